@@ -4,6 +4,7 @@
 #include "platform/win/KpScreenInfo.h"
 
 #include <QLoggingCategory>
+#include <QPainter>
 
 Q_LOGGING_CATEGORY(trambleLog, "kp.tramble")
 
@@ -50,6 +51,44 @@ kp::ComPtr<IKpPlugin>& pluginInstance() {
     return instance;
 }
 
+namespace {
+// Two screens side by side, the second with a pen line.
+QImage expandPicture(int side) {
+    QImage img(side, side, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double u = side / 24.0;
+    p.setPen(QPen(QColor(40, 70, 120), 1.5 * u));
+    p.setBrush(QColor(230, 238, 250));
+    p.drawRect(QRectF(2 * u, 5 * u, 10 * u, 8 * u));
+    p.drawRect(QRectF(12 * u, 5 * u, 10 * u, 8 * u));
+    p.setPen(QPen(QColor(200, 40, 40), 1.2 * u));
+    p.drawLine(QPointF(14 * u, 11 * u), QPointF(20 * u, 7 * u));
+    p.setPen(QPen(QColor(40, 70, 120), 1.5 * u));
+    p.drawLine(QPointF(12 * u, 13 * u), QPointF(12 * u, 18 * u));
+    p.drawLine(QPointF(8 * u, 18 * u), QPointF(16 * u, 18 * u));
+    return img;
+}
+} // namespace
+
+CTrambleExpandProxy::CTrambleExpandProxy() : m_small(expandPicture(24)), m_large(expandPicture(32)) {}
+
+const kp::DispatchTable<CTrambleExpandProxy>& CTrambleExpandProxy::dispatchTable() {
+    static const kp::DispatchTable<CTrambleExpandProxy> table;
+    return table;
+}
+
+HRESULT CTrambleExpandProxy::GetParameter(const QString& index, const QString&, intptr_t* value) {
+    if (!value) return E_POINTER;
+    if (index == u"ID") *value = reinterpret_cast<intptr_t>(new QString(kExpandCommand));
+    else if (index == u"Caption") *value = reinterpret_cast<intptr_t>(new QString(QStringLiteral("Expanded Screen")));
+    else if (index == u"UIEState") *value = 0;
+    else if (index == u"Image_Small") *value = reinterpret_cast<intptr_t>(&m_small);
+    else if (index == u"Image_Large") *value = reinterpret_cast<intptr_t>(&m_large);
+    return S_OK;
+}
+
 CTrambleManager::CTrambleManager() {
     namespace fe = kp::mainframe_events;
     namespace pe = kp::presentation_events;
@@ -92,7 +131,14 @@ HRESULT CTrambleManager::OnConnection(IKpApplication* application) {
     moduleApplication() = own;
     m_connected = own != nullptr;
     if (!own) return S_OK;
-    if (kp::ComPtr<IKpMainFrame> frame = mainFrame()) m_sinks.connectFrame(frame.get());
+    if (kp::ComPtr<IKpMainFrame> frame = mainFrame()) {
+        m_sinks.connectFrame(frame.get());
+        // The expanded screen opens from a button of the main toolbar.
+        if (!m_expandButton) m_expandButton = CTrambleExpandProxy::create();
+        // (The standard frame's main bar goes by its other name.)
+        if (FAILED(frame->AddToolbarButton(m_expandButton.get(), QStringLiteral("IDR_MAIN_TOOLBAR"), QString())))
+            frame->AddToolbarButton(m_expandButton.get(), QStringLiteral("IDR_TOOLBAR_MAIN"), QString());
+    }
     m_sinks.connectPresentation(presentation().get());
     qCInfo(trambleLog).noquote() << "desktop tools plug-in connected:" << toolFactory().size() << "tools";
     return S_OK;
@@ -108,6 +154,7 @@ HRESULT CTrambleManager::OnDisConnection() {
     // windows with it.
     m_loupe.reset();
     m_tools.clear();
+    m_expandButton.reset();
     if (pluginInstance().get() == static_cast<IKpPlugin*>(this)) pluginInstance().reset();
     moduleApplication().reset();
     return S_OK;

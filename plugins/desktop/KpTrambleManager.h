@@ -12,8 +12,10 @@
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpTools.h"
+#include "interfaces/IKpUIElmentProxy.h"
 #include "interfaces/KpPluginEventSinks.h"
 
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -54,6 +56,20 @@ void resetToolFactory();
 inline constexpr int kRefreshAfterPresentationMs = 300;
 inline constexpr int kRefreshAfterProjectMs = 200;
 inline constexpr int kRefreshAfterShowMs = 100;
+
+// The main toolbar's button of the expanded screen: its command name
+// ("EXPAND"), caption, state and pictures.
+class CTrambleExpandProxy
+    : public kp::ComObject<CTrambleExpandProxy, kp::DispatchImpl<CTrambleExpandProxy, IKpUIElmentProxy>,
+                           kp::Via<IDispatch, IKpUIElmentProxy>> {
+public:
+    CTrambleExpandProxy();
+    static const kp::DispatchTable<CTrambleExpandProxy>& dispatchTable();
+    HRESULT GetParameter(const QString& index, const QString& subindex, intptr_t* value) override;
+
+private:
+    QImage m_small, m_large;
+};
 
 struct ToolRecord {
     QString command;
@@ -101,6 +117,7 @@ private:
     bool m_connected = false;
     // The pending delayed refreshes; they go with the object.
     QList<QPointer<QTimer>> m_refreshes;
+    kp::ComPtr<CTrambleExpandProxy> m_expandButton;
     // Last, so that it goes first: no event reaches a half-gone object.
     kp::KpPluginEventSinks m_sinks;
 };

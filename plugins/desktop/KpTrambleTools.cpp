@@ -1,6 +1,7 @@
 #include "plugins/desktop/KpTrambleManager.h"
 #include "plugins/desktop/clock/KpToolsMiniClock.h"
 #include "plugins/desktop/dictionary/KpToolsDictionary.h"
+#include "plugins/desktop/expand/KpToolsExpandScreen.h"
 #include "plugins/desktop/lock/KpToolsLockScreen.h"
 #include "plugins/desktop/loupe/KpToolsZoom.h"
 
@@ -20,6 +21,10 @@ QMap<QString, ToolMaker> carriedTools() {
         {kDictionaryCommand, []() -> kp::ComPtr<IKpTools> {
              kp::ComPtr<CKpToolsDictionary> t = CKpToolsDictionary::create();
              return kp::ComPtr<IKpTools>(static_cast<IKpTools*>(static_cast<IStarDictionary*>(t.get())));
+         }},
+        {kExpandCommand, []() -> kp::ComPtr<IKpTools> {
+             kp::ComPtr<CKpToolsExpandScreen> t = CKpToolsExpandScreen::create();
+             return kp::ComPtr<IKpTools>(static_cast<IKpTools*>(static_cast<IKpToolsExpandScreen*>(t.get())));
          }},
         {kLoupeCommand, []() -> kp::ComPtr<IKpTools> {
              kp::ComPtr<CKpToolsZoom> t = CKpToolsZoom::create();

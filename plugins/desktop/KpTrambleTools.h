@@ -12,3 +12,5 @@ struct IKpToolsZoom : IKpTools {};
 KP_DECLARE_IID(IKpToolsZoom, "0F6C93A2-4B1D-4E70-8D35-A7E4B92C61F8")
 struct IStarDictionary : IKpTools {};
 KP_DECLARE_IID(IStarDictionary, "8D2E61B7-0C94-4F3A-B5E8-6A17C3D9F024")
+struct IKpToolsExpandScreen : IKpTools {};
+KP_DECLARE_IID(IKpToolsExpandScreen, "C5A83E12-6F47-4B09-92D1-E8B4F0637A2C")

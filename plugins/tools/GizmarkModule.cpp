@@ -43,3 +43,13 @@ HRESULT registerServer(bool registering) {
 KP_CLASS_OBJECT_EXPORTS(gizmark::objects)
 
 KP_SERVER_REGISTRATION_EXPORTS_OF(gizmark::registerServer, kp::win::PerUserCommand::WholeWord)
+
+// The plug-in manager's entry: here with the module's other entry points, so
+// that a module linking the tools' code for a part of it exports none of them.
+extern "C" KP_EXPORT int GetPlugin(IKpPlugin** out) {
+    try {
+        return kp::handOutPlugin<kp::gizmark::CKpGizmarkManager>(kp::gizmark::pluginInstance(), out);
+    } catch (...) {
+        return 1;
+    }
+}

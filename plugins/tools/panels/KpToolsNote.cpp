@@ -62,33 +62,21 @@ const kp::DispatchTable<CKpToolsNote>& CKpToolsNote::dispatchTable() {
     return table;
 }
 
-CKpToolsNote::~CKpToolsNote() { releaseCanvas(); }
+CKpToolsNote::~CKpToolsNote() { m_canvas.release(); }
 
-HRESULT CKpToolsNote::CreateTool(LONG parentWindow, LONG nShow, LONG**) {
-    if (m_window) return S_OK;
-    const QSize screen = kp::win::currentScreenInfo().primaryScreen().size();
-    const int w = screen.width() / 3, h = screen.height() / 3;
-    QWidget* owner = findWindowWidget(parentWindow);
-    auto* note = new KpNoteWindow(owner ? owner->window() : QApplication::activeWindow(), [this] { CloseNote(); });
-    m_window = note;
-    // Centred on the range, its origin included (so a range away from (0, 0) keeps the note on it).
-    const QRect range = m_resetRange.translated(m_origin);
-    note->setGeometry(range.x() + (range.width() - w) / 2, range.y() + (range.height() - h) / 2, w, h);
-
+bool KpHostedCanvas::create(QWidget* host, IKpApplication* application) {
+    release();
     m_control = noteCanvasMaker() ? noteCanvasMaker()() : kp::ComPtr<IATLCanvasWindow>();
-    if (!m_control) {
-        qCInfo(noteLog) << "note: the canvas control cannot be made; an empty note";
-        return S_OK;
-    }
+    if (!m_control) return false;
     if (FAILED(m_control->get_Presentation(m_presentation.put())) || !m_presentation) {
         m_presentation.reset();
         m_control.reset();
-        return S_OK;
+        return false;
     }
     QWidget* canvas = nullptr;
     if (SUCCEEDED(m_control->get_CanvasWidget(&canvas)) && canvas) {
-        canvas->setParent(note->host());
-        canvas->setGeometry(note->host()->rect());
+        canvas->setParent(host);
+        canvas->setGeometry(host->rect());
         canvas->show();
         m_canvas = canvas;
     }
@@ -96,8 +84,7 @@ HRESULT CKpToolsNote::CreateTool(LONG parentWindow, LONG nShow, LONG**) {
     m_canvasWindow = kp::win::CreateMessageWindow(QStringLiteral("KpCanvasWindow"), QString(),
                                                   [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
     if (m_canvasWindow) m_control->put_CanvasWnd(LONG(reinterpret_cast<uintptr_t>(m_canvasWindow) & 0x7FFFFFFFu));
-    kp::ComPtr<IKpApplication> application = moduleApplication();
-    m_presentation->put_Application(application.get());
+    m_presentation->put_Application(application);
     void* device = nullptr;
     m_presentation->CreateTabletDevice(&device); // not kept
     m_presentation->get_CanvasWnd(&m_canvasWnd);
@@ -109,6 +96,34 @@ HRESULT CKpToolsNote::CreateTool(LONG parentWindow, LONG nShow, LONG**) {
     }
     kp::ComPtr<IKpMainFrame> frame;
     if (application && SUCCEEDED(application->get_MainFrame(frame.put())) && frame) frame->AddWritingPanel(m_presentation.get());
+    return true;
+}
+
+void KpHostedCanvas::release() {
+    if (m_canvasWindow) {
+        if (m_control) m_control->put_CanvasWnd(0);
+        kp::win::DestroyWindow(m_canvasWindow);
+        m_canvasWindow = nullptr;
+    }
+    m_presentation.reset();
+    m_control.reset();
+    // The canvas's number stays known after it is let go.
+}
+
+HRESULT CKpToolsNote::CreateTool(LONG parentWindow, LONG nShow, LONG**) {
+    if (m_window) return S_OK;
+    const QSize screen = kp::win::currentScreenInfo().primaryScreen().size();
+    const int w = screen.width() / 3, h = screen.height() / 3;
+    QWidget* owner = findWindowWidget(parentWindow);
+    auto* note = new KpNoteWindow(owner ? owner->window() : QApplication::activeWindow(), [this] { CloseNote(); });
+    m_window = note;
+    // Centred on the range, its origin included (so a range away from (0, 0) keeps the note on it).
+    const QRect range = m_resetRange.translated(m_origin);
+    note->setGeometry(range.x() + (range.width() - w) / 2, range.y() + (range.height() - h) / 2, w, h);
+    if (!m_canvas.create(note->host(), moduleApplication().get())) {
+        qCInfo(noteLog) << "note: the canvas control cannot be made; an empty note";
+        return S_OK;
+    }
     if (nShow != 0) note->show();
     note->host()->setGeometry(note->rect());
     return S_OK;
@@ -117,26 +132,16 @@ HRESULT CKpToolsNote::CreateTool(LONG parentWindow, LONG nShow, LONG**) {
 HRESULT CKpToolsNote::get_Presentation(IKpPresentation** presentation) {
     if (!presentation) return E_POINTER;
     *presentation = nullptr;
-    if (!m_presentation) return E_FAIL;
-    *presentation = m_presentation.get();
-    m_presentation->AddRef();
+    if (!m_canvas.presentation()) return E_FAIL;
+    *presentation = m_canvas.presentation();
+    (*presentation)->AddRef();
     return S_OK;
 }
 
 HRESULT CKpToolsNote::get_CanvasWnd(LONG* window) {
     if (!window) return E_POINTER;
-    *window = m_canvasWnd;
+    *window = m_canvas.canvasWnd();
     return S_OK;
-}
-
-void CKpToolsNote::releaseCanvas() {
-    if (m_canvasWindow) {
-        if (m_control) m_control->put_CanvasWnd(0);
-        kp::win::DestroyWindow(m_canvasWindow);
-        m_canvasWindow = nullptr;
-    }
-    m_presentation.reset();
-    m_control.reset();
 }
 
 HRESULT CKpToolsNote::CloseNote() {
@@ -146,7 +151,7 @@ HRESULT CKpToolsNote::CloseNote() {
     note->forgetHost();
     m_window = nullptr;
     // The control lets go of its widget before the window (and the widget with it) goes.
-    releaseCanvas();
+    m_canvas.release();
     if (QCoreApplication::instance()) delete note;
     m_state = ToolsState_Hide;
     return S_OK;

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "interfaces/IATLCanvasWindow.h"
+#include "interfaces/IKpApplication.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpTools.h"
 #include "platform/win/KpWindowMessages.h"
@@ -24,6 +25,36 @@ namespace kp::gizmark {
 using NoteCanvasMaker = std::function<kp::ComPtr<IATLCanvasWindow>()>;
 NoteCanvasMaker& noteCanvasMaker();
 void resetNoteCanvasMaker();
+
+// A canvas of its own in a host widget: the control made by the canvas
+// maker, its presentation with the application, a tablet device and one
+// "Normal" slide, a window of the process by which the frame's pens find it,
+// and the presentation handed to the main frame as a writing panel. Used by
+// the note and by the desktop tools' expanded screen.
+class KpHostedCanvas {
+public:
+    KpHostedCanvas() = default;
+    ~KpHostedCanvas() { release(); }
+    KpHostedCanvas(const KpHostedCanvas&) = delete;
+    KpHostedCanvas& operator=(const KpHostedCanvas&) = delete;
+
+    // False (and nothing kept) when the control or its presentation cannot be had.
+    bool create(QWidget* host, IKpApplication* application);
+    // The control lets go of its widget and window (before the host goes).
+    void release();
+
+    IATLCanvasWindow* control() const { return m_control.get(); }
+    IKpPresentation* presentation() const { return m_presentation.get(); }
+    QWidget* widget() const { return m_canvas.data(); }
+    LONG canvasWnd() const { return m_canvasWnd; }
+
+private:
+    kp::ComPtr<IATLCanvasWindow> m_control;
+    kp::ComPtr<IKpPresentation> m_presentation;
+    QPointer<QWidget> m_canvas;
+    HWND m_canvasWindow = nullptr;
+    LONG m_canvasWnd = 0;
+};
 
 // The note's window: its host child fills the client area; closing it
 // closes the note.
@@ -55,15 +86,10 @@ public:
     HRESULT CloseNote() override;
 
     KpNoteWindow* window() const { return static_cast<KpNoteWindow*>(m_window.data()); }
-    QWidget* canvasWidget() const { return m_canvas.data(); }
+    QWidget* canvasWidget() const { return m_canvas.widget(); }
 
 private:
-    void releaseCanvas();
-    kp::ComPtr<IATLCanvasWindow> m_control;
-    kp::ComPtr<IKpPresentation> m_presentation;
-    QPointer<QWidget> m_canvas;
-    HWND m_canvasWindow = nullptr;
-    LONG m_canvasWnd = 0;
+    KpHostedCanvas m_canvas;
 };
 
 } // namespace kp::gizmark

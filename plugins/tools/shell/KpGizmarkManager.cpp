@@ -296,11 +296,3 @@ void CKpGizmarkManager::OnShowAidTools(int32_t show, const QString& name) {
 }
 
 } // namespace kp::gizmark
-
-extern "C" KP_EXPORT int GetPlugin(IKpPlugin** out) {
-    try {
-        return kp::handOutPlugin<kp::gizmark::CKpGizmarkManager>(kp::gizmark::pluginInstance(), out);
-    } catch (...) {
-        return 1;
-    }
-}

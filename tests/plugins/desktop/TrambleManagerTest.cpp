@@ -172,13 +172,22 @@ TEST_F(TrambleManager, AnswersTheCommandsOfTheToolsItCarries) {
         QString name;
         bool answered;
     } cases[] = {{kClockCommand, true},      {kLockScreenCommand, true}, {kLoupeCommand, true},
-                 {kDictionaryCommand, true}, {kExpandCommand, false},    {u"ID_TOOL_RULER"_qs, false}};
+                 {kDictionaryCommand, true}, {kExpandCommand, true},     {u"ID_TOOL_RULER"_qs, false},
+                 {u"expand"_qs, false}};
     for (const auto& c : cases) {
         VARIANT_BOOL answers = VARIANT_TRUE;
         ASSERT_EQ(manager->AnswersCommand(c.name, &answers), S_OK);
         EXPECT_EQ(answers == VARIANT_TRUE, c.answered) << c.name.toStdString();
     }
     EXPECT_EQ(manager->AnswersCommand(kClockCommand, nullptr), E_POINTER);
+    // The expanded screen's toolbar button names its command and has its pictures.
+    kp::ComPtr<CTrambleExpandProxy> button = CTrambleExpandProxy::create();
+    intptr_t value = 0;
+    ASSERT_EQ(button->GetParameter(u"ID"_qs, QString(), &value), S_OK);
+    std::unique_ptr<QString> id(reinterpret_cast<QString*>(value));
+    EXPECT_EQ(*id, u"EXPAND"_qs);
+    ASSERT_EQ(button->GetParameter(u"Image_Small"_qs, QString(), &value), S_OK);
+    EXPECT_EQ(reinterpret_cast<const QImage*>(value)->size(), QSize(24, 24));
     QString guid;
     ASSERT_EQ(manager->get_GUID(&guid), S_OK);
     EXPECT_EQ(guid, u"{F43D74CA-44B0-4AE7-8A37-183F93A29713}"_qs);
