@@ -6,6 +6,7 @@
 
 #include "platform/win/KpScreenInfo.h"
 #include "plugins/tools/panels/KpToolsViewer.h"
+#include "tests/support/KpCanvasControlFakes.h"
 #include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpFakeModules.h"
@@ -26,66 +27,8 @@ using namespace kp::tramble;
 
 namespace {
 
-class Slides : public kp::ComObject<Slides, kptest::SlidesStub> {
-public:
-    QStringList added;
-    HRESULT AddSlide(LONG index, const QString& type, uint32_t colour, const QString&, IKpSlide** slide) override {
-        added << QStringLiteral("%1 %2 %3").arg(index).arg(type).arg(colour, 0, 16);
-        if (slide) *slide = nullptr;
-        return S_OK;
-    }
-};
-
-class Lesson : public kp::ComObject<Lesson, kptest::PresentationStub> {
-public:
-    kp::ComPtr<Slides> slides = Slides::create();
-    kp::ComPtr<kptest::FakeModules> modules = kptest::FakeModules::create();
-    int devices = 0;
-    HRESULT CreateTabletDevice(void** device) override {
-        ++devices;
-        *device = nullptr;
-        return S_OK;
-    }
-    HRESULT get_Slides(IKpSlides** out) override {
-        *out = slides.get();
-        slides->AddRef();
-        return S_OK;
-    }
-    HRESULT get_Modules(IKpModules** out) override {
-        *out = modules.get();
-        modules->AddRef();
-        return S_OK;
-    }
-};
-
-class Control : public kp::ComObject<Control, IATLCanvasWindow> {
-public:
-    kp::ComPtr<Lesson> lesson = Lesson::create();
-    QPointer<QWidget> widget = new QWidget;
-    HRESULT get_Presentation(IKpPresentation** out) override {
-        *out = lesson.get();
-        lesson->AddRef();
-        return S_OK;
-    }
-    HRESULT get_CanvasWidget(QWidget** out) override {
-        *out = widget.data();
-        return S_OK;
-    }
-    HRESULT put_CanvasWnd(LONG) override { return S_OK; }
-    HRESULT get_ThumbnailWidget(QWidget** out) override {
-        *out = nullptr;
-        return E_NOTIMPL;
-    }
-};
-
-class PanelFrame : public kp::ComObject<PanelFrame, kptest::MainFrameStub> {
-public:
-    QList<IKpPresentation*> panels;
-    HRESULT AddWritingPanel(IKpPresentation* p) override {
-        panels << p;
-        return S_OK;
-    }
-};
+using kptest::canvas::Control;
+using kptest::canvas::PanelFrame;
 
 class ExpandScreen : public ::testing::Test {
 protected:
