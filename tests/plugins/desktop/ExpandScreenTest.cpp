@@ -89,7 +89,7 @@ TEST_F(ExpandScreen, ACanvasOfItsOwnWrittenOnByTheFramesPens) {
     EXPECT_EQ(w->geometry(), QRect(1470, 100, 450, 1080));
     ASSERT_EQ(controls.size(), 1);
     EXPECT_EQ(controls[0]->lesson->devices, 1);
-    EXPECT_EQ(controls[0]->lesson->slides->added, QStringList{u"-1 Normal ffffffff"_qs});
+    EXPECT_EQ(controls[0]->lesson->slides->added, QStringList{u"-1 Normal ffffffff ''"_qs});
     EXPECT_EQ(frame->panels.size(), 1);
     // The canvas fills the window below the toolbar.
     QCoreApplication::processEvents();
