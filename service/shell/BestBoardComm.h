@@ -13,6 +13,7 @@
 #include "service/shell/MainWindow.h"
 #include "service/tools/config/ParamDialogs.h"
 #include "service/tools/config/SetConfigDetail.h"
+#include "service/tools/boardinfo/BurnBoardInfo.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -88,6 +89,10 @@ public slots:
     void SetIRParamDialog();
     void SetLanParamDialog();
 
+    // Tray entry 450 (and the start with COMMON/writeflash 1): the
+    // board-information page, one object for the whole process.
+    void BurnBoardInfoDialog();
+
     // Self-update: tray entry 299 (offered when ClientUpdate.xml names an
     // update server): check, signed download, install and restart.
     void CheckUpdate();
@@ -107,6 +112,7 @@ public:
     SetConfigDetail* setConfig() const { return m_setConfig; }
     SetIRParam* setIRParam() const { return m_setIRParam; }
     SetLanParam* setLanParam() const { return m_setLanParam; }
+    BurnBoardInfo* burnBoardInfo() const { return m_burnBoardInfo.get(); }
     // The normal board service again after the test (device scan and socket).
     void setServiceRestart(std::function<void()> restart) { m_serviceRestart = std::move(restart); }
 
@@ -128,4 +134,5 @@ private:
     QPointer<SetConfigDetail> m_setConfig;
     QPointer<SetIRParam> m_setIRParam;
     QPointer<SetLanParam> m_setLanParam;
+    std::unique_ptr<BurnBoardInfo> m_burnBoardInfo;
 };

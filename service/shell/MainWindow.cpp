@@ -213,6 +213,12 @@ bool MainWindow::DisconnectAllBrd() {
     return true;
 }
 
+void MainWindow::StopBoardService() {
+    guiLog("StopBoardService", 6, "EndSocketThread, DeviceScan_Stop, Threads_Stop");
+    if (m_quit.stopService) m_quit.stopService();
+    g_gui_nIsScanning = 0;
+}
+
 bool MainWindow::RunQuitSteps() {
     if (m_quitDone) return false;
     m_quitDone = true;

@@ -83,6 +83,11 @@ public slots:
     // board is connected; answers whether it did.
     bool DisconnectAllBrd();
 
+public:
+    // Stops the socket server, the device scan and the board threads
+    // whatever is connected (the pages that take the boards for themselves).
+    void StopBoardService();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Ends the service without the quit save (the boards were handed over).

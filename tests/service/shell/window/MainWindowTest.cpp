@@ -189,6 +189,41 @@ TEST_F(MainWindowTest, TheMultiIRSignalTestEntryOpensItsDialogOnceAndEscapeClose
     EXPECT_EQ(pool.RemoveFromPool(7), 0);
 }
 
+TEST_F(MainWindowTest, TheBoardInformationEntryOpensTheOnePageAndEscapeRestartsTheService) {
+    ServerConfig.writeflash = 1;
+    BestBoardComm window(pool);
+    QStringList steps;
+    window.setQuitSteps({[&] { steps << "stop"; }, [&] { steps << "save"; }});
+    window.setServiceRestart([&] { steps << "restart"; });
+    window.RefreshTrayIcon();
+    ASSERT_TRUE(window.trayEntriesEnabled().contains(450));
+    QAction* entry = nullptr;
+    for (QAction* a : window.trayMenu()->actions())
+        if (a->data().toInt() == 450) entry = a;
+    ASSERT_TRUE(entry);
+    BurnBoardInfo* page = window.burnBoardInfo();
+    ASSERT_TRUE(page);
+    g_nPageOpen = 0;
+    g_gui_nIsScanning = 1;
+    entry->trigger();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(g_nPageOpen, 1);
+    EXPECT_EQ(g_nFlashInfoMode, 1);
+    EXPECT_EQ(steps, QStringList({"stop"})) << "the board service stops while the page is open";
+    entry->trigger(); // one page, opened once
+    EXPECT_EQ(window.burnBoardInfo(), page);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(page, &esc);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(g_nPageOpen, 0);
+    EXPECT_EQ(g_nFlashInfoMode, 0);
+    EXPECT_EQ(g_gui_nIsScanning, 1);
+    EXPECT_EQ(steps, QStringList({"stop", "restart"}));
+    entry->trigger(); // the same page again
+    EXPECT_TRUE(page->isVisible());
+    page->close();
+}
+
 TEST_F(MainWindowTest, TheSettingsToolsOpenFromTheTrayOneAtATimeAndGoWithEscape) {
     ServerConfig.config = 1;
     BestBoardComm window(pool);
@@ -260,7 +295,8 @@ TEST_F(MainWindowTest, ShellTextsFallBackToEnglishAndToTheProgramsOwnFile) {
     EXPECT_EQ(ShellText(137), "Quit");
     EXPECT_EQ(ShellText(999999), "(999999)");
     // Every text the tray, the about box and the warnings use is shipped.
-    for (int id : {130, 134, 136, 137, 450, 487, 515, 540, 593, 650, 505, 507, 664, 665, 545, 570, 609, 139, 171, 160, 476,
+    for (int id : {130, 134, 136, 137, 450, 451, 452, 453, 454, 455, 456, 458, 459, 461, 463, 464, 465, 466, 467, 468,
+                   469, 470, 473, 474, 480, 481, 489, 490, 670, 487, 515, 540, 593, 650, 505, 507, 664, 665, 545, 570, 609, 139, 171, 160, 476,
                    651, 671, 93, 90, 692, 657, 33, 63})
         EXPECT_NE(ShellText(id), QStringLiteral("(%1)").arg(id)) << id;
 }
