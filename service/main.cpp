@@ -234,6 +234,10 @@ int main(int argc, char** argv) {
                                   Qt::QueuedConnection);
         return true;
     });
+    window.setServiceStop([&service] {
+        service.StopScan();
+        g_gui_nIsScanning = 0;
+    });
     window.setServiceRestart([&service] {
         service.RestartScan();
         g_gui_nIsScanning = service.scanning() ? 1 : 0;

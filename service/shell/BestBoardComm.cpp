@@ -351,6 +351,24 @@ void BestBoardComm::BurnBoardInfoDialog() {
     m_burnBoardInfo->Open();
 }
 
+void BestBoardComm::RemoteDiagnoseDialog() {
+    // A diagnosis that runs is never replaced by a hidden new one.
+    if (g_nPageOpen) return;
+    RemoteDiagnoseServices services = m_diagnoseServices();
+    services.disconnectAll = [this] { DisconnectAllBrd(); };
+    services.startService = [this] {
+        if (m_serviceRestart) m_serviceRestart();
+    };
+    m_remoteDiagnose = std::make_unique<RemoteDiagnose>(std::move(services));
+    if (!m_remoteDiagnose) {
+        guiLog("RemoteDiagnoseDialog", 3, "remoteDiagnose == NULL");
+        return;
+    }
+    g_nPageOpen = 1;
+    g_gui_nIsRemoteDiagnose = 1;
+    m_remoteDiagnose->show();
+}
+
 // Self-update (tray entry 299).
 void BestBoardComm::CheckUpdate() {
     kp::update::StartSelfUpdate(this, [this] { return RunQuitSteps(); });

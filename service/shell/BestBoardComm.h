@@ -14,6 +14,7 @@
 #include "service/tools/config/ParamDialogs.h"
 #include "service/tools/config/SetConfigDetail.h"
 #include "service/tools/boardinfo/BurnBoardInfo.h"
+#include "service/tools/diagnose/RemoteDiagnose.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -92,6 +93,9 @@ public slots:
     // Tray entry 450 (and the start with COMMON/writeflash 1): the
     // board-information page, one object for the whole process.
     void BurnBoardInfoDialog();
+    // Tray entry 593 (COMMON/remotediagnose 1, not edition 17): a new remote
+    // diagnosis while no other page is open; the last one is kept.
+    void RemoteDiagnoseDialog();
 
     // Self-update: tray entry 299 (offered when ClientUpdate.xml names an
     // update server): check, signed download, install and restart.
@@ -113,6 +117,10 @@ public:
     SetIRParam* setIRParam() const { return m_setIRParam; }
     SetLanParam* setLanParam() const { return m_setLanParam; }
     BurnBoardInfo* burnBoardInfo() const { return m_burnBoardInfo.get(); }
+    RemoteDiagnose* remoteDiagnose() const { return m_remoteDiagnose.get(); }
+    // What a new remote diagnosis is made with (tests shorten its run and
+    // point it at a mail program of theirs).
+    void setRemoteDiagnoseServices(std::function<RemoteDiagnoseServices()> make) { m_diagnoseServices = std::move(make); }
     // The normal board service again after the test (device scan and socket).
     void setServiceRestart(std::function<void()> restart) { m_serviceRestart = std::move(restart); }
 
@@ -135,4 +143,6 @@ private:
     QPointer<SetIRParam> m_setIRParam;
     QPointer<SetLanParam> m_setLanParam;
     std::unique_ptr<BurnBoardInfo> m_burnBoardInfo;
+    std::unique_ptr<RemoteDiagnose> m_remoteDiagnose;
+    std::function<RemoteDiagnoseServices()> m_diagnoseServices = [] { return RealRemoteDiagnoseServices(); };
 };

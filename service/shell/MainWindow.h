@@ -45,6 +45,9 @@ public:
     ~MainWindow() override;
 
     void setQuitSteps(QuitSteps steps) { m_quit = std::move(steps); }
+    // What stops the boards for a page that serves them itself (the service
+    // stays wired for the restart); without it the quit's stop is used.
+    void setServiceStop(std::function<void()> stop) { m_serviceStop = std::move(stop); }
 
     // Tray state (data) and the widgets made from it (icon null without a tray).
     const TrayState& trayState() const { return m_tray; }
@@ -104,6 +107,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
     std::unique_ptr<QMenu> m_menu;
     QuitSteps m_quit;
+    std::function<void()> m_serviceStop;
     bool m_quitting = false;
     bool m_quitDone = false;
     int m_displayChanges = 0;

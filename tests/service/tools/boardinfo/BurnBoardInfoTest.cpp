@@ -235,8 +235,10 @@ TEST_F(BurnPage, EachFamilyIsDetectedWrittenAndReadBack) {
         EXPECT_TRUE(page->infoEdit()->toPlainText().contains(QStringLiteral("serialnum == %1").arg(c.serial)) ||
                     c.next == BurnBoardInfo::BurnHotkeys);
 
-        // Read back on a page with flash reading on.
+        // Read back on a page with flash reading on; opening it lets the
+        // composite board's connection go, as the service's stop would.
         page->close();
+        host.stopAll();
         EXPECT_EQ(restarts, 1);
         EXPECT_EQ(g_nFlashInfoMode, 0);
         stops = restarts = 0;
@@ -250,7 +252,6 @@ TEST_F(BurnPage, EachFamilyIsDetectedWrittenAndReadBack) {
         EXPECT_TRUE(listed.contains(c.listed)) << listed.toStdString();
         EXPECT_EQ(page->readRecord().nBoardType, c.type);
         page->close();
-        host.stopAll(); // the composite board's connection
     }
 }
 
