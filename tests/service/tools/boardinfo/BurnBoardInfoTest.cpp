@@ -7,6 +7,8 @@
 // look at.
 #include "HIDTestSupport.h"
 
+#include "service/calibration/CalibrationPages.h"
+#include "service/calibration/HotkeyCalibrate.h"
 #include "service/shell/MainWindow.h"
 #include "service/shell/ServerConfig.h"
 #include "service/tools/boardinfo/BurnBoardInfo.h"
@@ -16,6 +18,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -57,6 +60,14 @@ serialnum=OTPREFIX
 bomno=BOM-OT
 parmnum=20
 params=4 8 1 2 3 60 40
+[type3_2]
+subtype=OT-H
+serialnum=OTPREFIX
+expresskey=1
+lefthotkeynum=2
+hotkeywidth=900
+hotkeyheight=1800
+hotkeyinterval=300
 [type7_1]
 subtype=EI-T
 serialnum=EIPREFIX
@@ -536,4 +547,63 @@ TEST_F(BurnPage, DetectionWithoutABoardLeavesThePageEmptyAndEscapeCloses) {
     EXPECT_EQ(g_nPageOpen, 0);
     EXPECT_EQ(restarts, 1);
     EXPECT_EQ(g_gui_nIsScanning, 1);
+}
+
+TEST_F(BurnPage, TheCalibrationsTakeTheRecordAndEnableTheHotkeyWrite) {
+    namespace cal = kp::calibration;
+    // Hotkeys without stored corners: the write connects the board and
+    // offers the hotkey calibration.
+    FakeBoard& b = board(3);
+    openPage();
+    detectAndChoose(2);
+    typeSerial("OTPREFIX222222");
+    EXPECT_TRUE(page->calibratedHotkeys()) << "the corners are missing";
+    click(BurnBoardInfo::Write);
+    ASSERT_TRUE(waitFor([&] { return !page->writeTimer().isActive(); }));
+    EXPECT_EQ(page->statusText(), ShellText(461));
+    EXPECT_EQ(enabledButtons(), QList<int>({2, 3}));
+    click(BurnBoardInfo::Calibrate);
+    QPointer<HotkeyCalibrate> hotkeys = CalibrationPages::instance().hotkeyPage();
+    ASSERT_TRUE(hotkeys);
+    EXPECT_EQ(cal::g_stBoardInfo.nLeftHotkeyNum, 2);
+    EXPECT_EQ(cal::g_stBoardInfo.keyHeight, 1800);
+    EXPECT_EQ(cal::g_stKeyInfo.nSeqNo[1], 2) << "the layout reaches the calibration";
+    // The page measured the keys: its key table comes back to the record.
+    cal::g_stKeyInfo.X0[0] = 120, cal::g_stKeyInfo.Y0[0] = 2100, cal::g_stKeyInfo.X1[0] = 950, cal::g_stKeyInfo.Y1[0] = 3700;
+    cal::g_stKeyInfo.X0[1] = 120, cal::g_stKeyInfo.Y0[1] = 4200, cal::g_stKeyInfo.X1[1] = 950, cal::g_stKeyInfo.Y1[1] = 5800;
+    ASSERT_TRUE(hotkeys->finished);
+    hotkeys->finished();
+    hotkeys->close();
+    EXPECT_EQ(g_stKeyInfo.nKeyNum, 2);
+    EXPECT_EQ(g_stKeyInfo.Y0[1], 4200);
+    EXPECT_TRUE(page->button(BurnBoardInfo::BurnHotkeys)->isEnabled());
+    click(BurnBoardInfo::BurnHotkeys);
+    ASSERT_TRUE(waitFor([&] { return !page->hotkeyTimer().isActive(); }));
+    EXPECT_EQ(page->statusText(), ShellText(466));
+    uint8_t expect[60] = {};
+    const uint8_t codes[3] = {g_stKeyInfo.K0[1], g_stKeyInfo.K1[1], g_stKeyInfo.K3[1]};
+    HID_EncodeHotkey(1, 120, 4200, 950, 5800, codes, 2, expect);
+    EXPECT_EQ(b.flash[FLASH_HOTKEY], Bytes(expect, expect + 59)) << "the calibrated keys are written as measured";
+    page->close();
+    host.stopAll();
+
+    // The composite board: its calibration enables the hotkey write.
+    HID_ResetDeviceTable();
+    board(7);
+    openPage();
+    detectAndChoose();
+    typeSerial("EIPREFIX000007");
+    click(BurnBoardInfo::Write);
+    ASSERT_TRUE(waitFor([&] { return !page->writeTimer().isActive(); }));
+    click(BurnBoardInfo::MultiCalibrate);
+    EXPECT_EQ(g_nComplexCalibrate, 1);
+    QPointer<ComplexBrdCalibrate> composite = CalibrationPages::instance().compositePage();
+    ASSERT_TRUE(composite);
+    ASSERT_TRUE(composite->finished);
+    EXPECT_FALSE(page->button(BurnBoardInfo::BurnHotkeys)->isEnabled());
+    composite->finished();
+    composite->close();
+    EXPECT_TRUE(page->button(BurnBoardInfo::BurnHotkeys)->isEnabled());
+    page->close();
+    host.stopAll();
 }
