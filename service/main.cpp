@@ -234,6 +234,10 @@ int main(int argc, char** argv) {
                                   Qt::QueuedConnection);
         return true;
     });
+    window.setServiceStop([&service] {
+        service.StopScan();
+        g_gui_nIsScanning = 0;
+    });
     window.setServiceRestart([&service] {
         service.RestartScan();
         g_gui_nIsScanning = service.scanning() ? 1 : 0;
@@ -242,6 +246,8 @@ int main(int argc, char** argv) {
     // The multi-IR signal test works in place of the board service.
     if (ServerConfig.multiirtest == 1 && !exitAfterStart) window.OpenMultiIRTest(false);
     else if (ServerConfig.lighttest == 1 && !exitAfterStart) window.LightTestDialog();
+    // The production start: the board-information page in place of the scan.
+    else if (ServerConfig.writeflash == 1 && !exitAfterStart) window.BurnBoardInfoDialog();
     app.setStyleSheet(readStyleSheet());
 
     const QString socketPath = kp::win::messageBusSocketPath();

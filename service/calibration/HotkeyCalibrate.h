@@ -24,6 +24,7 @@ public:
         if (m_seq) m_seq->penUp();
     }
     const kp::calibration::HotkeyCalibrateSequence* sequence() const { return m_seq.get(); }
+    int comNo() const { return m_comNo; }
 
     // Run once the six points are in and the key table is filled (the
     // writer recounts its keys and enables its burn button).

@@ -57,6 +57,12 @@ BestBoardComm::BestBoardComm(CConnectPool& pool, QWidget* parent) : MainWindow(p
         DeviceScan_Start();
     };
     connect(&m_checkBoardTimer, &QTimer::timeout, this, &BestBoardComm::DealWithCheckBrdTimeout);
+    BurnBoardServices burn;
+    burn.stopService = [this] { StopBoardService(); };
+    burn.restartService = [this] {
+        if (m_serviceRestart) m_serviceRestart();
+    };
+    m_burnBoardInfo = std::make_unique<BurnBoardInfo>(std::move(burn));
 }
 
 BestBoardComm::~BestBoardComm() = default;
@@ -335,6 +341,32 @@ void BestBoardComm::SetIRParamDialog() {
 void BestBoardComm::SetLanParamDialog() {
     if (g_nPageOpen) return;
     openTool(m_setLanParam, new SetLanParam());
+}
+
+void BestBoardComm::BurnBoardInfoDialog() {
+    if (!m_burnBoardInfo) {
+        guiLog("BurnBoardInfoDialog", 3, "guiBurnsBoardInfo == NULL");
+        return;
+    }
+    m_burnBoardInfo->Open();
+}
+
+void BestBoardComm::RemoteDiagnoseDialog() {
+    // A diagnosis that runs is never replaced by a hidden new one.
+    if (g_nPageOpen) return;
+    RemoteDiagnoseServices services = m_diagnoseServices();
+    services.disconnectAll = [this] { DisconnectAllBrd(); };
+    services.startService = [this] {
+        if (m_serviceRestart) m_serviceRestart();
+    };
+    m_remoteDiagnose = std::make_unique<RemoteDiagnose>(std::move(services));
+    if (!m_remoteDiagnose) {
+        guiLog("RemoteDiagnoseDialog", 3, "remoteDiagnose == NULL");
+        return;
+    }
+    g_nPageOpen = 1;
+    g_gui_nIsRemoteDiagnose = 1;
+    m_remoteDiagnose->show();
 }
 
 // Self-update (tray entry 299).

@@ -13,6 +13,8 @@
 #include "service/shell/MainWindow.h"
 #include "service/tools/config/ParamDialogs.h"
 #include "service/tools/config/SetConfigDetail.h"
+#include "service/tools/boardinfo/BurnBoardInfo.h"
+#include "service/tools/diagnose/RemoteDiagnose.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -88,6 +90,13 @@ public slots:
     void SetIRParamDialog();
     void SetLanParamDialog();
 
+    // Tray entry 450 (and the start with COMMON/writeflash 1): the
+    // board-information page, one object for the whole process.
+    void BurnBoardInfoDialog();
+    // Tray entry 593 (COMMON/remotediagnose 1, not edition 17): a new remote
+    // diagnosis while no other page is open; the last one is kept.
+    void RemoteDiagnoseDialog();
+
     // Self-update: tray entry 299 (offered when ClientUpdate.xml names an
     // update server): check, signed download, install and restart.
     void CheckUpdate();
@@ -107,6 +116,11 @@ public:
     SetConfigDetail* setConfig() const { return m_setConfig; }
     SetIRParam* setIRParam() const { return m_setIRParam; }
     SetLanParam* setLanParam() const { return m_setLanParam; }
+    BurnBoardInfo* burnBoardInfo() const { return m_burnBoardInfo.get(); }
+    RemoteDiagnose* remoteDiagnose() const { return m_remoteDiagnose.get(); }
+    // What a new remote diagnosis is made with (tests shorten its run and
+    // point it at a mail program of theirs).
+    void setRemoteDiagnoseServices(std::function<RemoteDiagnoseServices()> make) { m_diagnoseServices = std::move(make); }
     // The normal board service again after the test (device scan and socket).
     void setServiceRestart(std::function<void()> restart) { m_serviceRestart = std::move(restart); }
 
@@ -128,4 +142,7 @@ private:
     QPointer<SetConfigDetail> m_setConfig;
     QPointer<SetIRParam> m_setIRParam;
     QPointer<SetLanParam> m_setLanParam;
+    std::unique_ptr<BurnBoardInfo> m_burnBoardInfo;
+    std::unique_ptr<RemoteDiagnose> m_remoteDiagnose;
+    std::function<RemoteDiagnoseServices()> m_diagnoseServices = [] { return RealRemoteDiagnoseServices(); };
 };

@@ -78,6 +78,13 @@ int SetConfigDirPath() {
             SetFilesPermission(folder);
         }
     }
+    if (code == 2) {
+        // The user's settings hold the mail password (only scrambled): the
+        // file is readable by its owner alone. Rewrites keep the permissions.
+        const QString file = folder + QStringLiteral("/serverconfig.dat");
+        if (!QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser))
+            DIR_LOG(3, "cannot make %s readable by its owner only", local(file).constData());
+    }
     std::memcpy(g_szConfigPath, bytes.constData(), size_t(bytes.size()));
     DIR_LOG(6, "g_szConfigPath == %s", g_szConfigPath);
     return 0;

@@ -208,9 +208,17 @@ bool MainWindow::DisconnectAllBrd() {
     guiLog("DisconnectAllBrd", 6, "EndSocketThread().....");
     guiLog("DisconnectAllBrd", 6, "DeviceScan_Stop().....");
     guiLog("DisconnectAllBrd", 6, "Threads_Stop().....");
-    if (m_quit.stopService) m_quit.stopService();
+    if (m_serviceStop) m_serviceStop();
+    else if (m_quit.stopService) m_quit.stopService();
     g_gui_nIsScanning = 0;
     return true;
+}
+
+void MainWindow::StopBoardService() {
+    guiLog("StopBoardService", 6, "EndSocketThread, DeviceScan_Stop, Threads_Stop");
+    if (m_serviceStop) m_serviceStop();
+    else if (m_quit.stopService) m_quit.stopService();
+    g_gui_nIsScanning = 0;
 }
 
 bool MainWindow::RunQuitSteps() {

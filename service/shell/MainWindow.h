@@ -45,6 +45,9 @@ public:
     ~MainWindow() override;
 
     void setQuitSteps(QuitSteps steps) { m_quit = std::move(steps); }
+    // What stops the boards for a page that serves them itself (the service
+    // stays wired for the restart); without it the quit's stop is used.
+    void setServiceStop(std::function<void()> stop) { m_serviceStop = std::move(stop); }
 
     // Tray state (data) and the widgets made from it (icon null without a tray).
     const TrayState& trayState() const { return m_tray; }
@@ -83,6 +86,11 @@ public slots:
     // board is connected; answers whether it did.
     bool DisconnectAllBrd();
 
+public:
+    // Stops the socket server, the device scan and the board threads
+    // whatever is connected (the pages that take the boards for themselves).
+    void StopBoardService();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Ends the service without the quit save (the boards were handed over).
@@ -99,6 +107,7 @@ private:
     std::unique_ptr<QSystemTrayIcon> m_icon;
     std::unique_ptr<QMenu> m_menu;
     QuitSteps m_quit;
+    std::function<void()> m_serviceStop;
     bool m_quitting = false;
     bool m_quitDone = false;
     int m_displayChanges = 0;

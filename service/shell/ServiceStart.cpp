@@ -258,6 +258,15 @@ int CServiceStart::Start() {
     return 0;
 }
 
+void CServiceStart::StopScan() {
+    if (!m_started)
+        return;
+    m_link->socket.EndSocketThread();
+    DeviceScan_Stop();
+    Threads_Stop();
+    m_scanning = false;
+}
+
 void CServiceStart::RestartScan() {
     if (!m_started || m_scanning)
         return;

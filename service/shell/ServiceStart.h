@@ -52,6 +52,10 @@ public:
     // Stops the socket link, the device scan and the readers and removes
     // the window; also done by the destructor.
     void Stop();
+    // Stops the socket server, the device scan and the board threads for a
+    // page that takes the boards for itself; the service stays wired, so
+    // RestartScan brings them back.
+    void StopScan();
     // The device scan and the socket server again after a diagnostic page
     // that served the boards itself.
     void RestartScan();

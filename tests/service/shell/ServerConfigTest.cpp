@@ -40,6 +40,11 @@ TEST_F(ServerConfigTest, DefaultFileIsWrittenCopiedAndLoaded) {
     EXPECT_EQ(GetConfigValue("Auto8/py16", userFile().constData()), 0);
     EXPECT_EQ(GetConfigString("Class3/name", userFile().constData()), "");
     EXPECT_EQ(GetConfigValue("COMMON/multiirbasic", userFile().constData()), KP_CFG_ABSENT);
+    // The user's file holds the mail password: its owner alone reads it, also after a rewrite.
+    const QFile::Permissions ownerOnly = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser;
+    EXPECT_EQ(QFile::permissions(QString::fromLocal8Bit(userFile())), ownerOnly);
+    ChangeConfigInfo("COMMON/PHD", 4, userFile().constData());
+    EXPECT_EQ(QFile::permissions(QString::fromLocal8Bit(userFile())), ownerOnly);
 
     ASSERT_EQ(ReadCfgValue(), 0);
     EXPECT_EQ(g_nPHDLevel, 4);

@@ -298,6 +298,20 @@ TEST_F(ServiceStartTest, TheSocketLinkListensOnThePortOfItsConfigurationKey) {
     client.connectToHost(QHostAddress::LocalHost, quint16(port));
     EXPECT_TRUE(client.waitForConnected(3000)) << client.errorString().toStdString();
     client.abort();
+    // A page that takes the boards stops the link and the scan; its close
+    // brings both back on the same port.
+    service.StopScan();
+    EXPECT_FALSE(service.scanning());
+    QTcpSocket paused;
+    paused.connectToHost(QHostAddress::LocalHost, quint16(port));
+    EXPECT_FALSE(paused.waitForConnected(1000));
+    service.RestartScan();
+    EXPECT_TRUE(service.scanning());
+    ASSERT_TRUE(spinUntil([&] { return service.link().socket.boundPort() == port; }, 3000));
+    QTcpSocket again;
+    again.connectToHost(QHostAddress::LocalHost, quint16(port));
+    EXPECT_TRUE(again.waitForConnected(3000)) << again.errorString().toStdString();
+    again.abort();
     service.Stop();
     // Stopped, the service no longer listens there.
     QTcpSocket late;

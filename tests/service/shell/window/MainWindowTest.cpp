@@ -134,27 +134,67 @@ TEST_F(MainWindowTest, TrayShowsTheErrorStateThenTheFullMenuAfterABoardConnects)
 }
 
 TEST_F(MainWindowTest, TrayEntriesWithoutTheirWindowAreGreyedAndSaySo) {
-    // Configuration and remote diagnosis are offered by the switches; this
-    // build has no remote diagnosis window: it stands greyed with a tooltip,
-    // the settings tools and the others run.
+    // The plain main window has no tool windows: the entries the switches
+    // offer stand greyed with a tooltip, about and quit run. The service's
+    // window has them all, remote diagnosis among them.
     ServerConfig.config = 1;
     ServerConfig.remotediagnose = 1;
-    BestBoardComm window(pool);
     ASSERT_GE(addBoard(7, "SN-4711"), 0);
-    window.RefreshTrayIcon();
-    ASSERT_TRUE(window.trayMenu());
-    QList<int> offered;
-    for (QAction* a : window.trayMenu()->actions()) {
-        if (a->isSeparator()) continue;
-        offered << a->data().toInt();
-        const bool built = a->data().toInt() != 593;
-        EXPECT_EQ(a->isEnabled(), built) << a->text().toStdString();
-        if (!built) EXPECT_EQ(a->toolTip(), "Not available in this version") << a->text().toStdString();
+    {
+        MainWindow plain(pool);
+        plain.RefreshTrayIcon();
+        ASSERT_TRUE(plain.trayMenu());
+        QList<int> offered;
+        for (QAction* a : plain.trayMenu()->actions()) {
+            if (a->isSeparator()) continue;
+            const int id = a->data().toInt();
+            offered << id;
+            const bool built = id == 136 || id == 137;
+            EXPECT_EQ(a->isEnabled(), built) << a->text().toStdString();
+            if (!built) EXPECT_EQ(a->toolTip(), "Not available in this version") << a->text().toStdString();
+        }
+        EXPECT_TRUE(offered.contains(593));
+        EXPECT_EQ(plain.trayEntriesEnabled(), QList<int>({136, 137}));
+        EXPECT_TRUE(plain.trayMenu()->toolTipsVisible());
     }
-    EXPECT_TRUE(offered.contains(593));
-    EXPECT_EQ(window.trayEntriesEnabled(), QList<int>({130, 650, 505, 507, 136, 137}));
-    EXPECT_TRUE(window.trayMenu()->toolTipsVisible());
+    BestBoardComm window(pool);
+    window.RefreshTrayIcon();
+    EXPECT_EQ(window.trayEntriesEnabled(), QList<int>({130, 593, 650, 505, 507, 136, 137}));
     EXPECT_EQ(pool.RemoveFromPool(7), 0);
+}
+
+TEST_F(MainWindowTest, TheRemoteDiagnosisEntryOpensANewDialogWhileNoPageIsOpen) {
+    ServerConfig.remotediagnose = 1;
+    BestBoardComm window(pool);
+    window.RefreshTrayIcon();
+    ASSERT_TRUE(window.trayEntriesEnabled().contains(593));
+    QAction* entry = nullptr;
+    for (QAction* a : window.trayMenu()->actions())
+        if (a->data().toInt() == 593) entry = a;
+    ASSERT_TRUE(entry);
+    g_nPageOpen = 0;
+    entry->trigger();
+    QPointer<RemoteDiagnose> dlg = window.remoteDiagnose();
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->windowTitle(), "Remote diagnosis");
+    EXPECT_EQ(g_nPageOpen, 1);
+    EXPECT_EQ(g_gui_nIsRemoteDiagnose, 1);
+    entry->trigger(); // the open one stays
+    EXPECT_EQ(window.remoteDiagnose(), dlg.data());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(dlg.data(), &esc);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(g_nPageOpen, 0);
+    EXPECT_EQ(g_gui_nIsRemoteDiagnose, 0);
+    entry->trigger(); // a new one
+    EXPECT_NE(window.remoteDiagnose(), nullptr);
+    EXPECT_TRUE(window.remoteDiagnose()->isVisible());
+    window.remoteDiagnose()->close();
+    g_nManufacture = 17;
+    window.RefreshTrayIcon();
+    EXPECT_FALSE(window.trayEntriesEnabled().contains(593)) << "not in edition 17";
+    g_nManufacture = 3;
 }
 
 TEST_F(MainWindowTest, TheMultiIRSignalTestEntryOpensItsDialogOnceAndEscapeClosesIt) {
@@ -187,6 +227,41 @@ TEST_F(MainWindowTest, TheMultiIRSignalTestEntryOpensItsDialogOnceAndEscapeClose
     EXPECT_EQ(g_nPageOpen, 0);
     EXPECT_EQ(gui_WidgetType, -1);
     EXPECT_EQ(pool.RemoveFromPool(7), 0);
+}
+
+TEST_F(MainWindowTest, TheBoardInformationEntryOpensTheOnePageAndEscapeRestartsTheService) {
+    ServerConfig.writeflash = 1;
+    BestBoardComm window(pool);
+    QStringList steps;
+    window.setQuitSteps({[&] { steps << "stop"; }, [&] { steps << "save"; }});
+    window.setServiceRestart([&] { steps << "restart"; });
+    window.RefreshTrayIcon();
+    ASSERT_TRUE(window.trayEntriesEnabled().contains(450));
+    QAction* entry = nullptr;
+    for (QAction* a : window.trayMenu()->actions())
+        if (a->data().toInt() == 450) entry = a;
+    ASSERT_TRUE(entry);
+    BurnBoardInfo* page = window.burnBoardInfo();
+    ASSERT_TRUE(page);
+    g_nPageOpen = 0;
+    g_gui_nIsScanning = 1;
+    entry->trigger();
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_EQ(g_nPageOpen, 1);
+    EXPECT_EQ(g_nFlashInfoMode, 1);
+    EXPECT_EQ(steps, QStringList({"stop"})) << "the board service stops while the page is open";
+    entry->trigger(); // one page, opened once
+    EXPECT_EQ(window.burnBoardInfo(), page);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(page, &esc);
+    EXPECT_FALSE(page->isVisible());
+    EXPECT_EQ(g_nPageOpen, 0);
+    EXPECT_EQ(g_nFlashInfoMode, 0);
+    EXPECT_EQ(g_gui_nIsScanning, 1);
+    EXPECT_EQ(steps, QStringList({"stop", "restart"}));
+    entry->trigger(); // the same page again
+    EXPECT_TRUE(page->isVisible());
+    page->close();
 }
 
 TEST_F(MainWindowTest, TheSettingsToolsOpenFromTheTrayOneAtATimeAndGoWithEscape) {
@@ -260,7 +335,8 @@ TEST_F(MainWindowTest, ShellTextsFallBackToEnglishAndToTheProgramsOwnFile) {
     EXPECT_EQ(ShellText(137), "Quit");
     EXPECT_EQ(ShellText(999999), "(999999)");
     // Every text the tray, the about box and the warnings use is shipped.
-    for (int id : {130, 134, 136, 137, 450, 487, 515, 540, 593, 650, 505, 507, 664, 665, 545, 570, 609, 139, 171, 160, 476,
+    for (int id : {594, 595, 596, 597, 598, 599, 600, 130, 134, 136, 137, 450, 451, 452, 453, 454, 455, 456, 458, 459, 461, 463, 464, 465, 466, 467, 468,
+                   469, 470, 473, 474, 480, 481, 489, 490, 670, 487, 515, 540, 593, 650, 505, 507, 664, 665, 545, 570, 609, 139, 171, 160, 476,
                    651, 671, 93, 90, 692, 657, 33, 63})
         EXPECT_NE(ShellText(id), QStringLiteral("(%1)").arg(id)) << id;
 }

@@ -1,0 +1,348 @@
+// The remote diagnosis with a shortened run: empty fields and missing mail
+// settings stop it before anything starts; a run raises the log level and
+// brings the earlier one back, restarts the boards and packs the real logs;
+// the confirmation shows what would leave and "Don't send" starts nothing;
+// "Send" hands the mail to a stand-in mail program (its arguments and input
+// recorded) whose every result has its status, and a stand-in that never ends
+// is ended; the real xdg-email turns the mail into a mailto address for a
+// stand-in mailer. No mail password is handed anywhere.
+#include "ShellFixture.h"
+
+#include "service/shell/MainWindow.h"
+#include "service/tools/diagnose/RemoteDiagnose.h"
+#include "support/KpTestApp.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTextEdit>
+#include <QUrl>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+template <class Pred>
+bool waitFor(Pred done, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+const char* const kPassword = "pw-Secr3t-4711";
+
+class DiagnoseTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        ASSERT_NE(kptest::ensureWidgetApp(), nullptr);
+        ASSERT_TRUE(QFile::copy(KP_SHIPPED_LANG, appDir + "/Config/lang.dat"));
+        setText(ServerConfig.email, "support@example.org");
+        setText(ServerConfig.sendemail, "school@example.org");
+        setText(ServerConfig.mailserver, "mail.example.org");
+        setText(ServerConfig.sendpwd, kPassword);
+        g_nPageOpen = 1;
+        g_gui_nIsRemoteDiagnose = 1;
+        g_nDebugLevel = 3;
+        stubs = root.file("stubs");
+        QDir().mkpath(stubs);
+        record = stubs + "/argv";
+        mailProgram = writeStub("mail", "exit 0");
+    }
+    void TearDown() override {
+        dlg.reset();
+        for (char* f : {ServerConfig.email, ServerConfig.sendemail, ServerConfig.mailserver, ServerConfig.sendpwd})
+            std::memset(f, 0, KP_CFG_TEXT);
+        g_nPageOpen = 0;
+        g_gui_nIsRemoteDiagnose = 0;
+        ShellTest::TearDown();
+    }
+    static void setText(char* field, const char* text) {
+        std::memset(field, 0, KP_CFG_TEXT);
+        std::strncpy(field, text, KP_CFG_TEXT - 1);
+    }
+    // A stand-in mail program: records its arguments (one per line, as
+    // NUL-separated /proc/self/cmdline) and its input, then runs `tail`.
+    QString writeStub(const QString& name, const QByteArray& tail) {
+        const QString path = stubs + "/" + name;
+        shelltest::writeFile(path, "#!/bin/sh\ncat /proc/$$/cmdline > '" + record.toLocal8Bit() + ".part'\ncat > '" +
+                                       record.toLocal8Bit() + ".stdin'\nmv '" + record.toLocal8Bit() + ".part' '" +
+                                       record.toLocal8Bit() + "'\n" + tail + "\n");
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        return path;
+    }
+    RemoteDiagnose& make(const QString& program, int runMs = 200) {
+        RemoteDiagnoseServices s = RealRemoteDiagnoseServices();
+        s.disconnectAll = [this] { calls << "disconnect"; };
+        s.pubInit = [this] { calls << QStringLiteral("pubinit at level %1").arg(g_nDebugLevel.load()); };
+        s.startService = [this] { calls << "start"; };
+        s.mailProgram = program;
+        s.diagnosisMs = runMs;
+        s.startWaitMs = 2000;
+        s.finishWaitMs = 2000;
+        dlg = std::make_unique<RemoteDiagnose>(s);
+        dlg->show();
+        return *dlg;
+    }
+    void fill(const QString& a = "Ann Teacher", const QString& b = "North School", const QString& c = "The pen jumps") {
+        dlg->field(0)->setText(a);
+        dlg->field(1)->setText(b);
+        dlg->field(2)->setText(c);
+    }
+    // Starts a run and waits until the confirmation is up.
+    void runToConfirmation() {
+        QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return dlg->confirmation() && dlg->confirmation()->isVisible(); }))
+            << dlg->statusText().toStdString();
+    }
+    QStringList recordedArgs() const {
+        const QByteArray raw = shelltest::readAll(record);
+        QStringList out;
+        for (const QByteArray& a : raw.split('\0'))
+            if (!a.isEmpty()) out << QString::fromUtf8(a);
+        return out;
+    }
+    QByteArray allLogs() const {
+        QByteArray all;
+        for (const char* n : {"debug_gui.txt", "debug_pub.txt", "debug_com.txt"})
+            all += shelltest::readAll(DebugLogFolder() + "/" + n);
+        return all;
+    }
+
+    std::unique_ptr<RemoteDiagnose> dlg;
+    QString stubs, record, mailProgram;
+    QStringList calls;
+};
+
+} // namespace
+
+TEST_F(DiagnoseTest, WhatIsMissingIsSaidBeforeAnythingStarts) {
+    make(mailProgram);
+    const QString empty = ShellText(599);
+    const struct {
+        const char* what;
+        int missing;
+        QString status;
+    } fields[] = {{"first", 0, ShellText(594)}, {"second", 1, ShellText(595)}, {"third", 2, ShellText(596)}};
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.what);
+        fill();
+        dlg->field(f.missing)->clear();
+        QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+        EXPECT_EQ(dlg->statusText(), "<h2><font color='red'>" + f.status + empty + "</font></h2>");
+        EXPECT_TRUE(dlg->startButton()->isEnabled());
+    }
+    fill();
+    setText(ServerConfig.email, "");
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+    EXPECT_TRUE(dlg->statusText().contains("DIAGNOSE/email")) << dlg->statusText().toStdString();
+    setText(ServerConfig.email, "support@example.org");
+    for (const QString& program : {stubs + "/absent", stubs + "/argv-not-a-program"}) {
+        shelltest::writeFile(stubs + "/argv-not-a-program", "#!/bin/sh\n");
+        make(program);
+        fill();
+        QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+        EXPECT_TRUE(dlg->statusText().contains("is missing")) << program.toStdString();
+        EXPECT_TRUE(dlg->startButton()->isEnabled());
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(',').toStdString();
+    EXPECT_FALSE(dlg->progressBar()->isVisible());
+
+    // The fields take 100, 100 and 300 characters.
+    make(mailProgram);
+    for (int i = 0; i < 3; ++i) {
+        const int max = i == 2 ? 300 : 100;
+        dlg->field(i)->setFocus();
+        QTest::keyClicks(dlg->field(i), QString(max + 1, QLatin1Char('q')));
+        EXPECT_EQ(dlg->field(i)->text().size(), max);
+    }
+}
+
+TEST_F(DiagnoseTest, ARunLogsInDetailThenShowsWhatWouldLeaveAndDontSendSendsNothing) {
+    make(mailProgram, 600);
+    fill("Ann \"Teacher\"", "North School", "The pen jumps");
+    WriteDebugLog(LOG_CHANNEL_GUI, "test", 3, "a line before the run");
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+    EXPECT_FALSE(dlg->startButton()->isEnabled());
+    EXPECT_EQ(dlg->statusText(), ShellText(598));
+    ASSERT_TRUE(waitFor([&] { return dlg->running(); }));
+    EXPECT_EQ(g_nDebugLevel.load(), 7);
+    EXPECT_TRUE(dlg->progressBar()->isVisible());
+    EXPECT_EQ(calls, QStringList({"disconnect", "pubinit at level 7", "start"}));
+    EXPECT_EQ(g_gui_nIsScanning, 1);
+    ASSERT_TRUE(waitFor([&] { return dlg->confirmation() != nullptr; }));
+    EXPECT_EQ(g_nDebugLevel.load(), 3) << "the earlier level comes back";
+    EXPECT_EQ(dlg->progressBar()->value(), 40);
+
+    EXPECT_TRUE(QRegularExpression("^Ann \"Teacher\"_North School_3\\.\\d\\d\\.\\d\\d\\.\\d\\d$")
+                    .match(dlg->subject())
+                    .hasMatch())
+        << dlg->subject().toStdString();
+    const QStringList body = dlg->body().split('\n');
+    ASSERT_EQ(body.size(), 4) << dlg->body().toStdString();
+    EXPECT_EQ(body[0], "The pen jumps");
+    EXPECT_TRUE(body[1].startsWith("OS Information: "));
+    EXPECT_TRUE(body[2].startsWith("about.dat content: "));
+    EXPECT_EQ(body[3], DebugLogFolder() + "/debug.zip   exists");
+    const QString shown = dlg->confirmation()->content()->toPlainText();
+    for (const QString& part : {QString("To: support@example.org"), "Subject: " + dlg->subject(), dlg->body(),
+                                QString("debug_gui.txt ("), QString("debug.zip (")})
+        EXPECT_TRUE(shown.contains(part)) << part.toStdString() << "\n" << shown.toStdString();
+    EXPECT_FALSE(shown.contains(kPassword));
+    // The package is a real zip with the logs of the run.
+    QProcess unzip;
+    unzip.start("unzip", {"-t", dlg->attachment()});
+    ASSERT_TRUE(unzip.waitForFinished(10000));
+    EXPECT_EQ(unzip.exitCode(), 0) << unzip.readAll().toStdString();
+
+    QTest::mouseClick(dlg->confirmation()->keepButton(), Qt::LeftButton);
+    EXPECT_TRUE(dlg->statusText().contains(DebugLogFolder())) << dlg->statusText().toStdString();
+    QTest::qWait(100);
+    EXPECT_FALSE(QFile::exists(record)) << "the mail program was started";
+    EXPECT_EQ(dlg->mailsStarted(), 0);
+}
+
+TEST_F(DiagnoseTest, SendHandsTheMailOverAsArgumentsWithoutThePassword) {
+    make(mailProgram);
+    fill("Ann", "North\nSchool", QString::fromUtf8("Stift springt \xC3\xBC \"quoted\" 'single'"));
+    runToConfirmation();
+    QTest::mouseClick(dlg->confirmation()->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return dlg->statusText() == ShellText(600); })) << dlg->statusText().toStdString();
+    const QStringList argv = recordedArgs();
+    ASSERT_EQ(argv.size(), 10) << argv.join('|').toStdString(); // sh, the script, eight arguments
+    EXPECT_EQ(argv.mid(2), QStringList({"--utf8", "--subject", dlg->subject(), "--body", dlg->body(), "--attach",
+                                        dlg->attachment(), "support@example.org"}));
+    EXPECT_FALSE(dlg->subject().contains('\n')) << "a line break cannot start a header";
+    EXPECT_TRUE(dlg->body().startsWith(QString::fromUtf8("Stift springt \xC3\xBC \"quoted\" 'single'\n")));
+    EXPECT_FALSE(shelltest::readAll(record).contains(kPassword));
+    EXPECT_EQ(shelltest::readAll(record + ".stdin"), "");
+    EXPECT_FALSE(allLogs().contains(kPassword));
+    // One diagnosis, one mail.
+    dlg->SendMail();
+    EXPECT_EQ(dlg->mailsStarted(), 1);
+}
+
+TEST_F(DiagnoseTest, EveryResultOfTheMailProgramHasItsStatus) {
+    const struct {
+        const char* tail;
+        int code;
+    } cases[] = {{"exit 0", 0}, {"exit 1", 1}, {"exit 2", 2}, {"exit 3", 3}, {"exit 4", 4}, {"exit 5", 5}, {"exit 99", 99}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        const QString program = writeStub(QStringLiteral("mail%1").arg(c.code), c.tail);
+        make(program);
+        fill();
+        runToConfirmation();
+        int result = -100;
+        QObject::connect(dlg.get(), &RemoteDiagnose::mailDone, [&](int code) { result = code; });
+        QTest::mouseClick(dlg->confirmation()->sendButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return result != -100; }));
+        EXPECT_EQ(result, c.code);
+        const QString expected = c.code == 0 ? ShellText(600)
+                                             : "<h3><font color='red'>" + RemoteDiagnose::MailStatusText(c.code) +
+                                                   "</font></h3>";
+        EXPECT_EQ(dlg->statusText(), expected);
+        if (c.code > 0 && c.code < 6) EXPECT_FALSE(RemoteDiagnose::MailStatusText(c.code).isEmpty());
+    }
+    EXPECT_EQ(RemoteDiagnose::MailStatusText(99), "");
+
+    // A program that cannot be started by then (-1) and one that never ends (-2).
+    const QString gone = writeStub("gone", "exit 0");
+    make(gone);
+    fill();
+    runToConfirmation();
+    ASSERT_TRUE(QFile::remove(gone));
+    int result = -100;
+    QObject::connect(dlg.get(), &RemoteDiagnose::mailDone, [&](int code) { result = code; });
+    QTest::mouseClick(dlg->confirmation()->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return result != -100; }));
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(dlg->statusText().contains(RemoteDiagnose::MailStatusText(-1)));
+
+    make(writeStub("hangs", "exec sleep 60"));
+    fill();
+    runToConfirmation();
+    result = -100;
+    QObject::connect(dlg.get(), &RemoteDiagnose::mailDone, [&](int code) { result = code; });
+    QTest::mouseClick(dlg->confirmation()->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return result != -100; }, 15000));
+    EXPECT_EQ(result, -2);
+    EXPECT_FALSE(dlg->mailRunning()) << "the program that never ends is ended";
+}
+
+TEST_F(DiagnoseTest, ClosingMidRunOrMidMailLeavesTheLevelAndSendsNothing) {
+    make(mailProgram, 60000);
+    fill();
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return dlg->running(); }));
+    EXPECT_EQ(g_nDebugLevel.load(), 7);
+    QTest::keyClick(dlg.get(), Qt::Key_Escape);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_FALSE(dlg->running());
+    EXPECT_EQ(g_nDebugLevel.load(), 3) << "the earlier level comes back";
+    EXPECT_EQ(g_nPageOpen, 0);
+    EXPECT_EQ(g_gui_nIsRemoteDiagnose, 0);
+    EXPECT_EQ(calls.last(), "start") << "the boards run on";
+    EXPECT_EQ(dlg->confirmation(), nullptr);
+
+    // Closed while the mail program runs: it is ended, no second mail.
+    g_nPageOpen = 1;
+    make(writeStub("slow", "exec sleep 60"));
+    fill();
+    runToConfirmation();
+    QTest::mouseClick(dlg->confirmation()->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return dlg->mailRunning(); }));
+    dlg->close();
+    EXPECT_FALSE(dlg->mailRunning());
+    dlg->SendMail();
+    EXPECT_EQ(dlg->mailsStarted(), 1);
+}
+
+TEST_F(DiagnoseTest, APackageOverTheLimitIsNotSent) {
+    RemoteDiagnoseServices s = RealRemoteDiagnoseServices();
+    s.mailProgram = mailProgram;
+    s.diagnosisMs = 100;
+    s.packageLimit = 16;
+    dlg = std::make_unique<RemoteDiagnose>(s);
+    dlg->show();
+    fill();
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return dlg->statusText().contains("not sent"); })) << dlg->statusText().toStdString();
+    EXPECT_EQ(dlg->confirmation(), nullptr);
+    EXPECT_TRUE(dlg->statusText().contains(DebugLogFolder()));
+}
+
+TEST_F(DiagnoseTest, TheDesktopMailHandOffMakesOneMailtoAddress) {
+    if (!QFileInfo(kMailProgram).isExecutable()) GTEST_SKIP() << kMailProgram << " is not installed";
+    // xdg-email hands the mailto address to the program MAILER names.
+    const QString mailer = writeStub("mailer", "exit 0");
+    qputenv("MAILER", mailer.toLocal8Bit());
+    make(QString::fromLatin1(kMailProgram));
+    fill("Ann", "North School", QString::fromUtf8("\xC3\xBC & \"q\" ?x=1"));
+    runToConfirmation();
+    int result = -100;
+    QObject::connect(dlg.get(), &RemoteDiagnose::mailDone, [&](int code) { result = code; });
+    QTest::mouseClick(dlg->confirmation()->sendButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return result != -100; }, 20000));
+    qunsetenv("MAILER");
+    EXPECT_EQ(result, 0) << dlg->statusText().toStdString();
+    const QStringList argv = recordedArgs();
+    ASSERT_EQ(argv.size(), 3) << argv.join('|').toStdString();
+    const QUrl url(argv[2]);
+    EXPECT_EQ(url.scheme(), "mailto");
+    EXPECT_EQ(url.path(), "support@example.org");
+    EXPECT_FALSE(argv[2].contains('\n'));
+    const QString query = url.query(QUrl::FullyDecoded);
+    EXPECT_TRUE(query.contains("subject=" + dlg->subject())) << query.toStdString();
+    EXPECT_TRUE(query.contains(QString::fromUtf8("\xC3\xBC & \"q\" ?x=1"))) << query.toStdString();
+    EXPECT_TRUE(query.contains("attach=")) << query.toStdString();
+    EXPECT_TRUE(query.contains(dlg->attachment())) << query.toStdString();
+    EXPECT_FALSE(argv[2].contains(kPassword));
+}
