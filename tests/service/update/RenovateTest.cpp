@@ -6,19 +6,25 @@
 #include "service/tools/update/UpdateSignature.h"
 #include "service/tools/update/XmlFiles.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -111,6 +117,22 @@ public:
         questions.emplace_back(id, detail);
         return answer;
     }
+    // The progress of the package download; with cancelOnProgress the user
+    // cancels at the first report.
+    QStringList shown;
+    std::vector<std::pair<qint64, qint64>> reports;
+    int hidden = 0;
+    bool cancelOnProgress = false;
+    std::function<void()> cancel;
+    void showProgress(const QString& file, std::function<void()> c) override {
+        shown << file;
+        cancel = std::move(c);
+    }
+    void setProgress(qint64 received, qint64 total) override {
+        reports.emplace_back(received, total);
+        if (cancelOnProgress && cancel) std::exchange(cancel, nullptr)();
+    }
+    void hideProgress() override { ++hidden; }
 };
 
 QByteArray readAll(const QString& path) {
@@ -203,6 +225,77 @@ TEST_F(RenovateTest, NewerSignedPackageIsInstalledAndRecorded) {
     EXPECT_EQ(installed[1], "3.13.08.01");
     EXPECT_EQ(clientValue("Version"), "3.13.08.01");
     EXPECT_EQ(clientValue("LastUpdateTime"), "2026-12-01");
+}
+
+// The package download shows its progress up to the whole package and hides
+// it at its end; cancelling it stops the download, leaves no partial file
+// and ends the update once, with box 411 and nothing installed.
+TEST_F(RenovateTest, ThePackageDownloadShowsItsProgressAndCancellingItEndsTheUpdate) {
+    offer("3.13.08.01", key, package, package);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(prompter.shown, QStringList{downloads() + "/Gallion.7z"});
+    ASSERT_FALSE(prompter.reports.empty());
+    EXPECT_EQ(prompter.reports.back(), std::make_pair(qint64(package.size()), qint64(package.size())));
+    EXPECT_EQ(prompter.hidden, 1);
+
+    prompter = RecordingPrompter{};
+    installed.clear();
+    writeClient(server.base() + "/srv", "3.13.07.24"); // the installed version again
+    server.hits.clear();
+    prompter.cancelOnProgress = true;
+    EXPECT_EQ(run(), kTextDigestWrong);
+    EXPECT_EQ(prompter.shown.size(), 1);
+    EXPECT_GE(prompter.hidden, 1);
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].first, kTextDigestWrong);
+    EXPECT_TRUE(installed.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(downloads() + "/Gallion.7z")) << "the partial package stayed";
+    EXPECT_EQ(server.hits.value("/pkg/Gallion.7z.minisig"), 0);
+}
+
+// The progress dialog the user sees: its title and label, the share of a
+// package larger than 2 GB, and Escape or Cancel ending the update once.
+TEST(BoxPrompterTest, TheProgressDialogShowsTheShareAndEscapeOrCancelEndsTheUpdateOnce) {
+    BoxPrompter prompter;
+    const auto dialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w)) return d;
+        return static_cast<QProgressDialog*>(nullptr);
+    };
+    for (const char* how : {"escape", "cancel button"}) {
+        SCOPED_TRACE(how);
+        int cancelled = 0;
+        prompter.showProgress("/home/teacher/.cache/Gallion/download/Gallion.7z", [&] { ++cancelled; });
+        QProgressDialog* d = dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->labelText().endsWith("/home/teacher/.cache/Gallion/download/Gallion.7z")) << d->labelText().toStdString();
+        prompter.setProgress(qint64(3) << 30, qint64(6) << 30);
+        EXPECT_EQ(d->maximum(), 1000);
+        EXPECT_EQ(d->value(), 500);
+        d->activateWindow();
+        if (QByteArray(how) == "escape") {
+            QTest::keyClick(d, Qt::Key_Escape);
+        } else {
+            QPushButton* button = d->findChild<QPushButton*>();
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cancelled, 1);
+        EXPECT_FALSE(d->isVisible());
+        // A report after the end changes nothing, and hiding again is harmless.
+        prompter.setProgress(1, 2);
+        prompter.hideProgress();
+        EXPECT_EQ(cancelled, 1);
+    }
+    // The download's own end hides it without a cancel.
+    int cancelled = 0;
+    prompter.showProgress("/tmp/Gallion.7z", [&] { ++cancelled; });
+    prompter.hideProgress();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_FALSE(dialog()->isVisible());
+    EXPECT_EQ(cancelled, 0);
 }
 
 TEST_F(RenovateTest, DeclinedQuestionDownloadsNothing) {
