@@ -16,6 +16,7 @@
 #include <QProgressDialog>
 #include <QRunnable>
 #include <QSaveFile>
+#include <QSslConfiguration>
 #include <QThreadPool>
 
 #define UPD_LOG(level, ...) WriteDebugLog(LOG_CHANNEL_GUI, __func__, (level), __VA_ARGS__)
@@ -153,6 +154,11 @@ void Renovate::fetch(const QUrl& url, const QString& file, qint64 maxBytes) {
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!m_opt.extraAuthorities.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_opt.extraAuthorities);
+        request.setSslConfiguration(tls);
+    }
     m_reply = m_net->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &Renovate::onReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &Renovate::onProgress);

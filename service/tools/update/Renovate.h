@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
+#include <QList>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -96,6 +98,9 @@ struct RenovateOptions {
     // Plain http is taken only from a loopback host, and only when set (the
     // files are signed; this serves a local test server).
     bool allowLoopbackHttp = false;
+    // Authorities trusted besides the system's for the https requests (a
+    // test's own); certificates are always checked.
+    QList<QSslCertificate> extraAuthorities;
     // Installs the verified package; true when it is in place. The version
     // and time texts are those of the signed server file.
     std::function<bool(const QString& package, const QString& version, const QString& lastUpdateTime)> install;
