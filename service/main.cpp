@@ -32,6 +32,7 @@
 #include "service/shell/ServiceStart.h"
 #include "service/shell/SingleInstance.h"
 #include "service/shell/WarningBoxes.h"
+#include "service/tools/update/SelfUpdate.h"
 #include "service/tools/update/UpdateInstaller.h"
 #include "service/pen/PUBComClass.h"
 
@@ -204,7 +205,7 @@ int main(int argc, char** argv) {
     }
     // A self-update killed part-way is finished or undone before anything
     // reads the files it replaces.
-    kp::update::SettleInterruptedInstall(ServiceAppDir());
+    kp::update::SettleUpdateAtStart(ServiceAppDir());
     removeLeftoverProgram();
     irtouch::LoadPcbTables(); // commpcb.dat, then pcbdesign.dat
     if (g_nDebugLevel > 0 && !exitAfterStart) ShowWarningBox(ShellText(671), ShellText(651));

@@ -112,6 +112,7 @@ struct Payload {
     QByteArray record;
     qsizetype bytes = 0;   // what it holds, as the queues count it
     int waitingPeers = 0;  // peers that have yet to send it (guarded by the state's mutex)
+    bool counted = false;  // counted as sent once (a joining peer is sent it again)
 };
 
 qsizetype payloadBytes(const KpPublishEntry& e) {
@@ -126,8 +127,14 @@ struct CKpNetworkPublisher::Peer {
     kp::ComPtr<IDispatch> sink;
     std::deque<std::shared_ptr<Payload>> queue;
     qsizetype queuedBytes = 0;
+    // The lesson so far, queued ahead of everything else when the peer
+    // joined: it is held for the lesson anyway, so it does not count against
+    // the peer's bound.
+    size_t catchUpLeft = 0;
+    qsizetype catchUpBytes = 0;
     std::shared_ptr<Payload> inFlight; // the entry being sent
     bool dropped = false;   // no longer served; its writer ends
+    bool handedBack = false; // dropped, and handed to the owner to be unsubscribed
     bool exited = false;    // its writer has ended
     std::thread writer;
 };
@@ -146,13 +153,56 @@ struct CKpNetworkPublisher::State {
     std::chrono::milliseconds period{100};
     std::chrono::steady_clock::time_point epoch = std::chrono::steady_clock::now();
     qsizetype peerLimit = CKpNetworkPublisher::kDefaultPeerLimitBytes;
+    // Every entry published so far, in order, for a peer that joins later or
+    // rejoins after it was dropped; given up (with one line) past its bound.
+    std::vector<std::shared_ptr<Payload>> lesson;
+    qsizetype lessonBytes = 0;
+    qsizetype lessonLimit = CKpNetworkPublisher::kDefaultLessonLimitBytes;
+    bool lessonWhole = true;
 
+    // Called with the mutex held: a peer new to the publisher is sent the
+    // lesson so far before anything else.
+    void queueLesson(Peer& peer) {
+        if (lesson.empty()) return;
+        if (!lessonWhole) {
+            qCWarning(lcKpNetwork) << "network peer joined: the lesson passed" << lessonLimit
+                                   << "bytes earlier, so it gets the commands from now on only";
+            return;
+        }
+        for (const std::shared_ptr<Payload>& p : lesson) {
+            if (p->waitingPeers++ == 0) {
+                queuedBytes += p->bytes;
+                ++pending;
+            }
+            peer.queue.push_back(p);
+            peer.queuedBytes += p->bytes;
+            peer.catchUpBytes += p->bytes;
+        }
+        peer.catchUpLeft = lesson.size();
+        qCInfo(lcKpNetwork) << "network peer joined: the lesson's" << lesson.size() << "commands go first";
+    }
+    // Called with the mutex held: the entry becomes part of the lesson kept
+    // for peers joining later.
+    void keep(const std::shared_ptr<Payload>& p) {
+        if (!lessonWhole) return;
+        if (lessonBytes + p->bytes > lessonLimit) {
+            lessonWhole = false;
+            lesson.clear();
+            lesson.shrink_to_fit();
+            lessonBytes = 0;
+            qCWarning(lcKpNetwork) << "network lesson passed" << lessonLimit
+                                   << "bytes: a peer joining from now on gets the commands from then on only";
+            return;
+        }
+        lesson.push_back(p);
+        lessonBytes += p->bytes;
+    }
     // Called with the mutex held: one peer is done with a payload (sent or dropped).
     void release(const std::shared_ptr<Payload>& p) {
         if (--p->waitingPeers == 0) {
             queuedBytes -= p->bytes;
             --pending;
-            ++sent;
+            if (!std::exchange(p->counted, true)) ++sent;
         }
     }
     // Called with the mutex held: the peer is served no longer.
@@ -163,6 +213,8 @@ struct CKpNetworkPublisher::State {
         for (const std::shared_ptr<Payload>& p : peer.queue) release(p);
         peer.queue.clear();
         peer.queuedBytes = 0;
+        peer.catchUpLeft = 0;
+        peer.catchUpBytes = 0;
         dropped.append(peer.sink);
         changed.notify_all();
     }
@@ -211,6 +263,10 @@ void writerLoop(std::shared_ptr<CKpNetworkPublisher::State> state, std::shared_p
             std::shared_ptr<Payload> p = peer->queue.front();
             peer->queue.pop_front();
             peer->queuedBytes -= p->bytes;
+            if (peer->catchUpLeft > 0) {
+                --peer->catchUpLeft;
+                peer->catchUpBytes -= p->bytes;
+            }
             peer->inFlight = p;
             IDispatch* sink = peer->sink.get();
             lock.unlock();
@@ -234,9 +290,11 @@ void writerLoop(std::shared_ptr<CKpNetworkPublisher::State> state, std::shared_p
 
 } // namespace
 
-CKpNetworkPublisher::CKpNetworkPublisher(int periodMs, qsizetype peerLimitBytes) : m_state(std::make_shared<State>()) {
+CKpNetworkPublisher::CKpNetworkPublisher(int periodMs, qsizetype peerLimitBytes, qsizetype lessonLimitBytes)
+    : m_state(std::make_shared<State>()) {
     m_state->period = std::chrono::milliseconds(periodMs > 0 ? periodMs : 1);
     m_state->peerLimit = peerLimitBytes > 0 ? peerLimitBytes : 1;
+    m_state->lessonLimit = lessonLimitBytes > 0 ? lessonLimitBytes : 0;
 }
 
 CKpNetworkPublisher::~CKpNetworkPublisher() {
@@ -274,7 +332,7 @@ bool CKpNetworkPublisher::Append(KpPublishEntry&& entry) {
         // Peers dropped earlier whose writers have ended leave the list here,
         // on the owner's thread.
         std::erase_if(m_state->peers, [&](const std::shared_ptr<Peer>& peer) {
-            if (!peer->dropped || !peer->exited) return false;
+            if (!peer->dropped || !peer->exited || !peer->handedBack) return false;
             finished.push_back(peer);
             return true;
         });
@@ -288,19 +346,24 @@ bool CKpNetworkPublisher::Append(KpPublishEntry&& entry) {
             payload->bytes = payloadBytes(KpPublishEntry{{}, {}, payload->files, payload->record});
             for (const kp::ComPtr<IDispatch>& sink : entry.sinks) {
                 if (!sink) continue;
-                auto it = std::find_if(m_state->peers.begin(), m_state->peers.end(),
-                                       [&](const std::shared_ptr<Peer>& p) { return p->sink.get() == sink.get(); });
+                // A sink named again after its owner took it back to be
+                // unsubscribed has connected again: it is a new peer. One
+                // dropped but not yet taken back waits to be unsubscribed.
+                auto it = std::find_if(m_state->peers.begin(), m_state->peers.end(), [&](const std::shared_ptr<Peer>& p) {
+                    return p->sink.get() == sink.get() && !p->handedBack;
+                });
                 std::shared_ptr<Peer> peer;
                 if (it == m_state->peers.end()) {
                     peer = std::make_shared<Peer>();
                     peer->sink = sink;
+                    m_state->queueLesson(*peer);
                     m_state->peers.push_back(peer);
                     peer->writer = std::thread(writerLoop, m_state, peer);
                 } else {
                     peer = *it;
                 }
-                if (peer->dropped) continue; // waits to be unsubscribed
-                if (peer->queuedBytes + payload->bytes > m_state->peerLimit) {
+                if (peer->dropped) continue;
+                if (peer->queuedBytes - peer->catchUpBytes + payload->bytes > m_state->peerLimit) {
                     qCWarning(lcKpNetwork).nospace()
                         << "network peer dropped: " << peer->queuedBytes << " bytes wait for it and command "
                         << payload->name << " would pass its limit of " << m_state->peerLimit
@@ -316,7 +379,11 @@ bool CKpNetworkPublisher::Append(KpPublishEntry&& entry) {
                 peer->queue.push_back(payload);
                 peer->queuedBytes += payload->bytes;
             }
-            if (payload->waitingPeers == 0) ++m_state->sent; // no peer to send to
+            if (payload->waitingPeers == 0) { // no peer to send to
+                ++m_state->sent;
+                payload->counted = true;
+            }
+            m_state->keep(payload);
             m_state->peakBytes = std::max(m_state->peakBytes, m_state->queuedBytes);
             m_state->changed.notify_all();
         }
@@ -377,6 +444,8 @@ int CKpNetworkPublisher::PeerCount() const {
 
 QList<kp::ComPtr<IDispatch>> CKpNetworkPublisher::TakeDroppedSinks() {
     std::lock_guard lock(m_state->mutex);
+    for (const std::shared_ptr<Peer>& peer : m_state->peers)
+        if (peer->dropped) peer->handedBack = true;
     return std::exchange(m_state->dropped, {});
 }
 

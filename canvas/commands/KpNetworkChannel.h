@@ -75,14 +75,21 @@ KpPublishEntry MakePublishEntry(IKpCommand* copy, const QString& dataFolder, QLi
 // holds up nobody else: once its queue would pass the bound it is dropped
 // with one log line, and a sink that refuses a write is dropped after that
 // first failure with one log line. Dropped sinks are handed back to the owner
-// (TakeDroppedSinks) to be unsubscribed; a peer rejoins by connecting again
-// and being sent the whole lesson. Append never waits on a writer or a sink.
+// (TakeDroppedSinks) to be unsubscribed. A peer that joins later, or rejoins
+// by connecting again after it was dropped, is first sent every entry
+// published so far, in order (the lesson as the class has shared it), then
+// what follows; the publisher keeps those entries up to a bound in bytes and
+// past it gives the catching up away, with one line. Append never waits on a
+// writer or a sink.
 class CKpNetworkPublisher {
 public:
     // 8 MB waiting for one peer at most by default.
     static constexpr qsizetype kDefaultPeerLimitBytes = qsizetype(8) << 20;
+    // 64 MB of published entries kept for peers joining later by default.
+    static constexpr qsizetype kDefaultLessonLimitBytes = qsizetype(64) << 20;
 
-    explicit CKpNetworkPublisher(int periodMs = 100, qsizetype peerLimitBytes = kDefaultPeerLimitBytes);
+    explicit CKpNetworkPublisher(int periodMs = 100, qsizetype peerLimitBytes = kDefaultPeerLimitBytes,
+                                 qsizetype lessonLimitBytes = kDefaultLessonLimitBytes);
     // Stops the writers, drops the entries not yet sent, and waits a short
     // while for records being sent; a writer stuck in a sink is left to end
     // on its own (it keeps what it touches).

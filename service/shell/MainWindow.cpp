@@ -48,22 +48,59 @@ QString ShellText(int id) {
     return QStringLiteral("(%1)").arg(id);
 }
 
-QIcon TrayPicture(const QString& name) {
+namespace {
+
+// The three looks of the tray picture, each drawn once for the process's
+// life. A new picture on every switch would leave its pixmaps behind in the
+// pixmap cache each time the desktop reads the window's icon: one connect
+// and one loss of a board switch twice.
+enum TrayLook { kLookNormal, kLookDisabled, kLookError, kLookCount };
+
+QIcon drawTrayPicture(TrayLook look) {
     QColor colour(0x2e, 0x9e, 0x4f);
-    if (name.endsWith(QLatin1String("disable.png"))) colour = QColor(0x8a, 0x8a, 0x8a);
-    else if (name.endsWith(QLatin1String("iconerror.png"))) colour = QColor(0xc8, 0x2a, 0x2a);
+    if (look == kLookDisabled) colour = QColor(0x8a, 0x8a, 0x8a);
+    else if (look == kLookError) colour = QColor(0xc8, 0x2a, 0x2a);
     QPixmap pm(32, 32);
     pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(colour.darker(140), 2));
-    p.setBrush(colour);
-    p.drawRoundedRect(QRectF(2, 5, 28, 20), 3, 3);
-    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(9, 19), QPointF(23, 10));
-    p.setPen(QPen(colour.darker(140), 3));
-    p.drawLine(QPointF(16, 25), QPointF(16, 30));
+    {
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(colour.darker(140), 2));
+        p.setBrush(colour);
+        p.drawRoundedRect(QRectF(2, 5, 28, 20), 3, 3);
+        p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(9, 19), QPointF(23, 10));
+        p.setPen(QPen(colour.darker(140), 3));
+        p.drawLine(QPointF(16, 25), QPointF(16, 30));
+    }
     return QIcon(pm);
+}
+
+// Made on the user-interface thread; released with the application object,
+// before the windowing system goes.
+QIcon g_trayPictures[kLookCount];
+bool g_trayPicturesHeld = false;
+
+void releaseTrayPictures() {
+    for (QIcon& icon : g_trayPictures) icon = QIcon();
+    g_trayPicturesHeld = false;
+}
+
+} // namespace
+
+QIcon TrayPicture(const QString& name) {
+    TrayLook look = kLookNormal;
+    if (name.endsWith(QLatin1String("disable.png"))) look = kLookDisabled;
+    else if (name.endsWith(QLatin1String("iconerror.png"))) look = kLookError;
+    QIcon& icon = g_trayPictures[look];
+    if (icon.isNull()) {
+        if (!g_trayPicturesHeld && QCoreApplication::instance()) {
+            g_trayPicturesHeld = true;
+            qAddPostRoutine(releaseTrayPictures);
+        }
+        icon = drawTrayPicture(look);
+    }
+    return icon;
 }
 
 MainWindow::MainWindow(CConnectPool& pool, QWidget* parent) : QMainWindow(parent), m_pool(pool) {
@@ -84,7 +121,7 @@ void MainWindow::switchTray(const TrayState& state) {
     m_menu.reset();
     m_tray = state;
     const QIcon picture = TrayPicture(state.picture);
-    setWindowIcon(picture);
+    if (windowIcon().cacheKey() != picture.cacheKey()) setWindowIcon(picture);
     m_menu = std::make_unique<QMenu>();
     for (int id : state.entries) {
         if (id == kTraySeparator) {

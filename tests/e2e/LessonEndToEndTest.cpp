@@ -634,7 +634,13 @@ protected:
         for (int b = 0; b < boards(); ++b) {
             m_ptys.push_back(std::make_unique<devtest::Pty>());
             ASSERT_TRUE(m_ptys.back()->ok());
-            m_boards.push_back(std::make_unique<devtest::SimulatedEMBoard>(*m_ptys.back(), devtest::SimulatedEMBoard::Config{}));
+            // Each board keeps sending its heartbeat as a real one does: the
+            // service ends a board silent for 8 s, and finding eight boards
+            // (each port is probed for the wireless receiver first) takes
+            // longer than that.
+            devtest::SimulatedEMBoard::Config config;
+            config.heartbeatMs = 1000;
+            m_boards.push_back(std::make_unique<devtest::SimulatedEMBoard>(*m_ptys.back(), config));
             m_boards.back()->start();
             nodes << QString::fromLatin1(m_ptys.back()->path());
         }
@@ -716,10 +722,7 @@ TEST_F(TwoBoardsEndToEnd, TwoBoardsDrawingAtOnceLeaveEachStrokeOnItsOwnOnThePage
 
 // Eight boards draw at once, each along its own row: every board's stroke is
 // on the page, no line joins two of them, and the lesson holds eight strokes.
-// Off for now: with eight simulated boards the service keeps four connected
-// (each further connect is followed by the loss of the oldest board), so the
-// first boards' strokes never reach the application.
-TEST_F(EightBoardsEndToEnd, DISABLED_EightBoardsDrawingAtOnceLeaveEightStrokesOnThePage) {
+TEST_F(EightBoardsEndToEnd, EightBoardsDrawingAtOnceLeaveEightStrokesOnThePage) {
     if (!m_hasX) GTEST_SKIP() << "Xvfb is not installed: the page is read from the screen and saved through the dialog";
     ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
     const QImage before = grab("eight-boards-1-started");
@@ -733,6 +736,8 @@ TEST_F(EightBoardsEndToEnd, DISABLED_EightBoardsDrawingAtOnceLeaveEightStrokesOn
     for (auto& t : drawing) t.join();
     waitFor([] { return false; }, 1500); // the lifts, then the canvas paints
     const QImage drawn = grab("eight-boards-2-strokes");
+    // Every board stayed connected from its first connect on.
+    EXPECT_FALSE(m_gallion.log().contains("board lost")) << m_gallion.log().toStdString();
     for (int b = 0; b < boards(); ++b) {
         SCOPED_TRACE(b);
         EXPECT_GT(inked(drawn, QRect(330, row(b) - 6, 260, 13)), 150) << "the stroke of board " << b << " is missing";

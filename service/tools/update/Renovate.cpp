@@ -5,14 +5,18 @@
 #include "service/tools/update/XmlFiles.h"
 
 #include <QDir>
+
+#include <algorithm>
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProgressDialog>
 #include <QRunnable>
 #include <QSaveFile>
+#include <QSslConfiguration>
 #include <QThreadPool>
 
 #define UPD_LOG(level, ...) WriteDebugLog(LOG_CHANNEL_GUI, __func__, (level), __VA_ARGS__)
@@ -47,6 +51,45 @@ bool BoxPrompter::ask(int id, const QString& detail) {
     if (id == kTextQuestion) box.setInformativeText(GetLocalStr(kTextQuestionInfo));
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+BoxPrompter::BoxPrompter() = default;
+BoxPrompter::~BoxPrompter() = default;
+
+void BoxPrompter::showProgress(const QString& file, std::function<void()> cancel) {
+    m_cancel = std::move(cancel);
+    if (!m_progress) {
+        m_progress = std::make_unique<QProgressDialog>();
+        m_progress->setAutoClose(false);
+        m_progress->setAutoReset(false);
+        m_progress->setMinimumDuration(0);
+        // Cancel, the window's close button (canceled) and Escape (rejected)
+        // end the update, once.
+        const auto cancelled = [this] {
+            m_progress->hide();
+            if (auto cancelNow = std::exchange(m_cancel, nullptr)) cancelNow();
+        };
+        QObject::connect(m_progress.get(), &QProgressDialog::canceled, m_progress.get(), cancelled);
+        QObject::connect(m_progress.get(), &QDialog::rejected, m_progress.get(), cancelled);
+    }
+    m_progress->setWindowTitle(GetLocalStr(kTextTitle));
+    m_progress->setLabelText(GetLocalStr(kTextDownloading) + file);
+    m_progress->setRange(0, 0); // busy until the size is known
+    m_progress->setValue(0);
+    m_progress->show();
+}
+
+void BoxPrompter::setProgress(qint64 received, qint64 total) {
+    if (!m_progress || !m_progress->isVisible()) return;
+    // Per mille of 64-bit counts: packages past 2 GB still show their share.
+    if (total <= 0) return m_progress->setRange(0, 0);
+    m_progress->setRange(0, 1000);
+    m_progress->setValue(int(std::clamp<qint64>(received * 1000 / total, 0, 1000)));
+}
+
+void BoxPrompter::hideProgress() {
+    m_cancel = nullptr;
+    if (m_progress) m_progress->hide();
 }
 
 Renovate::Renovate(RenovateOptions options, UpdatePrompter* prompter, QObject* parent)
@@ -111,6 +154,11 @@ void Renovate::fetch(const QUrl& url, const QString& file, qint64 maxBytes) {
     }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (!m_opt.extraAuthorities.isEmpty()) {
+        QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+        tls.addCaCertificates(m_opt.extraAuthorities);
+        request.setSslConfiguration(tls);
+    }
     m_reply = m_net->get(request);
     connect(m_reply, &QNetworkReply::readyRead, this, &Renovate::onReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &Renovate::onProgress);
@@ -135,8 +183,14 @@ void Renovate::onReadyRead() {
     }
 }
 
+void Renovate::cancel() {
+    if (!running()) return;
+    UPD_LOG(3, "the update was cancelled by the user");
+    end(kTextDigestWrong, kTextDigestWrong);
+}
+
 void Renovate::onProgress(qint64 received, qint64 total) {
-    Q_UNUSED(total);
+    if (m_phase == Phase::Package) m_prompter->setProgress(received, total);
     if (received <= 0) return;
     // The data timer runs from one report to the next.
     m_connectTimer.stop();
@@ -211,6 +265,7 @@ void Renovate::fileDone() {
         return fetch(m_base.resolved(QUrl(kConfigName + kSigSuffix)), folder + kConfigName + kSigSuffix, kMaxSignatureBytes);
     case Phase::ConfigSignature: return configReady();
     case Phase::Package:
+        m_prompter->hideProgress();
         m_phase = Phase::PackageSignature;
         return fetch(m_url.resolved(QUrl(m_packageName + kSigSuffix)), folder + m_packageName + kSigSuffix,
                      kMaxSignatureBytes);
@@ -255,6 +310,10 @@ void Renovate::startPackage() {
         return end(kTextFailed, kTextFailed);
     }
     m_phase = Phase::Package;
+    QPointer<Renovate> self(this);
+    m_prompter->showProgress(m_opt.downloadFolder + QLatin1Char('/') + m_packageName, [self] {
+        if (self) self->cancel();
+    });
     fetch(folderUrl.resolved(QUrl::fromEncoded(QUrl::toPercentEncoding(m_packageName))),
           m_opt.downloadFolder + QLatin1Char('/') + m_packageName, m_opt.maxPackageBytes);
 }
@@ -318,8 +377,10 @@ void Renovate::checked(bool digestOk, bool signatureOk) {
 
 void Renovate::end(int code, int box, const QString& detail) {
     if (m_phase == Phase::Done) return;
+    const bool downloading = m_phase == Phase::Package;
     m_phase = Phase::Done;
     abortDownload();
+    if (downloading) m_prompter->hideProgress();
     // Nothing downloaded outlives the update: a refused file is never kept,
     // an installed one has been copied into place.
     const QString folder = m_opt.downloadFolder + QLatin1Char('/');

@@ -12,7 +12,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
+#include <QList>
 #include <QPointer>
+#include <QSslCertificate>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
@@ -22,6 +24,7 @@
 
 class QNetworkAccessManager;
 class QNetworkReply;
+class QProgressDialog;
 
 namespace kp::update {
 
@@ -39,6 +42,7 @@ enum UpdateText : int {
     kTextDigestWrong = 411,
     kTextUpToDate = 412,
     kTextCannotCreate = 413,
+    kTextDownloading = 414,
     kTextStalled = 415,
     kTextNoConnection = 416,
     kTextBadSignature = 417,
@@ -51,13 +55,36 @@ public:
     virtual void inform(int id, const QString& detail) = 0;
     // A Yes/No question; true for Yes.
     virtual bool ask(int id, const QString& detail) = 0;
+    // The package download's progress: shown with the file it is saved as,
+    // told the bytes so far (total 0 or less when unknown), hidden when the
+    // download ends. `cancel` ends the update; it is called at most once.
+    virtual void showProgress(const QString& file, std::function<void()> cancel) {
+        Q_UNUSED(file);
+        Q_UNUSED(cancel);
+    }
+    virtual void setProgress(qint64 received, qint64 total) {
+        Q_UNUSED(received);
+        Q_UNUSED(total);
+    }
+    virtual void hideProgress() {}
 };
 
-// Message boxes with the language texts.
+// Message boxes with the language texts, and a progress dialog for the
+// package download (title text 400, label text 414 and the file; Cancel or
+// Escape ends the update).
 class BoxPrompter : public UpdatePrompter {
 public:
+    BoxPrompter();
+    ~BoxPrompter() override;
     void inform(int id, const QString& detail) override;
     bool ask(int id, const QString& detail) override;
+    void showProgress(const QString& file, std::function<void()> cancel) override;
+    void setProgress(qint64 received, qint64 total) override;
+    void hideProgress() override;
+
+private:
+    std::unique_ptr<QProgressDialog> m_progress;
+    std::function<void()> m_cancel;
 };
 
 struct RenovateOptions {
@@ -71,6 +98,9 @@ struct RenovateOptions {
     // Plain http is taken only from a loopback host, and only when set (the
     // files are signed; this serves a local test server).
     bool allowLoopbackHttp = false;
+    // Authorities trusted besides the system's for the https requests (a
+    // test's own); certificates are always checked.
+    QList<QSslCertificate> extraAuthorities;
     // Installs the verified package; true when it is in place. The version
     // and time texts are those of the signed server file.
     std::function<bool(const QString& package, const QString& version, const QString& lastUpdateTime)> install;
@@ -84,6 +114,9 @@ public:
 
     // Starts the check; the update ends once, with finished().
     void start();
+    // The user cancelled: the download stops, its partial file goes, and the
+    // update ends (box 411, as for a package that failed its check).
+    void cancel();
     bool running() const { return m_phase != Phase::Idle && m_phase != Phase::Done; }
 
 signals:

@@ -1,6 +1,7 @@
 #include "service/tools/update/SelfUpdate.h"
 #include "service/pen/ServiceLog.h"
 #include "service/shell/ConfigDir.h"
+#include "service/shell/ServerConfig.h"
 #include "service/tools/update/Renovate.h"
 #include "service/tools/update/UpdateInstaller.h"
 #include "service/tools/update/UpdateSignature.h"
@@ -60,6 +61,18 @@ bool StartSelfUpdate(QObject* parent, std::function<bool()> quitSteps) {
     });
     r->start();
     return true;
+}
+
+int SettleUpdateAtStart(const QString& programDir) {
+    QString problem;
+    const int settled = SettleInterruptedInstall(programDir, &problem);
+    if (settled < 0)
+        ShowWarningBox(QStringLiteral("Gallion"),
+                       QStringLiteral("An update of the board service in %1 was interrupted and can be neither "
+                                      "finished nor undone: %2. The folder may hold old and new files side by "
+                                      "side; install the board service again.")
+                           .arg(programDir, problem));
+    return settled;
 }
 
 } // namespace kp::update

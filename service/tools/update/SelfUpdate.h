@@ -25,4 +25,11 @@ bool ProgramFolderIsOwn(const QString& folder);
 // program folder is not the user's (the user is told).
 bool StartSelfUpdate(QObject* parent, std::function<bool()> quitSteps);
 
+// At the service's start: finishes or undoes an update that was interrupted
+// in `programDir`. One that can be neither is told to the administrator in a
+// warning box (and on standard error) at every start until it is mended,
+// since the folder may hold old and new files side by side. The result is
+// that of SettleInterruptedInstall.
+int SettleUpdateAtStart(const QString& programDir);
+
 } // namespace kp::update

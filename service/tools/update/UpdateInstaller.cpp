@@ -271,16 +271,18 @@ int InstallPackage(const QString& package, const InstallTargets& t, QString* err
     return 0;
 }
 
-int SettleInterruptedInstall(const QString& programDir) {
+int SettleInterruptedInstall(const QString& programDir, QString* problem) {
     const QString journal = journalPath(programDir);
     if (!QFileInfo::exists(journal)) return 0;
     std::vector<JournalEntry> entries;
     if (!readJournal(journal, &entries)) {
         INS_LOG(3, "%s is unreadable; left as it is", local(journal).constData());
+        if (problem) *problem = QStringLiteral("its record %1 cannot be read").arg(journal);
         return -1;
     }
     if (!settle(entries, programDir)) {
         INS_LOG(3, "the interrupted update in %s could not be settled", local(programDir).constData());
+        if (problem) *problem = QStringLiteral("the files its record %1 names cannot be put back").arg(journal);
         return -1;
     }
     QFile::remove(journal);

@@ -34,8 +34,9 @@ int InstallPackage(const QString& package, const InstallTargets& targets, QStrin
 // At the service's start: when the journal of an interrupted install lies in
 // `programDir`, makes every file of it old or every file new (new when the
 // new program is already in place) and removes the journal. 0 when there was
-// nothing to do, 1 when an install was settled, -1 when it could not be.
-int SettleInterruptedInstall(const QString& programDir);
+// nothing to do, 1 when an install was settled, -1 when it could not be
+// (`problem` then says why, naming the journal).
+int SettleInterruptedInstall(const QString& programDir, QString* problem = nullptr);
 
 // Runs the quit steps, then replaces the process by the program at its
 // absolute path. Returns only on failure (the service keeps running).

@@ -250,3 +250,33 @@ TEST(NetworkChannel, BadRecordsAreRefusedAndTheDocumentStaysAsItWas) {
     ASSERT_EQ(pupil.presentation->ProcessNetCommands(), S_OK);
     EXPECT_EQ(pupil.slideIds(), (QList<uint64_t>{pupil.slideIds()[0], 501}));
 }
+
+// A pupil whose board joins after the lesson began: the first command it is
+// sent brings every one before it, so its lesson holds the teacher's slides
+// in the teacher's order; the pupil who was there all along gets each once.
+TEST(NetworkChannel, APupilJoiningLateIsSentTheWholeLessonFirst) {
+    Classroom room;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(room.teacher.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFF000000u + uint32_t(i), QString(), nullptr), S_OK);
+    ASSERT_TRUE(room.publisher().WaitIdle(3000));
+    room.deliver();
+
+    Peer late{room.root.path() + QStringLiteral("/late/")};
+    kp::ComPtr<kptest::LoopbackSink> lateSink = kptest::LoopbackSink::create();
+    lateSink->senderFolder = room.teacher.folder;
+    lateSink->peerFolder = late.folder;
+    DWORD lateCookie = 0;
+    ASSERT_EQ(room.teacher.presentation->m_networkEvents.Advise(static_cast<IDispatch*>(lateSink.get()), &lateCookie), S_OK);
+    ASSERT_EQ(room.teacher.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFF0000FFu, QString(), nullptr), S_OK);
+    ASSERT_TRUE(room.publisher().WaitIdle(3000));
+    ASSERT_TRUE(lateSink->waitForRecords(4));
+    for (const QByteArray& record : lateSink->takeRecords()) EXPECT_EQ(late.receive(record), S_OK);
+    EXPECT_EQ(late.presentation->ProcessNetCommands(), S_OK);
+    room.deliver();
+
+    const QList<uint64_t> teachers = room.teacher.slideIds().mid(1);
+    ASSERT_EQ(teachers.size(), 4);
+    EXPECT_EQ(late.slideIds().mid(1), teachers) << "the late pupil's lesson differs from the teacher's";
+    EXPECT_EQ(room.pupil.slideIds().mid(1), teachers) << "the first pupil got a command twice or missed one";
+    room.teacher.presentation->m_networkEvents.Unadvise(lateCookie);
+}

@@ -195,3 +195,78 @@ TEST(NetworkPeers, APeerPastItsByteLimitIsDroppedWhileTheOthersGetEveryEntry) {
     EXPECT_EQ(publisher.Sent(), 5);
     stalled->release();
 }
+
+// A peer dropped for its full queue connects again: it is first sent every
+// entry published so far, in order, then what follows; the peer that stayed
+// gets each entry once.
+TEST(NetworkPeers, APeerThatRejoinsAfterItWasDroppedIsSentTheWholeLessonFirst) {
+    WarningCounter warnings;
+    kp::ComPtr<kptest::LoopbackSink> stalled = kptest::LoopbackSink::create();
+    kp::ComPtr<kptest::LoopbackSink> live = kptest::LoopbackSink::create();
+    stalled->stall = true;
+    const kp::ComPtr<IDispatch> stalledSink(static_cast<IDispatch*>(stalled.get()));
+    const kp::ComPtr<IDispatch> liveSink(static_cast<IDispatch*>(live.get()));
+    CKpNetworkPublisher publisher(10, 3000);
+    publisher.StartTimer();
+    const auto entry = [](int n) { return QByteArray(1000, char('a' + n)); };
+    int published = 0;
+    const auto publish = [&](const QList<kp::ComPtr<IDispatch>>& sinks) {
+        return publisher.Append(KpPublishEntry{QStringLiteral("Slides_Delete"), sinks, {}, entry(published++)});
+    };
+    // The stalled peer sits in its first record and is dropped on the fifth.
+    ASSERT_TRUE(publish({stalledSink, liveSink}));
+    ASSERT_TRUE(stalled->waitForRecords(1));
+    ASSERT_TRUE(live->waitForRecords(1));
+    for (int i = 1; i < 5; ++i) {
+        ASSERT_TRUE(publish({stalledSink, liveSink}));
+        ASSERT_TRUE(live->waitForRecords(1 + i));
+    }
+    ASSERT_EQ(publisher.TakeDroppedSinks().size(), 1);
+    ASSERT_EQ(warnings.count("network peer dropped"), 1);
+    stalled->release();
+    const auto gone = Clock::now() + std::chrono::seconds(5);
+    while (stalled->recordCount() != 1 && Clock::now() < gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    stalled->takeRecords();
+
+    // The same sink subscribed again: the sixth entry brings the five before it.
+    ASSERT_TRUE(publish({stalledSink, liveSink}));
+    ASSERT_TRUE(stalled->waitForRecords(6));
+    ASSERT_TRUE(live->waitForRecords(6));
+    ASSERT_TRUE(publisher.WaitIdle(3000));
+    const QList<QByteArray> rejoined = stalled->takeRecords();
+    const QList<QByteArray> stayed = live->takeRecords();
+    ASSERT_EQ(rejoined.size(), 6);
+    ASSERT_EQ(stayed.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(rejoined[i], entry(i)) << "entry " << i << " of the rejoined peer";
+        EXPECT_EQ(stayed[i], entry(i)) << "entry " << i << " of the peer that stayed";
+    }
+    EXPECT_EQ(publisher.PeerCount(), 2);
+    EXPECT_EQ(publisher.Sent(), 6);
+    // The catching up does not count against the rejoined peer's bound.
+    EXPECT_EQ(warnings.count("network peer dropped"), 1);
+}
+
+// The lesson kept for joining peers is bounded in bytes: past the bound a
+// joining peer gets what follows only, and the publisher says so.
+TEST(NetworkPeers, PastItsBoundTheLessonKeptForJoiningPeersIsGivenUpWithOneLine) {
+    WarningCounter warnings;
+    kp::ComPtr<kptest::LoopbackSink> first = kptest::LoopbackSink::create();
+    kp::ComPtr<kptest::LoopbackSink> late = kptest::LoopbackSink::create();
+    const kp::ComPtr<IDispatch> firstSink(static_cast<IDispatch*>(first.get()));
+    const kp::ComPtr<IDispatch> lateSink(static_cast<IDispatch*>(late.get()));
+    CKpNetworkPublisher publisher(10, 1 << 20, 2500);
+    publisher.StartTimer();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(publisher.Append(KpPublishEntry{QStringLiteral("Slides_Delete"), {firstSink}, {}, QByteArray(1000, 'x')}));
+    ASSERT_TRUE(publisher.WaitIdle(3000));
+    EXPECT_EQ(warnings.count("network lesson passed"), 1);
+    ASSERT_TRUE(publisher.Append(KpPublishEntry{QStringLiteral("Slides_Delete"), {firstSink, lateSink}, {}, QByteArray(10, 'y')}));
+    ASSERT_TRUE(publisher.WaitIdle(3000));
+    ASSERT_TRUE(late->waitForRecords(1));
+    const QList<QByteArray> got = late->takeRecords();
+    ASSERT_EQ(got.size(), 1);
+    EXPECT_EQ(got[0], QByteArray(10, 'y'));
+    EXPECT_EQ(first->recordCount(), 4);
+    EXPECT_EQ(warnings.count("network lesson passed"), 1);
+}

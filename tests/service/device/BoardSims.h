@@ -24,7 +24,12 @@ public:
         if (m_thread.joinable())
             m_thread.join();
     }
-    void send(const Bytes& b) { m_pty.write(b); }
+    // Whole frames: the board's own heartbeats and the test's frames never
+    // interleave on the line.
+    void send(const Bytes& b) {
+        std::lock_guard<std::mutex> lock(m_sendLock);
+        m_pty.write(b);
+    }
 
     // Host messages received so far, with the clock reading at their arrival.
     struct Received {
@@ -61,6 +66,9 @@ protected:
     virtual bool cut(Bytes& in, Bytes& message) = 0;
     // Answers one message.
     virtual void answer(const Bytes& message) = 0;
+    // Called on the board's thread every few milliseconds, for what the
+    // board sends by itself.
+    virtual void tick() {}
 
     Pty& m_pty;
 
@@ -68,6 +76,7 @@ private:
     void loop() {
         Bytes in;
         while (m_run) {
+            tick();
             pollfd p{m_pty.master(), POLLIN, 0};
             if (m_pty.master() < 0 || ::poll(&p, 1, 2) <= 0)
                 continue;
@@ -100,6 +109,7 @@ private:
     kp::device::IDeviceClock* m_clock;
     std::thread m_thread;
     std::atomic<bool> m_run{false};
+    std::mutex m_sendLock;
     std::mutex m_mutex;
     std::condition_variable m_cv;
     std::vector<Received> m_received;
@@ -107,7 +117,9 @@ private:
 };
 
 // An EM board: hardware queries A and B, the old and the new subtype query,
-// heartbeat answers of the host.
+// heartbeat answers of the host; with a heartbeat period it sends its own
+// heartbeat as a real board does, so that a host finds it alive while no pen
+// is on it.
 class SimulatedEMBoard : public SimulatedBoard {
 public:
     struct Config {
@@ -118,6 +130,7 @@ public:
         int hardwareSubType = 3;     // new query
         bool badChecksum = false;
         bool answerHardware = true;
+        int heartbeatMs = 0; // 0: the board stays silent between pen frames
     };
     SimulatedEMBoard(Pty& pty, Config c, kp::device::IDeviceClock* clock = nullptr)
         : SimulatedBoard(pty, clock), m_c(std::move(c)) {}
@@ -127,6 +140,15 @@ public:
     }
 
 protected:
+    void tick() override {
+        if (m_c.heartbeatMs <= 0)
+            return;
+        const auto now = std::chrono::steady_clock::now();
+        if (now < m_nextHeartbeat)
+            return;
+        m_nextHeartbeat = now + std::chrono::milliseconds(m_c.heartbeatMs);
+        send({0x7E, 0x04, 0x01, 0xFA, 0x52, 0xCE});
+    }
     bool cut(Bytes& in, Bytes& msg) override {
         while (!in.empty() && in[0] != 0x7E)
             in.erase(in.begin());
@@ -173,6 +195,7 @@ protected:
 
 private:
     Config m_c;
+    std::chrono::steady_clock::time_point m_nextHeartbeat{};
 };
 
 // A Zelk board: answers the seven-byte handshake with its model name, XORed

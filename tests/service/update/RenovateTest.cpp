@@ -6,19 +6,28 @@
 #include "service/tools/update/UpdateSignature.h"
 #include "service/tools/update/XmlFiles.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <sodium.h>
 
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -69,15 +78,27 @@ public:
     QMap<QString, int> hits;
     std::vector<QTcpSocket*> held;
 
-    LoopbackServer() {
-        EXPECT_TRUE(m_server.listen(QHostAddress::LocalHost));
-        QObject::connect(&m_server, &QTcpServer::newConnection, this, [this] {
-            while (QTcpSocket* s = m_server.nextPendingConnection()) {
+    // Plain http, or https with `tls` (its certificate and key).
+    explicit LoopbackServer(const QSslConfiguration* tls = nullptr) {
+        if (tls) {
+            auto* secure = new QSslServer(this);
+            secure->setSslConfiguration(*tls);
+            m_server = secure;
+        } else {
+            m_server = new QTcpServer(this);
+        }
+        EXPECT_TRUE(m_server->listen(QHostAddress::LocalHost));
+        const auto take = [this] {
+            while (QTcpSocket* s = m_server->nextPendingConnection()) {
                 QObject::connect(s, &QTcpSocket::readyRead, s, [this, s] { serve(s); });
+                if (s->bytesAvailable() > 0) serve(s);
             }
-        });
+        };
+        QObject::connect(m_server, &QTcpServer::pendingConnectionAvailable, this, take);
     }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    QString base() const {
+        return QStringLiteral("%1://127.0.0.1:%2").arg(m_tls() ? "https" : "http").arg(m_server->serverPort());
+    }
 
 private:
     void serve(QTcpSocket* s) {
@@ -97,7 +118,8 @@ private:
         s->write(head + "Content-Length: " + QByteArray::number(r.body.size()) + "\r\nConnection: close\r\n\r\n" + r.body);
         s->disconnectFromHost();
     }
-    QTcpServer m_server;
+    bool m_tls() const { return qobject_cast<QSslServer*>(m_server) != nullptr; }
+    QTcpServer* m_server = nullptr;
     QMap<QTcpSocket*, QByteArray> m_buffers;
 };
 
@@ -111,6 +133,22 @@ public:
         questions.emplace_back(id, detail);
         return answer;
     }
+    // The progress of the package download; with cancelOnProgress the user
+    // cancels at the first report.
+    QStringList shown;
+    std::vector<std::pair<qint64, qint64>> reports;
+    int hidden = 0;
+    bool cancelOnProgress = false;
+    std::function<void()> cancel;
+    void showProgress(const QString& file, std::function<void()> c) override {
+        shown << file;
+        cancel = std::move(c);
+    }
+    void setProgress(qint64 received, qint64 total) override {
+        reports.emplace_back(received, total);
+        if (cancelOnProgress && cancel) std::exchange(cancel, nullptr)();
+    }
+    void hideProgress() override { ++hidden; }
 };
 
 QByteArray readAll(const QString& path) {
@@ -146,7 +184,9 @@ protected:
                "</url><name>Gallion.7z</name><md5> " + md5.toUpper() + " </md5><LastUpdateTime>2026-12-01</LastUpdateTime></Linux></AutoUpdater>";
     }
     // A server offering `version` of the package, all signed by `signer`.
-    void offer(const char* version, const Key& signer, const QByteArray& served, const QByteArray& signedBytes) {
+    void offer(const char* version, const Key& signer, const QByteArray& served, const QByteArray& signedBytes,
+               LoopbackServer* on = nullptr) {
+        LoopbackServer& server = on ? *on : this->server;
         const QByteArray md5 = QCryptographicHash::hash(served, QCryptographicHash::Md5).toHex();
         const QByteArray cfg = config(server.base() + "/pkg", version, md5);
         server.routes["/srv/UpdateConfig.xml"] = {Response::Normal, 200, cfg, {}};
@@ -155,6 +195,7 @@ protected:
         server.routes["/pkg/Gallion.7z.minisig"] = {Response::Normal, 200, signer.sign(signedBytes), {}};
     }
     std::function<bool(const QString&, const QString&, const QString&)> installer;
+    std::function<void(RenovateOptions&)> adjust;
     int run(int connectMs = 5000, int dataMs = 5000) {
         RenovateOptions o;
         o.clientXml = clientXml();
@@ -168,6 +209,7 @@ protected:
             return true;
         };
         if (installer) o.install = installer;
+        if (adjust) adjust(o);
         Renovate r(o, &prompter);
         QSignalSpy spy(&r, &Renovate::finished);
         r.start();
@@ -203,6 +245,139 @@ TEST_F(RenovateTest, NewerSignedPackageIsInstalledAndRecorded) {
     EXPECT_EQ(installed[1], "3.13.08.01");
     EXPECT_EQ(clientValue("Version"), "3.13.08.01");
     EXPECT_EQ(clientValue("LastUpdateTime"), "2026-12-01");
+}
+
+// The package download shows its progress up to the whole package and hides
+// it at its end; cancelling it stops the download, leaves no partial file
+// and ends the update once, with box 411 and nothing installed.
+TEST_F(RenovateTest, ThePackageDownloadShowsItsProgressAndCancellingItEndsTheUpdate) {
+    offer("3.13.08.01", key, package, package);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(prompter.shown, QStringList{downloads() + "/Gallion.7z"});
+    ASSERT_FALSE(prompter.reports.empty());
+    EXPECT_EQ(prompter.reports.back(), std::make_pair(qint64(package.size()), qint64(package.size())));
+    EXPECT_EQ(prompter.hidden, 1);
+
+    prompter = RecordingPrompter{};
+    installed.clear();
+    writeClient(server.base() + "/srv", "3.13.07.24"); // the installed version again
+    server.hits.clear();
+    prompter.cancelOnProgress = true;
+    EXPECT_EQ(run(), kTextDigestWrong);
+    EXPECT_EQ(prompter.shown.size(), 1);
+    EXPECT_GE(prompter.hidden, 1);
+    ASSERT_EQ(prompter.boxes.size(), 1u);
+    EXPECT_EQ(prompter.boxes[0].first, kTextDigestWrong);
+    EXPECT_TRUE(installed.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(downloads() + "/Gallion.7z")) << "the partial package stayed";
+    EXPECT_EQ(server.hits.value("/pkg/Gallion.7z.minisig"), 0);
+}
+
+// Over https with certificate checks: a server whose certificate the trusted
+// authority signed serves the signed package; one signed by an authority
+// nobody trusts is refused before anything is read, and plain http from the
+// same loopback host is refused once it is no longer allowed.
+TEST_F(RenovateTest, OverHttpsOnlyAServerTheTrustedAuthoritySignedIsUsed) {
+    const QString folder = QStringLiteral(KP_TEST_TLS_DIR);
+    const auto certificate = [&](const char* name) {
+        QFile f(folder + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << name;
+        return QSslCertificate(f.readAll());
+    };
+    QFile keyFile(folder + "/server.key");
+    ASSERT_TRUE(keyFile.open(QIODevice::ReadOnly));
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate("server.pem"));
+    tls.setPrivateKey(QSslKey(keyFile.readAll(), QSsl::Rsa));
+    ASSERT_FALSE(tls.localCertificate().isNull());
+    ASSERT_FALSE(tls.privateKey().isNull());
+    LoopbackServer secure(&tls);
+    offer("3.13.08.01", key, package, package, &secure);
+    writeClient(secure.base() + "/srv", "3.13.07.24");
+
+    struct Case {
+        const char* name;
+        const char* authority;
+        bool allowHttp;
+        int code;
+    };
+    for (const Case& c : {Case{"the test authority", "ca.pem", false, 0},
+                          Case{"another authority", "other.pem", false, kTextFailed},
+                          Case{"the system's authorities only", nullptr, false, kTextFailed}}) {
+        SCOPED_TRACE(c.name);
+        installed.clear();
+        secure.hits.clear();
+        prompter = RecordingPrompter{};
+        writeClient(secure.base() + "/srv", "3.13.07.24");
+        adjust = [&](RenovateOptions& o) {
+            o.allowLoopbackHttp = c.allowHttp;
+            o.extraAuthorities.clear();
+            if (c.authority) o.extraAuthorities << certificate(c.authority);
+        };
+        EXPECT_EQ(run(), c.code);
+        if (c.code == 0) {
+            ASSERT_EQ(installed.size(), 3);
+            EXPECT_EQ(installed[0].toLatin1(), package);
+            EXPECT_EQ(secure.hits.value("/pkg/Gallion.7z"), 1);
+        } else {
+            EXPECT_TRUE(installed.isEmpty());
+            EXPECT_EQ(secure.hits.value("/srv/UpdateConfig.xml"), 0) << "a request reached an untrusted server";
+            EXPECT_TRUE(prompter.questions.empty());
+        }
+    }
+    // Plain http is taken from nobody once it is not allowed.
+    offer("3.13.08.01", key, package, package);
+    writeClient(server.base() + "/srv", "3.13.07.24");
+    installed.clear();
+    adjust = [](RenovateOptions& o) { o.allowLoopbackHttp = false; };
+    EXPECT_EQ(run(), kTextFailed);
+    EXPECT_EQ(server.hits.value("/srv/UpdateConfig.xml"), 0);
+    EXPECT_TRUE(installed.isEmpty());
+}
+
+// The progress dialog the user sees: its title and label, the share of a
+// package larger than 2 GB, and Escape or Cancel ending the update once.
+TEST(BoxPrompterTest, TheProgressDialogShowsTheShareAndEscapeOrCancelEndsTheUpdateOnce) {
+    BoxPrompter prompter;
+    const auto dialog = [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w)) return d;
+        return static_cast<QProgressDialog*>(nullptr);
+    };
+    for (const char* how : {"escape", "cancel button"}) {
+        SCOPED_TRACE(how);
+        int cancelled = 0;
+        prompter.showProgress("/home/teacher/.cache/Gallion/download/Gallion.7z", [&] { ++cancelled; });
+        QProgressDialog* d = dialog();
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->labelText().endsWith("/home/teacher/.cache/Gallion/download/Gallion.7z")) << d->labelText().toStdString();
+        prompter.setProgress(qint64(3) << 30, qint64(6) << 30);
+        EXPECT_EQ(d->maximum(), 1000);
+        EXPECT_EQ(d->value(), 500);
+        d->activateWindow();
+        if (QByteArray(how) == "escape") {
+            QTest::keyClick(d, Qt::Key_Escape);
+        } else {
+            QPushButton* button = d->findChild<QPushButton*>();
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_EQ(cancelled, 1);
+        EXPECT_FALSE(d->isVisible());
+        // A report after the end changes nothing, and hiding again is harmless.
+        prompter.setProgress(1, 2);
+        prompter.hideProgress();
+        EXPECT_EQ(cancelled, 1);
+    }
+    // The download's own end hides it without a cancel.
+    int cancelled = 0;
+    prompter.showProgress("/tmp/Gallion.7z", [&] { ++cancelled; });
+    prompter.hideProgress();
+    ASSERT_NE(dialog(), nullptr);
+    EXPECT_FALSE(dialog()->isVisible());
+    EXPECT_EQ(cancelled, 0);
 }
 
 TEST_F(RenovateTest, DeclinedQuestionDownloadsNothing) {

@@ -1,6 +1,8 @@
 // The installation of a verified package into a temporary program folder:
 // real 7z archives made with the 7z tool, the swap, its refusals (each leaves
 // the old set exactly as it was), and the restart through exec.
+#include "service/shell/ServerConfig.h"
+#include "service/tools/update/SelfUpdate.h"
 #include "service/tools/update/UpdateInstaller.h"
 
 #include <QDir>
@@ -211,6 +213,33 @@ TEST_F(InstallerTest, ForeignJournalIsNotFollowed) {
         EXPECT_TRUE(QFileInfo::exists(journal));
         expectOldSet();
     }
+}
+
+// At the service's start an interrupted update that can be neither finished
+// nor undone is told to the administrator in a box, at every start until the
+// folder is mended; a settled or absent journal shows nothing.
+TEST_F(InstallerTest, AJournalThatCannotBeSettledIsToldInABoxAtEveryStart) {
+    QStringList boxes;
+    SetWarningBoxHandler([&](const QString&, const QString& text) { boxes << text; });
+    struct Drop {
+        ~Drop() { SetWarningBoxHandler(nullptr); }
+    } drop;
+    EXPECT_EQ(SettleUpdateAtStart(t.programDir), 0);
+    EXPECT_TRUE(boxes.isEmpty());
+
+    const QString journal = t.programDir + "/Gallion.update-journal";
+    writeFile(journal, "junk");
+    for (int start = 1; start <= 2; ++start) {
+        EXPECT_EQ(SettleUpdateAtStart(t.programDir), -1);
+        ASSERT_EQ(boxes.size(), start) << "start " << start;
+        EXPECT_TRUE(boxes.back().contains(journal)) << boxes.back().toStdString();
+        EXPECT_TRUE(boxes.back().contains("install the board service again")) << boxes.back().toStdString();
+    }
+    expectOldSet();
+
+    QFile::remove(journal);
+    EXPECT_EQ(SettleUpdateAtStart(t.programDir), 0);
+    EXPECT_EQ(boxes.size(), 2);
 }
 
 TEST(RestartTest, QuitStepsThenExecOfTheAbsolutePath) {

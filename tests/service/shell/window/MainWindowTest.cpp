@@ -34,6 +34,7 @@
 #include <QSettings>
 
 #include <iostream>
+#include <malloc.h>
 #include <thread>
 
 namespace {
@@ -92,6 +93,46 @@ protected:
 };
 
 } // namespace
+
+// A board connected and lost again and again through the pen layer's
+// signals: the tray switches between its two looks, and the desktop reads the
+// window's picture after each switch, as a window manager does. Nothing of
+// the pictures stays behind.
+TEST_F(MainWindowTest, ABoardConnectedAndLostManyTimesLeavesNoTrayPicturesBehind) {
+    BestBoardComm window(pool);
+    PUBComClass bridge;
+    ASSERT_EQ(bridge.ConnectToMainWindow(&window), 11);
+    const auto heapInUse = [] {
+        malloc_trim(0);
+        const struct mallinfo2 m = mallinfo2();
+        return int64_t(m.uordblks + m.hblkhd);
+    };
+    const auto round = [&] {
+        const int seq = addBoard(7, "SN-4711");
+        if (seq < 0) return false;
+        pool.CalInfo[seq].IsCalibrateOK = 1; // no warning box
+        bridge.EmitBoardConnected(7);
+        QCoreApplication::processEvents();
+        if (!window.trayState().normal) return false;
+        window.windowIcon().pixmap(QSize(32, 32));
+        pool.RemoveFromPool(7);
+        bridge.EmitBoardDisconnectd(7);
+        QCoreApplication::processEvents();
+        if (window.trayState().normal) return false;
+        window.windowIcon().pixmap(QSize(32, 32));
+        return true;
+    };
+    for (int i = 0; i < 20; ++i)
+        ASSERT_TRUE(round()) << "warm-up round " << i;
+    const int64_t before = heapInUse();
+    constexpr int kRounds = 400;
+    for (int i = 0; i < kRounds; ++i)
+        ASSERT_TRUE(round()) << "round " << i;
+    const int64_t grown = heapInUse() - before;
+    RecordProperty("heap_growth_bytes", int(grown));
+    // Two new 32 x 32 pictures a round would be 8 kB a round, 3 MB in all.
+    EXPECT_LT(grown, int64_t(kRounds) * 128) << grown << " bytes stayed behind after " << kRounds << " rounds";
+}
 
 TEST_F(MainWindowTest, TrayShowsTheErrorStateThenTheFullMenuAfterABoardConnects) {
     ServerConfig.hotkeytestpage = 1;
