@@ -1,66 +1,165 @@
 #include "frame/window/KpPreschoolEducationFrame.h"
 
 #include "frame/KpCommandNames.h"
+#include "frame/KpConfigUser.h"
+#include "frame/KpMainFrame.h"
 #include "frame/KpNotice.h"
+#include "frame/KpPenTube.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
+#include "frame/commands/BuiltinCommands.h"
 #include "frame/commands/CommandAccess.h"
+#include "frame/devices/KpDevices.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpOfficeDocOperating.h"
+#include "interfaces/IKpRenderProperty.h"
+#include "launcher/KpHandOver.h"
 #include "platform/flash/KpFlashControlHost.h"
+#include "platform/flash/KpFlashInvoke.h"
+#include "platform/ui/KpWindowStacking.h"
+#include "platform/win/KpScreenInfo.h"
 
+#include <QBitmap>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
-#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 
 #include <string>
+
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(youngFrameLog, "kp.frame.young")
 
 namespace kp::frame {
 
 namespace {
-constexpr int32_t ID_SLIDE_NEW_TRANSPARENT = 36311;
-constexpr int32_t kPageMenu = 12254;
-constexpr int32_t kRightBar = 13048;
 constexpr int kMaterialWidth = 100, kMaterialHeight = 240, kMaterialInset = 64;
+constexpr int kPenTubeWidth = 620, kPenTubeHeight = 250, kPenTubeLift = 48;
+constexpr int kPaletteWidth = 452, kPaletteHeight = 188, kPaletteLift = 64;
+constexpr int kBinSide = 64, kBinAlpha = 229;
+constexpr int32_t kOfficeBar = 13127;
+constexpr int32_t kPenListSettings = 35548;
+constexpr int kUnifiedSolutionWithoutPanel = 104;
 
-// The material panel's commands (the host's codes).
+// The codes of the movies' commands (the host's table).
 enum : int {
     panelAppendEffect = 1,
     panelRemoveAllEffects = 2,
     panelRemoveEffect = 3,
     panelMenuItemClick = 4,
+    panelSelectPen = 5,
+    panelCustomPen = 6,
+    panelPentubeClose = 7,
+    panelCustomColor = 8,
+    panelSaveCustomColor = 9,
+    panelSelectColor = 10,
+    panelClosePalette = 11,
     panelHideEffectSprite = 12,
 };
 
+// Device command codes of the states.
+constexpr int kDeviceDesktop = 220, kDeviceSelectTool = 249;
+
 bool isScreenAnnotation(const QString& slideType) { return slideType == u"Transparent"; }
+
+uint32_t colorRefOfArgb(uint32_t argb) { return ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF); }
+
+kp::ComPtr<IKpOfficeDocOperating> officeOf(IKpPresentation* presentation) {
+    kp::ComPtr<IKpOfficeDocOperating> office;
+    if (presentation) presentation->GetOfficeDocOperating(office.put());
+    return office;
+}
+
+// The shaped recycle-bin button: its picture at alpha 229, clicks only on
+// the picture, never active, above the normal windows.
+class RecycleBinWindow final : public QWidget {
+public:
+    RecycleBinWindow(QWidget* owner, const QImage& picture, std::function<void()> clicked)
+        : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+          m_picture(picture.scaled(kBinSide, kBinSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32)),
+          m_clicked(std::move(clicked)) {
+        setObjectName(QStringLiteral("RecycleBin"));
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFixedSize(kBinSide, kBinSide);
+        // The shape is the picture's opaque part.
+        const QImage alpha = m_picture.createAlphaMask();
+        if (!alpha.isNull()) setMask(QBitmap::fromImage(alpha));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(kBinAlpha / 255.0);
+        painter.drawImage(QPoint((width() - m_picture.width()) / 2, (height() - m_picture.height()) / 2), m_picture);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_clicked) m_clicked();
+    }
+
+private:
+    QImage m_picture;
+    std::function<void()> m_clicked;
+};
 } // namespace
 
-CPreschoolEducationFrame::CPreschoolEducationFrame() : CKpMFCMainFrame(FrameWindowKind::YoungPupil) {}
+QString ColorToMovieText(uint32_t colorRef) {
+    return QStringLiteral("0X%1%2%3")
+        .arg(colorRef & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((colorRef >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((colorRef >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+std::optional<uint32_t> ColorFromMovieText(const QString& text) {
+    QStringView digits = QStringView(text).trimmed();
+    if (digits.startsWith(u"0x", Qt::CaseInsensitive)) digits = digits.mid(2);
+    if (digits.isEmpty() || digits.size() > 8) return std::nullopt;
+    bool ok = false;
+    const uint32_t value = digits.toUInt(&ok, 16);
+    if (!ok) return std::nullopt;
+    return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
+}
+
+CPreschoolEducationFrame::CPreschoolEducationFrame()
+    : CKpFrameWnd(FrameWindowKind::YoungPupil), m_windowPanel(std::make_unique<CFlashControlHost>()),
+      processId(int64_t(::getpid())) {}
 
 CPreschoolEducationFrame::~CPreschoolEducationFrame() {
-    // The panel goes before the window it stands on.
+    for (auto& [id, timer] : m_timers) delete timer;
+    m_timers.clear();
+    // The panels go before the window they stand on.
     m_materialPanel.reset();
+    m_palettePanel.reset();
+    m_penTubePanel.reset();
+    if (m_windowPanel && m_windowPanel->GetHwnd()) delete m_windowPanel->GetHwnd();
+    m_windowPanel.reset();
+    delete m_recycleBin.data();
 }
+
+// ------------------------------------------------------------ places and texts
 
 QString CPreschoolEducationFrame::materialRefusedText() {
     return QStringLiteral("Page effects can not be used on Screen Annotations");
 }
 
-QString CPreschoolEducationFrame::materialMovie() {
+QString CPreschoolEducationFrame::panelMovie(const QString& fileName) {
     const CUIBuilder* builder = state().builder;
-    const QString set = builder && !builder->iconSetName.isEmpty() ? builder->iconSetName : QStringLiteral("Neutrality");
     if (builder && !builder->interfaceFolder.isEmpty()) {
-        const QString edition = QDir(builder->interfaceFolder + set).filePath(QStringLiteral("material.swf"));
+        const QString edition = QDir(builder->interfaceFolder + QStringLiteral("Neutrality")).filePath(fileName);
         if (QFileInfo::exists(edition)) return edition;
     }
     // The movie shipped with the program, when the edition's folder has none.
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Image/Interface/Neutrality/material.swf");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Image/Interface/Neutrality/") + fileName;
 }
 
 QRect CPreschoolEducationFrame::materialPanelRect(QPoint point, QSize screen) {
@@ -68,10 +167,345 @@ QRect CPreschoolEducationFrame::materialPanelRect(QPoint point, QSize screen) {
     return QRect(left, point.y(), kMaterialWidth, kMaterialHeight);
 }
 
+QRect CPreschoolEducationFrame::penTubePanelRect(QSize screen) {
+    return QRect((screen.width() - kPenTubeWidth) / 2, screen.height() - kPenTubeHeight - kPenTubeLift, kPenTubeWidth,
+                 kPenTubeHeight);
+}
+
+QRect CPreschoolEducationFrame::palettePanelRect(QSize screen) {
+    return QRect((screen.width() - kPaletteWidth) / 2, screen.height() - kPaletteHeight - kPaletteLift, kPaletteWidth,
+                 kPaletteHeight);
+}
+
+QPoint CPreschoolEducationFrame::recycleBinPoint(QSize screen) { return QPoint(screen.width() - 150, screen.height() - 100); }
+
+QString CPreschoolEducationFrame::interactiveArgument(const QString& dataFolder, const QString& interfaceFolder,
+                                                      int screenWidth) {
+    const auto slashed = [](QString folder) {
+        if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
+        return folder;
+    };
+    return slashed(dataFolder) + QStringLiteral("Flash/|") + slashed(interfaceFolder) +
+           (screenWidth >= 1440 ? QStringLiteral("Neutrality/64_64/") : QStringLiteral("Neutrality/48_48/"));
+}
+
+QRect CPreschoolEducationFrame::screen() const {
+    const QRect primary = kp::win::currentScreenInfo().primaryScreen();
+    return primary.isEmpty() ? QRect(0, 0, 1024, 768) : primary;
+}
+
 QString CPreschoolEducationFrame::activeSlideType() const {
     QString type;
     if (kp::ComPtr<IKpSlide> slide = activeSlideOf(currentPresentation())) slide->get_SlideType(&type);
     return type;
+}
+
+// ------------------------------------------------------------ creation
+
+bool CPreschoolEducationFrame::create() {
+    if (!CKpFrameWnd::create()) return false;
+    // Caption-less over the whole primary screen.
+    const QRect area = screen();
+    m_window->setWindowFlag(Qt::FramelessWindowHint, true);
+    m_window->setGeometry(area);
+    if (!CreateWindowPanel()) {
+        qCCritical(youngFrameLog).noquote() << "the young-pupil frame cannot come up without its Window panel"
+                                            << QDir::toNativeSeparators(panelMovie(QStringLiteral("Window.swf")));
+        if (m_hwnd) kp::win::RemoveProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty));
+        m_window->hide();
+        return false;
+    }
+    StartDevices();
+    createRecycleBin();
+    startTimer(timerKeepOnTop, 500);
+    SetUIState(ID_UISTATE_WRITE_PANEL, true);
+    ShowFrame(1);
+    return true;
+}
+
+bool CPreschoolEducationFrame::CreateWindowPanel() {
+    if (!m_windowPanel) return false;
+    const QRect area = screen();
+    const std::wstring movie = panelMovie(QStringLiteral("Window.swf")).toStdWString();
+    // The panel stands on its own: it stays over the desktop while the frame is minimised.
+    if (!m_windowPanel->CreateFlashWindow(nullptr, movie.c_str(), &CPreschoolEducationFrame::OnPanelCallback, this, 0,
+                                          true, area))
+        return false;
+    if (QWidget* panel = m_windowPanel->GetHwnd()) panel->setObjectName(QStringLiteral("WindowPanel"));
+    const CUIBuilder* builder = state().builder;
+    const QString data = builder ? builder->dataFolder : QString();
+    const QString interface = builder && !builder->interfaceFolder.isEmpty()
+                                  ? builder->interfaceFolder
+                                  : QCoreApplication::applicationDirPath() + QStringLiteral("/Image/Interface/");
+    m_windowPanel->CallFunction(kp::flash::FormatInvoke(
+        QStringLiteral("onInteractive"), interactiveArgument(data, interface, screen().width())));
+    return true;
+}
+
+void CPreschoolEducationFrame::createRecycleBin() {
+    QImage picture;
+    if (recycleBinPicture) picture = recycleBinPicture();
+    else if (hasCommandPicture(cmd::ID_RECYCLE_BIN, kBinSide))
+        picture = frameCommandIcon(cmd::ID_RECYCLE_BIN, kBinSide).pixmap(kBinSide, kBinSide).toImage();
+    if (picture.isNull()) {
+        qCInfo(youngFrameLog) << "no recycle-bin picture: the frame has no recycle bin";
+        return;
+    }
+    auto* bin = new RecycleBinWindow(m_window, picture, [this] { postMessage(kWmCommand, cmd::ID_RECYCLE_BIN, 0); });
+    const QRect area = screen();
+    bin->move(area.topLeft() + recycleBinPoint(area.size()));
+    m_recycleBin = bin;
+}
+
+void CPreschoolEducationFrame::StartDevices() {
+    // The base opened the devices with the window; the Window panel's permission follows them.
+    CKpDevices* list = devices();
+    m_windowPanelAllowed =
+        !(list && list->GetName() == u"UnifiedDevice" && list->GetSolutionId() == kUnifiedSolutionWithoutPanel);
+}
+
+// ------------------------------------------------------------ timers
+
+void CPreschoolEducationFrame::startTimer(int32_t id, int ms) {
+    QTimer*& timer = m_timers[id];
+    if (!timer) {
+        timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [this, id] { OnTimer(id); });
+    }
+    timer->start(ms);
+}
+
+void CPreschoolEducationFrame::stopTimer(int32_t id) {
+    if (auto it = m_timers.find(id); it != m_timers.end() && it->second) it->second->stop();
+}
+
+bool CPreschoolEducationFrame::timerRunning(int32_t id) const {
+    const auto it = m_timers.find(id);
+    return it != m_timers.end() && it->second && it->second->isActive();
+}
+
+void CPreschoolEducationFrame::setItemBarTimers(bool on) {
+    if (on) {
+        startTimer(timerItemBars, 300);
+        startTimer(timerMediaSliders, 100);
+    } else {
+        stopTimer(timerItemBars);
+        stopTimer(timerMediaSliders);
+    }
+}
+
+void CPreschoolEducationFrame::OnTimer(int32_t id) {
+    if (m_closing || !m_window) return;
+    if (id == timerKeepOnTop) {
+        KeepOnTop();
+        UpdateOfficeToolbar();
+    }
+    // 35027 and 35028 serve the item toolbars, 35011 only the step below.
+    if (!m_window->isMinimized() && m_states->state() != ID_UISTATE_WRITE_PANEL) {
+        // A frame restored from the desktop goes back to the write panel.
+        RequestUIState(ID_UISTATE_WRITE_PANEL);
+        if (kp::ComPtr<IKpOfficeDocOperating> office = officeOf(currentPresentation()))
+            office->PutMouseMode(m_officeDocMode);
+    }
+}
+
+void CPreschoolEducationFrame::KeepOnTop() {
+    kp::ui::WindowStacking& z = stacking ? *stacking : kp::ui::desktopStacking();
+    if (m_window->isVisible() && !m_window->isMinimized() && isScreenAnnotation(activeSlideType()) && !z.isAbove(m_window))
+        z.setAbove(m_window);
+    QWidget* panel = m_windowPanel ? m_windowPanel->GetHwnd() : nullptr;
+    if (m_states->state() != ID_UISTATE_DESKTOP || !m_windowPanelAllowed || !panel || !panel->isVisible()) return;
+    if (!z.isAbove(panel)) z.setAbove(panel);
+    // Another program's window over the panel: the panel goes above it again.
+    for (const kp::ui::StackedWindow& w : z.windowsAbove(panel)) {
+        if (!w.viewable || w.pid == processId) continue;
+        z.setAbove(panel);
+        break;
+    }
+}
+
+void CPreschoolEducationFrame::UpdateOfficeToolbar() {
+    QToolBar* bar = m_toolbars.value(kOfficeBar);
+    if (m_itemPlayback) {
+        if (bar && bar->isVisible()) bar->hide();
+        return;
+    }
+    if (m_states->state() == ID_UISTATE_DESKTOP && !m_window->isVisible()) return;
+    kp::ComPtr<IKpOfficeDocOperating> office = officeOf(currentPresentation());
+    if (!office) return;
+    int32_t kind = 0;
+    LONG show = 0;
+    if (FAILED(office->OfficeToolbarShow(&kind, &show))) return;
+    if (!show) {
+        if (bar && bar->isVisible()) bar->hide();
+        m_placeOfficeBar = true;
+        return;
+    }
+    if (!bar || !bar->isVisible()) {
+        if (!ShowToolBar(kOfficeBar, true)) return;
+        bar = m_toolbars.value(kOfficeBar);
+        if (bar && bar->actions().isEmpty())
+            for (int32_t id : {cmd::ID_DOCPROCESS_DOC_EMBED, cmd::ID_DOCPROCESS_PPT_PREVIOUS, cmd::ID_DOCPROCESS_PPT_NEXT,
+                               cmd::ID_DOCPROCESS_PPT_END, cmd::ID_DOCPROCESS_MOUSE_MODE})
+                if (QAction* a = commandAction(id)) bar->addAction(a);
+    }
+    if (!bar) return;
+    if (m_placeOfficeBar && currentPresentation()) {
+        const QRect area = screen();
+        bar->move(area.topLeft() + QPoint(area.width() - 280, area.height() - 150));
+        m_placeOfficeBar = false;
+    }
+    const bool show3 = kind == 3;
+    for (int32_t id : {cmd::ID_DOCPROCESS_PPT_PREVIOUS, cmd::ID_DOCPROCESS_PPT_NEXT, cmd::ID_DOCPROCESS_PPT_END})
+        if (QAction* a = commandAction(id)) a->setEnabled(show3);
+    if (show3)
+        if (QAction* a = commandAction(cmd::ID_DOCPROCESS_MOUSE_MODE)) a->setEnabled(true);
+    if (QAction* a = commandAction(cmd::ID_DOCPROCESS_DOC_EMBED)) a->setEnabled(isScreenAnnotation(activeSlideType()));
+}
+
+// ------------------------------------------------------------ states and visibility
+
+void CPreschoolEducationFrame::sendDeviceCodes(int code, intptr_t value) { sendDeviceCommand(code, value); }
+
+bool CPreschoolEducationFrame::SetUIState(int32_t id, bool force) {
+    const int32_t current = m_states->state();
+    if (!force && id == current) return true;
+    switch (id) {
+    case cmd::ID_UISTATE_DESKTOP_RETURN:
+        return SetUIState(current == ID_UISTATE_DESKTOP ? ID_UISTATE_WRITE_PANEL : ID_UISTATE_DESKTOP, false);
+    case ID_UISTATE_DESKTOP: {
+        m_states->adopt(ID_UISTATE_DESKTOP, current);
+        ShowFrame(0);
+        // The Window panel stays over the desktop: its return button is the way back.
+        ShowWindowPanel(m_windowPanelAllowed ? 1 : 0);
+        if (kp::ComPtr<IKpOfficeDocOperating> office = officeOf(currentPresentation())) {
+            LONG mode = 0;
+            if (SUCCEEDED(office->GetMouseMode(&mode))) m_officeDocMode = int(mode);
+            office->PutMouseMode(1);
+        }
+        sendDeviceCodes(kDeviceDesktop, 1);
+        sendDeviceCodes(kDeviceSelectTool, 1);
+        return true;
+    }
+    case ID_UISTATE_WRITE_PANEL: {
+        m_states->adopt(ID_UISTATE_WRITE_PANEL, current);
+        m_window->setGeometry(screen());
+        m_window->update();
+        ShowFrame(1);
+        m_window->raise();
+        m_window->activateWindow();
+        sendDeviceCodes(kDeviceDesktop, 0);
+        if (kp::ComPtr<IKpOfficeDocOperating> office = officeOf(currentPresentation()))
+            office->PutMouseMode(m_officeDocMode);
+        ULONG module = 0, branch = 0;
+        kp::ComPtr<IKpModules> modules;
+        if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->get_Modules(modules.put())) && modules)
+            modules->GetPenModuleID(-1, &module, &branch);
+        sendDeviceCodes(kDeviceSelectTool, module == 6 ? 1 : 0);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+int32_t CPreschoolEducationFrame::RequestUIState(int32_t id) {
+    const int32_t current = m_states->state();
+    if (id == ID_UISTATE_WRITE_PANEL || id < 0) {
+        if (current == ID_UISTATE_DESKTOP) return SetUIState(ID_UISTATE_WRITE_PANEL, false) ? 1 : 0;
+        return current;
+    }
+    if (id == ID_UISTATE_DESKTOP && current == ID_UISTATE_DESKTOP) return ID_UISTATE_DESKTOP;
+    return SetUIState(id, false) ? 1 : 0;
+}
+
+void CPreschoolEducationFrame::switchUIStateByIndex(int32_t index) {
+    const int32_t id = IndexToUIState(index);
+    if (id > 0) SetUIState(id, false);
+}
+
+bool CPreschoolEducationFrame::IsWindowPanelShown() const {
+    const QWidget* panel = m_windowPanel ? m_windowPanel->GetHwnd() : nullptr;
+    return m_windowPanelAllowed && panel && panel->isVisible();
+}
+
+bool CPreschoolEducationFrame::IsFrameShown() const {
+    if (m_states->state() == ID_UISTATE_DESKTOP) return m_shown && IsWindowPanelShown();
+    return m_shown && m_window && m_window->isVisible() && !m_window->isMinimized();
+}
+
+void CPreschoolEducationFrame::ShowFrame(int show) {
+    if (!m_window) return;
+    if (show == -1) show = IsFrameShown() ? 0 : 1;
+    CKpMainFrame* object = state().mainFrame;
+    if (show) {
+        // Maximised over the primary screen; where the platform knows another
+        // screen than the provider's, over the provider's.
+        const QScreen* platform = QGuiApplication::primaryScreen();
+        if (!platform || platform->geometry() == screen()) {
+            m_window->showMaximized();
+        } else {
+            m_window->showNormal();
+            m_window->setGeometry(screen());
+        }
+        if (object) object->Fire_ShowMainFrame(1);
+    } else {
+        m_window->showMinimized();
+        if (object) object->Fire_ShowMainFrame(0);
+    }
+    if (m_recycleBin) m_recycleBin->setVisible(show != 0);
+    m_shown = show != 0;
+    ShowWindowPanel(show ? (m_windowPanelAllowed ? 1 : 0) : 0);
+}
+
+void CPreschoolEducationFrame::ShowWindowPanel(int show) {
+    QWidget* panel = m_windowPanel ? m_windowPanel->GetHwnd() : nullptr;
+    if (show == -1) show = IsWindowPanelShown() ? 0 : 1;
+    if (!panel) return;
+    if (show) {
+        panel->show();
+        panel->raise();
+    } else {
+        panel->hide();
+    }
+}
+
+void CPreschoolEducationFrame::EnableFrameUI(bool enable) {
+    for (CFlashControlHost* host : {m_windowPanel.get(), m_palettePanel.get(), m_materialPanel.get()})
+        if (QWidget* w = host ? host->GetHwnd() : nullptr) w->setEnabled(enable);
+    if (m_recycleBin) m_recycleBin->setEnabled(enable);
+    m_inputLock = !enable;
+    if (kp::ComPtr<IKpOfficeDocOperating> office = officeOf(currentPresentation())) office->PutMouseMode(enable ? 0 : 1);
+}
+
+// ------------------------------------------------------------ panels
+
+bool CPreschoolEducationFrame::showPanel(std::unique_ptr<CFlashControlHost>& host, const QString& movie, QWidget* owner,
+                                         bool topmost, const QRect& rect, int show, bool* created) {
+    *created = false;
+    if (!host) {
+        if (show == 0) return false;
+        auto made = std::make_unique<CFlashControlHost>();
+        const std::wstring file = movie.toStdWString();
+        if (!made->CreateFlashWindow(owner, file.c_str(), &CPreschoolEducationFrame::OnPanelCallback, this, 4, topmost,
+                                     rect)) {
+            qCWarning(youngFrameLog).noquote() << "the panel cannot be opened from" << QDir::toNativeSeparators(movie);
+            return false;
+        }
+        host = std::move(made);
+        *created = true;
+        return true; // a new panel is shown where it was made
+    }
+    QWidget* panel = host->GetHwnd();
+    if (!panel) return false;
+    if (show == -1) show = panel->isVisible() ? 0 : 1;
+    if (show == 0) {
+        panel->hide();
+        return false;
+    }
+    panel->setGeometry(rect);
+    panel->show();
+    return true;
 }
 
 bool CPreschoolEducationFrame::materialPanelVisible() const {
@@ -82,38 +516,75 @@ bool CPreschoolEducationFrame::materialPanelVisible() const {
 void CPreschoolEducationFrame::ShowMaterialPanel(const QPoint* point, int show) {
     if (show != 0 && isScreenAnnotation(activeSlideType())) {
         // A screen annotation lies over the desktop: it has no page to put effects on.
+        QWidget* owner = m_windowPanel && m_windowPanel->GetHwnd() ? m_windowPanel->GetHwnd() : m_window;
         if (showRefusal) showRefusal(materialRefusedText());
-        else kp::frame::ShowNotice(state().builder, m_window, materialRefusedText(), m_window ? m_window->windowTitle() : QString(),
-                        MB_OK | MB_ICONINFORMATION);
+        else kp::frame::ShowNotice(state().builder, owner, materialRefusedText(), m_window ? m_window->windowTitle() : QString(),
+                                   MB_OK | MB_ICONINFORMATION);
         return;
     }
+    const QRect area = screen();
     const QPoint at = point ? *point : QCursor::pos();
-    const QScreen* screen = QGuiApplication::screenAt(at);
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
-    const QRect rect = materialPanelRect(at - (screen ? screen->geometry().topLeft() : QPoint()), screenSize)
-                           .translated(screen ? screen->geometry().topLeft() : QPoint());
-    if (!m_materialPanel) {
-        if (show == 0) return;
-        auto host = std::make_unique<CFlashControlHost>();
-        const std::wstring movie = materialMovie().toStdWString();
-        if (!host->CreateFlashWindow(m_window, movie.c_str(), &CPreschoolEducationFrame::OnPanelCallback, this, 4, true,
-                                     rect)) {
-            qCWarning(youngFrameLog) << "the material panel cannot be opened from" << materialMovie();
-            return;
-        }
-        m_materialPanel = std::move(host);
-        return; // a new panel is shown where it was made
-    }
-    QWidget* panel = m_materialPanel->GetHwnd();
-    if (!panel) return;
-    if (show == -1) show = panel->isVisible() ? 0 : 1;
-    if (show == 0) {
-        panel->hide();
+    const QRect rect = materialPanelRect(at - area.topLeft(), area.size()).translated(area.topLeft());
+    bool created = false;
+    showPanel(m_materialPanel, materialMovie(), m_recycleBin ? m_recycleBin.data() : m_window, true, rect, show, &created);
+}
+
+void CPreschoolEducationFrame::ShowPenTubePanel(int show) {
+    const QRect area = screen();
+    bool created = false;
+    showPanel(m_penTubePanel, panelMovie(QStringLiteral("Pentube.swf")), m_window, false,
+              penTubePanelRect(area.size()).translated(area.topLeft()), show, &created);
+    if (!created) return;
+    const CUIBuilder* builder = state().builder;
+    const KpConfigUser* user = builder ? builder->currentUser() : nullptr;
+    if (!user || user->penTube.count() == 0) return;
+    const QString pens = user->penTube.ToString();
+    if (!pens.isEmpty())
+        m_penTubePanel->CallFunction(kp::flash::FormatInvoke(QStringLiteral("setPenList"), pens));
+}
+
+void CPreschoolEducationFrame::ShowPalettePanel(int show) {
+    const QRect area = screen();
+    const QRect rect = palettePanelRect(area.size()).translated(area.topLeft());
+    bool created = false;
+    if (m_palettePanel) {
+        QWidget* panel = m_palettePanel->GetHwnd();
+        if (show == -1) show = panel && panel->isVisible() ? 0 : 1;
+        // Every showing tells the palette the current pen colour.
+        if (show) SendPaletteColor(GetPenColor());
+        showPanel(m_palettePanel, QString(), m_window, true, rect, show, &created);
         return;
     }
-    panel->setGeometry(rect);
-    panel->show();
+    if (!showPanel(m_palettePanel, panelMovie(QStringLiteral("Palette.swf")), m_window, true, rect, show, &created) || !created)
+        return;
+    // The first showing also hands over the user's custom colours.
+    const CUIBuilder* builder = state().builder;
+    if (const KpConfigUser* user = builder ? builder->currentUser() : nullptr; user && !user->paletteCustomColor.isEmpty())
+        m_palettePanel->CallFunction(kp::flash::FormatInvoke(QStringLiteral("onInitCustomColor"), user->paletteCustomColor));
+    SendPaletteColor(GetPenColor());
+}
+
+void CPreschoolEducationFrame::SendPaletteColor(uint32_t colorRef) {
+    if (!m_palettePanel) return;
+    m_palettePanel->CallFunction(kp::flash::FormatInvoke(QStringLiteral("onSetCurrentColor"), ColorToMovieText(colorRef)));
+}
+
+void CPreschoolEducationFrame::SendPenColorToPalette(const KpPen* pen) {
+    if (!pen || !m_palettePanel || !pen->renderProperty()) return;
+    ULONG argb = 0;
+    if (SUCCEEDED(pen->renderProperty()->GetDrawColor(&argb))) SendPaletteColor(colorRefOfArgb(argb));
+}
+
+void CPreschoolEducationFrame::SelectPen(int index) {
+    const CUIBuilder* builder = state().builder;
+    const KpConfigUser* user = builder ? builder->currentUser() : nullptr;
+    const KpPen* pen = user ? user->penTube.GetPen(index) : nullptr;
+    if (!pen) {
+        qCInfo(youngFrameLog) << "no pen" << index << "in the current user's pen tube";
+        return;
+    }
+    if (m_palettePanel && m_palettePanel->GetHwnd() && m_palettePanel->GetHwnd()->isVisible()) SendPenColorToPalette(pen);
+    SelectUserPen(index);
 }
 
 int CPreschoolEducationFrame::OnPanelCallback(int code, const wchar_t* text, void* frame) {
@@ -125,25 +596,79 @@ int CPreschoolEducationFrame::OnPanelCallback(int code, const wchar_t* text, voi
 }
 
 void CPreschoolEducationFrame::panelCommand(int code, const QString* text) {
+    CUIBuilder* builder = state().builder;
+    KpConfigUser* user = builder ? builder->currentUser() : nullptr;
+    const QString argument = text ? *text : QString();
     switch (code) {
-    case panelAppendEffect: firePluginNotify(materialAppendEffect, text ? *text : QString()); break;
-    case panelRemoveAllEffects: firePluginNotify(materialRemoveAllEffects, QString()); break;
-    case panelRemoveEffect: firePluginNotify(materialRemoveEffect, QString()); break;
+    case panelAppendEffect:
+        if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(materialAppendEffect, argument);
+        break;
+    case panelRemoveAllEffects:
+        if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(materialRemoveAllEffects, QString());
+        break;
+    case panelRemoveEffect:
+        if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(materialRemoveEffect, QString());
+        break;
     case panelMenuItemClick:
-        if (const int32_t id = text ? GetCommandIdByName(*text) : 0; id > 0) postMessage(kWmCommand, uintptr_t(id), 0);
+        if (const int32_t id = text ? GetCommandIdByName(argument) : 0; id > 0) postMessage(kWmCommand, uintptr_t(id), 0);
+        else qCInfo(youngFrameLog).noquote() << "the panel names no known command:" << argument.left(64);
+        break;
+    case panelSelectPen: {
+        bool ok = false;
+        const int index = argument.trimmed().toInt(&ok, 10);
+        if (ok) SelectPen(index);
+        break;
+    }
+    case panelCustomPen: postMessage(kWmCommand, kPenListSettings, 0); break;
+    case panelPentubeClose: ShowPenTubePanel(0); break;
+    case panelCustomColor: openColorDialog(argument); break;
+    case panelClosePalette:
+        ShowPalettePanel(0);
+        [[fallthrough]];
+    case panelSaveCustomColor:
+        if (user) user->paletteCustomColor = argument;
+        break;
+    case panelSelectColor:
+        if (const std::optional<uint32_t> colour = ColorFromMovieText(argument)) SetPenColor(*colour);
+        else qCInfo(youngFrameLog).noquote() << "the palette's colour" << argument.left(16) << "is no colour";
         break;
     case panelHideEffectSprite: ShowMaterialPanel(nullptr, 0); break;
     default: break;
     }
 }
 
+void CPreschoolEducationFrame::openColorDialog(const QString& text) {
+    const std::optional<uint32_t> start = ColorFromMovieText(text);
+    const uint32_t initial = start.value_or(GetPenColor());
+    const std::optional<uint32_t> chosen = chooseColor ? chooseColor(initial) : std::nullopt;
+    if (!chosen) return;
+    if (m_palettePanel)
+        m_palettePanel->CallFunction(kp::flash::FormatInvoke(QStringLiteral("onCustomColorResult"), ColorToMovieText(*chosen)));
+    SetPenColor(*chosen);
+}
+
+// ------------------------------------------------------------ commands and messages
+
 bool CPreschoolEducationFrame::OnFrameCommand(int32_t id) {
-    if (id == IDR_SLIDES_EFFECTS) {
-        if (!IsCommandAllowed(id)) return false;
-        ShowMaterialPanel(nullptr, -1);
+    if (!IsCommandAllowed(id)) return false;
+    switch (id) {
+    case IDR_SLIDES_EFFECTS: ShowMaterialPanel(nullptr, -1); return true;
+    case cmd::ID_PEN_TUBE: ShowPenTubePanel(-1); return true;
+    case cmd::ID_PALETTE: ShowPalettePanel(-1); return true;
+    case cmd::ID_UISTATE_DESKTOP_RETURN: case ID_UISTATE_DESKTOP: case ID_UISTATE_WRITE_PANEL:
+        return SetUIState(id, false);
+    case cmd::ID_UISTATE_WINDOW: case cmd::ID_UISTATE_FRAME: case cmd::ID_UISTATE_FULLSCREEN:
+        return false; // the frame always covers the screen
+    case cmd::ID_RECYCLE_BIN:
+        // The items dropped on the bin go with the young-pupil item commands.
+        qCInfo(youngFrameLog) << "the recycle bin was pressed";
         return true;
+    default:
+        break;
     }
-    return CKpMFCMainFrame::OnFrameCommand(id);
+    if (CKpFrameWnd::OnFrameCommand(id)) return true;
+    qCInfo(youngFrameLog) << "command" << id << GetCommandNameById(id) << "has no handler in the young-pupil frame";
+    return false;
 }
 
 bool CPreschoolEducationFrame::ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) {
@@ -152,11 +677,34 @@ bool CPreschoolEducationFrame::ExecuteCommandAt(int32_t id, const QString& text,
         ShowMaterialPanel(&point, -1);
         return true;
     }
-    return CKpMFCMainFrame::ExecuteCommandAt(id, text, kind, point);
+    return CKpFrameWnd::ExecuteCommandAt(id, text, kind, point);
+}
+
+LRESULT CPreschoolEducationFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
+    *handled = false;
+    if (msg == kWmAppRequest) {
+        // Requests of the launcher and other processes are not served by this frame.
+        *handled = true;
+        if (IsCommandAllowed(0))
+            qCInfo(youngFrameLog) << "request" << qulonglong(wParam) << "is not served by the young-pupil frame";
+        return 0;
+    }
+    if (msg == kWmFrameRequest) {
+        *handled = true;
+        if (!IsCommandAllowed(0)) return 0;
+        if (wParam == 15) {
+            if (lParam) startTimer(timerFrameRequest, 500);
+            else stopTimer(timerFrameRequest);
+        } else if (wParam == 18) {
+            qCInfo(youngFrameLog) << "the language popup is rebuilt with the command bars";
+        }
+        return 0;
+    }
+    return 0;
 }
 
 void CPreschoolEducationFrame::onSlideActivated(IUnknown* slide) {
-    CKpMFCMainFrame::onSlideActivated(slide);
+    CKpFrameWnd::onSlideActivated(slide);
     kp::ComPtr<IKpSlide> active;
     QString type;
     if (slide && SUCCEEDED(slide->QueryInterface(kp::iidOf<IKpSlide>(), reinterpret_cast<void**>(active.put()))) && active)
@@ -164,21 +712,32 @@ void CPreschoolEducationFrame::onSlideActivated(IUnknown* slide) {
     if (isScreenAnnotation(type) && materialPanelVisible()) ShowMaterialPanel(nullptr, 0);
 }
 
-bool CPreschoolEducationFrame::buildBars() {
-    if (!CKpMFCMainFrame::buildBars()) return false;
-    // The way to the material panel: the Page menu, after the screen
-    // annotation, and the page buttons of the right bar.
-    if (isCommandHidden(IDR_SLIDES_EFFECTS)) return true;
-    QAction* effects = commandAction(IDR_SLIDES_EFFECTS);
-    if (!effects) return true;
-    if (QMenu* page = m_window->findChild<QMenu*>(QStringLiteral("Menu%1").arg(kPageMenu))) {
-        QAction* before = nullptr;
-        const QList<QAction*> entries = page->actions();
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            if (entries[i] == commandAction(ID_SLIDE_NEW_TRANSPARENT) && i + 1 < entries.size()) before = entries[i + 1];
-        page->insertAction(before, effects);
+void CPreschoolEducationFrame::hidePanelsForClose() {
+    m_materialPanel.reset();
+    m_palettePanel.reset();
+    m_penTubePanel.reset();
+    if (m_windowPanel && m_windowPanel->GetHwnd()) delete m_windowPanel->GetHwnd();
+    m_windowPanel.reset();
+}
+
+bool CPreschoolEducationFrame::OnClose() {
+    // The document question first: a cancel keeps everything as it is.
+    int answer = 1;
+    if (closeDocuments) answer = closeDocuments();
+    else if (currentPresentation()) {
+        while (m_multiFile && m_documents.size() > 1) closeDocument(int(m_documents.size()) - 1);
+        FileClose(nullptr, true);
     }
-    if (QToolBar* bar = toolBar(kRightBar)) bar->addAction(effects);
+    if (answer != 1) return false;
+    if (CUIBuilder* builder = state().builder) builder->SaveOnClose();
+    hidePanelsForClose();
+    if (m_recycleBin) m_recycleBin->hide();
+    m_closing = true;
+    for (auto& [id, timer] : m_timers)
+        if (timer) timer->stop();
+    if (CKpMainFrame* object = state().mainFrame) object->Fire_Execute(executeQuit, static_cast<IKpMainFrame*>(object));
+    if (m_hwnd) kp::win::RemoveProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty));
+    CloseFrame();
     return true;
 }
 

@@ -1,19 +1,34 @@
-// The young-pupil frame over a real lesson: the material panel reached by
-// its Page menu entry and by a board key at a point, placed beside the point
-// in the half of the screen the point lies in, its tiles and buttons firing
-// PluginNotify 100, 101 and 102 to the main frame's event sinks, its close
-// button and a screen-annotation page hiding it, and a screen annotation
-// refusing it. With the built effects plug-in connected, a tile takes the
-// selected picture into the pre-school workspace.
+// The young-pupil frame over a real lesson: caption-less over the whole
+// screen with its Window panel and recycle bin, no menu bar, bars or status
+// bar; the panels' places and the colour texts of the call protocol; the
+// movies' callbacks reaching pens, colours, commands and the plug-ins; the
+// two user-interface states with the board codes the devices get; the
+// frame-wide enable switch; the close. The material panel opens from the
+// Window panel's button and from a board key at its point, and a screen
+// annotation refuses it. With the built effects plug-in connected, a tile
+// takes the selected picture into the pre-school workspace.
 #include "frame/EditionBuilders.h"
+#include "frame/KpConfigUser.h"
+#include "frame/KpPenTube.h"
+#include "frame/devices/KpDevices.h"
 #include "frame/window/KpPreschoolEducationFrame.h"
+#include "interfaces/IKpDeviceFrame.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpSelection.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
+#include "launcher/KpHandOver.h"
 #include "platform/flash/KpFlashControlHost.h"
+#include "platform/flash/KpFlashInvoke.h"
+#include "platform/flash/panels/KpPalettePanel.h"
+#include "platform/flash/panels/KpPenTubePanel.h"
+#include "platform/flash/panels/KpWindowPanel.h"
+#include "platform/ui/KpWindowStacking.h"
+#include "platform/win/KpScreenInfo.h"
+#include "platform/win/KpWindowMessages.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 
@@ -21,10 +36,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+
+#include <string>
 
 using namespace kp::frame;
 
@@ -36,30 +55,107 @@ void settle(int ms = 0) {
     QCoreApplication::processEvents();
 }
 
+std::wstring wide(const QString& text) { return text.toStdWString(); }
+
+using kptest::penOf;
+
+// The board service's window in this process: records "code value" of every
+// request the board devices send and answers each from `answers` (1 when absent).
+class FakeBoardService {
+public:
+    QMap<int, LRESULT> answers;
+    QStringList requests;
+    FakeBoardService() {
+        m_window = kp::win::CreateMessageWindow(QStringLiteral("BestBoardComm"), QStringLiteral("Tev-Quillpost"),
+                                                [this](HWND, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+            if (msg != kKpMsgBoardEvent) return 0;
+            requests << QStringLiteral("%1,%2").arg(w).arg(l);
+            return answers.value(int(w), 1);
+        });
+    }
+    ~FakeBoardService() {
+        if (m_window) kp::win::DestroyWindow(m_window);
+    }
+    // The requests of the codes given, in order.
+    QStringList of(std::initializer_list<int> codes) const {
+        QStringList picked;
+        for (const QString& r : requests)
+            for (int c : codes)
+                if (r.startsWith(QString::number(c) + u',')) picked << r;
+        return picked;
+    }
+
+private:
+    HWND m_window = nullptr;
+};
+
+// A stacking with the frame's panel under `others` windows of another process.
+class FakeStacking : public kp::ui::WindowStacking {
+public:
+    int others = 0;
+    int raised = 0;
+    QList<QWidget*> above;
+    bool isAbove(QWidget* w) override { return above.contains(w); }
+    void setAbove(QWidget* w) override {
+        if (!above.contains(w)) above << w;
+        ++raised;
+    }
+    std::vector<kp::ui::StackedWindow> windowsAbove(QWidget*) override {
+        std::vector<kp::ui::StackedWindow> list;
+        for (int i = 0; i < others; ++i) list.push_back({uint64_t(100 + i), 4242, true});
+        return list;
+    }
+};
+
 class YoungPupilFrame : public kptest::FrameFixture {
 protected:
     void SetUp() override {
         kptest::FrameFixture::SetUp();
         m_builder = std::make_unique<CPreschoolEducationBuilder>(QStringLiteral("Y"), 5);
         kp::frame::state().builder = m_builder.get();
+        kp::win::setScreenInfo(&m_screens);
     }
-    CPreschoolEducationFrame* makeYoungFrame() {
+    void TearDown() override {
         kp::frame::state().frameWindow = nullptr;
+        m_young.reset();
+        kptest::FrameFixture::TearDown();
+        kp::win::setScreenInfo(nullptr);
+    }
+    CPreschoolEducationFrame* makeYoungFrame(const std::function<void(CPreschoolEducationFrame*)>& before = {}) {
+        kp::frame::state().frameWindow = nullptr;
+        m_young.reset();
         auto frame = std::make_unique<CPreschoolEducationFrame>();
         CPreschoolEducationFrame* young = frame.get();
         young->showRefusal = [this](const QString& text) { refusals << text; };
-        m_frame = std::move(frame);
-        EXPECT_TRUE(young->create());
+        young->recycleBinPicture = [] {
+            QImage bin(64, 64, QImage::Format_ARGB32);
+            bin.fill(Qt::transparent);
+            QPainter p(&bin);
+            p.setBrush(QColor(90, 120, 200));
+            p.drawEllipse(4, 4, 56, 56);
+            return bin;
+        };
+        young->stacking = &m_stacking;
+        if (before) before(young);
+        if (!young->create()) return nullptr;
+        m_young = std::move(frame);
         kp::frame::state().frameWindow = young;
         settle();
         return young;
+    }
+    KpConfigUser* makeUser() {
+        auto* user = new KpConfigUser(u"Anna"_qs, m_builder->configFolder);
+        user->penTube.AddPen(penOf(u"ID_ITEM_STROKE_BRUSH"_qs, 14.f, 0xFF0000FF)); // blue
+        user->penTube.AddPen(penOf(u"ID_ITEM_STROKE_SMOOTH"_qs, 6.f, 0xFF00A000)); // green
+        EXPECT_EQ(m_builder->AddUser(user), 1);
+        EXPECT_EQ(m_builder->SwitchUser(user), 1);
+        return user;
     }
     kp::ComPtr<IKpSlides> slides(CKpFrameWnd* frame) {
         kp::ComPtr<IKpSlides> s;
         frame->currentPresentation()->get_Slides(s.put());
         return s;
     }
-    // Adds a page of the type and shows it.
     void showNewPage(CKpFrameWnd* frame, const QString& type) {
         LONG count = 0;
         slides(frame)->get_SlideCount(&count);
@@ -67,55 +163,386 @@ protected:
         slides(frame)->SlideChangeShow(count, nullptr);
         settle();
     }
-    static QWidget* panelOf(CPreschoolEducationFrame* frame) {
-        return frame->materialPanel() ? frame->materialPanel()->GetHwnd() : nullptr;
-    }
+    static QWidget* panelOf(CFlashControlHost* host) { return host ? host->GetHwnd() : nullptr; }
     static QRect expectedRect(QPoint at) {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        return CPreschoolEducationFrame::materialPanelRect(at - screen.topLeft(), screen.size()).translated(screen.topLeft());
+        return CPreschoolEducationFrame::materialPanelRect(at, QSize(1920, 1080));
     }
+    static kp::ComPtr<IKpRenderProperty> penProperty(CKpFrameWnd* frame, ULONG* module = nullptr) {
+        kp::ComPtr<IKpModules> modules;
+        frame->currentPresentation()->get_Modules(modules.put());
+        ULONG m = 0, branch = 0;
+        modules->GetPenModuleID(-1, &m, &branch);
+        if (module) *module = m;
+        kp::ComPtr<IKpRenderProperty> p;
+        modules->GetPenRenderProperty(-1, p.put());
+        return p;
+    }
+    static ULONG penColour(CKpFrameWnd* frame) {
+        ULONG argb = 0;
+        if (kp::ComPtr<IKpRenderProperty> p = penProperty(frame)) p->GetDrawColor(&argb);
+        return argb & 0xFFFFFF;
+    }
+    static void callback(CPreschoolEducationFrame* frame, int code, const QString& text) {
+        const std::wstring w = wide(text);
+        CPreschoolEducationFrame::OnPanelCallback(code, w.c_str(), frame);
+        settle();
+    }
+
+    kp::win::FixedScreenInfo m_screens{{{QRect(0, 0, 1920, 1080), true, {}}}};
+    FakeStacking m_stacking;
+    std::unique_ptr<CPreschoolEducationFrame> m_young;
     QStringList refusals;
 };
 
 } // namespace
 
-TEST(YoungPupilMaterialPanel, StandsBesideTheRequestInItsHalfOfTheScreen) {
-    const QSize screen(1920, 1080);
+TEST(YoungPupilPlaces, PanelsStandWhereTheScreenPutsThem) {
     struct Case {
+        QSize screen;
+        QRect tube, palette;
+    } cases[] = {
+        {{1920, 1080}, QRect(QPoint(650, 782), QPoint(1269, 1031)), QRect(QPoint(734, 828), QPoint(1185, 1015))},
+        {{1366, 768}, QRect(QPoint(373, 470), QPoint(992, 719)), QRect(QPoint(457, 516), QPoint(908, 703))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CPreschoolEducationFrame::penTubePanelRect(c.screen), c.tube) << c.screen.width();
+        EXPECT_EQ(CPreschoolEducationFrame::palettePanelRect(c.screen), c.palette) << c.screen.width();
+    }
+    const QSize full(1920, 1080);
+    struct Material {
         QPoint at;
         QRect rect;
-    } cases[] = {
-        {{959, 300}, {64, 300, 100, 240}},    // just left of the middle
-        {{960, 300}, {1756, 300, 100, 240}},  // the middle is the right half
+    } material[] = {
+        {{959, 300}, {64, 300, 100, 240}},   // just left of the middle
+        {{960, 300}, {1756, 300, 100, 240}}, // the middle is the right half
         {{0, 0}, {64, 0, 100, 240}},
         {{1919, 840}, {1756, 840, 100, 240}},
     };
-    for (const Case& c : cases) EXPECT_EQ(CPreschoolEducationFrame::materialPanelRect(c.at, screen), c.rect) << c.at.x();
+    for (const Material& m : material) EXPECT_EQ(CPreschoolEducationFrame::materialPanelRect(m.at, full), m.rect) << m.at.x();
+    EXPECT_EQ(CPreschoolEducationFrame::recycleBinPoint(QSize(1280, 1024)), QPoint(1130, 924));
+    EXPECT_EQ(CPreschoolEducationFrame::interactiveArgument(u"/d/"_qs, u"/i/"_qs, 1440), u"/d/Flash/|/i/Neutrality/64_64/"_qs);
+    EXPECT_EQ(CPreschoolEducationFrame::interactiveArgument(u"/d"_qs, u"/i"_qs, 1439), u"/d/Flash/|/i/Neutrality/48_48/"_qs);
 }
 
-TEST_F(YoungPupilFrame, ThePageMenuOpensTheMaterialPanelWhoseTilesReachThePlugins) {
+TEST(YoungPupilColours, MovieTextsBothWays) {
+    EXPECT_EQ(ColorToMovieText(0x000000FF), u"0XFF0000"_qs);
+    EXPECT_EQ(ColorToMovieText(0x00336699), u"0X996633"_qs);
+    struct Case {
+        const char16_t* text;
+        std::optional<uint32_t> colour;
+    } cases[] = {
+        {u"0x00FF00", 0x0000FF00u}, {u"123456", 0x00563412u}, {u"0XFF0000", 0x000000FFu},
+        {u"zz", std::nullopt},      {u"0x", std::nullopt},    {u"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ColorFromMovieText(QString::fromUtf16(c.text)), c.colour) << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST_F(YoungPupilFrame, CoversTheScreenWithItsWindowPanelAndRecycleBinAndNoBars) {
     CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QWidget* window = frame->window();
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(window->findChild<QMenuBar*>(), nullptr);
+    EXPECT_TRUE(window->findChildren<QToolBar*>().isEmpty());
+    EXPECT_EQ(window->findChild<QStatusBar*>(), nullptr);
+    EXPECT_EQ(kp::win::GetProp(reinterpret_cast<HWND>(frame->handle()), QString::fromLatin1(kp::launcher::kFrameMarkerProperty)), 1u);
+
+    auto* panel = qobject_cast<kp::flash::CKpWindowPanel*>(panelOf(frame->windowPanel()));
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_TRUE(panel->pictureFolder().endsWith(u"Neutrality/64_64/"_qs)) << panel->pictureFolder().toStdString();
+    EXPECT_EQ(panel->buttonSide(), 64);
+    EXPECT_TRUE(frame->IsWindowPanelShown());
+
+    QWidget* bin = frame->recycleBin();
+    ASSERT_TRUE(bin);
+    EXPECT_TRUE(bin->isVisible());
+    EXPECT_EQ(bin->geometry(), QRect(1770, 980, 64, 64));
+    EXPECT_TRUE(bin->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(bin->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(frame->timerRunning(timerKeepOnTop));
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_WRITE_PANEL);
+    EXPECT_TRUE(frame->IsFrameShown());
+
+    // Without a bin picture the frame comes up without a bin.
+    CPreschoolEducationFrame* plain = makeYoungFrame([](CPreschoolEducationFrame* f) { f->recycleBinPicture = [] { return QImage(); }; });
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->recycleBin(), nullptr);
+    EXPECT_TRUE(plain->IsWindowPanelShown());
+}
+
+TEST_F(YoungPupilFrame, WithoutItsWindowPanelTheFrameDoesNotComeUp) {
+    // A program folder whose Window panel lacks its button file.
+    const QString folder = file(u"Interface/Neutrality"_qs);
+    QDir().mkpath(folder);
+    QFile::copy(QCoreApplication::applicationDirPath() + u"/Image/Interface/Neutrality/Window.swf"_qs, folder + u"/Window.swf"_qs);
+    m_builder->interfaceFolder = file(u"Interface/"_qs);
+    EXPECT_EQ(makeYoungFrame(), nullptr);
+    // With the file it comes up.
+    QFile::copy(QCoreApplication::applicationDirPath() + u"/Image/Interface/Neutrality/Window.xml"_qs, folder + u"/Window.xml"_qs);
+    EXPECT_NE(makeYoungFrame(), nullptr);
+}
+
+TEST_F(YoungPupilFrame, TheMoviesCallbacksReachPensColoursCommandsAndPlugins) {
+    KpConfigUser* user = makeUser();
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+
+    // 4: a command name posts its command; the palette comes at its place.
+    callback(frame, 4, u"ID_PALETTE"_qs);
+    settle(20);
+    QWidget* palette = panelOf(frame->palettePanel());
+    ASSERT_TRUE(palette);
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_EQ(palette->geometry(), QRect(734, 828, 452, 188));
+    callback(frame, 4, u"NO_SUCH_COMMAND"_qs);
+    settle(20);
+    EXPECT_TRUE(palette->isVisible()) << "an unknown name does nothing";
+
+    // 5: the user's pen 1 with its colour, which the visible palette is told.
+    callback(frame, 5, u"1"_qs);
+    ULONG module = 0;
+    penProperty(frame, &module);
+    EXPECT_EQ(module, 1u) << "the smooth pen";
+    EXPECT_EQ(penColour(frame), 0x00A000u);
+    auto* palettePanel = qobject_cast<kp::flash::CKpPalettePanel*>(palette);
+    ASSERT_TRUE(palettePanel && palettePanel->current());
+    EXPECT_EQ(palettePanel->current()->rgb() & 0xFFFFFF, 0x00A000u);
+    // Indices outside the tube change nothing.
+    for (const char16_t* bad : {u"-1", u"99", u"x"}) {
+        callback(frame, 5, QString::fromUtf16(bad));
+        EXPECT_EQ(penColour(frame), 0x00A000u) << QString::fromUtf16(bad).toStdString();
+    }
+
+    // 10: a colour text becomes the pen colour; bad texts change nothing.
+    callback(frame, 10, u"0xFF0000"_qs);
+    EXPECT_EQ(penColour(frame), 0xFF0000u);
+    callback(frame, 10, u"zz"_qs);
+    callback(frame, 10, u"0x"_qs);
+    EXPECT_EQ(penColour(frame), 0xFF0000u);
+
+    // 8: the colour dialog starts at the movie's colour; OK sends the result and sets the pen.
+    std::optional<uint32_t> asked;
+    frame->chooseColor = [&](uint32_t start) -> std::optional<uint32_t> {
+        asked = start;
+        return 0x00336699u;
+    };
+    callback(frame, 8, u"0x00FF00"_qs);
+    EXPECT_EQ(asked, 0x0000FF00u);
+    EXPECT_EQ(penColour(frame), 0x996633u);
+    EXPECT_EQ(palettePanel->custom().value(0).rgb() & 0xFFFFFF, 0x996633u) << "onCustomColorResult reached the palette";
+    frame->chooseColor = [](uint32_t) -> std::optional<uint32_t> { return std::nullopt; };
+    callback(frame, 8, u"0x000000"_qs);
+    EXPECT_EQ(penColour(frame), 0x996633u) << "a cancel changes nothing";
+
+    // 9 keeps the custom colours, 11 closes the palette and keeps them too.
+    callback(frame, 9, u"0x111111,0x222222"_qs);
+    EXPECT_EQ(user->paletteCustomColor, u"0x111111,0x222222"_qs);
+    callback(frame, 11, u"0x333333"_qs);
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_EQ(user->paletteCustomColor, u"0x333333"_qs);
+
+    // 1..3 reach the plug-ins; other codes do nothing.
+    m_events->plugin.clear();
+    callback(frame, 1, u"Rotate"_qs);
+    CPreschoolEducationFrame::OnPanelCallback(2, nullptr, frame);
+    CPreschoolEducationFrame::OnPanelCallback(3, nullptr, frame);
+    CPreschoolEducationFrame::OnPanelCallback(20, nullptr, frame);
+    CPreschoolEducationFrame::OnPanelCallback(27, nullptr, frame);
+    EXPECT_EQ(m_events->plugin, QStringList({u"plugin:100:Rotate"_qs, u"plugin:101:"_qs, u"plugin:102:"_qs}));
+
+    // The pen tube: 4 "ID_PEN_TUBE" opens it with the user's pens, 7 closes it.
+    callback(frame, 4, u"ID_PEN_TUBE"_qs);
+    settle(20);
+    auto* tube = qobject_cast<kp::flash::CKpPenTubePanel*>(panelOf(frame->penTubePanel()));
+    ASSERT_TRUE(tube);
+    EXPECT_TRUE(tube->isVisible());
+    EXPECT_EQ(tube->geometry(), QRect(650, 782, 620, 250));
+    EXPECT_EQ(tube->pens().size(), 2);
+    callback(frame, 7, QString());
+    EXPECT_FALSE(tube->isVisible());
+    // A megabyte of pen text is taken without harm.
+    frame->penTubePanel()->CallFunction(kp::flash::FormatInvoke(u"setPenList"_qs, QString(1 << 20, u'x')));
+    callback(frame, 5, u"0"_qs);
+    EXPECT_EQ(penColour(frame), 0x0000FFu);
+}
+
+TEST_F(YoungPupilFrame, WithoutAUserTheCustomColoursStayAsTheyAre) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(m_builder->currentUser(), nullptr);
+    frame->ShowPalettePanel(1);
+    QWidget* palette = panelOf(frame->palettePanel());
+    ASSERT_TRUE(palette);
+    callback(frame, 9, u"0x111111"_qs);
+    EXPECT_TRUE(palette->isVisible());
+    callback(frame, 11, u"0x111111"_qs);
+    EXPECT_FALSE(palette->isVisible());
+    callback(frame, 5, u"0"_qs); // no tube: nothing
+}
+
+TEST_F(YoungPupilFrame, TheDesktopStateMinimisesTheFrameAndKeepsTheWindowPanel) {
+    FakeBoardService service;
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->deviceKindName(), u"UnifiedDevice"_qs) << "the board devices talk to the service window";
+    QWidget* window = frame->window();
+    QWidget* panel = panelOf(frame->windowPanel());
+    ASSERT_TRUE(panel);
+
+    service.requests.clear();
+    EXPECT_TRUE(frame->SetUIState(ID_UISTATE_DESKTOP, false));
+    EXPECT_TRUE(frame->SetUIState(ID_UISTATE_DESKTOP, false)) << "the same state again changes nothing";
+    EXPECT_EQ(service.of({220, 249}), QStringList({u"220,1"_qs, u"249,1"_qs}));
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_DESKTOP);
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_TRUE(panel->isVisible()) << "the Window panel stays over the desktop";
+    EXPECT_FALSE(frame->recycleBin()->isVisible());
+    EXPECT_FALSE(frame->IsFrameShown()) << "the frame is put away";
+    EXPECT_FALSE(frame->SetUIState(cmd::ID_UISTATE_WINDOW, false));
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_DESKTOP);
+
+    // A minimised frame stays on the desktop through the ticks.
+    frame->OnTimer(timerKeepOnTop);
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_DESKTOP);
+
+    // The panel's "Lesson" button brings back the write panel; the pen is not on the select tool.
+    service.requests.clear();
+    auto* windowPanel = qobject_cast<kp::flash::CKpWindowPanel*>(panel);
+    const int lesson = windowPanel->ButtonOf(u"ID_UISTATE_DESKTOP_RETURN"_qs);
+    ASSERT_GE(lesson, 0);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, windowPanel->controls()[lesson].rect.center());
+    settle(20);
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_WRITE_PANEL);
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(frame->recycleBin()->isVisible());
+    EXPECT_EQ(service.of({220, 249}), QStringList({u"220,0"_qs, u"249,0"_qs}));
+
+    // With the select tool the board keeps its select mode.
+    kp::ComPtr<IKpModules> modules;
+    frame->currentPresentation()->get_Modules(modules.put());
+    modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1);
+    frame->SetUIState(ID_UISTATE_DESKTOP, false);
+    service.requests.clear();
+    EXPECT_EQ(frame->RequestUIState(ID_UISTATE_WRITE_PANEL), 1);
+    EXPECT_EQ(service.of({220, 249}), QStringList({u"220,0"_qs, u"249,1"_qs}));
+    // In the write panel a request moves nothing.
+    window->move(5, 5);
+    EXPECT_EQ(frame->RequestUIState(ID_UISTATE_WRITE_PANEL), ID_UISTATE_WRITE_PANEL);
+    EXPECT_EQ(window->pos(), QPoint(5, 5));
+
+    // A frame restored while the state says desktop returns at the next tick.
+    frame->SetUIState(ID_UISTATE_DESKTOP, false);
+    window->showNormal();
+    settle();
+    frame->OnTimer(timerFrameRequest);
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_WRITE_PANEL);
+}
+
+TEST_F(YoungPupilFrame, TheBoardOfSolution104KeepsTheWindowPanelHidden) {
+    FakeBoardService service;
+    service.answers.insert(226, 104);
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->windowPanelAllowed());
+    frame->ShowFrame(1);
+    EXPECT_FALSE(panelOf(frame->windowPanel())->isVisible());
+    EXPECT_FALSE(frame->IsWindowPanelShown());
+}
+
+TEST_F(YoungPupilFrame, DisablingTheInterfaceStopsPanelsBinAndBoardInput) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    frame->ShowPalettePanel(1);
+    EXPECT_FALSE(frame->IsBoardInputSuspended());
+    // The main-frame object's request, as a plug-in sends it.
+    ASSERT_EQ(m_object->Require(u"disableUI"_qs), S_OK);
+    EXPECT_TRUE(frame->IsBoardInputSuspended());
+    EXPECT_FALSE(panelOf(frame->windowPanel())->isEnabled());
+    EXPECT_FALSE(panelOf(frame->palettePanel())->isEnabled());
+    EXPECT_FALSE(frame->recycleBin()->isEnabled());
+    ASSERT_EQ(m_object->Require(u"enableUI"_qs), S_OK);
+    EXPECT_FALSE(frame->IsBoardInputSuspended());
+    EXPECT_TRUE(panelOf(frame->windowPanel())->isEnabled());
+    EXPECT_TRUE(frame->recycleBin()->isEnabled());
+}
+
+TEST_F(YoungPupilFrame, KeepOnTopPutsThePanelAboveAnotherProgramsWindows) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QWidget* panel = panelOf(frame->windowPanel());
+    // In the write panel the panel is left where it is.
+    m_stacking.others = 3;
+    frame->KeepOnTop();
+    EXPECT_EQ(m_stacking.raised, 0);
+    frame->SetUIState(ID_UISTATE_DESKTOP, false);
+    frame->KeepOnTop();
+    EXPECT_TRUE(m_stacking.above.contains(panel));
+    EXPECT_EQ(m_stacking.raised, 2) << "made topmost, then above the other program's window";
+    // Only its own windows above it: nothing to do.
+    m_stacking.others = 0;
+    frame->KeepOnTop();
+    EXPECT_EQ(m_stacking.raised, 2);
+}
+
+TEST_F(YoungPupilFrame, TimersStaySilentWhileClosingAndACancelKeepsTheFrame) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    // The frame request 15 switches timer 35011.
+    frame->sendMessage(kWmFrameRequest, 15, 1);
+    EXPECT_TRUE(frame->timerRunning(timerFrameRequest));
+    frame->sendMessage(kWmFrameRequest, 15, 0);
+    EXPECT_FALSE(frame->timerRunning(timerFrameRequest));
+    EXPECT_EQ(frame->sendMessage(kWmAppRequest, 27, 0), 0) << "the launcher's requests are answered 0";
+
+    int asked = 0;
+    frame->closeDocuments = [&] { ++asked; return 2; };
+    frame->window()->close();
+    settle();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(frame->window()->isVisible());
+    EXPECT_TRUE(panelOf(frame->windowPanel()));
+    EXPECT_FALSE(frame->closing());
+
+    frame->closeDocuments = [&] { ++asked; return 1; };
+    const HWND hwnd = reinterpret_cast<HWND>(frame->handle());
+    frame->window()->close();
+    settle();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(frame->closing());
+    EXPECT_EQ(frame->windowPanel(), nullptr);
+    EXPECT_EQ(frame->palettePanel(), nullptr);
+    EXPECT_EQ(kp::win::GetProp(hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty)), 0u);
+    // Ticks after the close do nothing.
+    frame->window()->showNormal();
+    frame->SetUIState(ID_UISTATE_DESKTOP, true);
+    frame->OnTimer(timerKeepOnTop);
+    frame->OnTimer(timerItemBars);
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_DESKTOP);
+}
+
+TEST_F(YoungPupilFrame, TheWindowPanelsButtonOpensTheMaterialPanelWhoseTilesReachThePlugins) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
     EXPECT_EQ(frame->kind(), FrameWindowKind::YoungPupil);
     EXPECT_EQ(frame->FrameKind(), KpFrameKind::YoungPupil);
-    // The way to the panel: an entry of the Page menu and a button of the right bar, enabled.
-    QAction* effects = frame->commandAction(IDR_SLIDES_EFFECTS);
-    ASSERT_TRUE(effects);
-    QMenu* page = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12254"));
-    ASSERT_TRUE(page);
-    EXPECT_TRUE(page->actions().contains(effects));
-    ASSERT_TRUE(frame->toolBar(13048));
-    EXPECT_TRUE(frame->toolBar(13048)->actions().contains(effects));
-    frame->idleUpdate();
-    EXPECT_TRUE(effects->isEnabled()) << effects->toolTip().toStdString();
     EXPECT_EQ(frame->materialPanel(), nullptr) << "made on first use";
+    auto* windowPanel = qobject_cast<kp::flash::CKpWindowPanel*>(panelOf(frame->windowPanel()));
+    ASSERT_TRUE(windowPanel);
+    const int changes = windowPanel->ButtonOf(u"IDR_SLIDES_EFFECTS"_qs);
+    ASSERT_GE(changes, 0);
 
-    QCursor::setPos(QPoint(40, 50));
-    effects->trigger();
-    settle();
-    QWidget* panel = panelOf(frame);
+    const QPoint at = windowPanel->controls()[changes].rect.center();
+    QCursor::setPos(at);
+    QTest::mouseClick(windowPanel, Qt::LeftButton, {}, at);
+    settle(20);
+    QWidget* panel = panelOf(frame->materialPanel());
     ASSERT_TRUE(panel) << "the material panel did not open from " << CPreschoolEducationFrame::materialMovie().toStdString();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->geometry(), expectedRect(QCursor::pos()));
+    EXPECT_EQ(panel->parentWidget(), frame->recycleBin()) << "the panel stands on the recycle bin";
 
     // The tiles and buttons as material.xml places them.
     m_events->plugin.clear();
@@ -134,7 +561,7 @@ TEST_F(YoungPupilFrame, ThePageMenuOpensTheMaterialPanelWhoseTilesReachThePlugin
 
     // The command toggles the same panel.
     EXPECT_TRUE(frame->OnFrameCommand(IDR_SLIDES_EFFECTS));
-    EXPECT_EQ(panelOf(frame), panel);
+    EXPECT_EQ(panelOf(frame->materialPanel()), panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(frame->OnFrameCommand(IDR_SLIDES_EFFECTS));
     EXPECT_FALSE(panel->isVisible());
@@ -143,10 +570,10 @@ TEST_F(YoungPupilFrame, ThePageMenuOpensTheMaterialPanelWhoseTilesReachThePlugin
 
 TEST_F(YoungPupilFrame, ABoardKeyOpensThePanelAtItsPoint) {
     CPreschoolEducationFrame* frame = makeYoungFrame();
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QPoint right(screen.right() - 10, screen.top() + 30), left(screen.left() + 5, screen.top() + 40);
+    ASSERT_TRUE(frame);
+    const QPoint right(1900, 30), left(5, 40);
     EXPECT_TRUE(frame->ExecuteDeviceCommand(IDR_SLIDES_EFFECTS, QString(), 5, right));
-    QWidget* panel = panelOf(frame);
+    QWidget* panel = panelOf(frame->materialPanel());
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->geometry(), expectedRect(right));
@@ -160,7 +587,7 @@ TEST_F(YoungPupilFrame, ABoardKeyOpensThePanelAtItsPoint) {
 
 TEST_F(YoungPupilFrame, AScreenAnnotationTakesNoPageEffects) {
     CPreschoolEducationFrame* frame = makeYoungFrame();
-    ASSERT_TRUE(frame->currentPresentation());
+    ASSERT_TRUE(frame && frame->currentPresentation());
     // Asked for on a screen annotation: the user is told, no panel is made.
     showNewPage(frame, u"Transparent"_qs);
     ASSERT_EQ(frame->activeSlideType(), u"Transparent"_qs);
@@ -171,7 +598,7 @@ TEST_F(YoungPupilFrame, AScreenAnnotationTakesNoPageEffects) {
     // Open on an ordinary page, the panel goes when a screen annotation comes.
     showNewPage(frame, u"EarlyChildhoodEducationSlide"_qs);
     EXPECT_TRUE(frame->OnFrameCommand(IDR_SLIDES_EFFECTS));
-    QWidget* panel = panelOf(frame);
+    QWidget* panel = panelOf(frame->materialPanel());
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
     showNewPage(frame, u"Transparent"_qs);
@@ -187,8 +614,7 @@ TEST_F(YoungPupilFrame, AScreenAnnotationTakesNoPageEffects) {
 
 TEST_F(YoungPupilFrame, ATileTakesTheSelectedPictureIntoThePreschoolWorkspace) {
     CPreschoolEducationFrame* frame = makeYoungFrame();
-    frame->window()->resize(1200, 800);
-    settle();
+    ASSERT_TRUE(frame);
     IKpPresentation* lesson = frame->currentPresentation();
     ASSERT_TRUE(lesson);
     const QString plugins = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
@@ -219,7 +645,7 @@ TEST_F(YoungPupilFrame, ATileTakesTheSelectedPictureIntoThePreschoolWorkspace) {
     items->get_Count(&before);
 
     ASSERT_TRUE(frame->OnFrameCommand(IDR_SLIDES_EFFECTS));
-    QWidget* panel = panelOf(frame);
+    QWidget* panel = panelOf(frame->materialPanel());
     ASSERT_TRUE(panel);
     QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(26, 26)); // Rotate
     settle(50);
