@@ -45,6 +45,9 @@
 
 #include <string>
 
+// Xlib last: its macros clash with Qt's names.
+#include "tests/frame/window/XInputKit.h"
+
 using namespace kp::frame;
 
 namespace {
@@ -657,4 +660,58 @@ TEST_F(YoungPupilFrame, ATileTakesTheSelectedPictureIntoThePreschoolWorkspace) {
     selection->Count(&selected);
     EXPECT_EQ(selected, 0) << "the selection is cleared";
     manager->Uninit(KpVariant(int32_t(0)));
+}
+
+// On an X display, as a child does it: the Window panel's "Pens" button
+// opens the pen tube, a click picks its second pen, and a drag on the page
+// draws in that pen's colour.
+TEST_F(YoungPupilFrame, XTestPicksAPenFromThePenTubeAndDrawsInItsColour) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display (the ctest entry runs it under Xvfb)";
+    kptest::XInput input;
+    if (!input.ok()) GTEST_SKIP() << "no X display to drive";
+    const QRect real = QGuiApplication::primaryScreen()->geometry();
+    m_screens.setScreens({{real, true, {}}});
+    makeUser();
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    auto* windowPanel = qobject_cast<kp::flash::CKpWindowPanel*>(panelOf(frame->windowPanel()));
+    ASSERT_TRUE(windowPanel);
+    ASSERT_TRUE(kptest::waitFor([&] { return windowPanel->isVisible() && frame->window()->isVisible(); }));
+    settle(300);
+
+    const int pens = windowPanel->ButtonOf(u"ID_PEN_TUBE"_qs);
+    ASSERT_GE(pens, 0);
+    input.click(windowPanel->mapToGlobal(windowPanel->controls()[pens].rect.center()));
+    ASSERT_TRUE(kptest::waitFor([&] { return panelOf(frame->penTubePanel()) && panelOf(frame->penTubePanel())->isVisible(); }))
+        << "the pen tube did not open";
+    auto* tube = qobject_cast<kp::flash::CKpPenTubePanel*>(panelOf(frame->penTubePanel()));
+    ASSERT_TRUE(tube);
+    ASSERT_EQ(tube->pens().size(), 2);
+    settle(300);
+    input.click(tube->mapToGlobal(tube->penRect(1).center()));
+    ASSERT_TRUE(kptest::waitFor([&] { return penColour(frame) == 0x00A000u; })) << "the green pen was not picked";
+
+    // A stroke across the upper middle of the page.
+    const QRect area(real.left() + real.width() / 3, real.top() + real.height() / 5, real.width() / 3, 60);
+    Display* x = input.display();
+    input.moveTo(area.topLeft() + QPoint(0, 30));
+    XTestFakeButtonEvent(x, 1, 1, 0);
+    XFlush(x);
+    for (int i = 1; i <= 16; ++i) {
+        input.moveTo(area.topLeft() + QPoint(area.width() * i / 16, 30));
+        settle(15);
+    }
+    XTestFakeButtonEvent(x, 1, 0, 0);
+    XFlush(x);
+    settle(400);
+    const QImage shot = input.screen();
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    shot.save(QStringLiteral(KP_SCREENSHOT_DIR "/young-pen-tube-stroke.png"));
+    int green = 0;
+    for (int yy = area.top(); yy <= area.bottom(); ++yy)
+        for (int xx = area.left(); xx <= area.right(); ++xx) {
+            const QColor c = shot.pixelColor(xx, yy);
+            if (c.green() > 120 && c.red() < 60 && c.blue() < 60) ++green;
+        }
+    EXPECT_GT(green, area.width()) << "no stroke in the green pen's colour";
 }
