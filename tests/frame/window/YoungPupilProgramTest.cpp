@@ -6,18 +6,20 @@
 // colour; the material panel opens; the desktop state and back through the
 // Window panel's button; a second start hands over to the running frame;
 // Exit ends the program. Without the Window panel's button file the program
-// does not come up.
+// does not come up. The display's stacking keeps a window above others.
 #include "frame/window/KpPreschoolEducationFrame.h"
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/KpMovieHost.h"
 #include "platform/flash/panels/KpPalettePanel.h"
 #include "platform/flash/panels/KpWindowPanel.h"
+#include "platform/ui/KpWindowStacking.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ProgramScreenKit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QWindow>
 
 #include <memory>
 
@@ -197,4 +199,29 @@ TEST_F(YoungPupilProgram, WithoutTheWindowPanelsButtonFileTheProgramDoesNotComeU
     run.start(program, {u"--mode"_qs, u"8"_qs}); // its message window may show for a moment
     EXPECT_EQ(run.waitForExit(20000), 3);
     EXPECT_TRUE(QString::fromLocal8Bit(run.process.readAll()).contains(u"Window panel"_qs));
+}
+
+// The display's stacking as the frame's upkeep reads and changes it: the
+// window shown later lies above, names this process, and goes below once the
+// first window is asked to be kept above the others.
+TEST_F(YoungPupilProgram, TheDisplaysStackingNamesTheWindowsAboveAndKeepsOneOnTop) {
+    kp::ui::WindowStacking& z = kp::ui::desktopStacking();
+    QWidget below, above;
+    below.setGeometry(100, 100, 300, 200);
+    above.setGeometry(200, 150, 300, 200);
+    below.show();
+    ASSERT_TRUE(turnUntil([&] { return below.isVisible() && below.windowHandle() && below.windowHandle()->isExposed(); }, 5000));
+    above.show();
+    ASSERT_TRUE(turnUntil([&] { return above.windowHandle() && above.windowHandle()->isExposed(); }, 5000));
+    const int64_t self = int64_t(QCoreApplication::applicationPid());
+    const auto ours = [&](QWidget* w) {
+        int n = 0;
+        for (const kp::ui::StackedWindow& s : z.windowsAbove(w)) n += s.viewable && s.pid == self;
+        return n;
+    };
+    ASSERT_TRUE(turnUntil([&] { return ours(&below) == 1; }, 5000)) << "the later window is not listed above the first";
+    EXPECT_FALSE(z.isAbove(&below));
+    z.setAbove(&below);
+    EXPECT_TRUE(turnUntil([&] { return z.isAbove(&below); }, 5000)) << "the window manager did not keep it above";
+    EXPECT_TRUE(turnUntil([&] { return ours(&below) == 0 && ours(&above) == 1; }, 5000)) << "the first window did not come on top";
 }
