@@ -4,6 +4,8 @@
 #include "frame/KpConfigUser.h"
 #include "frame/KpMainFrame.h"
 #include "frame/KpNotice.h"
+#include "frame/LanguageManager.h"
+#include "frame/young/dialogs/PageBackgroundSettings.h"
 #include "frame/KpPenTube.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
@@ -149,6 +151,9 @@ CPreschoolEducationFrame::~CPreschoolEducationFrame() {
 // ------------------------------------------------------------ places and texts
 
 QString CPreschoolEducationFrame::materialRefusedText() {
+    // String 36859 of the interface language, English when the table has none.
+    QString text, tip;
+    if (LoadCommandString(&text, &tip, cmd::ID_TIP_SLIDE_EFFECTS) && !text.isEmpty()) return text;
     return QStringLiteral("Page effects can not be used on Screen Annotations");
 }
 
@@ -219,6 +224,8 @@ bool CPreschoolEducationFrame::create() {
     createRecycleBin();
     startTimer(timerKeepOnTop, 500);
     SetUIState(ID_UISTATE_WRITE_PANEL, true);
+    // The boards learn the interface language.
+    sendDeviceCommand(228, intptr_t(languageManager().GetLangID()));
     ShowFrame(1);
     return true;
 }
@@ -703,6 +710,12 @@ LRESULT CPreschoolEducationFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM l
     return 0;
 }
 
+bool CPreschoolEducationFrame::loadUIState(const QString& file, const QString& section) {
+    const bool loaded = CKpFrameWnd::loadUIState(file, section);
+    ShowWindowPanel(m_windowPanelAllowed && m_shown ? 1 : 0);
+    return loaded;
+}
+
 void CPreschoolEducationFrame::onSlideActivated(IUnknown* slide) {
     CKpFrameWnd::onSlideActivated(slide);
     kp::ComPtr<IKpSlide> active;
@@ -736,6 +749,9 @@ bool CPreschoolEducationFrame::OnClose() {
     for (auto& [id, timer] : m_timers)
         if (timer) timer->stop();
     if (CKpMainFrame* object = state().mainFrame) object->Fire_Execute(executeQuit, static_cast<IKpMainFrame*>(object));
+    // The next start shows no background animation chosen in this one.
+    if (CUIBuilder* builder = state().builder; builder && builder->currentUser())
+        kp::young::SaveSelectedFlashItem(builder->currentUser()->configFile(), 0);
     if (m_hwnd) kp::win::RemoveProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty));
     CloseFrame();
     return true;

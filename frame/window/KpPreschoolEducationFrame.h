@@ -81,6 +81,8 @@ public:
     void setEnabled(bool enabled) override { EnableFrameUI(enabled); }
     // Board pens and board messages are ignored while the interface is disabled.
     bool IsBoardInputSuspended() override { return m_inputLock; }
+    // A loaded layout leaves the Window panel as the permission says.
+    bool loadUIState(const QString& file, const QString& section) override;
     // The layout file's states (and put_UIState) go through SetUIState.
     void switchUIStateByIndex(int32_t index) override;
 

@@ -10,6 +10,7 @@
 #include "frame/EditionBuilders.h"
 #include "frame/KpConfigUser.h"
 #include "frame/KpPenTube.h"
+#include "frame/LanguageManager.h"
 #include "frame/devices/KpDevices.h"
 #include "frame/window/KpPreschoolEducationFrame.h"
 #include "interfaces/IKpDeviceFrame.h"
@@ -391,6 +392,8 @@ TEST_F(YoungPupilFrame, TheDesktopStateMinimisesTheFrameAndKeepsTheWindowPanel) 
     CPreschoolEducationFrame* frame = makeYoungFrame();
     ASSERT_TRUE(frame);
     ASSERT_EQ(frame->deviceKindName(), u"UnifiedDevice"_qs) << "the board devices talk to the service window";
+    EXPECT_EQ(service.of({228}), QStringList{QStringLiteral("228,%1").arg(kp::frame::languageManager().GetLangID())})
+        << "the boards learn the interface language";
     QWidget* window = frame->window();
     QWidget* panel = panelOf(frame->windowPanel());
     ASSERT_TRUE(panel);
