@@ -11,6 +11,13 @@
 #include "frame/UIBuilder.h"
 #include "frame/commands/BuiltinCommands.h"
 #include "frame/commands/CommandAccess.h"
+#include "frame/commands/CommandFrame.h"
+#include "frame/commands/FileCommands.h"
+#include "frame/commands/ItemCommands.h"
+#include "frame/commands/PenCommands.h"
+#include "frame/commands/PluginButtons.h"
+#include "frame/commands/SlideCommands.h"
+#include "frame/commands/SmallCommands.h"
 #include "frame/devices/KpDevices.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpOfficeDocOperating.h"
@@ -656,35 +663,144 @@ void CPreschoolEducationFrame::openColorDialog(const QString& text) {
 
 // ------------------------------------------------------------ commands and messages
 
-bool CPreschoolEducationFrame::OnFrameCommand(int32_t id) {
-    if (!IsCommandAllowed(id)) return false;
-    switch (id) {
-    case IDR_SLIDES_EFFECTS: ShowMaterialPanel(nullptr, -1); return true;
-    case cmd::ID_PEN_TUBE: ShowPenTubePanel(-1); return true;
-    case cmd::ID_PALETTE: ShowPalettePanel(-1); return true;
-    case cmd::ID_UISTATE_DESKTOP_RETURN: case ID_UISTATE_DESKTOP: case ID_UISTATE_WRITE_PANEL:
-        return SetUIState(id, false);
-    case cmd::ID_UISTATE_WINDOW: case cmd::ID_UISTATE_FRAME: case cmd::ID_UISTATE_FULLSCREEN:
-        return false; // the frame always covers the screen
-    case cmd::ID_RECYCLE_BIN:
-        // The items dropped on the bin go with the young-pupil item commands.
-        qCInfo(youngFrameLog) << "the recycle bin was pressed";
-        return true;
-    default:
-        break;
+// The young-pupil frame as the shared command handlers see it.
+class YoungFrameCommands final : public CommandFrame {
+public:
+    explicit YoungFrameCommands(CPreschoolEducationFrame& frame) : m_frame(frame) {}
+    IKpPresentation* currentPresentation() override { return m_frame.currentPresentation(); }
+    bool multiDocument() const override { return m_frame.multiDocument(); }
+    CUIManager& uiManager() override {
+        if (CUIBuilder* builder = state().builder) return *builder;
+        return CommandFrame::uiManager();
     }
-    if (CKpFrameWnd::OnFrameCommand(id)) return true;
-    qCInfo(youngFrameLog) << "command" << id << GetCommandNameById(id) << "has no handler in the young-pupil frame";
-    return false;
+    QString tempFolder() const override { return state().builder ? state().builder->tempFolder : QString(); }
+    QString configFolder() const override { return state().builder ? state().builder->configFolder : QString(); }
+    QString imageFolder() const override { return state().builder ? state().builder->imageFolder : QString(); }
+    KpConfigUser* currentUser() override { return state().builder ? state().builder->currentUser() : nullptr; }
+    int32_t uiState() const override { return m_frame.uiStateCommand(); }
+    void setUIState(int32_t id) override { m_frame.SetUIState(id, false); }
+    void returnToRememberedUIState() override { m_frame.SetUIState(ID_UISTATE_WRITE_PANEL, false); }
+    void returnToWritingPanel() override { m_frame.RequestUIState(ID_UISTATE_WRITE_PANEL); }
+    void sendDeviceCommand(int32_t code, intptr_t value) override { m_frame.sendDeviceCommand(code, value); }
+    bool refreshPenState() override { return m_frame.RefreshPenState(); }
+    void firePluginNotify(int32_t code, const QString& text) override {
+        if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(code, text);
+    }
+
+private:
+    CPreschoolEducationFrame& m_frame;
+};
+
+kp::young::YoungFilterState CPreschoolEducationFrame::filterState() {
+    kp::young::YoungFilterState s;
+    const CUIBuilder* builder = state().builder;
+    s.mainUIDisabled = builder && !builder->mainUIEnabled;
+    IKpPresentation* p = currentPresentation();
+    s.hasPresentation = p != nullptr;
+    kp::ComPtr<IKpModules> modules;
+    VARIANT_BOOL writing = VARIANT_FALSE;
+    if (p && SUCCEEDED(p->get_Modules(modules.put())) && modules && SUCCEEDED(modules->IsWriting(&writing)))
+        s.writing = writing != VARIANT_FALSE;
+    return s;
 }
 
+bool CPreschoolEducationFrame::runQuickPen(kp::young::QuickPen pen) {
+    IKpPresentation* p = currentPresentation();
+    kp::ComPtr<IKpModules> modules;
+    if (!p || FAILED(p->get_Modules(modules.put())) || !modules) return false;
+    const bool eraser = pen == kp::young::QuickPen::LastEraser;
+    modules->Switch2PreCommand(-1, eraser ? PreDeleteCommand : PreStrokeCommand, KpVariant(QString()));
+    if (const uint32_t colour = kp::young::quickPenColour(pen)) {
+        kp::ComPtr<IKpRenderProperty> property;
+        if (SUCCEEDED(modules->GetPenRenderProperty(-1, property.put())) && property) property->SetDrawColor(colour);
+    }
+    RefreshPenState();
+    return true;
+}
+
+void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t id) {
+    using F = kp::young::YoungFamily;
+    if (!m_commands) m_commands = std::make_unique<YoungFrameCommands>(*this);
+    CommandFrame& shared = *m_commands;
+    IKpPresentation* p = currentPresentation();
+    switch (family) {
+    case F::RecycleBin: OnRecycleBin(shared); return;
+    case F::Nothing: case F::TrayMouseMode: return;
+    case F::TextTool: SelectTextTool(shared); return;
+    case F::Palette: ShowPalettePanel(-1); return;
+    case F::PenTube: ShowPenTubePanel(-1); return;
+    case F::Material: ShowMaterialPanel(nullptr, -1); return;
+    case F::Paste: OnItemPasteTool(shared); return;
+    case F::PasteClear: OnItemPasteClear(shared); return;
+    case F::System:
+        if (id == cmd::ID_SYSTEM_EXIT || id == cmd::ID_SYSTEM_CLOSE) {
+            if (m_window) m_window->close();
+            return;
+        }
+        break;
+    case F::UIState: SetUIState(id, false); return;
+    case F::OfficeDocument: OnDocProcessCommand(shared, id); return;
+    case F::Menu:
+        if (id == cmd::IDR_SLIDE_NEW) {
+            OnSlideNew(shared, cmd::ID_SLIDE_NEW_WHITE);
+            return;
+        }
+        if (id != 12272 && id != 12275 && id != 12276) return; // other menus: nothing
+        break;
+    case F::Eraser: OnItemDelete(shared, id); return;
+    case F::Selection:
+        if (id == cmd::ID_ITEM_SELECT) {
+            SwitchAllPens(p, 6, 0);
+            RefreshPenState();
+            return;
+        }
+        break;
+    case F::Undo:
+        if (id == cmd::ID_KP_EDIT_UNDO) OnUndoRedo(shared, id);
+        return;
+    case F::Slide: OnSlideCommand(shared, id); return;
+    case F::NewSlide: OnSlideNew(shared, id); return;
+    case F::SmoothPens: SwitchAllPens(p, 1, 0); RefreshPenState(); return;
+    case F::BrushPens: SelectBrushPen(shared); return;
+    case F::HighlighterPens: SwitchAllPens(p, 5, 0); RefreshPenState(); return;
+    case F::LaserPens: SwitchAllPens(p, 3, 0); RefreshPenState(); return;
+    case F::TexturePens: SelectTexturePen(shared); return;
+    case F::File: OnFileCommand(shared, id); return;
+    case F::Item: OnItemCommand(shared, id); return;
+    case F::PluginButton: OnPluginButtonCommand(id, shared); return;
+    default: break;
+    }
+    qCInfo(youngFrameLog) << "command" << id << GetCommandNameById(id) << "has no handler in the young-pupil frame yet";
+}
+
+bool CPreschoolEducationFrame::OnFrameCommand(int32_t id) { return kp::young::RouteYoungCommand(*this, id); }
+
 bool CPreschoolEducationFrame::ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) {
+    (void)text;
+    (void)kind;
     if (id == IDR_SLIDES_EFFECTS) {
-        if (!IsCommandAllowed(id)) return false;
+        RequestUIState(ID_UISTATE_WRITE_PANEL);
         ShowMaterialPanel(&point, -1);
         return true;
     }
-    return CKpFrameWnd::ExecuteCommandAt(id, text, kind, point);
+    if (id == 12272 || id == 12275 || id == 12276) {
+        RequestUIState(ID_UISTATE_WRITE_PANEL);
+        qCInfo(youngFrameLog) << "the popup" << GetCommandNameById(id) << "is not built yet";
+        return true;
+    }
+    return false;
+}
+
+void CPreschoolEducationFrame::ExecuteInputCommand(int32_t id, QPoint point) {
+    if (!IsCommandAllowed(id) || kp::young::PrepareYoungCommand(*this, id)) return;
+    if (!ExecuteCommandAt(id, QString(), 0, point)) kp::young::DispatchYoungCommand(*this, id);
+}
+
+bool CPreschoolEducationFrame::ExecuteDeviceCommand(int commandId, const QString& parameter, int mode, QPoint point) {
+    (void)parameter;
+    (void)mode;
+    ExecuteInputCommand(commandId, point);
+    return true;
 }
 
 LRESULT CPreschoolEducationFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "frame/window/KpFrameWnd.h"
+#include "frame/young/YoungCommandRouting.h"
 
 #include <QImage>
 #include <QPoint>
@@ -61,7 +62,9 @@ enum YoungTimer : int32_t {
 QString ColorToMovieText(uint32_t colorRef);
 std::optional<uint32_t> ColorFromMovieText(const QString& text);
 
-class CPreschoolEducationFrame : public CKpFrameWnd {
+class YoungFrameCommands;
+
+class CPreschoolEducationFrame : public CKpFrameWnd, private kp::young::YoungCommandTarget {
 public:
     CPreschoolEducationFrame();
     ~CPreschoolEducationFrame() override;
@@ -71,9 +74,14 @@ public:
     // and the frame shown with its panels.
     bool create() override;
 
-    // The commands the frame serves itself: the panels, the states, the
-    // recycle bin and leaving; the rest goes to the base frame.
+    // Every command: the filter, the preparation (back from the desktop, the
+    // quick pens) and the dispatch table (frame/young/YoungCommandRouting.h).
     bool OnFrameCommand(int32_t id) override;
+    bool IsCommandAllowed(int32_t id) override { return kp::young::IsYoungCommandAllowed(*this, id); }
+    // A command from a board key or pen button: filter, preparation, the
+    // commands at a point, then the dispatch.
+    void ExecuteInputCommand(int32_t id, QPoint point);
+    bool ExecuteDeviceCommand(int commandId, const QString& parameter, int mode, QPoint point) override;
     // 12279 from a board key or pen button toggles the material panel at the key's point.
     bool ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) override;
     QString activeSlideType() const override;
@@ -174,6 +182,16 @@ protected:
     LRESULT frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
 
 private:
+    // The command road's view of the frame.
+    kp::young::YoungFilterState filterState() override;
+    bool inDesktopState() override { return m_states->state() == ID_UISTATE_DESKTOP; }
+    void returnToWritePanel() override { RequestUIState(ID_UISTATE_WRITE_PANEL); }
+    bool runQuickPen(kp::young::QuickPen pen) override;
+    bool hasPresentation() override { return currentPresentation() != nullptr; }
+    void runFamily(kp::young::YoungFamily family, int32_t id) override;
+    void postToFrame(uint32_t message, uintptr_t wParam, intptr_t lParam) override { postMessage(message, wParam, lParam); }
+    std::unique_ptr<YoungFrameCommands> m_commands;
+
     bool CreateWindowPanel();
     void createRecycleBin();
     void panelCommand(int code, const QString* text);

@@ -718,3 +718,58 @@ TEST_F(YoungPupilFrame, XTestPicksAPenFromThePenTubeAndDrawsInItsColour) {
         }
     EXPECT_GT(green, area.width()) << "no stroke in the green pen's colour";
 }
+
+// The Window panel's buttons and the quick pens through the frame's command road.
+TEST_F(YoungPupilFrame, TheWindowPanelsButtonsAndTheQuickPensRunTheirCommands) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    auto* panel = qobject_cast<kp::flash::CKpWindowPanel*>(panelOf(frame->windowPanel()));
+    ASSERT_TRUE(panel);
+    const auto press = [&](const char16_t* name) {
+        const int i = panel->ButtonOf(QString::fromUtf16(name));
+        ASSERT_GE(i, 0) << QString::fromUtf16(name).toStdString();
+        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->controls()[i].rect.center());
+        settle(20);
+    };
+    const auto count = [&] {
+        LONG n = 0;
+        slides(frame)->get_SlideCount(&n);
+        return n;
+    };
+    const auto active = [&] {
+        int32_t index = -1;
+        slides(frame)->get_ShowSlideID(&index);
+        return LONG(index);
+    };
+    const LONG pages = count();
+    press(u"IDR_SLIDE_NEW");
+    EXPECT_EQ(count(), pages + 1);
+    const LONG last = active();
+    press(u"ID_SLIDE_PRE");
+    EXPECT_EQ(active(), last - 1);
+    press(u"ID_SLIDE_NEXT");
+    EXPECT_EQ(active(), last);
+    ULONG module = 0;
+    press(u"ID_ITEM_SELECT");
+    penProperty(frame, &module);
+    EXPECT_EQ(module, 6u);
+
+    // The brush, then the eraser; 42688 goes back to the brush in red, 42691 to the eraser.
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_STROKE_BRUSH));
+    press(u"ID_ITEM_DELETE_ITEM");
+    penProperty(frame, &module);
+    const ULONG eraser = module;
+    EXPECT_NE(eraser, 2u);
+    EXPECT_TRUE(frame->OnFrameCommand(42688));
+    penProperty(frame, &module);
+    EXPECT_EQ(module, 2u) << "back to the last stroke tool";
+    ULONG argb = 0;
+    penProperty(frame)->GetDrawColor(&argb);
+    EXPECT_EQ(argb, 0xFFFF0000u);
+    EXPECT_TRUE(frame->OnFrameCommand(42691));
+    penProperty(frame, &module);
+    EXPECT_EQ(module, eraser) << "back to the last eraser";
+    // A language command is answered through message 10438 one message later; unknown ids are refused.
+    EXPECT_FALSE(frame->OnFrameCommand(0));
+    EXPECT_FALSE(frame->OnFrameCommand(65535));
+}
