@@ -22,6 +22,10 @@
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "interfaces/IKpRenderProperty.h"
+#include "interfaces/IKpPrimitiveItem.h"
+#include "interfaces/IKpSelection.h"
+#include "interfaces/IKpVisualizer.h"
+#include "frame/window/KpVisualizerCommands.h"
 #include "launcher/KpHandOver.h"
 #include "platform/flash/KpFlashControlHost.h"
 #include "platform/flash/KpFlashInvoke.h"
@@ -768,9 +772,62 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
     case F::File: OnFileCommand(shared, id); return;
     case F::Item: OnItemCommand(shared, id); return;
     case F::PluginButton: OnPluginButtonCommand(id, shared); return;
+    case F::Math: {
+        // The maths plug-in picks its drawing tool by the text.
+        const QString text = kp::young::mathPluginText(GetCommandNameById(id));
+        if (!text.isEmpty()) shared.firePluginNotify(pluginExecute, text);
+        else if (p) RefreshPenState();
+        return;
+    }
+    case F::Visualizer: runVisualizerCommand(id); return;
     default: break;
     }
     qCInfo(youngFrameLog) << "command" << id << GetCommandNameById(id) << "has no handler in the young-pupil frame yet";
+}
+
+void CPreschoolEducationFrame::runVisualizerCommand(int32_t id) {
+    IKpPresentation* p = currentPresentation();
+    if (!p) return;
+    if (id == cmd::ID_ITEM_VISUALIZER) {
+        SwitchAllPens(p, 29, 0);
+        RefreshPenState();
+        return;
+    }
+    if (id != 43047 && id != 43050 && id != 43051 && id != 43058) return;
+    // The camera is the first item of the pen's selection.
+    kp::ComPtr<IKpVisualizer> camera;
+    kp::ComPtr<IKpModules> modules;
+    kp::ComPtr<IKpSelection> selection;
+    kp::ComPtr<IKpPrimitiveItem> item;
+    QString type;
+    if (SUCCEEDED(p->get_Modules(modules.put())) && modules && SUCCEEDED(modules->get_Selection(-1, selection.put())) &&
+        selection && SUCCEEDED(selection->GetItem(0, item.put())) && item && SUCCEEDED(item->get_Type(&type)) &&
+        type == u"KpVisualizer")
+        camera = kp::query<IKpVisualizer>(item.get());
+    if (!m_commands) m_commands = std::make_unique<YoungFrameCommands>(*this);
+    RunVisualizerCameraCommand(*m_commands, camera.get(), id);
+}
+
+void CPreschoolEducationFrame::idleUpdate() {
+    IKpPresentation* p = currentPresentation();
+    CUIBuilder* builder = state().builder;
+    if (!p || !builder) return;
+    bool officeMouse = false;
+    if (kp::ComPtr<IKpOfficeDocOperating> office = officeOf(p)) {
+        LONG mode = 0;
+        officeMouse = SUCCEEDED(office->GetMouseMode(&mode)) && mode != 0;
+        builder->SetCheck(cmd::ID_DOCPROCESS_MOUSE_MODE, officeMouse);
+    }
+    int32_t tool = 0;
+    kp::ComPtr<IKpModules> modules;
+    if (!officeMouse && SUCCEEDED(p->get_Modules(modules.put())) && modules) {
+        ULONG module = 0, branch = 0;
+        if (SUCCEEDED(modules->GetPenModuleID(-1, &module, &branch))) tool = kp::young::toolCommandOfModule(module, branch);
+    }
+    // One tool command checked, the others not.
+    static constexpr int32_t kTools[] = {37028, 37008, 37048, 37108, 37068, 37371, 12006, 36834,
+                                         37109, 36521, 36523, 36524, 37110, 37088, 40777};
+    for (int32_t id : kTools) builder->SetCheck(id, id == tool);
 }
 
 bool CPreschoolEducationFrame::OnFrameCommand(int32_t id) { return kp::young::RouteYoungCommand(*this, id); }

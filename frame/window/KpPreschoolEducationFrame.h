@@ -78,6 +78,9 @@ public:
     // quick pens) and the dispatch table (frame/young/YoungCommandRouting.h).
     bool OnFrameCommand(int32_t id) override;
     bool IsCommandAllowed(int32_t id) override { return kp::young::IsYoungCommandAllowed(*this, id); }
+    // The tool of the pen in use checked among the tool commands (none
+    // while an Office document is in mouse mode, which checks 38627).
+    void idleUpdate() override;
     // A command from a board key or pen button: filter, preparation, the
     // commands at a point, then the dispatch.
     void ExecuteInputCommand(int32_t id, QPoint point);
@@ -191,6 +194,7 @@ private:
     void runFamily(kp::young::YoungFamily family, int32_t id) override;
     void postToFrame(uint32_t message, uintptr_t wParam, intptr_t lParam) override { postMessage(message, wParam, lParam); }
     std::unique_ptr<YoungFrameCommands> m_commands;
+    void runVisualizerCommand(int32_t id);
 
     bool CreateWindowPanel();
     void createRecycleBin();

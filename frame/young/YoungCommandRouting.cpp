@@ -101,6 +101,33 @@ uint32_t quickPenColour(QuickPen pen) {
     }
 }
 
+QString mathPluginText(const QString& commandName) {
+    if (commandName.isEmpty()) return {};
+    QString name = commandName;
+    if (name == u"ID_MATH_2D_ARC") name = QStringLiteral("ID_MATH_2D_ARC_SECTOR");
+    if (name == u"ID_MATH_2D_POLYGON") name = QStringLiteral("ID_MATH_2D_NormalPentagon");
+    return QStringLiteral("MathematicsPlugIn.") + name;
+}
+
+int32_t toolCommandOfModule(uint32_t module, uint32_t branch) {
+    switch (module) {
+    case 1: return 37028;
+    case 2: return 37008;
+    case 3: return 37048;
+    case 4: return 37108;
+    case 5: return 37068;
+    case 6: return 37371;
+    case 7: return 12006;
+    case 8: return 36834;
+    case 15: return 37109;
+    case 16: return branch == 1 ? 36521 : branch == 2 ? 36523 : branch == 3 ? 36524 : 0;
+    case 24: return 37110;
+    case 25: return 37088;
+    case 27: return 40777;
+    default: return 0;
+    }
+}
+
 bool IsYoungCommandAllowed(YoungCommandTarget& frame, int32_t id) { return youngCommandAllowed(id, frame.filterState()); }
 
 bool PrepareYoungCommand(YoungCommandTarget& frame, int32_t id) {

@@ -5,6 +5,8 @@
 // implements and tests record.
 #pragma once
 
+#include <QString>
+
 #include <cstdint>
 #include <span>
 
@@ -50,6 +52,14 @@ enum class QuickPen { None, LastStroke, Red, Black, Blue, LastEraser };
 QuickPen quickPenOf(int32_t id);
 // The opaque ARGB colour of a quick pen (0 for those without one).
 uint32_t quickPenColour(QuickPen pen);
+
+// The text the maths plug-in is told for a maths command's name
+// ("MathematicsPlugIn." + name; the arc is the arc sector, the polygon the
+// regular pentagon); empty for an empty name.
+QString mathPluginText(const QString& commandName);
+// The command the idle update checks for the tool of the pen in use
+// (module, branch); 0 for none.
+int32_t toolCommandOfModule(uint32_t module, uint32_t branch);
 
 // What the road needs of the frame.
 class YoungCommandTarget {

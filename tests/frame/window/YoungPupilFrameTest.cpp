@@ -773,3 +773,42 @@ TEST_F(YoungPupilFrame, TheWindowPanelsButtonsAndTheQuickPensRunTheirCommands) {
     EXPECT_FALSE(frame->OnFrameCommand(0));
     EXPECT_FALSE(frame->OnFrameCommand(65535));
 }
+
+// The tool commands: the highlighter block, the maths tools told to the
+// plug-in, the document camera without a selected camera, the idle checks.
+TEST_F(YoungPupilFrame, ToolCommandsSwitchPensTellTheMathsPluginAndCheckTheTool) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    ULONG module = 0;
+    for (int32_t id = 37067; id <= 37086; ++id) {
+        EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT));
+        EXPECT_TRUE(frame->OnFrameCommand(id));
+        penProperty(frame, &module);
+        EXPECT_EQ(module, 5u) << id;
+    }
+    EXPECT_TRUE(frame->OnFrameCommand(37048));
+    penProperty(frame, &module);
+    EXPECT_EQ(module, 3u) << "the laser pen";
+
+    m_events->plugin.clear();
+    EXPECT_TRUE(frame->OnFrameCommand(39736));
+    EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:MathematicsPlugIn.ID_MATH_2D_NormalPentagon"_qs});
+
+    // Saving the camera's picture with nothing selected asks nothing (a dialog would block here).
+    EXPECT_TRUE(frame->OnFrameCommand(43051));
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_VISUALIZER));
+    penProperty(frame, &module);
+    EXPECT_EQ(module, 29u);
+
+    // The idle update checks the tool of the pen in use, and only it.
+    kp::ComPtr<IKpModules> modules;
+    frame->currentPresentation()->get_Modules(modules.put());
+    modules->ProcessSwitchModule(16, 2, KpVariant(QString()), -1);
+    frame->idleUpdate();
+    EXPECT_TRUE(m_builder->GetCheck(36523));
+    EXPECT_FALSE(m_builder->GetCheck(37028));
+    EXPECT_TRUE(frame->OnFrameCommand(37028));
+    frame->idleUpdate();
+    EXPECT_TRUE(m_builder->GetCheck(37028));
+    EXPECT_FALSE(m_builder->GetCheck(36523));
+}

@@ -138,3 +138,17 @@ TEST(YoungCommandRouting, SomeCommandsFirstReturnFromTheDesktopAndQuickPensAreTa
     EXPECT_TRUE(RouteYoungCommand(frame, 42688));
     EXPECT_EQ(quickPenOf(42692), QuickPen::None);
 }
+
+TEST(YoungCommandRouting, TheMathsTextsAndTheToolChecks) {
+    EXPECT_EQ(mathPluginText(u"ID_MATH_2D_POLYGON"_qs), u"MathematicsPlugIn.ID_MATH_2D_NormalPentagon"_qs);
+    EXPECT_EQ(mathPluginText(u"ID_MATH_2D_ARC"_qs), u"MathematicsPlugIn.ID_MATH_2D_ARC_SECTOR"_qs);
+    EXPECT_EQ(mathPluginText(u"ID_MATH_3D_CUBE"_qs), u"MathematicsPlugIn.ID_MATH_3D_CUBE"_qs);
+    EXPECT_EQ(mathPluginText(QString()), QString());
+    struct Case {
+        uint32_t module, branch;
+        int32_t checked;
+    } cases[] = {{1, 0, 37028}, {2, 0, 37008}, {3, 0, 37048}, {5, 0, 37068}, {6, 0, 37371}, {7, 0, 12006},
+                 {16, 1, 36521}, {16, 2, 36523}, {16, 3, 36524}, {16, 0, 0}, {25, 0, 37088}, {27, 0, 40777},
+                 {29, 0, 0},     {0, 0, 0}};
+    for (const Case& c : cases) EXPECT_EQ(toolCommandOfModule(c.module, c.branch), c.checked) << c.module << "/" << c.branch;
+}
