@@ -39,6 +39,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -150,6 +151,7 @@ CPreschoolEducationFrame::CPreschoolEducationFrame()
 CPreschoolEducationFrame::~CPreschoolEducationFrame() {
     for (auto& [id, timer] : m_timers) delete timer;
     m_timers.clear();
+    for (auto& [popupId, menu] : m_popups) delete menu.data();
     // The panels go before the window they stand on.
     m_materialPanel.reset();
     m_palettePanel.reset();
@@ -749,13 +751,19 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
             OnSlideNew(shared, cmd::ID_SLIDE_NEW_WHITE);
             return;
         }
-        if (id != 12272 && id != 12275 && id != 12276) return; // other menus: nothing
-        break;
+        if (id == 12272 || id == 12275 || id == 12276) OpenCommandPopup(id, QCursor::pos());
+        return; // other menus: nothing
     case F::Eraser: OnItemDelete(shared, id); return;
     case F::Selection:
         if (id == cmd::ID_ITEM_SELECT) {
             SwitchAllPens(p, 6, 0);
             RefreshPenState();
+            return;
+        }
+        break;
+    case F::Library:
+        if (id == cmd::ID_ITEM_IMAGE_GRAPHICS) {
+            InsertPictureFromFile();
             return;
         }
         break;
@@ -830,6 +838,64 @@ void CPreschoolEducationFrame::idleUpdate() {
     for (int32_t id : kTools) builder->SetCheck(id, id == tool);
 }
 
+bool CPreschoolEducationFrame::hasYoungHandler(int32_t id) const {
+    using F = kp::young::YoungFamily;
+    const kp::young::YoungDispatchRow* row = kp::young::findYoungDispatchRow(id);
+    if (kp::young::quickPenOf(id) != kp::young::QuickPen::None) return true;
+    if (!row) return false;
+    switch (row->family) {
+    case F::RecycleBin: case F::Nothing: case F::TextTool: case F::Palette: case F::PenTube: case F::Material:
+    case F::Paste: case F::PasteClear: case F::UIState: case F::OfficeDocument: case F::Eraser: case F::Slide:
+    case F::NewSlide: case F::SmoothPens: case F::BrushPens: case F::HighlighterPens: case F::LaserPens:
+    case F::TexturePens: case F::File: case F::Item: case F::PluginButton: case F::Language: case F::TrayMouseMode:
+        return true;
+    case F::System: return id == cmd::ID_SYSTEM_EXIT || id == cmd::ID_SYSTEM_CLOSE;
+    case F::Menu: return id == cmd::IDR_SLIDE_NEW || id == 12272 || id == 12275 || id == 12276;
+    case F::Selection: return id == cmd::ID_ITEM_SELECT;
+    case F::Library: return id == cmd::ID_ITEM_IMAGE_GRAPHICS;
+    case F::Undo: return id == cmd::ID_KP_EDIT_UNDO;
+    case F::Math: return !GetCommandNameById(id).isEmpty();
+    case F::Visualizer: return id == 43045 || id == 43047 || id == 43050 || id == 43051 || id == 43058;
+    default: return false;
+    }
+}
+
+void CPreschoolEducationFrame::OpenCommandPopup(int32_t popupId, QPoint at) {
+    if (m_popup && m_popup->isVisible()) m_popup->close();
+    // One popup per id for the frame's life: a torn-off copy lives as long as its popup.
+    QPointer<QMenu>& menu = m_popups[popupId];
+    if (!menu) {
+        menu = new QMenu(m_window);
+        menu->setObjectName(QStringLiteral("Popup%1").arg(popupId));
+        QString caption, tip;
+        LoadCommandString(&caption, &tip, popupId);
+        // Torn off, the popup floats under its caption.
+        const QString title = caption.isEmpty() ? GetCommandNameById(popupId) : caption;
+        menu->setTitle(title);
+        menu->setWindowTitle(title);
+        menu->setTearOffEnabled(true);
+    }
+    menu->clear();
+    const CUIBuilder* builder = state().builder;
+    for (int32_t id : kp::young::youngPopupCommands(popupId)) {
+        if (builder && builder->IsCommandHidden(id)) continue;
+        QAction* action = commandAction(id);
+        if (!action) {
+            qCInfo(youngFrameLog) << "popup" << popupId << "entry" << id << "has no command string";
+            continue;
+        }
+        // A command without a working handler is shown greyed, never silent.
+        action->setEnabled(hasYoungHandler(id));
+        menu->addAction(action);
+    }
+    if (menu->isEmpty()) {
+        qCInfo(youngFrameLog) << "the popup" << popupId << "has no entries";
+        return;
+    }
+    m_popup = menu;
+    menu->popup(at);
+}
+
 bool CPreschoolEducationFrame::OnFrameCommand(int32_t id) { return kp::young::RouteYoungCommand(*this, id); }
 
 bool CPreschoolEducationFrame::ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) {
@@ -842,7 +908,7 @@ bool CPreschoolEducationFrame::ExecuteCommandAt(int32_t id, const QString& text,
     }
     if (id == 12272 || id == 12275 || id == 12276) {
         RequestUIState(ID_UISTATE_WRITE_PANEL);
-        qCInfo(youngFrameLog) << "the popup" << GetCommandNameById(id) << "is not built yet";
+        OpenCommandPopup(id, point);
         return true;
     }
     return false;

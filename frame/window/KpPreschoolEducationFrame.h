@@ -17,6 +17,7 @@
 #include "frame/young/YoungCommandRouting.h"
 
 #include <QImage>
+#include <QMenu>
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
@@ -78,6 +79,11 @@ public:
     // quick pens) and the dispatch table (frame/young/YoungCommandRouting.h).
     bool OnFrameCommand(int32_t id) override;
     bool IsCommandAllowed(int32_t id) override { return kp::young::IsYoungCommandAllowed(*this, id); }
+    // Whether a command has a working handler in this frame (the popups grey the others).
+    bool hasYoungHandler(int32_t id) const;
+    // Opens the popup of 12272, 12275 or 12276 at the screen point (a tear-off menu).
+    void OpenCommandPopup(int32_t popupId, QPoint at);
+    QMenu* commandPopup() const { return m_popup; }
     // The tool of the pen in use checked among the tool commands (none
     // while an Office document is in mouse mode, which checks 38627).
     void idleUpdate() override;
@@ -194,6 +200,8 @@ private:
     void runFamily(kp::young::YoungFamily family, int32_t id) override;
     void postToFrame(uint32_t message, uintptr_t wParam, intptr_t lParam) override { postMessage(message, wParam, lParam); }
     std::unique_ptr<YoungFrameCommands> m_commands;
+    QPointer<QMenu> m_popup;
+    std::map<int32_t, QPointer<QMenu>> m_popups;
     void runVisualizerCommand(int32_t id);
 
     bool CreateWindowPanel();

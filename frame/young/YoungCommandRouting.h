@@ -61,6 +61,10 @@ QString mathPluginText(const QString& commandName);
 // (module, branch); 0 for none.
 int32_t toolCommandOfModule(uint32_t module, uint32_t branch);
 
+// The commands of the Window panel's popups: 12272 the file commands,
+// 12275 the resources, 12276 the tools; empty for other ids.
+std::span<const int32_t> youngPopupCommands(int32_t popupId);
+
 // What the road needs of the frame.
 class YoungCommandTarget {
 public:

@@ -812,3 +812,45 @@ TEST_F(YoungPupilFrame, ToolCommandsSwitchPensTellTheMathsPluginAndCheckTheTool)
     EXPECT_TRUE(m_builder->GetCheck(37028));
     EXPECT_FALSE(m_builder->GetCheck(36523));
 }
+
+// The Window panel's File, Resources and Tools buttons open their popups at
+// the pointer; commands without a handler are greyed; Escape closes them.
+TEST_F(YoungPupilFrame, TheWindowPanelsPopupsOpenAtThePointerWithTheirCommands) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    auto* panel = qobject_cast<kp::flash::CKpWindowPanel*>(panelOf(frame->windowPanel()));
+    ASSERT_TRUE(panel);
+    struct Case {
+        const char16_t* button;
+        int32_t popup;
+        QList<int32_t> enabled, greyed;
+    } cases[] = {
+        {u"IDR_PRESCHOOLEDU_FILE", 12272, {35353, 35356, 35354, 35355, 35360, 35366, 35311}, {}},
+        {u"IDR_PRESCHOOLEDU_RESOURCE", 12275, {37210}, {37209, 37211}},
+        {u"IDR_PRESCHOOLEDU_SUB_TOOLS", 12276, {39736, 43045}, {37929, 37933}},
+    };
+    for (const Case& c : cases) {
+        const int i = panel->ButtonOf(QString::fromUtf16(c.button));
+        ASSERT_GE(i, 0);
+        const QPoint at = panel->controls()[i].rect.center();
+        QCursor::setPos(panel->mapToGlobal(at));
+        QTest::mouseClick(panel, Qt::LeftButton, {}, at);
+        settle(30);
+        QMenu* popup = frame->commandPopup();
+        ASSERT_TRUE(popup) << c.popup;
+        EXPECT_EQ(popup->objectName(), QStringLiteral("Popup%1").arg(c.popup));
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_TRUE(popup->isTearOffEnabled());
+        EXPECT_LT((popup->geometry().topLeft() - QCursor::pos()).manhattanLength(), 40) << "at the pointer";
+        QHash<int32_t, bool> shown;
+        for (QAction* a : popup->actions()) shown.insert(a->data().toInt(), a->isEnabled());
+        for (int32_t id : c.enabled) EXPECT_TRUE(shown.value(id, false)) << id;
+        for (int32_t id : c.greyed) {
+            EXPECT_TRUE(shown.contains(id)) << id;
+            EXPECT_FALSE(shown.value(id, true)) << id;
+        }
+        QTest::keyClick(popup, Qt::Key_Escape);
+        settle(30);
+        EXPECT_FALSE(frame->commandPopup() && frame->commandPopup()->isVisible()) << "Escape closes it";
+    }
+}

@@ -165,6 +165,24 @@ TEST_F(YoungPupilProgram, ComesUpFullScreenDrawsGoesToTheDesktopAndBackAndHandsO
         << "the frame did not come back";
     keepShot(screenShot(), "young-6-back");
 
+    // File: its popup opens at the pointer; torn off, it floats as a window of its own.
+    const QPoint file = layout.button(u"IDR_PRESCHOOLEDU_FILE"_qs);
+    m_screen.click(file);
+    pause(500);
+    const QImage popup = screenShot();
+    keepShot(popup, "young-7-file-popup");
+    const QRect below(file, QSize(120, 100));
+    EXPECT_LT(pixelsNear(popup, below, kWhite, 4), below.width() * below.height() * 9 / 10) << "no popup at the pointer";
+    m_screen.click(file + QPoint(40, 4)); // the popup's tear-off line
+    const bool floating = turnUntil([] { return windowTitled(u"File"_qs).has_value(); }, 5000);
+    keepShot(screenShot(), "young-8-torn-off");
+    EXPECT_TRUE(floating) << "the torn-off popup does not float";
+    if (floating) {
+        m_screen.focus(u"File"_qs);
+        m_screen.key(0x1B); // Escape
+        EXPECT_TRUE(turnUntil([] { return !windowTitled(u"File"_qs).has_value(); }, 5000)) << "Escape leaves it open";
+    }
+
     // A second start hands over to the running frame and ends.
     QProcess second;
     second.setProcessEnvironment(run.process.processEnvironment());
