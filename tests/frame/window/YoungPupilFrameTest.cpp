@@ -12,6 +12,7 @@
 #include "frame/KpPenTube.h"
 #include "frame/LanguageManager.h"
 #include "frame/devices/KpDevices.h"
+#include "frame/window/KpCommandControls.h"
 #include "frame/window/KpPreschoolEducationFrame.h"
 #include "interfaces/IKpDeviceFrame.h"
 #include "interfaces/IKpModules.h"
@@ -853,4 +854,32 @@ TEST_F(YoungPupilFrame, TheWindowPanelsPopupsOpenAtThePointerWithTheirCommands) 
         settle(30);
         EXPECT_FALSE(frame->commandPopup() && frame->commandPopup()->isVisible()) << "Escape closes it";
     }
+}
+
+// The bar controls as the young-pupil frame's bars get them.
+TEST(YoungPupilControls, SlidersAndLineButtonsCarryTheirRangesAndValues) {
+    const ControlShape width = youngControlForCommand(37553, 0);
+    EXPECT_EQ(width.kind, ControlKind::LinePopup);
+    EXPECT_EQ(width.children, QList<int32_t>({37560, 37561, 37562, 37641}));
+    EXPECT_EQ(std::tuple(width.width, width.minimum, width.maximum, width.position), std::tuple(160, 1, 30, 5));
+    const ControlShape volume = youngControlForCommand(42597, 0);
+    EXPECT_EQ(volume.kind, ControlKind::Slider);
+    EXPECT_EQ(std::tuple(volume.width, volume.minimum, volume.maximum), std::tuple(80, -5000, 0));
+    EXPECT_EQ(controlForCommand(42597, 0).minimum, 0) << "the standard frame's volume stays 0..10";
+
+    const ControlShape heads = youngControlForCommand(37573, 0);
+    QList<int32_t> caps;
+    for (int32_t id : heads.children) {
+        const std::optional<LineButtonValues> v = lineButtonValues(id);
+        ASSERT_TRUE(v) << id;
+        EXPECT_EQ(v->width, 8.f);
+        EXPECT_EQ(v->dash, 0);
+        EXPECT_EQ(v->endCap, 16);
+        caps << v->startCap;
+    }
+    EXPECT_EQ(caps, QList<int32_t>({2, 1, 3, 17, 18, 19, 20}));
+    EXPECT_EQ(lineButtonValues(37599), (LineButtonValues{8.f, 4, 16, 16}));
+    EXPECT_EQ(lineButtonValues(37621), (LineButtonValues{8.f, 0, 16, 20}));
+    EXPECT_EQ(lineButtonValues(37561), (LineButtonValues{5.f, 0, 16, 16}));
+    EXPECT_FALSE(lineButtonValues(37574));
 }
