@@ -337,11 +337,7 @@ void CPreschoolEducationFrame::KeepOnTop() {
     if (m_states->state() != ID_UISTATE_DESKTOP || !m_windowPanelAllowed || !panel || !panel->isVisible()) return;
     if (!z.isAbove(panel)) z.setAbove(panel);
     // Another program's window over the panel: the panel goes above it again.
-    for (const kp::ui::StackedWindow& w : z.windowsAbove(panel)) {
-        if (!w.viewable || w.pid == processId) continue;
-        z.setAbove(panel);
-        break;
-    }
+    if (z.otherProcessAbove(panel, processId)) z.setAbove(panel);
 }
 
 void CPreschoolEducationFrame::UpdateOfficeToolbar() {

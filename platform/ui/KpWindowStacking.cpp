@@ -5,6 +5,11 @@
 #include <QWindow>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -22,7 +27,7 @@ public:
 
 class X11Stacking final : public WindowStacking {
 public:
-    explicit X11Stacking(Display* display) : m_display(display) {
+    X11Stacking(Display* display, xcb_connection_t* connection) : m_display(display), m_connection(connection) {
         m_state = XInternAtom(m_display, "_NET_WM_STATE", False);
         m_above = XInternAtom(m_display, "_NET_WM_STATE_ABOVE", False);
         m_pid = XInternAtom(m_display, "_NET_WM_PID", False);
@@ -64,71 +69,105 @@ public:
         XFlush(m_display);
     }
 
-    std::vector<StackedWindow> windowsAbove(QWidget* window) override {
+    std::vector<StackedWindow> windowsAbove(QWidget* window) override { return walkAbove(window, -1, false); }
+
+    bool otherProcessAbove(QWidget* window, int64_t ownPid) override { return !walkAbove(window, ownPid, true).empty(); }
+
+private:
+    // The windows above, nearest first; with `firstOther` only the first
+    // viewable one of another process than `ownPid`. The requests of each
+    // step go out together (xcb), so a walk over many windows costs a few
+    // round trips to the server, not a few per window.
+    std::vector<StackedWindow> walkAbove(QWidget* window, int64_t ownPid, bool firstOther) {
         std::vector<StackedWindow> found;
         const Window w = clientOf(window);
-        if (!w) return found;
-        const Window top = topLevelOf(w);
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return found;
+        if (!w || !m_connection) return found;
+        const xcb_window_t top = topLevelOf(xcb_window_t(w));
+        const xcb_window_t root = xcb_window_t(DefaultRootWindow(m_display));
+        std::vector<xcb_window_t> above = childrenOf(root);
         // The root's children stand bottom to top: the ones after ours lie above it.
-        unsigned int at = count;
-        for (unsigned int i = 0; i < count; ++i)
-            if (children[i] == top) at = i;
-        for (unsigned int i = at + 1; i < count; ++i) {
+        const auto at = std::find(above.begin(), above.end(), top);
+        if (at == above.end()) return found;
+        above.erase(above.begin(), at + 1);
+        std::vector<xcb_get_window_attributes_cookie_t> looks;
+        looks.reserve(above.size());
+        for (xcb_window_t a : above) looks.push_back(xcb_get_window_attributes(m_connection, a));
+        for (size_t i = 0; i < above.size(); ++i) {
+            xcb_get_window_attributes_reply_t* r = xcb_get_window_attributes_reply(m_connection, looks[i], nullptr);
             StackedWindow s;
-            s.id = children[i];
-            XWindowAttributes attributes{};
-            s.viewable = XGetWindowAttributes(m_display, children[i], &attributes) && attributes.map_state == IsViewable;
-            s.pid = pidOf(children[i], 2);
-            found.push_back(s);
+            s.id = above[i];
+            s.viewable = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+            free(r);
+            if (!firstOther || s.viewable) found.push_back(s);
         }
-        if (children) XFree(children);
+        // The process of each: on the window, else on a window below it (the
+        // window manager's frame holds the client), two levels deep.
+        std::vector<std::vector<size_t>> owners(found.size());
+        std::vector<std::pair<xcb_window_t, size_t>> ask;
+        for (size_t i = 0; i < found.size(); ++i) ask.emplace_back(xcb_window_t(found[i].id), i);
+        for (int depth = 0; depth < 3 && !ask.empty(); ++depth) {
+            std::vector<xcb_get_property_cookie_t> pids;
+            for (const auto& [win, index] : ask) pids.push_back(xcb_get_property(m_connection, 0, win, xcb_atom_t(m_pid), XCB_ATOM_CARDINAL, 0, 1));
+            std::vector<std::pair<xcb_window_t, size_t>> deeper;
+            for (size_t k = 0; k < ask.size(); ++k) {
+                xcb_get_property_reply_t* r = xcb_get_property_reply(m_connection, pids[k], nullptr);
+                StackedWindow& s = found[ask[k].second];
+                if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4 && s.pid < 0)
+                    s.pid = int64_t(*static_cast<const uint32_t*>(xcb_get_property_value(r)));
+                free(r);
+                if (s.pid < 0 && depth < 2) deeper.push_back(ask[k]);
+            }
+            if (deeper.empty()) break;
+            std::vector<xcb_query_tree_cookie_t> trees;
+            for (const auto& [win, index] : deeper) trees.push_back(xcb_query_tree(m_connection, win));
+            ask.clear();
+            for (size_t k = 0; k < deeper.size(); ++k) {
+                xcb_query_tree_reply_t* r = xcb_query_tree_reply(m_connection, trees[k], nullptr);
+                if (!r) continue;
+                const xcb_window_t* kids = xcb_query_tree_children(r);
+                for (int n = 0; n < xcb_query_tree_children_length(r); ++n) ask.emplace_back(kids[n], deeper[k].second);
+                free(r);
+            }
+        }
+        if (firstOther) {
+            for (const StackedWindow& s : found)
+                if (s.pid != ownPid) return {s};
+            return {};
+        }
         return found;
     }
 
-private:
+    std::vector<xcb_window_t> childrenOf(xcb_window_t w) const {
+        std::vector<xcb_window_t> kids;
+        xcb_query_tree_reply_t* r = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, w), nullptr);
+        if (!r) return kids;
+        const xcb_window_t* list = xcb_query_tree_children(r);
+        kids.assign(list, list + xcb_query_tree_children_length(r));
+        free(r);
+        return kids;
+    }
+
     Window clientOf(QWidget* widget) const {
         if (!widget) return 0;
         QWidget* top = widget->window();
         return top->windowHandle() ? Window(top->winId()) : 0;
     }
     // The child of the root that holds the window (the window manager's frame around it).
-    Window topLevelOf(Window w) const {
-        const Window rootWindow = DefaultRootWindow(m_display);
+    xcb_window_t topLevelOf(xcb_window_t w) const {
+        const xcb_window_t rootWindow = xcb_window_t(DefaultRootWindow(m_display));
         for (int depth = 0; depth < 16; ++depth) {
-            Window root = 0, parent = 0, *children = nullptr;
-            unsigned int count = 0;
-            if (!XQueryTree(m_display, w, &root, &parent, &children, &count)) return w;
-            if (children) XFree(children);
-            if (parent == rootWindow || !parent) return w;
+            xcb_query_tree_reply_t* r = xcb_query_tree_reply(m_connection, xcb_query_tree(m_connection, w), nullptr);
+            if (!r) return w;
+            const xcb_window_t parent = r->parent;
+            free(r);
+            if (parent == rootWindow || parent == XCB_WINDOW_NONE) return w;
             w = parent;
         }
         return w;
     }
-    // The process a window (or, below a frame, its client) names.
-    int64_t pidOf(Window w, int depth) const {
-        Atom type = None;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        int64_t pid = -1;
-        if (XGetWindowProperty(m_display, w, m_pid, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-                Success &&
-            data && format == 32 && count == 1)
-            pid = int64_t(*reinterpret_cast<const unsigned long*>(data));
-        if (data) XFree(data);
-        if (pid >= 0 || depth == 0) return pid;
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned int n = 0;
-        if (!XQueryTree(m_display, w, &root, &parent, &children, &n)) return -1;
-        for (unsigned int i = 0; i < n && pid < 0; ++i) pid = pidOf(children[i], depth - 1);
-        if (children) XFree(children);
-        return pid;
-    }
 
     Display* m_display;
+    xcb_connection_t* m_connection;
     Atom m_state = None, m_above = None, m_pid = None;
 };
 
@@ -139,8 +178,9 @@ WindowStacking& desktopStacking() {
     if (QGuiApplication::platformName() != u"xcb") return none;
     auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     Display* display = x11 ? x11->display() : nullptr;
-    if (!display) return none;
-    static X11Stacking stacking(display);
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!display || !connection) return none;
+    static X11Stacking stacking(display, connection);
     return stacking;
 }
 

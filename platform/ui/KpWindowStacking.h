@@ -32,6 +32,13 @@ public:
     virtual void setAbove(QWidget* window) = 0;
     // The top-level windows stacked above the window, nearest first.
     virtual std::vector<StackedWindow> windowsAbove(QWidget* window) = 0;
+    // Whether a viewable window of another process than `ownPid` lies above
+    // the window; the walk stops at the first one.
+    virtual bool otherProcessAbove(QWidget* window, int64_t ownPid) {
+        for (const StackedWindow& w : windowsAbove(window))
+            if (w.viewable && w.pid != ownPid) return true;
+        return false;
+    }
 };
 
 // The stacking of the display the application shows on: the X server's when

@@ -5,6 +5,11 @@
 #include "platform/ui/KpWindowStacking.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
 #include "tests/support/KpTestApp.h"
 
 #include <benchmark/benchmark.h>
@@ -47,3 +52,29 @@ static void BM_YoungFrameDesktopTick(benchmark::State& state) {
     state.counters["raised_per_tick"] = benchmark::Counter(double(windows.raised) / double(state.iterations()));
 }
 BENCHMARK(BM_YoungFrameDesktopTick)->Unit(benchmark::kMicrosecond);
+
+// The same walk on a real X display (run under Xvfb with QT_QPA_PLATFORM=xcb):
+// 50 windows of this process stacked above the panel, each looked at for
+// its process, none of another; skipped on other platforms.
+static void BM_DisplayStackingWalkOver50Windows(benchmark::State& state) {
+    kptest::ensureWidgetApp("bench_frame_window");
+    if (QGuiApplication::platformName() != u"xcb") {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    QWidget panel;
+    panel.setGeometry(0, 0, 200, 200);
+    panel.show();
+    std::vector<std::unique_ptr<QWidget>> above;
+    for (int i = 0; i < 50; ++i) {
+        above.push_back(std::make_unique<QWidget>());
+        above.back()->setGeometry(10 + i, 10 + i, 100, 100);
+        above.back()->show();
+    }
+    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+    kp::ui::WindowStacking& z = kp::ui::desktopStacking();
+    const int64_t self = QCoreApplication::applicationPid();
+    for (auto _ : state) benchmark::DoNotOptimize(z.otherProcessAbove(&panel, self));
+    state.counters["windows_above"] = double(z.windowsAbove(&panel).size());
+}
+BENCHMARK(BM_DisplayStackingWalkOver50Windows)->Unit(benchmark::kMicrosecond);
