@@ -31,6 +31,7 @@ public:
         m_state = XInternAtom(m_display, "_NET_WM_STATE", False);
         m_above = XInternAtom(m_display, "_NET_WM_STATE_ABOVE", False);
         m_pid = XInternAtom(m_display, "_NET_WM_PID", False);
+        m_stacking = XInternAtom(m_display, "_NET_CLIENT_LIST_STACKING", False);
     }
 
     bool isAbove(QWidget* window) override {
@@ -75,66 +76,60 @@ public:
 
 private:
     // The windows above, nearest first; with `firstOther` only the first
-    // viewable one of another process than `ownPid`. The requests of each
+    // viewable one of another process than `ownPid`. The window manager's
+    // stacking list of client windows (_NET_CLIENT_LIST_STACKING, bottom to
+    // top) when it keeps one, else the root's children; the requests of each
     // step go out together (xcb), so a walk over many windows costs a few
     // round trips to the server, not a few per window.
     std::vector<StackedWindow> walkAbove(QWidget* window, int64_t ownPid, bool firstOther) {
         std::vector<StackedWindow> found;
         const Window w = clientOf(window);
         if (!w || !m_connection) return found;
-        const xcb_window_t top = topLevelOf(xcb_window_t(w));
         const xcb_window_t root = xcb_window_t(DefaultRootWindow(m_display));
-        std::vector<xcb_window_t> above = childrenOf(root);
-        // The root's children stand bottom to top: the ones after ours lie above it.
-        const auto at = std::find(above.begin(), above.end(), top);
-        if (at == above.end()) return found;
-        above.erase(above.begin(), at + 1);
+        std::vector<xcb_window_t> stack = clientStacking(root);
+        xcb_window_t self = xcb_window_t(w);
+        if (stack.empty() || std::find(stack.begin(), stack.end(), self) == stack.end()) {
+            stack = childrenOf(root);
+            self = topLevelOf(self);
+        }
+        const auto at = std::find(stack.begin(), stack.end(), self);
+        if (at == stack.end()) return found;
+        const std::vector<xcb_window_t> above(at + 1, stack.end());
         std::vector<xcb_get_window_attributes_cookie_t> looks;
+        std::vector<xcb_get_property_cookie_t> pids;
         looks.reserve(above.size());
-        for (xcb_window_t a : above) looks.push_back(xcb_get_window_attributes(m_connection, a));
+        pids.reserve(above.size());
+        for (xcb_window_t a : above) {
+            looks.push_back(xcb_get_window_attributes(m_connection, a));
+            pids.push_back(xcb_get_property(m_connection, 0, a, xcb_atom_t(m_pid), XCB_ATOM_CARDINAL, 0, 1));
+        }
         for (size_t i = 0; i < above.size(); ++i) {
-            xcb_get_window_attributes_reply_t* r = xcb_get_window_attributes_reply(m_connection, looks[i], nullptr);
+            xcb_get_window_attributes_reply_t* look = xcb_get_window_attributes_reply(m_connection, looks[i], nullptr);
+            xcb_get_property_reply_t* pid = xcb_get_property_reply(m_connection, pids[i], nullptr);
             StackedWindow s;
             s.id = above[i];
-            s.viewable = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
-            free(r);
-            if (!firstOther || s.viewable) found.push_back(s);
+            s.viewable = look && look->map_state == XCB_MAP_STATE_VIEWABLE;
+            if (pid && pid->format == 32 && xcb_get_property_value_length(pid) >= 4)
+                s.pid = int64_t(*static_cast<const uint32_t*>(xcb_get_property_value(pid)));
+            free(look);
+            free(pid);
+            if (firstOther && (!s.viewable || s.pid == ownPid)) continue;
+            found.push_back(s);
         }
-        // The process of each: on the window, else on a window below it (the
-        // window manager's frame holds the client), two levels deep.
-        std::vector<std::vector<size_t>> owners(found.size());
-        std::vector<std::pair<xcb_window_t, size_t>> ask;
-        for (size_t i = 0; i < found.size(); ++i) ask.emplace_back(xcb_window_t(found[i].id), i);
-        for (int depth = 0; depth < 3 && !ask.empty(); ++depth) {
-            std::vector<xcb_get_property_cookie_t> pids;
-            for (const auto& [win, index] : ask) pids.push_back(xcb_get_property(m_connection, 0, win, xcb_atom_t(m_pid), XCB_ATOM_CARDINAL, 0, 1));
-            std::vector<std::pair<xcb_window_t, size_t>> deeper;
-            for (size_t k = 0; k < ask.size(); ++k) {
-                xcb_get_property_reply_t* r = xcb_get_property_reply(m_connection, pids[k], nullptr);
-                StackedWindow& s = found[ask[k].second];
-                if (r && r->format == 32 && xcb_get_property_value_length(r) >= 4 && s.pid < 0)
-                    s.pid = int64_t(*static_cast<const uint32_t*>(xcb_get_property_value(r)));
-                free(r);
-                if (s.pid < 0 && depth < 2) deeper.push_back(ask[k]);
-            }
-            if (deeper.empty()) break;
-            std::vector<xcb_query_tree_cookie_t> trees;
-            for (const auto& [win, index] : deeper) trees.push_back(xcb_query_tree(m_connection, win));
-            ask.clear();
-            for (size_t k = 0; k < deeper.size(); ++k) {
-                xcb_query_tree_reply_t* r = xcb_query_tree_reply(m_connection, trees[k], nullptr);
-                if (!r) continue;
-                const xcb_window_t* kids = xcb_query_tree_children(r);
-                for (int n = 0; n < xcb_query_tree_children_length(r); ++n) ask.emplace_back(kids[n], deeper[k].second);
-                free(r);
-            }
-        }
-        if (firstOther) {
-            for (const StackedWindow& s : found)
-                if (s.pid != ownPid) return {s};
-            return {};
-        }
+        if (firstOther && found.size() > 1) found.resize(1);
         return found;
+    }
+
+    std::vector<xcb_window_t> clientStacking(xcb_window_t root) const {
+        std::vector<xcb_window_t> list;
+        xcb_get_property_reply_t* r = xcb_get_property_reply(
+            m_connection, xcb_get_property(m_connection, 0, root, xcb_atom_t(m_stacking), XCB_ATOM_WINDOW, 0, 4096), nullptr);
+        if (r && r->format == 32) {
+            const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+            list.assign(ids, ids + xcb_get_property_value_length(r) / 4);
+        }
+        free(r);
+        return list;
     }
 
     std::vector<xcb_window_t> childrenOf(xcb_window_t w) const {
@@ -168,7 +163,7 @@ private:
 
     Display* m_display;
     xcb_connection_t* m_connection;
-    Atom m_state = None, m_above = None, m_pid = None;
+    Atom m_state = None, m_above = None, m_pid = None, m_stacking = None;
 };
 
 } // namespace

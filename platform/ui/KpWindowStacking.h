@@ -1,6 +1,7 @@
 // Keeping windows above the others on the desktop: the window manager's
 // "above" state (_NET_WM_STATE_ABOVE) and the stacking order of the
-// top-level windows, whose owning process each window names in its
+// top-level windows (the manager's _NET_CLIENT_LIST_STACKING, else the
+// root's children), whose owning process each window names in its
 // _NET_WM_PID. On an X display this talks to the server; elsewhere (Wayland,
 // offscreen) nobody can be asked and every operation is a no-op that answers
 // "nothing to do".

@@ -5,6 +5,7 @@
 #include "platform/ui/KpWindowStacking.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -71,7 +72,10 @@ static void BM_DisplayStackingWalkOver50Windows(benchmark::State& state) {
         above.back()->setGeometry(10 + i, 10 + i, 100, 100);
         above.back()->show();
     }
-    for (int i = 0; i < 50; ++i) QCoreApplication::processEvents();
+    // A window manager frames and stacks the new windows first.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     kp::ui::WindowStacking& z = kp::ui::desktopStacking();
     const int64_t self = QCoreApplication::applicationPid();
     for (auto _ : state) benchmark::DoNotOptimize(z.otherProcessAbove(&panel, self));
