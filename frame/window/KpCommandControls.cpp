@@ -32,6 +32,20 @@ ControlShape controlForCommand(int32_t id, int32_t toolbarId) {
     }
 }
 
+ControlShape youngControlForCommand(int32_t id, int32_t toolbarId) {
+    if (id == 42597) return {ControlKind::Slider, {}, 80, -5000, 0, 0};
+    return controlForCommand(id, toolbarId);
+}
+
+std::optional<LineButtonValues> lineButtonValues(int32_t id) {
+    static const int32_t caps[7] = {2, 1, 3, 17, 18, 19, 20};
+    if (id >= 37560 && id <= 37562) return LineButtonValues{id == 37560 ? 2.f : id == 37561 ? 5.f : 8.f, 0, 16, 16};
+    if (id >= 37575 && id <= 37581) return LineButtonValues{8.f, 0, caps[id - 37575], 16};
+    if (id >= 37615 && id <= 37621) return LineButtonValues{8.f, 0, 16, caps[id - 37615]};
+    if (id >= 37595 && id <= 37599) return LineButtonValues{8.f, id - 37595, 16, 16};
+    return std::nullopt;
+}
+
 bool isKnownControlNotification(int32_t code, int32_t id) {
     switch (code) {
     case NotifyExecute:
@@ -149,12 +163,11 @@ QIcon lineIcon(int width, int dash, int startCap, int endCap) {
 }
 
 QIcon lineButtonIcon(int32_t id) {
-    static const int caps[7] = {2, 1, 3, 17, 18, 19, 20};
-    if (id >= 37560 && id <= 37562) return lineIcon(id == 37560 ? 2 : id == 37561 ? 5 : 8, 0, 16, 16);
-    if (id >= 37575 && id <= 37581) return lineIcon(8, 0, caps[id - 37575], 16);
-    if (id >= 37615 && id <= 37621) return lineIcon(8, 0, 16, caps[id - 37615]);
-    if (id >= 37595 && id <= 37599) return lineIcon(2, id - 37595, 16, 16);
-    return {};
+    const std::optional<LineButtonValues> v = lineButtonValues(id);
+    if (!v) return {};
+    // The dash buttons are drawn thin enough to show their dashes.
+    const bool dashButton = id >= 37595 && id <= 37599;
+    return lineIcon(dashButton ? 2 : int(v->width), v->dash, v->startCap, v->endCap);
 }
 
 

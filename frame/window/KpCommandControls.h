@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class QAction;
 class QObject;
@@ -38,6 +39,18 @@ struct ControlShape {
 
 // The control of a command id in a bar (toolbarId: the bar being built).
 ControlShape controlForCommand(int32_t id, int32_t toolbarId);
+// The same for the young-pupil frame's bars: the video volume runs -5000..0 there.
+ControlShape youngControlForCommand(int32_t id, int32_t toolbarId);
+
+// What a line button draws and sets: width, dash style and the caps of
+// both ends (render-property values: 16 none, 2 round, 1 square, 3
+// triangle, 17..20 the anchors); none for other ids.
+struct LineButtonValues {
+    float width = 0;
+    int32_t dash = 0, startCap = 16, endCap = 16;
+    bool operator==(const LineButtonValues&) const = default;
+};
+std::optional<LineButtonValues> lineButtonValues(int32_t id);
 
 // Control notification codes as the bars send them.
 enum ControlNotify : int32_t {

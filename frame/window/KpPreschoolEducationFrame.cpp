@@ -1,12 +1,38 @@
 #include "frame/window/KpPreschoolEducationFrame.h"
 
 #include "frame/KpCommandNames.h"
+#include "frame/KpConfigUser.h"
+#include "frame/KpMainFrame.h"
 #include "frame/KpNotice.h"
+#include "frame/LanguageManager.h"
+#include "frame/young/dialogs/PageBackgroundSettings.h"
+#include "frame/KpPenTube.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
+#include "frame/commands/BuiltinCommands.h"
 #include "frame/commands/CommandAccess.h"
+#include "frame/commands/CommandFrame.h"
+#include "frame/commands/FileCommands.h"
+#include "frame/commands/ItemCommands.h"
+#include "frame/commands/PenCommands.h"
+#include "frame/commands/PluginButtons.h"
+#include "frame/commands/SlideCommands.h"
+#include "frame/commands/SmallCommands.h"
+#include "frame/devices/KpDevices.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpOfficeDocOperating.h"
+#include "interfaces/IKpRenderProperty.h"
+#include "interfaces/IKpPrimitiveItem.h"
+#include "interfaces/IKpSelection.h"
+#include "interfaces/IKpVisualizer.h"
+#include "frame/window/KpVisualizerCommands.h"
+#include "launcher/KpHandOver.h"
 #include "platform/flash/KpFlashControlHost.h"
+#include "platform/flash/KpFlashInvoke.h"
+#include "platform/ui/KpWindowStacking.h"
+#include "platform/win/KpScreenInfo.h"
 
+#include <QBitmap>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -14,53 +40,144 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QToolBar>
 
 #include <string>
+
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(youngFrameLog, "kp.frame.young")
 
 namespace kp::frame {
 
 namespace {
-constexpr int32_t ID_SLIDE_NEW_TRANSPARENT = 36311;
-constexpr int32_t kPageMenu = 12254;
-constexpr int32_t kRightBar = 13048;
 constexpr int kMaterialWidth = 100, kMaterialHeight = 240, kMaterialInset = 64;
+constexpr int kPenTubeWidth = 620, kPenTubeHeight = 250, kPenTubeLift = 48;
+constexpr int kPaletteWidth = 452, kPaletteHeight = 188, kPaletteLift = 64;
+constexpr int kBinSide = 64, kBinAlpha = 229;
+constexpr int32_t kOfficeBar = 13127;
+constexpr int32_t kPenListSettings = 35548;
+constexpr int kUnifiedSolutionWithoutPanel = 104;
 
-// The material panel's commands (the host's codes).
+// The codes of the movies' commands (the host's table).
 enum : int {
     panelAppendEffect = 1,
     panelRemoveAllEffects = 2,
     panelRemoveEffect = 3,
     panelMenuItemClick = 4,
+    panelSelectPen = 5,
+    panelCustomPen = 6,
+    panelPentubeClose = 7,
+    panelCustomColor = 8,
+    panelSaveCustomColor = 9,
+    panelSelectColor = 10,
+    panelClosePalette = 11,
     panelHideEffectSprite = 12,
 };
 
+// Device command codes of the states.
+constexpr int kDeviceDesktop = 220, kDeviceSelectTool = 249;
+
 bool isScreenAnnotation(const QString& slideType) { return slideType == u"Transparent"; }
-} // namespace
 
-CPreschoolEducationFrame::CPreschoolEducationFrame() : CKpMFCMainFrame(FrameWindowKind::YoungPupil) {}
+uint32_t colorRefOfArgb(uint32_t argb) { return ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF); }
 
-CPreschoolEducationFrame::~CPreschoolEducationFrame() {
-    // The panel goes before the window it stands on.
-    m_materialPanel.reset();
+kp::ComPtr<IKpOfficeDocOperating> officeOf(IKpPresentation* presentation) {
+    kp::ComPtr<IKpOfficeDocOperating> office;
+    if (presentation) presentation->GetOfficeDocOperating(office.put());
+    return office;
 }
 
+// The shaped recycle-bin button: its picture at alpha 229, clicks only on
+// the picture, never active, above the normal windows.
+class RecycleBinWindow final : public QWidget {
+public:
+    RecycleBinWindow(QWidget* owner, const QImage& picture, std::function<void()> clicked)
+        : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+          m_picture(picture.scaled(kBinSide, kBinSide, Qt::KeepAspectRatio, Qt::SmoothTransformation)
+                        .convertToFormat(QImage::Format_ARGB32)),
+          m_clicked(std::move(clicked)) {
+        setObjectName(QStringLiteral("RecycleBin"));
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAttribute(Qt::WA_TranslucentBackground);
+        setFixedSize(kBinSide, kBinSide);
+        // The shape is the picture's opaque part.
+        const QImage alpha = m_picture.createAlphaMask();
+        if (!alpha.isNull()) setMask(QBitmap::fromImage(alpha));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setOpacity(kBinAlpha / 255.0);
+        painter.drawImage(QPoint((width() - m_picture.width()) / 2, (height() - m_picture.height()) / 2), m_picture);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_clicked) m_clicked();
+    }
+
+private:
+    QImage m_picture;
+    std::function<void()> m_clicked;
+};
+} // namespace
+
+QString ColorToMovieText(uint32_t colorRef) {
+    return QStringLiteral("0X%1%2%3")
+        .arg(colorRef & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((colorRef >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
+        .arg((colorRef >> 16) & 0xFF, 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+std::optional<uint32_t> ColorFromMovieText(const QString& text) {
+    QStringView digits = QStringView(text).trimmed();
+    if (digits.startsWith(u"0x", Qt::CaseInsensitive)) digits = digits.mid(2);
+    if (digits.isEmpty() || digits.size() > 8) return std::nullopt;
+    bool ok = false;
+    const uint32_t value = digits.toUInt(&ok, 16);
+    if (!ok) return std::nullopt;
+    return ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
+}
+
+CPreschoolEducationFrame::CPreschoolEducationFrame()
+    : CKpFrameWnd(FrameWindowKind::YoungPupil), m_windowPanel(std::make_unique<CFlashControlHost>()),
+      processId(int64_t(::getpid())) {}
+
+CPreschoolEducationFrame::~CPreschoolEducationFrame() {
+    for (auto& [id, timer] : m_timers) delete timer;
+    m_timers.clear();
+    for (auto& [popupId, menu] : m_popups) delete menu.data();
+    // The panels go before the window they stand on.
+    m_materialPanel.reset();
+    m_palettePanel.reset();
+    m_penTubePanel.reset();
+    if (m_windowPanel && m_windowPanel->GetHwnd()) delete m_windowPanel->GetHwnd();
+    m_windowPanel.reset();
+    delete m_recycleBin.data();
+}
+
+// ------------------------------------------------------------ places and texts
+
 QString CPreschoolEducationFrame::materialRefusedText() {
+    // String 36859 of the interface language, English when the table has none.
+    QString text, tip;
+    if (LoadCommandString(&text, &tip, cmd::ID_TIP_SLIDE_EFFECTS) && !text.isEmpty()) return text;
     return QStringLiteral("Page effects can not be used on Screen Annotations");
 }
 
-QString CPreschoolEducationFrame::materialMovie() {
+QString CPreschoolEducationFrame::panelMovie(const QString& fileName) {
     const CUIBuilder* builder = state().builder;
-    const QString set = builder && !builder->iconSetName.isEmpty() ? builder->iconSetName : QStringLiteral("Neutrality");
     if (builder && !builder->interfaceFolder.isEmpty()) {
-        const QString edition = QDir(builder->interfaceFolder + set).filePath(QStringLiteral("material.swf"));
+        const QString edition = QDir(builder->interfaceFolder + QStringLiteral("Neutrality")).filePath(fileName);
         if (QFileInfo::exists(edition)) return edition;
     }
     // The movie shipped with the program, when the edition's folder has none.
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/Image/Interface/Neutrality/material.swf");
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Image/Interface/Neutrality/") + fileName;
 }
 
 QRect CPreschoolEducationFrame::materialPanelRect(QPoint point, QSize screen) {
@@ -68,10 +185,343 @@ QRect CPreschoolEducationFrame::materialPanelRect(QPoint point, QSize screen) {
     return QRect(left, point.y(), kMaterialWidth, kMaterialHeight);
 }
 
+QRect CPreschoolEducationFrame::penTubePanelRect(QSize screen) {
+    return QRect((screen.width() - kPenTubeWidth) / 2, screen.height() - kPenTubeHeight - kPenTubeLift, kPenTubeWidth,
+                 kPenTubeHeight);
+}
+
+QRect CPreschoolEducationFrame::palettePanelRect(QSize screen) {
+    return QRect((screen.width() - kPaletteWidth) / 2, screen.height() - kPaletteHeight - kPaletteLift, kPaletteWidth,
+                 kPaletteHeight);
+}
+
+QPoint CPreschoolEducationFrame::recycleBinPoint(QSize screen) { return QPoint(screen.width() - 150, screen.height() - 100); }
+
+QString CPreschoolEducationFrame::interactiveArgument(const QString& dataFolder, const QString& interfaceFolder,
+                                                      int screenWidth) {
+    const auto slashed = [](QString folder) {
+        if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
+        return folder;
+    };
+    return slashed(dataFolder) + QStringLiteral("Flash/|") + slashed(interfaceFolder) +
+           (screenWidth >= 1440 ? QStringLiteral("Neutrality/64_64/") : QStringLiteral("Neutrality/48_48/"));
+}
+
+QRect CPreschoolEducationFrame::screen() const {
+    const QRect primary = kp::win::currentScreenInfo().primaryScreen();
+    return primary.isEmpty() ? QRect(0, 0, 1024, 768) : primary;
+}
+
 QString CPreschoolEducationFrame::activeSlideType() const {
     QString type;
     if (kp::ComPtr<IKpSlide> slide = activeSlideOf(currentPresentation())) slide->get_SlideType(&type);
     return type;
+}
+
+// ------------------------------------------------------------ creation
+
+bool CPreschoolEducationFrame::create() {
+    if (!CKpFrameWnd::create()) return false;
+    // Caption-less over the whole primary screen.
+    const QRect area = screen();
+    m_window->setWindowFlag(Qt::FramelessWindowHint, true);
+    m_window->setGeometry(area);
+    if (!CreateWindowPanel()) {
+        qCCritical(youngFrameLog).noquote() << "the young-pupil frame cannot come up without its Window panel"
+                                            << QDir::toNativeSeparators(panelMovie(QStringLiteral("Window.swf")));
+        if (m_hwnd) kp::win::RemoveProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty));
+        m_window->hide();
+        return false;
+    }
+    StartDevices();
+    createRecycleBin();
+    startTimer(timerKeepOnTop, 500);
+    SetUIState(ID_UISTATE_WRITE_PANEL, true);
+    // The boards learn the interface language.
+    sendDeviceCommand(228, intptr_t(languageManager().GetLangID()));
+    ShowFrame(1);
+    return true;
+}
+
+bool CPreschoolEducationFrame::CreateWindowPanel() {
+    if (!m_windowPanel) return false;
+    const QRect area = screen();
+    const std::wstring movie = panelMovie(QStringLiteral("Window.swf")).toStdWString();
+    // The panel stands on its own: it stays over the desktop while the frame is minimised.
+    if (!m_windowPanel->CreateFlashWindow(nullptr, movie.c_str(), &CPreschoolEducationFrame::OnPanelCallback, this, 0,
+                                          true, area))
+        return false;
+    if (QWidget* panel = m_windowPanel->GetHwnd()) panel->setObjectName(QStringLiteral("WindowPanel"));
+    const CUIBuilder* builder = state().builder;
+    const QString data = builder ? builder->dataFolder : QString();
+    const QString interface = builder && !builder->interfaceFolder.isEmpty()
+                                  ? builder->interfaceFolder
+                                  : QCoreApplication::applicationDirPath() + QStringLiteral("/Image/Interface/");
+    m_windowPanel->CallFunction(kp::flash::FormatInvoke(
+        QStringLiteral("onInteractive"), interactiveArgument(data, interface, screen().width())));
+    return true;
+}
+
+void CPreschoolEducationFrame::createRecycleBin() {
+    QImage picture;
+    if (recycleBinPicture) picture = recycleBinPicture();
+    else if (hasCommandPicture(cmd::ID_RECYCLE_BIN, kBinSide))
+        picture = frameCommandIcon(cmd::ID_RECYCLE_BIN, kBinSide).pixmap(kBinSide, kBinSide).toImage();
+    if (picture.isNull()) {
+        qCInfo(youngFrameLog) << "no recycle-bin picture: the frame has no recycle bin";
+        return;
+    }
+    auto* bin = new RecycleBinWindow(m_window, picture, [this] { postMessage(kWmCommand, cmd::ID_RECYCLE_BIN, 0); });
+    const QRect area = screen();
+    bin->move(area.topLeft() + recycleBinPoint(area.size()));
+    m_recycleBin = bin;
+}
+
+void CPreschoolEducationFrame::StartDevices() {
+    // The base opened the devices with the window; the Window panel's permission follows them.
+    CKpDevices* list = devices();
+    m_windowPanelAllowed =
+        !(list && list->GetName() == u"UnifiedDevice" && list->GetSolutionId() == kUnifiedSolutionWithoutPanel);
+}
+
+// ------------------------------------------------------------ timers
+
+void CPreschoolEducationFrame::startTimer(int32_t id, int ms) {
+    QTimer*& timer = m_timers[id];
+    if (!timer) {
+        timer = new QTimer;
+        QObject::connect(timer, &QTimer::timeout, [this, id] { OnTimer(id); });
+    }
+    timer->start(ms);
+}
+
+void CPreschoolEducationFrame::stopTimer(int32_t id) {
+    if (auto it = m_timers.find(id); it != m_timers.end() && it->second) it->second->stop();
+}
+
+bool CPreschoolEducationFrame::timerRunning(int32_t id) const {
+    const auto it = m_timers.find(id);
+    return it != m_timers.end() && it->second && it->second->isActive();
+}
+
+void CPreschoolEducationFrame::setItemBarTimers(bool on) {
+    if (on) {
+        startTimer(timerItemBars, 300);
+        startTimer(timerMediaSliders, 100);
+    } else {
+        stopTimer(timerItemBars);
+        stopTimer(timerMediaSliders);
+    }
+}
+
+void CPreschoolEducationFrame::OnTimer(int32_t id) {
+    if (m_closing || !m_window) return;
+    if (id == timerKeepOnTop) {
+        KeepOnTop();
+        UpdateOfficeToolbar();
+    }
+    // 35027 and 35028 serve the item toolbars, 35011 only the step below.
+    if (!m_window->isMinimized() && m_states->state() != ID_UISTATE_WRITE_PANEL) {
+        // A frame restored from the desktop goes back to the write panel.
+        RequestUIState(ID_UISTATE_WRITE_PANEL);
+        if (kp::ComPtr<IKpOfficeDocOperating> office = officeOf(currentPresentation()))
+            office->PutMouseMode(m_officeDocMode);
+    }
+}
+
+void CPreschoolEducationFrame::KeepOnTop() {
+    kp::ui::WindowStacking& z = stacking ? *stacking : kp::ui::desktopStacking();
+    if (m_window->isVisible() && !m_window->isMinimized() && isScreenAnnotation(activeSlideType()) && !z.isAbove(m_window))
+        z.setAbove(m_window);
+    QWidget* panel = m_windowPanel ? m_windowPanel->GetHwnd() : nullptr;
+    if (m_states->state() != ID_UISTATE_DESKTOP || !m_windowPanelAllowed || !panel || !panel->isVisible()) return;
+    if (!z.isAbove(panel)) z.setAbove(panel);
+    // Another program's window over the panel: the panel goes above it again.
+    if (z.otherProcessAbove(panel, processId)) z.setAbove(panel);
+}
+
+void CPreschoolEducationFrame::UpdateOfficeToolbar() {
+    QToolBar* bar = m_toolbars.value(kOfficeBar);
+    if (m_itemPlayback) {
+        if (bar && bar->isVisible()) bar->hide();
+        return;
+    }
+    if (m_states->state() == ID_UISTATE_DESKTOP && !m_window->isVisible()) return;
+    kp::ComPtr<IKpOfficeDocOperating> office = officeOf(currentPresentation());
+    if (!office) return;
+    int32_t kind = 0;
+    LONG show = 0;
+    if (FAILED(office->OfficeToolbarShow(&kind, &show))) return;
+    if (!show) {
+        if (bar && bar->isVisible()) bar->hide();
+        m_placeOfficeBar = true;
+        return;
+    }
+    if (!bar || !bar->isVisible()) {
+        if (!ShowToolBar(kOfficeBar, true)) return;
+        bar = m_toolbars.value(kOfficeBar);
+        if (bar && bar->actions().isEmpty())
+            for (int32_t id : {cmd::ID_DOCPROCESS_DOC_EMBED, cmd::ID_DOCPROCESS_PPT_PREVIOUS, cmd::ID_DOCPROCESS_PPT_NEXT,
+                               cmd::ID_DOCPROCESS_PPT_END, cmd::ID_DOCPROCESS_MOUSE_MODE})
+                if (QAction* a = commandAction(id)) bar->addAction(a);
+    }
+    if (!bar) return;
+    if (m_placeOfficeBar && currentPresentation()) {
+        const QRect area = screen();
+        bar->move(area.topLeft() + QPoint(area.width() - 280, area.height() - 150));
+        m_placeOfficeBar = false;
+    }
+    const bool show3 = kind == 3;
+    for (int32_t id : {cmd::ID_DOCPROCESS_PPT_PREVIOUS, cmd::ID_DOCPROCESS_PPT_NEXT, cmd::ID_DOCPROCESS_PPT_END})
+        if (QAction* a = commandAction(id)) a->setEnabled(show3);
+    if (show3)
+        if (QAction* a = commandAction(cmd::ID_DOCPROCESS_MOUSE_MODE)) a->setEnabled(true);
+    if (QAction* a = commandAction(cmd::ID_DOCPROCESS_DOC_EMBED)) a->setEnabled(isScreenAnnotation(activeSlideType()));
+}
+
+// ------------------------------------------------------------ states and visibility
+
+void CPreschoolEducationFrame::sendDeviceCodes(int code, intptr_t value) { sendDeviceCommand(code, value); }
+
+bool CPreschoolEducationFrame::SetUIState(int32_t id, bool force) {
+    const int32_t current = m_states->state();
+    if (!force && id == current) return true;
+    switch (id) {
+    case cmd::ID_UISTATE_DESKTOP_RETURN:
+        return SetUIState(current == ID_UISTATE_DESKTOP ? ID_UISTATE_WRITE_PANEL : ID_UISTATE_DESKTOP, false);
+    case ID_UISTATE_DESKTOP: {
+        m_states->adopt(ID_UISTATE_DESKTOP, current);
+        ShowFrame(0);
+        // The Window panel stays over the desktop: its return button is the way back.
+        ShowWindowPanel(m_windowPanelAllowed ? 1 : 0);
+        if (kp::ComPtr<IKpOfficeDocOperating> office = officeOf(currentPresentation())) {
+            LONG mode = 0;
+            if (SUCCEEDED(office->GetMouseMode(&mode))) m_officeDocMode = int(mode);
+            office->PutMouseMode(1);
+        }
+        sendDeviceCodes(kDeviceDesktop, 1);
+        sendDeviceCodes(kDeviceSelectTool, 1);
+        return true;
+    }
+    case ID_UISTATE_WRITE_PANEL: {
+        m_states->adopt(ID_UISTATE_WRITE_PANEL, current);
+        m_window->setGeometry(screen());
+        m_window->update();
+        ShowFrame(1);
+        m_window->raise();
+        m_window->activateWindow();
+        sendDeviceCodes(kDeviceDesktop, 0);
+        if (kp::ComPtr<IKpOfficeDocOperating> office = officeOf(currentPresentation()))
+            office->PutMouseMode(m_officeDocMode);
+        ULONG module = 0, branch = 0;
+        kp::ComPtr<IKpModules> modules;
+        if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->get_Modules(modules.put())) && modules)
+            modules->GetPenModuleID(-1, &module, &branch);
+        sendDeviceCodes(kDeviceSelectTool, module == 6 ? 1 : 0);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+int32_t CPreschoolEducationFrame::RequestUIState(int32_t id) {
+    const int32_t current = m_states->state();
+    if (id == ID_UISTATE_WRITE_PANEL || id < 0) {
+        if (current == ID_UISTATE_DESKTOP) return SetUIState(ID_UISTATE_WRITE_PANEL, false) ? 1 : 0;
+        return current;
+    }
+    if (id == ID_UISTATE_DESKTOP && current == ID_UISTATE_DESKTOP) return ID_UISTATE_DESKTOP;
+    return SetUIState(id, false) ? 1 : 0;
+}
+
+void CPreschoolEducationFrame::switchUIStateByIndex(int32_t index) {
+    const int32_t id = IndexToUIState(index);
+    if (id > 0) SetUIState(id, false);
+}
+
+bool CPreschoolEducationFrame::IsWindowPanelShown() const {
+    const QWidget* panel = m_windowPanel ? m_windowPanel->GetHwnd() : nullptr;
+    return m_windowPanelAllowed && panel && panel->isVisible();
+}
+
+bool CPreschoolEducationFrame::IsFrameShown() const {
+    if (m_states->state() == ID_UISTATE_DESKTOP) return m_shown && IsWindowPanelShown();
+    return m_shown && m_window && m_window->isVisible() && !m_window->isMinimized();
+}
+
+void CPreschoolEducationFrame::ShowFrame(int show) {
+    if (!m_window) return;
+    if (show == -1) show = IsFrameShown() ? 0 : 1;
+    CKpMainFrame* object = state().mainFrame;
+    if (show) {
+        // Maximised over the primary screen; where the platform knows another
+        // screen than the provider's, over the provider's.
+        const QScreen* platform = QGuiApplication::primaryScreen();
+        if (!platform || platform->geometry() == screen()) {
+            m_window->showMaximized();
+        } else {
+            m_window->showNormal();
+            m_window->setGeometry(screen());
+        }
+        if (object) object->Fire_ShowMainFrame(1);
+    } else {
+        m_window->showMinimized();
+        if (object) object->Fire_ShowMainFrame(0);
+    }
+    if (m_recycleBin) m_recycleBin->setVisible(show != 0);
+    m_shown = show != 0;
+    ShowWindowPanel(show ? (m_windowPanelAllowed ? 1 : 0) : 0);
+}
+
+void CPreschoolEducationFrame::ShowWindowPanel(int show) {
+    QWidget* panel = m_windowPanel ? m_windowPanel->GetHwnd() : nullptr;
+    if (show == -1) show = IsWindowPanelShown() ? 0 : 1;
+    if (!panel) return;
+    if (show) {
+        panel->show();
+        panel->raise();
+    } else {
+        panel->hide();
+    }
+}
+
+void CPreschoolEducationFrame::EnableFrameUI(bool enable) {
+    for (CFlashControlHost* host : {m_windowPanel.get(), m_palettePanel.get(), m_materialPanel.get()})
+        if (QWidget* w = host ? host->GetHwnd() : nullptr) w->setEnabled(enable);
+    if (m_recycleBin) m_recycleBin->setEnabled(enable);
+    m_inputLock = !enable;
+    if (kp::ComPtr<IKpOfficeDocOperating> office = officeOf(currentPresentation())) office->PutMouseMode(enable ? 0 : 1);
+}
+
+// ------------------------------------------------------------ panels
+
+bool CPreschoolEducationFrame::showPanel(std::unique_ptr<CFlashControlHost>& host, const QString& movie, QWidget* owner,
+                                         bool topmost, const QRect& rect, int show, bool* created) {
+    *created = false;
+    if (!host) {
+        if (show == 0) return false;
+        auto made = std::make_unique<CFlashControlHost>();
+        const std::wstring file = movie.toStdWString();
+        if (!made->CreateFlashWindow(owner, file.c_str(), &CPreschoolEducationFrame::OnPanelCallback, this, 4, topmost,
+                                     rect)) {
+            qCWarning(youngFrameLog).noquote() << "the panel cannot be opened from" << QDir::toNativeSeparators(movie);
+            return false;
+        }
+        host = std::move(made);
+        *created = true;
+        return true; // a new panel is shown where it was made
+    }
+    QWidget* panel = host->GetHwnd();
+    if (!panel) return false;
+    if (show == -1) show = panel->isVisible() ? 0 : 1;
+    if (show == 0) {
+        panel->hide();
+        return false;
+    }
+    panel->setGeometry(rect);
+    panel->show();
+    return true;
 }
 
 bool CPreschoolEducationFrame::materialPanelVisible() const {
@@ -82,38 +532,75 @@ bool CPreschoolEducationFrame::materialPanelVisible() const {
 void CPreschoolEducationFrame::ShowMaterialPanel(const QPoint* point, int show) {
     if (show != 0 && isScreenAnnotation(activeSlideType())) {
         // A screen annotation lies over the desktop: it has no page to put effects on.
+        QWidget* owner = m_windowPanel && m_windowPanel->GetHwnd() ? m_windowPanel->GetHwnd() : m_window;
         if (showRefusal) showRefusal(materialRefusedText());
-        else kp::frame::ShowNotice(state().builder, m_window, materialRefusedText(), m_window ? m_window->windowTitle() : QString(),
-                        MB_OK | MB_ICONINFORMATION);
+        else kp::frame::ShowNotice(state().builder, owner, materialRefusedText(), m_window ? m_window->windowTitle() : QString(),
+                                   MB_OK | MB_ICONINFORMATION);
         return;
     }
+    const QRect area = screen();
     const QPoint at = point ? *point : QCursor::pos();
-    const QScreen* screen = QGuiApplication::screenAt(at);
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
-    const QRect rect = materialPanelRect(at - (screen ? screen->geometry().topLeft() : QPoint()), screenSize)
-                           .translated(screen ? screen->geometry().topLeft() : QPoint());
-    if (!m_materialPanel) {
-        if (show == 0) return;
-        auto host = std::make_unique<CFlashControlHost>();
-        const std::wstring movie = materialMovie().toStdWString();
-        if (!host->CreateFlashWindow(m_window, movie.c_str(), &CPreschoolEducationFrame::OnPanelCallback, this, 4, true,
-                                     rect)) {
-            qCWarning(youngFrameLog) << "the material panel cannot be opened from" << materialMovie();
-            return;
-        }
-        m_materialPanel = std::move(host);
-        return; // a new panel is shown where it was made
-    }
-    QWidget* panel = m_materialPanel->GetHwnd();
-    if (!panel) return;
-    if (show == -1) show = panel->isVisible() ? 0 : 1;
-    if (show == 0) {
-        panel->hide();
+    const QRect rect = materialPanelRect(at - area.topLeft(), area.size()).translated(area.topLeft());
+    bool created = false;
+    showPanel(m_materialPanel, materialMovie(), m_recycleBin ? m_recycleBin.data() : m_window, true, rect, show, &created);
+}
+
+void CPreschoolEducationFrame::ShowPenTubePanel(int show) {
+    const QRect area = screen();
+    bool created = false;
+    showPanel(m_penTubePanel, panelMovie(QStringLiteral("Pentube.swf")), m_window, false,
+              penTubePanelRect(area.size()).translated(area.topLeft()), show, &created);
+    if (!created) return;
+    const CUIBuilder* builder = state().builder;
+    const KpConfigUser* user = builder ? builder->currentUser() : nullptr;
+    if (!user || user->penTube.count() == 0) return;
+    const QString pens = user->penTube.ToString();
+    if (!pens.isEmpty())
+        m_penTubePanel->CallFunction(kp::flash::FormatInvoke(QStringLiteral("setPenList"), pens));
+}
+
+void CPreschoolEducationFrame::ShowPalettePanel(int show) {
+    const QRect area = screen();
+    const QRect rect = palettePanelRect(area.size()).translated(area.topLeft());
+    bool created = false;
+    if (m_palettePanel) {
+        QWidget* panel = m_palettePanel->GetHwnd();
+        if (show == -1) show = panel && panel->isVisible() ? 0 : 1;
+        // Every showing tells the palette the current pen colour.
+        if (show) SendPaletteColor(GetPenColor());
+        showPanel(m_palettePanel, QString(), m_window, true, rect, show, &created);
         return;
     }
-    panel->setGeometry(rect);
-    panel->show();
+    if (!showPanel(m_palettePanel, panelMovie(QStringLiteral("Palette.swf")), m_window, true, rect, show, &created) || !created)
+        return;
+    // The first showing also hands over the user's custom colours.
+    const CUIBuilder* builder = state().builder;
+    if (const KpConfigUser* user = builder ? builder->currentUser() : nullptr; user && !user->paletteCustomColor.isEmpty())
+        m_palettePanel->CallFunction(kp::flash::FormatInvoke(QStringLiteral("onInitCustomColor"), user->paletteCustomColor));
+    SendPaletteColor(GetPenColor());
+}
+
+void CPreschoolEducationFrame::SendPaletteColor(uint32_t colorRef) {
+    if (!m_palettePanel) return;
+    m_palettePanel->CallFunction(kp::flash::FormatInvoke(QStringLiteral("onSetCurrentColor"), ColorToMovieText(colorRef)));
+}
+
+void CPreschoolEducationFrame::SendPenColorToPalette(const KpPen* pen) {
+    if (!pen || !m_palettePanel || !pen->renderProperty()) return;
+    ULONG argb = 0;
+    if (SUCCEEDED(pen->renderProperty()->GetDrawColor(&argb))) SendPaletteColor(colorRefOfArgb(argb));
+}
+
+void CPreschoolEducationFrame::SelectPen(int index) {
+    const CUIBuilder* builder = state().builder;
+    const KpConfigUser* user = builder ? builder->currentUser() : nullptr;
+    const KpPen* pen = user ? user->penTube.GetPen(index) : nullptr;
+    if (!pen) {
+        qCInfo(youngFrameLog) << "no pen" << index << "in the current user's pen tube";
+        return;
+    }
+    if (m_palettePanel && m_palettePanel->GetHwnd() && m_palettePanel->GetHwnd()->isVisible()) SendPenColorToPalette(pen);
+    SelectUserPen(index);
 }
 
 int CPreschoolEducationFrame::OnPanelCallback(int code, const wchar_t* text, void* frame) {
@@ -125,38 +612,347 @@ int CPreschoolEducationFrame::OnPanelCallback(int code, const wchar_t* text, voi
 }
 
 void CPreschoolEducationFrame::panelCommand(int code, const QString* text) {
+    CUIBuilder* builder = state().builder;
+    KpConfigUser* user = builder ? builder->currentUser() : nullptr;
+    const QString argument = text ? *text : QString();
     switch (code) {
-    case panelAppendEffect: firePluginNotify(materialAppendEffect, text ? *text : QString()); break;
-    case panelRemoveAllEffects: firePluginNotify(materialRemoveAllEffects, QString()); break;
-    case panelRemoveEffect: firePluginNotify(materialRemoveEffect, QString()); break;
+    case panelAppendEffect:
+        if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(materialAppendEffect, argument);
+        break;
+    case panelRemoveAllEffects:
+        if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(materialRemoveAllEffects, QString());
+        break;
+    case panelRemoveEffect:
+        if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(materialRemoveEffect, QString());
+        break;
     case panelMenuItemClick:
-        if (const int32_t id = text ? GetCommandIdByName(*text) : 0; id > 0) postMessage(kWmCommand, uintptr_t(id), 0);
+        if (const int32_t id = text ? GetCommandIdByName(argument) : 0; id > 0) postMessage(kWmCommand, uintptr_t(id), 0);
+        else qCInfo(youngFrameLog).noquote() << "the panel names no known command:" << argument.left(64);
+        break;
+    case panelSelectPen: {
+        bool ok = false;
+        const int index = argument.trimmed().toInt(&ok, 10);
+        if (ok) SelectPen(index);
+        break;
+    }
+    case panelCustomPen: postMessage(kWmCommand, kPenListSettings, 0); break;
+    case panelPentubeClose: ShowPenTubePanel(0); break;
+    case panelCustomColor: openColorDialog(argument); break;
+    case panelClosePalette:
+        ShowPalettePanel(0);
+        [[fallthrough]];
+    case panelSaveCustomColor:
+        if (user) user->paletteCustomColor = argument;
+        break;
+    case panelSelectColor:
+        if (const std::optional<uint32_t> colour = ColorFromMovieText(argument)) SetPenColor(*colour);
+        else qCInfo(youngFrameLog).noquote() << "the palette's colour" << argument.left(16) << "is no colour";
         break;
     case panelHideEffectSprite: ShowMaterialPanel(nullptr, 0); break;
     default: break;
     }
 }
 
-bool CPreschoolEducationFrame::OnFrameCommand(int32_t id) {
-    if (id == IDR_SLIDES_EFFECTS) {
-        if (!IsCommandAllowed(id)) return false;
-        ShowMaterialPanel(nullptr, -1);
-        return true;
-    }
-    return CKpMFCMainFrame::OnFrameCommand(id);
+void CPreschoolEducationFrame::openColorDialog(const QString& text) {
+    const std::optional<uint32_t> start = ColorFromMovieText(text);
+    const uint32_t initial = start.value_or(GetPenColor());
+    const std::optional<uint32_t> chosen = chooseColor ? chooseColor(initial) : std::nullopt;
+    if (!chosen) return;
+    if (m_palettePanel)
+        m_palettePanel->CallFunction(kp::flash::FormatInvoke(QStringLiteral("onCustomColorResult"), ColorToMovieText(*chosen)));
+    SetPenColor(*chosen);
 }
 
+// ------------------------------------------------------------ commands and messages
+
+// The young-pupil frame as the shared command handlers see it.
+class YoungFrameCommands final : public CommandFrame {
+public:
+    explicit YoungFrameCommands(CPreschoolEducationFrame& frame) : m_frame(frame) {}
+    IKpPresentation* currentPresentation() override { return m_frame.currentPresentation(); }
+    bool multiDocument() const override { return m_frame.multiDocument(); }
+    CUIManager& uiManager() override {
+        if (CUIBuilder* builder = state().builder) return *builder;
+        return CommandFrame::uiManager();
+    }
+    QString tempFolder() const override { return state().builder ? state().builder->tempFolder : QString(); }
+    QString configFolder() const override { return state().builder ? state().builder->configFolder : QString(); }
+    QString imageFolder() const override { return state().builder ? state().builder->imageFolder : QString(); }
+    KpConfigUser* currentUser() override { return state().builder ? state().builder->currentUser() : nullptr; }
+    int32_t uiState() const override { return m_frame.uiStateCommand(); }
+    void setUIState(int32_t id) override { m_frame.SetUIState(id, false); }
+    void returnToRememberedUIState() override { m_frame.SetUIState(ID_UISTATE_WRITE_PANEL, false); }
+    void returnToWritingPanel() override { m_frame.RequestUIState(ID_UISTATE_WRITE_PANEL); }
+    void sendDeviceCommand(int32_t code, intptr_t value) override { m_frame.sendDeviceCommand(code, value); }
+    bool refreshPenState() override { return m_frame.RefreshPenState(); }
+    void firePluginNotify(int32_t code, const QString& text) override {
+        if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(code, text);
+    }
+
+private:
+    CPreschoolEducationFrame& m_frame;
+};
+
+kp::young::YoungFilterState CPreschoolEducationFrame::filterState() {
+    kp::young::YoungFilterState s;
+    const CUIBuilder* builder = state().builder;
+    s.mainUIDisabled = builder && !builder->mainUIEnabled;
+    IKpPresentation* p = currentPresentation();
+    s.hasPresentation = p != nullptr;
+    kp::ComPtr<IKpModules> modules;
+    VARIANT_BOOL writing = VARIANT_FALSE;
+    if (p && SUCCEEDED(p->get_Modules(modules.put())) && modules && SUCCEEDED(modules->IsWriting(&writing)))
+        s.writing = writing != VARIANT_FALSE;
+    return s;
+}
+
+bool CPreschoolEducationFrame::runQuickPen(kp::young::QuickPen pen) {
+    IKpPresentation* p = currentPresentation();
+    kp::ComPtr<IKpModules> modules;
+    if (!p || FAILED(p->get_Modules(modules.put())) || !modules) return false;
+    const bool eraser = pen == kp::young::QuickPen::LastEraser;
+    modules->Switch2PreCommand(-1, eraser ? PreDeleteCommand : PreStrokeCommand, KpVariant(QString()));
+    if (const uint32_t colour = kp::young::quickPenColour(pen)) {
+        kp::ComPtr<IKpRenderProperty> property;
+        if (SUCCEEDED(modules->GetPenRenderProperty(-1, property.put())) && property) property->SetDrawColor(colour);
+    }
+    RefreshPenState();
+    return true;
+}
+
+void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t id) {
+    using F = kp::young::YoungFamily;
+    if (!m_commands) m_commands = std::make_unique<YoungFrameCommands>(*this);
+    CommandFrame& shared = *m_commands;
+    IKpPresentation* p = currentPresentation();
+    switch (family) {
+    case F::RecycleBin: OnRecycleBin(shared); return;
+    case F::Nothing: case F::TrayMouseMode: return;
+    case F::TextTool: SelectTextTool(shared); return;
+    case F::Palette: ShowPalettePanel(-1); return;
+    case F::PenTube: ShowPenTubePanel(-1); return;
+    case F::Material: ShowMaterialPanel(nullptr, -1); return;
+    case F::Paste: OnItemPasteTool(shared); return;
+    case F::PasteClear: OnItemPasteClear(shared); return;
+    case F::System:
+        if (id == cmd::ID_SYSTEM_EXIT || id == cmd::ID_SYSTEM_CLOSE) {
+            if (m_window) m_window->close();
+            return;
+        }
+        break;
+    case F::UIState: SetUIState(id, false); return;
+    case F::OfficeDocument: OnDocProcessCommand(shared, id); return;
+    case F::Menu:
+        if (id == cmd::IDR_SLIDE_NEW) {
+            OnSlideNew(shared, cmd::ID_SLIDE_NEW_WHITE);
+            return;
+        }
+        if (id == 12272 || id == 12275 || id == 12276) OpenCommandPopup(id, QCursor::pos());
+        return; // other menus: nothing
+    case F::Eraser: OnItemDelete(shared, id); return;
+    case F::Selection:
+        if (id == cmd::ID_ITEM_SELECT) {
+            SwitchAllPens(p, 6, 0);
+            RefreshPenState();
+            return;
+        }
+        break;
+    case F::Library:
+        if (id == cmd::ID_ITEM_IMAGE_GRAPHICS) {
+            InsertPictureFromFile();
+            return;
+        }
+        break;
+    case F::Undo:
+        if (id == cmd::ID_KP_EDIT_UNDO) OnUndoRedo(shared, id);
+        return;
+    case F::Slide: OnSlideCommand(shared, id); return;
+    case F::NewSlide: OnSlideNew(shared, id); return;
+    case F::SmoothPens: SwitchAllPens(p, 1, 0); RefreshPenState(); return;
+    case F::BrushPens: SelectBrushPen(shared); return;
+    case F::HighlighterPens: SwitchAllPens(p, 5, 0); RefreshPenState(); return;
+    case F::LaserPens: SwitchAllPens(p, 3, 0); RefreshPenState(); return;
+    case F::TexturePens: SelectTexturePen(shared); return;
+    case F::File: OnFileCommand(shared, id); return;
+    case F::Item: OnItemCommand(shared, id); return;
+    case F::PluginButton: OnPluginButtonCommand(id, shared); return;
+    case F::Math: {
+        // The maths plug-in picks its drawing tool by the text.
+        const QString text = kp::young::mathPluginText(GetCommandNameById(id));
+        if (!text.isEmpty()) shared.firePluginNotify(pluginExecute, text);
+        else if (p) RefreshPenState();
+        return;
+    }
+    case F::Visualizer: runVisualizerCommand(id); return;
+    default: break;
+    }
+    qCInfo(youngFrameLog) << "command" << id << GetCommandNameById(id) << "has no handler in the young-pupil frame yet";
+}
+
+void CPreschoolEducationFrame::runVisualizerCommand(int32_t id) {
+    IKpPresentation* p = currentPresentation();
+    if (!p) return;
+    if (id == cmd::ID_ITEM_VISUALIZER) {
+        SwitchAllPens(p, 29, 0);
+        RefreshPenState();
+        return;
+    }
+    if (id != 43047 && id != 43050 && id != 43051 && id != 43058) return;
+    // The camera is the first item of the pen's selection.
+    kp::ComPtr<IKpVisualizer> camera;
+    kp::ComPtr<IKpModules> modules;
+    kp::ComPtr<IKpSelection> selection;
+    kp::ComPtr<IKpPrimitiveItem> item;
+    QString type;
+    if (SUCCEEDED(p->get_Modules(modules.put())) && modules && SUCCEEDED(modules->get_Selection(-1, selection.put())) &&
+        selection && SUCCEEDED(selection->GetItem(0, item.put())) && item && SUCCEEDED(item->get_Type(&type)) &&
+        type == u"KpVisualizer")
+        camera = kp::query<IKpVisualizer>(item.get());
+    if (!m_commands) m_commands = std::make_unique<YoungFrameCommands>(*this);
+    RunVisualizerCameraCommand(*m_commands, camera.get(), id);
+}
+
+void CPreschoolEducationFrame::idleUpdate() {
+    IKpPresentation* p = currentPresentation();
+    CUIBuilder* builder = state().builder;
+    if (!p || !builder) return;
+    bool officeMouse = false;
+    if (kp::ComPtr<IKpOfficeDocOperating> office = officeOf(p)) {
+        LONG mode = 0;
+        officeMouse = SUCCEEDED(office->GetMouseMode(&mode)) && mode != 0;
+        builder->SetCheck(cmd::ID_DOCPROCESS_MOUSE_MODE, officeMouse);
+    }
+    int32_t tool = 0;
+    kp::ComPtr<IKpModules> modules;
+    if (!officeMouse && SUCCEEDED(p->get_Modules(modules.put())) && modules) {
+        ULONG module = 0, branch = 0;
+        if (SUCCEEDED(modules->GetPenModuleID(-1, &module, &branch))) tool = kp::young::toolCommandOfModule(module, branch);
+    }
+    // One tool command checked, the others not.
+    static constexpr int32_t kTools[] = {37028, 37008, 37048, 37108, 37068, 37371, 12006, 36834,
+                                         37109, 36521, 36523, 36524, 37110, 37088, 40777};
+    for (int32_t id : kTools) builder->SetCheck(id, id == tool);
+}
+
+bool CPreschoolEducationFrame::hasYoungHandler(int32_t id) const {
+    using F = kp::young::YoungFamily;
+    const kp::young::YoungDispatchRow* row = kp::young::findYoungDispatchRow(id);
+    if (kp::young::quickPenOf(id) != kp::young::QuickPen::None) return true;
+    if (!row) return false;
+    switch (row->family) {
+    case F::RecycleBin: case F::Nothing: case F::TextTool: case F::Palette: case F::PenTube: case F::Material:
+    case F::Paste: case F::PasteClear: case F::UIState: case F::OfficeDocument: case F::Eraser: case F::Slide:
+    case F::NewSlide: case F::SmoothPens: case F::BrushPens: case F::HighlighterPens: case F::LaserPens:
+    case F::TexturePens: case F::File: case F::Item: case F::PluginButton: case F::Language: case F::TrayMouseMode:
+        return true;
+    case F::System: return id == cmd::ID_SYSTEM_EXIT || id == cmd::ID_SYSTEM_CLOSE;
+    case F::Menu: return id == cmd::IDR_SLIDE_NEW || id == 12272 || id == 12275 || id == 12276;
+    case F::Selection: return id == cmd::ID_ITEM_SELECT;
+    case F::Library: return id == cmd::ID_ITEM_IMAGE_GRAPHICS;
+    case F::Undo: return id == cmd::ID_KP_EDIT_UNDO;
+    case F::Math: return !GetCommandNameById(id).isEmpty();
+    case F::Visualizer: return id == 43045 || id == 43047 || id == 43050 || id == 43051 || id == 43058;
+    default: return false;
+    }
+}
+
+void CPreschoolEducationFrame::OpenCommandPopup(int32_t popupId, QPoint at) {
+    if (m_popup && m_popup->isVisible()) m_popup->close();
+    // One popup per id for the frame's life: a torn-off copy lives as long as its popup.
+    QPointer<QMenu>& menu = m_popups[popupId];
+    if (!menu) {
+        menu = new QMenu(m_window);
+        menu->setObjectName(QStringLiteral("Popup%1").arg(popupId));
+        QString caption, tip;
+        LoadCommandString(&caption, &tip, popupId);
+        // Torn off, the popup floats under its caption.
+        const QString title = caption.isEmpty() ? GetCommandNameById(popupId) : caption;
+        menu->setTitle(title);
+        menu->setWindowTitle(title);
+        menu->setTearOffEnabled(true);
+    }
+    menu->clear();
+    const CUIBuilder* builder = state().builder;
+    for (int32_t id : kp::young::youngPopupCommands(popupId)) {
+        if (builder && builder->IsCommandHidden(id)) continue;
+        QAction* action = commandAction(id);
+        if (!action) {
+            qCInfo(youngFrameLog) << "popup" << popupId << "entry" << id << "has no command string";
+            continue;
+        }
+        // A command without a working handler is shown greyed, never silent.
+        action->setEnabled(hasYoungHandler(id));
+        menu->addAction(action);
+    }
+    if (menu->isEmpty()) {
+        qCInfo(youngFrameLog) << "the popup" << popupId << "has no entries";
+        return;
+    }
+    m_popup = menu;
+    menu->popup(at);
+}
+
+bool CPreschoolEducationFrame::OnFrameCommand(int32_t id) { return kp::young::RouteYoungCommand(*this, id); }
+
 bool CPreschoolEducationFrame::ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) {
+    (void)text;
+    (void)kind;
     if (id == IDR_SLIDES_EFFECTS) {
-        if (!IsCommandAllowed(id)) return false;
+        RequestUIState(ID_UISTATE_WRITE_PANEL);
         ShowMaterialPanel(&point, -1);
         return true;
     }
-    return CKpMFCMainFrame::ExecuteCommandAt(id, text, kind, point);
+    if (id == 12272 || id == 12275 || id == 12276) {
+        RequestUIState(ID_UISTATE_WRITE_PANEL);
+        OpenCommandPopup(id, point);
+        return true;
+    }
+    return false;
+}
+
+void CPreschoolEducationFrame::ExecuteInputCommand(int32_t id, QPoint point) {
+    if (!IsCommandAllowed(id) || kp::young::PrepareYoungCommand(*this, id)) return;
+    if (!ExecuteCommandAt(id, QString(), 0, point)) kp::young::DispatchYoungCommand(*this, id);
+}
+
+bool CPreschoolEducationFrame::ExecuteDeviceCommand(int commandId, const QString& parameter, int mode, QPoint point) {
+    (void)parameter;
+    (void)mode;
+    ExecuteInputCommand(commandId, point);
+    return true;
+}
+
+LRESULT CPreschoolEducationFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
+    *handled = false;
+    if (msg == kWmAppRequest) {
+        // Requests of the launcher and other processes are not served by this frame.
+        *handled = true;
+        if (IsCommandAllowed(0))
+            qCInfo(youngFrameLog) << "request" << qulonglong(wParam) << "is not served by the young-pupil frame";
+        return 0;
+    }
+    if (msg == kWmFrameRequest) {
+        *handled = true;
+        if (!IsCommandAllowed(0)) return 0;
+        if (wParam == 15) {
+            if (lParam) startTimer(timerFrameRequest, 500);
+            else stopTimer(timerFrameRequest);
+        } else if (wParam == 18) {
+            qCInfo(youngFrameLog) << "the language popup is rebuilt with the command bars";
+        }
+        return 0;
+    }
+    return 0;
+}
+
+bool CPreschoolEducationFrame::loadUIState(const QString& file, const QString& section) {
+    const bool loaded = CKpFrameWnd::loadUIState(file, section);
+    ShowWindowPanel(m_windowPanelAllowed && m_shown ? 1 : 0);
+    return loaded;
 }
 
 void CPreschoolEducationFrame::onSlideActivated(IUnknown* slide) {
-    CKpMFCMainFrame::onSlideActivated(slide);
+    CKpFrameWnd::onSlideActivated(slide);
     kp::ComPtr<IKpSlide> active;
     QString type;
     if (slide && SUCCEEDED(slide->QueryInterface(kp::iidOf<IKpSlide>(), reinterpret_cast<void**>(active.put()))) && active)
@@ -164,21 +960,35 @@ void CPreschoolEducationFrame::onSlideActivated(IUnknown* slide) {
     if (isScreenAnnotation(type) && materialPanelVisible()) ShowMaterialPanel(nullptr, 0);
 }
 
-bool CPreschoolEducationFrame::buildBars() {
-    if (!CKpMFCMainFrame::buildBars()) return false;
-    // The way to the material panel: the Page menu, after the screen
-    // annotation, and the page buttons of the right bar.
-    if (isCommandHidden(IDR_SLIDES_EFFECTS)) return true;
-    QAction* effects = commandAction(IDR_SLIDES_EFFECTS);
-    if (!effects) return true;
-    if (QMenu* page = m_window->findChild<QMenu*>(QStringLiteral("Menu%1").arg(kPageMenu))) {
-        QAction* before = nullptr;
-        const QList<QAction*> entries = page->actions();
-        for (qsizetype i = 0; i < entries.size(); ++i)
-            if (entries[i] == commandAction(ID_SLIDE_NEW_TRANSPARENT) && i + 1 < entries.size()) before = entries[i + 1];
-        page->insertAction(before, effects);
+void CPreschoolEducationFrame::hidePanelsForClose() {
+    m_materialPanel.reset();
+    m_palettePanel.reset();
+    m_penTubePanel.reset();
+    if (m_windowPanel && m_windowPanel->GetHwnd()) delete m_windowPanel->GetHwnd();
+    m_windowPanel.reset();
+}
+
+bool CPreschoolEducationFrame::OnClose() {
+    // The document question first: a cancel keeps everything as it is.
+    int answer = 1;
+    if (closeDocuments) answer = closeDocuments();
+    else if (currentPresentation()) {
+        while (m_multiFile && m_documents.size() > 1) closeDocument(int(m_documents.size()) - 1);
+        FileClose(nullptr, true);
     }
-    if (QToolBar* bar = toolBar(kRightBar)) bar->addAction(effects);
+    if (answer != 1) return false;
+    if (CUIBuilder* builder = state().builder) builder->SaveOnClose();
+    hidePanelsForClose();
+    if (m_recycleBin) m_recycleBin->hide();
+    m_closing = true;
+    for (auto& [id, timer] : m_timers)
+        if (timer) timer->stop();
+    if (CKpMainFrame* object = state().mainFrame) object->Fire_Execute(executeQuit, static_cast<IKpMainFrame*>(object));
+    // The next start shows no background animation chosen in this one.
+    if (CUIBuilder* builder = state().builder; builder && builder->currentUser())
+        kp::young::SaveSelectedFlashItem(builder->currentUser()->configFile(), 0);
+    if (m_hwnd) kp::win::RemoveProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty));
+    CloseFrame();
     return true;
 }
 

@@ -1,24 +1,43 @@
-// The young-pupil frame: the standard window (menus, bars, panes) with what
-// the young-pupil edition adds on top of it. So far that is the material
-// panel ("material.swf"), the page effects a child puts on the selected
-// items: its tiles and buttons reach the plug-ins as PluginNotify 100
-// (append the effect named by the text), 101 (remove all effects) and 102
-// (remove the effect), and the panel is hidden while a screen-annotation
-// page is shown.
+// The young-pupil frame: a caption-less window over the whole primary screen
+// with no menu bar, toolbars, side bars or status bar. Its controls are the
+// animation panels: the full-screen Window panel ("Window.swf", big buttons
+// on the screen's edges), the pen tube ("Pentube.swf"), the palette
+// ("Palette.swf") and the material panel ("material.swf", the page effects
+// that reach the plug-ins as PluginNotify 100 append, 101 remove all and 102
+// remove). A shaped recycle-bin button stands near the bottom-right corner.
+//
+// Two user-interface states: the write panel (35340), in which the frame
+// covers the screen, and the desktop (35334), in which the frame is
+// minimised and only the Window panel stays over the desktop. A 500 ms
+// timer keeps the frame and the Window panel above other programs' windows
+// and brings a restored frame back to the write panel.
 #pragma once
 
-#include "frame/window/KpMFCMainFrame.h"
+#include "frame/window/KpFrameWnd.h"
+#include "frame/young/YoungCommandRouting.h"
 
+#include <QImage>
+#include <QMenu>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 class CFlashControlHost;
+class QTimer;
+
+namespace kp::ui {
+class WindowStacking;
+}
 
 namespace kp::frame {
+
+class KpPen;
 
 constexpr int32_t IDR_SLIDES_EFFECTS = 12279;
 
@@ -29,45 +48,188 @@ enum MaterialNotifyCode : int32_t {
     materialRemoveEffect = 102,
 };
 
-class CPreschoolEducationFrame : public CKpMFCMainFrame {
+// The frame's timers.
+enum YoungTimer : int32_t {
+    timerKeepOnTop = 35029,   // 500 ms from creation
+    timerFrameRequest = 35011, // 500 ms while switched on by the frame request 15
+    timerItemBars = 35027,     // 300 ms while item toolbars are in use
+    timerMediaSliders = 35028, // 100 ms while item toolbars are in use
+};
+
+// The colour texts the movies exchange with the frame. To a movie: "0X" and
+// red, green, blue as two upper-case hex digits each, from 0x00BBGGRR. From
+// a movie: a base-16 number 0xRRGGBB ("0x"/"0X" allowed) as 0x00BBGGRR;
+// none for a text that is no such number.
+QString ColorToMovieText(uint32_t colorRef);
+std::optional<uint32_t> ColorFromMovieText(const QString& text);
+
+class YoungFrameCommands;
+
+class CPreschoolEducationFrame : public CKpFrameWnd, private kp::young::YoungCommandTarget {
 public:
     CPreschoolEducationFrame();
     ~CPreschoolEducationFrame() override;
 
-    // 12279 toggles the material panel at the cursor.
+    // The base frame, then the full-screen look, the Window panel (no frame
+    // without it), the devices, the recycle bin, the timer, the write panel
+    // and the frame shown with its panels.
+    bool create() override;
+
+    // Every command: the filter, the preparation (back from the desktop, the
+    // quick pens) and the dispatch table (frame/young/YoungCommandRouting.h).
     bool OnFrameCommand(int32_t id) override;
-    // 12279 from a board key or pen button toggles it at the key's point.
+    bool IsCommandAllowed(int32_t id) override { return kp::young::IsYoungCommandAllowed(*this, id); }
+    // Whether a command has a working handler in this frame (the popups grey the others).
+    bool hasYoungHandler(int32_t id) const;
+    // Opens the popup of 12272, 12275 or 12276 at the screen point (a tear-off menu).
+    void OpenCommandPopup(int32_t popupId, QPoint at);
+    QMenu* commandPopup() const { return m_popup; }
+    // The tool of the pen in use checked among the tool commands (none
+    // while an Office document is in mouse mode, which checks 38627).
+    void idleUpdate() override;
+    // A command from a board key or pen button: filter, preparation, the
+    // commands at a point, then the dispatch.
+    void ExecuteInputCommand(int32_t id, QPoint point);
+    bool ExecuteDeviceCommand(int commandId, const QString& parameter, int mode, QPoint point) override;
+    // 12279 from a board key or pen button toggles the material panel at the key's point.
     bool ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) override;
     QString activeSlideType() const override;
+    // "disableUI" and "enableUI" of the main-frame object.
+    void setEnabled(bool enabled) override { EnableFrameUI(enabled); }
+    // Board pens and board messages are ignored while the interface is disabled.
+    bool IsBoardInputSuspended() override { return m_inputLock; }
+    // A loaded layout leaves the Window panel as the permission says.
+    bool loadUIState(const QString& file, const QString& section) override;
+    // The layout file's states (and put_UIState) go through SetUIState.
+    void switchUIStateByIndex(int32_t index) override;
 
+    // --- the panels
     // Shows (1), hides (0) or toggles (-1) the material panel next to the
     // point (null: the cursor). A panel made by this call is always shown.
     // On a screen-annotation page no panel is shown: the user is told why.
     void ShowMaterialPanel(const QPoint* point, int show);
-    // The panel's screen rectangle for a request at the point on a screen
-    // of that size: 100 x 240 at the point's height, 64 pixels in from the
-    // left edge when the point lies in the left half, else from the right edge.
-    static QRect materialPanelRect(QPoint point, QSize screen);
-    // The material host, null before the first show.
-    CFlashControlHost* materialPanel() const { return m_materialPanel.get(); }
-    bool materialPanelVisible() const;
-    // The movie the material panel plays.
-    static QString materialMovie();
-    // The panels' callback: the material panel's commands as plug-in
-    // notices and frame commands. Always answers 0.
-    static int OnPanelCallback(int code, const wchar_t* text, void* frame);
+    void ShowPenTubePanel(int show);
+    void ShowPalettePanel(int show);
+    // "onSetCurrentColor" on the palette (when it exists).
+    void SendPaletteColor(uint32_t colorRef);
+    // The pen's drawing colour to the palette; nothing for a null pen or without palette.
+    void SendPenColorToPalette(const KpPen* pen);
+    // Selects the pen of the current user's pen tube at the index (a visible
+    // palette first gets its colour); an index outside the tube does nothing.
+    void SelectPen(int index);
+    bool IsWindowPanelShown() const;
+    // Shows (1), hides (0) or toggles (-1) the Window panel's window.
+    void ShowWindowPanel(int show);
 
-    // The box telling the user that a screen annotation takes no page effects (tests replace it).
-    std::function<void(const QString& text)> showRefusal;
+    // The panels' places on a screen of that size (screen coordinates from its top left).
+    static QRect materialPanelRect(QPoint point, QSize screen);
+    static QRect penTubePanelRect(QSize screen);
+    static QRect palettePanelRect(QSize screen);
+    static QPoint recycleBinPoint(QSize screen);
+    // The argument of "onInteractive": "<data folder>Flash/|<interface
+    // folder>Neutrality/64_64/" (48_48 below 1440 pixels); both folders end with "/".
+    static QString interactiveArgument(const QString& dataFolder, const QString& interfaceFolder, int screenWidth);
+    // The movie of a panel: the edition's interface folder, else the one shipped with the program.
+    static QString panelMovie(const QString& fileName);
+    static QString materialMovie() { return panelMovie(QStringLiteral("material.swf")); }
     static QString materialRefusedText();
 
+    CFlashControlHost* windowPanel() const { return m_windowPanel.get(); }
+    CFlashControlHost* materialPanel() const { return m_materialPanel.get(); }
+    CFlashControlHost* penTubePanel() const { return m_penTubePanel.get(); }
+    CFlashControlHost* palettePanel() const { return m_palettePanel.get(); }
+    QWidget* recycleBin() const { return m_recycleBin; }
+    bool materialPanelVisible() const;
+
+    // The panels' callback: the movies' commands as plug-in notices, frame
+    // commands, pen and colour changes. Always answers 0.
+    static int OnPanelCallback(int code, const wchar_t* text, void* frame);
+
+    // --- the user-interface state
+    // 35340 the write panel, 35334 the desktop, 35333 from one to the other;
+    // other ids answer false and change nothing. Without force the current state answers true.
+    bool SetUIState(int32_t id, bool force);
+    // The frame (on the desktop: the Window panel) is shown.
+    bool IsFrameShown() const;
+    // Shows maximised (1), minimises (0) or toggles (-1) the frame with its panels.
+    void ShowFrame(int show);
+    // For 35340 (or below 0): back to the write panel only from the desktop;
+    // answers the state then. Otherwise SetUIState.
+    int32_t RequestUIState(int32_t id);
+    // The Window panel may not show with the unified board of solution 104.
+    void StartDevices();
+    bool windowPanelAllowed() const { return m_windowPanelAllowed; }
+    // The panels and the recycle bin take clicks and the boards write only while enabled.
+    void EnableFrameUI(bool enable);
+    // The timer's work: the frame and the Window panel above other programs' windows.
+    void KeepOnTop();
+    // The bar over a running Office document; there is none without an Office viewer.
+    void UpdateOfficeToolbar();
+    // One tick of a timer (what the timer runs; tests call it directly).
+    void OnTimer(int32_t id);
+    bool timerRunning(int32_t id) const;
+    // Starts or stops the item toolbars' timers 35027 and 35028.
+    void setItemBarTimers(bool on);
+    bool closing() const { return m_closing; }
+
+    // --- what tests and the platform replace
+    // The box telling the user that a screen annotation takes no page effects.
+    std::function<void(const QString& text)> showRefusal;
+    // The close's document question: 1 goes on, anything else keeps the frame.
+    std::function<int()> closeDocuments;
+    // The recycle bin's picture (64 x 64); a null picture leaves the frame without a bin.
+    std::function<QImage()> recycleBinPicture;
+    // Where the stacking of windows is asked and changed (default: the display's).
+    kp::ui::WindowStacking* stacking = nullptr;
+    // This process's id as the windows name it.
+    int64_t processId = 0;
+
 protected:
-    bool buildBars() override;
+    bool buildBars() override { return true; }
+    bool OnClose() override;
     void onSlideActivated(IUnknown* slide) override;
+    LRESULT frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
 
 private:
-    std::unique_ptr<CFlashControlHost> m_materialPanel;
+    // The command road's view of the frame.
+    kp::young::YoungFilterState filterState() override;
+    bool inDesktopState() override { return m_states->state() == ID_UISTATE_DESKTOP; }
+    void returnToWritePanel() override { RequestUIState(ID_UISTATE_WRITE_PANEL); }
+    bool runQuickPen(kp::young::QuickPen pen) override;
+    bool hasPresentation() override { return currentPresentation() != nullptr; }
+    void runFamily(kp::young::YoungFamily family, int32_t id) override;
+    void postToFrame(uint32_t message, uintptr_t wParam, intptr_t lParam) override { postMessage(message, wParam, lParam); }
+    std::unique_ptr<YoungFrameCommands> m_commands;
+    QPointer<QMenu> m_popup;
+    std::map<int32_t, QPointer<QMenu>> m_popups;
+    void runVisualizerCommand(int32_t id);
+
+    bool CreateWindowPanel();
+    void createRecycleBin();
     void panelCommand(int code, const QString* text);
+    void openColorDialog(const QString& text);
+    void sendDeviceCodes(int code, intptr_t value);
+    QRect screen() const;
+    // Makes a panel's host or shows / hides the one there is (show: 1, 0, -1).
+    bool showPanel(std::unique_ptr<CFlashControlHost>& host, const QString& movie, QWidget* owner, bool topmost,
+                   const QRect& rect, int show, bool* created);
+    void startTimer(int32_t id, int ms);
+    void stopTimer(int32_t id);
+    void hidePanelsForClose();
+
+    std::unique_ptr<CFlashControlHost> m_windowPanel;
+    std::unique_ptr<CFlashControlHost> m_penTubePanel;
+    std::unique_ptr<CFlashControlHost> m_palettePanel;
+    std::unique_ptr<CFlashControlHost> m_materialPanel;
+    QPointer<QWidget> m_recycleBin;
+    std::map<int32_t, QTimer*> m_timers;
+    bool m_windowPanelAllowed = true;
+    bool m_placeOfficeBar = true;
+    bool m_itemPlayback = false;
+    int m_officeDocMode = 0;
+    bool m_shown = false;
+    bool m_inputLock = false;
+    bool m_closing = false;
 };
 
 } // namespace kp::frame

@@ -23,9 +23,13 @@ kp::ComPtr<IKpVisualizer> editedCamera(CKpMFCMainFrame& frame) {
 
 bool RunVisualizerItemCommand(CKpMFCMainFrame& frame, int32_t id) {
     if (id != 43046 && id != 43047 && id != 43050 && id != 43051 && id != 43058) return false;
-    kp::ComPtr<IKpVisualizer> camera = editedCamera(frame);
+    return RunVisualizerCameraCommand(commandFrameOf(frame), editedCamera(frame).get(), id);
+}
+
+bool RunVisualizerCameraCommand(CommandFrame& frame, IKpVisualizer* camera, int32_t id) {
+    if (id != 43046 && id != 43047 && id != 43050 && id != 43051 && id != 43058) return false;
     if (!camera) {
-        qCDebug(frameWindowLog) << "document-camera command" << id << "without a document camera in editing";
+        qCDebug(frameWindowLog) << "document-camera command" << id << "without a document camera";
         return true;
     }
     switch (id) {
@@ -34,7 +38,7 @@ bool RunVisualizerItemCommand(CKpMFCMainFrame& frame, int32_t id) {
     case 43050: camera->SwitchDevice(); break;
     case 43058: camera->RotateAngle(0.0f); break;
     case 43051: {
-        const std::optional<FileChoice> choice = commandFrameOf(frame).saveFileDialog(
+        const std::optional<FileChoice> choice = frame.saveFileDialog(
             QStringLiteral("(*.jpg;*jpeg)|*.jpg;*.jpeg|(*.bmp)|*.bmp||"), QStringLiteral("*.jpg"), QString());
         if (choice && !choice->path.isEmpty()) camera->SaveToImageFile(choice->path);
         break;

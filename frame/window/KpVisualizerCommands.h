@@ -6,11 +6,17 @@
 
 #include <cstdint>
 
+struct IKpVisualizer;
+
 namespace kp::frame {
 
 class CKpMFCMainFrame;
+class CommandFrame;
 
 // True when the id is one of the five item commands (handled or not).
 bool RunVisualizerItemCommand(CKpMFCMainFrame& frame, int32_t id);
+// The same five on a given camera (null: nothing, no dialog); both frames
+// find their camera their own way.
+bool RunVisualizerCameraCommand(CommandFrame& frame, IKpVisualizer* camera, int32_t id);
 
 } // namespace kp::frame

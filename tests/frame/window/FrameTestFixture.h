@@ -7,12 +7,14 @@
 
 #include "frame/EditionBuilders.h"
 #include "frame/KpMainFrame.h"
+#include "frame/KpPenTube.h"
 #include "frame/ShellwardState.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "platform/com/KpDispatch.h"
 #include "platform/com/KpObject.h"
 #include "tests/frame/window/FrameWindowTestKit.h"
 #include "interfaces/IKpPluginMgr.h"
+#include "interfaces/IKpRenderProperty.h"
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/TempRoot.h"
 
@@ -23,6 +25,17 @@
 #include <memory>
 
 namespace kptest {
+
+// A user pen of a kind with its width and colour (ARGB).
+inline std::unique_ptr<kp::frame::KpPen> penOf(const QString& type, float width, uint32_t argb) {
+    auto pen = std::make_unique<kp::frame::KpPen>();
+    if (IKpRenderProperty* p = pen->renderProperty()) {
+        p->SetWidth(width);
+        p->SetDrawColor(argb);
+    }
+    pen->SetType(type);
+    return pen;
+}
 
 class FrameEventRecorder
     : public kp::ComObject<FrameEventRecorder, kp::DispatchImpl<FrameEventRecorder, _IMainFrameWindowEvents>,

@@ -25,15 +25,7 @@ using namespace kp::frame;
 
 namespace {
 
-std::unique_ptr<KpPen> penOf(const QString& type, float width, uint32_t argb) {
-    auto pen = std::make_unique<KpPen>();
-    if (IKpRenderProperty* p = pen->renderProperty()) {
-        p->SetWidth(width);
-        p->SetDrawColor(argb);
-    }
-    pen->SetType(type);
-    return pen;
-}
+using kptest::penOf;
 
 QStringList typesOf(const KpPenTube& tube) {
     QStringList types;

@@ -1,19 +1,36 @@
-// The young-pupil frame over a real lesson: the material panel reached by
-// its Page menu entry and by a board key at a point, placed beside the point
-// in the half of the screen the point lies in, its tiles and buttons firing
-// PluginNotify 100, 101 and 102 to the main frame's event sinks, its close
-// button and a screen-annotation page hiding it, and a screen annotation
-// refusing it. With the built effects plug-in connected, a tile takes the
-// selected picture into the pre-school workspace.
+// The young-pupil frame over a real lesson: caption-less over the whole
+// screen with its Window panel and recycle bin, no menu bar, bars or status
+// bar; the panels' places and the colour texts of the call protocol; the
+// movies' callbacks reaching pens, colours, commands and the plug-ins; the
+// two user-interface states with the board codes the devices get; the
+// frame-wide enable switch; the close. The material panel opens from the
+// Window panel's button and from a board key at its point, and a screen
+// annotation refuses it. With the built effects plug-in connected, a tile
+// takes the selected picture into the pre-school workspace.
 #include "frame/EditionBuilders.h"
+#include "frame/KpConfigUser.h"
+#include "frame/KpPenTube.h"
+#include "frame/LanguageManager.h"
+#include "frame/devices/KpDevices.h"
+#include "frame/window/KpCommandControls.h"
 #include "frame/window/KpPreschoolEducationFrame.h"
+#include "interfaces/IKpDeviceFrame.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpSelection.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
+#include "launcher/KpHandOver.h"
 #include "platform/flash/KpFlashControlHost.h"
+#include "platform/flash/KpFlashInvoke.h"
+#include "platform/flash/panels/KpPalettePanel.h"
+#include "platform/flash/panels/KpPenTubePanel.h"
+#include "platform/flash/panels/KpWindowPanel.h"
+#include "platform/ui/KpWindowStacking.h"
+#include "platform/win/KpScreenInfo.h"
+#include "platform/win/KpWindowMessages.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 
@@ -21,10 +38,17 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
+#include <QStatusBar>
 #include <QTest>
 #include <QToolBar>
+
+#include <string>
+
+// Xlib last: its macros clash with Qt's names.
+#include "tests/frame/window/XInputKit.h"
 
 using namespace kp::frame;
 
@@ -36,30 +60,107 @@ void settle(int ms = 0) {
     QCoreApplication::processEvents();
 }
 
+std::wstring wide(const QString& text) { return text.toStdWString(); }
+
+using kptest::penOf;
+
+// The board service's window in this process: records "code value" of every
+// request the board devices send and answers each from `answers` (1 when absent).
+class FakeBoardService {
+public:
+    QMap<int, LRESULT> answers;
+    QStringList requests;
+    FakeBoardService() {
+        m_window = kp::win::CreateMessageWindow(QStringLiteral("BestBoardComm"), QStringLiteral("Tev-Quillpost"),
+                                                [this](HWND, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+            if (msg != kKpMsgBoardEvent) return 0;
+            requests << QStringLiteral("%1,%2").arg(w).arg(l);
+            return answers.value(int(w), 1);
+        });
+    }
+    ~FakeBoardService() {
+        if (m_window) kp::win::DestroyWindow(m_window);
+    }
+    // The requests of the codes given, in order.
+    QStringList of(std::initializer_list<int> codes) const {
+        QStringList picked;
+        for (const QString& r : requests)
+            for (int c : codes)
+                if (r.startsWith(QString::number(c) + u',')) picked << r;
+        return picked;
+    }
+
+private:
+    HWND m_window = nullptr;
+};
+
+// A stacking with the frame's panel under `others` windows of another process.
+class FakeStacking : public kp::ui::WindowStacking {
+public:
+    int others = 0;
+    int raised = 0;
+    QList<QWidget*> above;
+    bool isAbove(QWidget* w) override { return above.contains(w); }
+    void setAbove(QWidget* w) override {
+        if (!above.contains(w)) above << w;
+        ++raised;
+    }
+    std::vector<kp::ui::StackedWindow> windowsAbove(QWidget*) override {
+        std::vector<kp::ui::StackedWindow> list;
+        for (int i = 0; i < others; ++i) list.push_back({uint64_t(100 + i), 4242, true});
+        return list;
+    }
+};
+
 class YoungPupilFrame : public kptest::FrameFixture {
 protected:
     void SetUp() override {
         kptest::FrameFixture::SetUp();
         m_builder = std::make_unique<CPreschoolEducationBuilder>(QStringLiteral("Y"), 5);
         kp::frame::state().builder = m_builder.get();
+        kp::win::setScreenInfo(&m_screens);
     }
-    CPreschoolEducationFrame* makeYoungFrame() {
+    void TearDown() override {
         kp::frame::state().frameWindow = nullptr;
+        m_young.reset();
+        kptest::FrameFixture::TearDown();
+        kp::win::setScreenInfo(nullptr);
+    }
+    CPreschoolEducationFrame* makeYoungFrame(const std::function<void(CPreschoolEducationFrame*)>& before = {}) {
+        kp::frame::state().frameWindow = nullptr;
+        m_young.reset();
         auto frame = std::make_unique<CPreschoolEducationFrame>();
         CPreschoolEducationFrame* young = frame.get();
         young->showRefusal = [this](const QString& text) { refusals << text; };
-        m_frame = std::move(frame);
-        EXPECT_TRUE(young->create());
+        young->recycleBinPicture = [] {
+            QImage bin(64, 64, QImage::Format_ARGB32);
+            bin.fill(Qt::transparent);
+            QPainter p(&bin);
+            p.setBrush(QColor(90, 120, 200));
+            p.drawEllipse(4, 4, 56, 56);
+            return bin;
+        };
+        young->stacking = &m_stacking;
+        if (before) before(young);
+        if (!young->create()) return nullptr;
+        m_young = std::move(frame);
         kp::frame::state().frameWindow = young;
         settle();
         return young;
+    }
+    KpConfigUser* makeUser() {
+        auto* user = new KpConfigUser(u"Anna"_qs, m_builder->configFolder);
+        user->penTube.AddPen(penOf(u"ID_ITEM_STROKE_BRUSH"_qs, 14.f, 0xFF0000FF)); // blue
+        user->penTube.AddPen(penOf(u"ID_ITEM_STROKE_SMOOTH"_qs, 6.f, 0xFF00A000)); // green
+        EXPECT_EQ(m_builder->AddUser(user), 1);
+        EXPECT_EQ(m_builder->SwitchUser(user), 1);
+        return user;
     }
     kp::ComPtr<IKpSlides> slides(CKpFrameWnd* frame) {
         kp::ComPtr<IKpSlides> s;
         frame->currentPresentation()->get_Slides(s.put());
         return s;
     }
-    // Adds a page of the type and shows it.
     void showNewPage(CKpFrameWnd* frame, const QString& type) {
         LONG count = 0;
         slides(frame)->get_SlideCount(&count);
@@ -67,55 +168,388 @@ protected:
         slides(frame)->SlideChangeShow(count, nullptr);
         settle();
     }
-    static QWidget* panelOf(CPreschoolEducationFrame* frame) {
-        return frame->materialPanel() ? frame->materialPanel()->GetHwnd() : nullptr;
-    }
+    static QWidget* panelOf(CFlashControlHost* host) { return host ? host->GetHwnd() : nullptr; }
     static QRect expectedRect(QPoint at) {
-        const QRect screen = QGuiApplication::primaryScreen()->geometry();
-        return CPreschoolEducationFrame::materialPanelRect(at - screen.topLeft(), screen.size()).translated(screen.topLeft());
+        return CPreschoolEducationFrame::materialPanelRect(at, QSize(1920, 1080));
     }
+    static kp::ComPtr<IKpRenderProperty> penProperty(CKpFrameWnd* frame, ULONG* module = nullptr) {
+        kp::ComPtr<IKpModules> modules;
+        frame->currentPresentation()->get_Modules(modules.put());
+        ULONG m = 0, branch = 0;
+        modules->GetPenModuleID(-1, &m, &branch);
+        if (module) *module = m;
+        kp::ComPtr<IKpRenderProperty> p;
+        modules->GetPenRenderProperty(-1, p.put());
+        return p;
+    }
+    static ULONG penColour(CKpFrameWnd* frame) {
+        ULONG argb = 0;
+        if (kp::ComPtr<IKpRenderProperty> p = penProperty(frame)) p->GetDrawColor(&argb);
+        return argb & 0xFFFFFF;
+    }
+    static void callback(CPreschoolEducationFrame* frame, int code, const QString& text) {
+        const std::wstring w = wide(text);
+        CPreschoolEducationFrame::OnPanelCallback(code, w.c_str(), frame);
+        settle();
+    }
+
+    kp::win::FixedScreenInfo m_screens{{{QRect(0, 0, 1920, 1080), true, {}}}};
+    FakeStacking m_stacking;
+    std::unique_ptr<CPreschoolEducationFrame> m_young;
     QStringList refusals;
 };
 
 } // namespace
 
-TEST(YoungPupilMaterialPanel, StandsBesideTheRequestInItsHalfOfTheScreen) {
-    const QSize screen(1920, 1080);
+TEST(YoungPupilPlaces, PanelsStandWhereTheScreenPutsThem) {
     struct Case {
+        QSize screen;
+        QRect tube, palette;
+    } cases[] = {
+        {{1920, 1080}, QRect(QPoint(650, 782), QPoint(1269, 1031)), QRect(QPoint(734, 828), QPoint(1185, 1015))},
+        {{1366, 768}, QRect(QPoint(373, 470), QPoint(992, 719)), QRect(QPoint(457, 516), QPoint(908, 703))},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CPreschoolEducationFrame::penTubePanelRect(c.screen), c.tube) << c.screen.width();
+        EXPECT_EQ(CPreschoolEducationFrame::palettePanelRect(c.screen), c.palette) << c.screen.width();
+    }
+    const QSize full(1920, 1080);
+    struct Material {
         QPoint at;
         QRect rect;
-    } cases[] = {
-        {{959, 300}, {64, 300, 100, 240}},    // just left of the middle
-        {{960, 300}, {1756, 300, 100, 240}},  // the middle is the right half
+    } material[] = {
+        {{959, 300}, {64, 300, 100, 240}},   // just left of the middle
+        {{960, 300}, {1756, 300, 100, 240}}, // the middle is the right half
         {{0, 0}, {64, 0, 100, 240}},
         {{1919, 840}, {1756, 840, 100, 240}},
     };
-    for (const Case& c : cases) EXPECT_EQ(CPreschoolEducationFrame::materialPanelRect(c.at, screen), c.rect) << c.at.x();
+    for (const Material& m : material) EXPECT_EQ(CPreschoolEducationFrame::materialPanelRect(m.at, full), m.rect) << m.at.x();
+    EXPECT_EQ(CPreschoolEducationFrame::recycleBinPoint(QSize(1280, 1024)), QPoint(1130, 924));
+    EXPECT_EQ(CPreschoolEducationFrame::interactiveArgument(u"/d/"_qs, u"/i/"_qs, 1440), u"/d/Flash/|/i/Neutrality/64_64/"_qs);
+    EXPECT_EQ(CPreschoolEducationFrame::interactiveArgument(u"/d"_qs, u"/i"_qs, 1439), u"/d/Flash/|/i/Neutrality/48_48/"_qs);
 }
 
-TEST_F(YoungPupilFrame, ThePageMenuOpensTheMaterialPanelWhoseTilesReachThePlugins) {
+TEST(YoungPupilColours, MovieTextsBothWays) {
+    EXPECT_EQ(ColorToMovieText(0x000000FF), u"0XFF0000"_qs);
+    EXPECT_EQ(ColorToMovieText(0x00336699), u"0X996633"_qs);
+    struct Case {
+        const char16_t* text;
+        std::optional<uint32_t> colour;
+    } cases[] = {
+        {u"0x00FF00", 0x0000FF00u}, {u"123456", 0x00563412u}, {u"0XFF0000", 0x000000FFu},
+        {u"zz", std::nullopt},      {u"0x", std::nullopt},    {u"", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ColorFromMovieText(QString::fromUtf16(c.text)), c.colour) << QString::fromUtf16(c.text).toStdString();
+}
+
+TEST_F(YoungPupilFrame, CoversTheScreenWithItsWindowPanelAndRecycleBinAndNoBars) {
     CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QWidget* window = frame->window();
+    EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(window->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_EQ(window->findChild<QMenuBar*>(), nullptr);
+    EXPECT_TRUE(window->findChildren<QToolBar*>().isEmpty());
+    EXPECT_EQ(window->findChild<QStatusBar*>(), nullptr);
+    EXPECT_EQ(kp::win::GetProp(reinterpret_cast<HWND>(frame->handle()), QString::fromLatin1(kp::launcher::kFrameMarkerProperty)), 1u);
+
+    auto* panel = qobject_cast<kp::flash::CKpWindowPanel*>(panelOf(frame->windowPanel()));
+    ASSERT_TRUE(panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->geometry(), QRect(0, 0, 1920, 1080));
+    EXPECT_TRUE(panel->pictureFolder().endsWith(u"Neutrality/64_64/"_qs)) << panel->pictureFolder().toStdString();
+    EXPECT_EQ(panel->buttonSide(), 64);
+    EXPECT_TRUE(frame->IsWindowPanelShown());
+
+    QWidget* bin = frame->recycleBin();
+    ASSERT_TRUE(bin);
+    EXPECT_TRUE(bin->isVisible());
+    EXPECT_EQ(bin->geometry(), QRect(1770, 980, 64, 64));
+    EXPECT_TRUE(bin->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(bin->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(frame->timerRunning(timerKeepOnTop));
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_WRITE_PANEL);
+    EXPECT_TRUE(frame->IsFrameShown());
+
+    // Without a bin picture the frame comes up without a bin.
+    CPreschoolEducationFrame* plain = makeYoungFrame([](CPreschoolEducationFrame* f) { f->recycleBinPicture = [] { return QImage(); }; });
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(plain->recycleBin(), nullptr);
+    EXPECT_TRUE(plain->IsWindowPanelShown());
+}
+
+TEST_F(YoungPupilFrame, WithoutItsWindowPanelTheFrameDoesNotComeUp) {
+    // A program folder whose Window panel lacks its button file.
+    const QString folder = file(u"Interface/Neutrality"_qs);
+    QDir().mkpath(folder);
+    QFile::copy(QCoreApplication::applicationDirPath() + u"/Image/Interface/Neutrality/Window.swf"_qs, folder + u"/Window.swf"_qs);
+    m_builder->interfaceFolder = file(u"Interface/"_qs);
+    EXPECT_EQ(makeYoungFrame(), nullptr);
+    // With the file it comes up.
+    QFile::copy(QCoreApplication::applicationDirPath() + u"/Image/Interface/Neutrality/Window.xml"_qs, folder + u"/Window.xml"_qs);
+    EXPECT_NE(makeYoungFrame(), nullptr);
+}
+
+TEST_F(YoungPupilFrame, TheMoviesCallbacksReachPensColoursCommandsAndPlugins) {
+    KpConfigUser* user = makeUser();
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+
+    // 4: a command name posts its command; the palette comes at its place.
+    callback(frame, 4, u"ID_PALETTE"_qs);
+    settle(20);
+    QWidget* palette = panelOf(frame->palettePanel());
+    ASSERT_TRUE(palette);
+    EXPECT_TRUE(palette->isVisible());
+    EXPECT_EQ(palette->geometry(), QRect(734, 828, 452, 188));
+    callback(frame, 4, u"NO_SUCH_COMMAND"_qs);
+    settle(20);
+    EXPECT_TRUE(palette->isVisible()) << "an unknown name does nothing";
+
+    // 5: the user's pen 1 with its colour, which the visible palette is told.
+    callback(frame, 5, u"1"_qs);
+    ULONG module = 0;
+    penProperty(frame, &module);
+    EXPECT_EQ(module, 1u) << "the smooth pen";
+    EXPECT_EQ(penColour(frame), 0x00A000u);
+    auto* palettePanel = qobject_cast<kp::flash::CKpPalettePanel*>(palette);
+    ASSERT_TRUE(palettePanel && palettePanel->current());
+    EXPECT_EQ(palettePanel->current()->rgb() & 0xFFFFFF, 0x00A000u);
+    // Indices outside the tube change nothing.
+    for (const char16_t* bad : {u"-1", u"99", u"x"}) {
+        callback(frame, 5, QString::fromUtf16(bad));
+        EXPECT_EQ(penColour(frame), 0x00A000u) << QString::fromUtf16(bad).toStdString();
+    }
+
+    // 10: a colour text becomes the pen colour; bad texts change nothing.
+    callback(frame, 10, u"0xFF0000"_qs);
+    EXPECT_EQ(penColour(frame), 0xFF0000u);
+    callback(frame, 10, u"zz"_qs);
+    callback(frame, 10, u"0x"_qs);
+    EXPECT_EQ(penColour(frame), 0xFF0000u);
+
+    // 8: the colour dialog starts at the movie's colour; OK sends the result and sets the pen.
+    std::optional<uint32_t> asked;
+    frame->chooseColor = [&](uint32_t start) -> std::optional<uint32_t> {
+        asked = start;
+        return 0x00336699u;
+    };
+    callback(frame, 8, u"0x00FF00"_qs);
+    EXPECT_EQ(asked, 0x0000FF00u);
+    EXPECT_EQ(penColour(frame), 0x996633u);
+    EXPECT_EQ(palettePanel->custom().value(0).rgb() & 0xFFFFFF, 0x996633u) << "onCustomColorResult reached the palette";
+    frame->chooseColor = [](uint32_t) -> std::optional<uint32_t> { return std::nullopt; };
+    callback(frame, 8, u"0x000000"_qs);
+    EXPECT_EQ(penColour(frame), 0x996633u) << "a cancel changes nothing";
+
+    // 9 keeps the custom colours, 11 closes the palette and keeps them too.
+    callback(frame, 9, u"0x111111,0x222222"_qs);
+    EXPECT_EQ(user->paletteCustomColor, u"0x111111,0x222222"_qs);
+    callback(frame, 11, u"0x333333"_qs);
+    EXPECT_FALSE(palette->isVisible());
+    EXPECT_EQ(user->paletteCustomColor, u"0x333333"_qs);
+
+    // 1..3 reach the plug-ins; other codes do nothing.
+    m_events->plugin.clear();
+    callback(frame, 1, u"Rotate"_qs);
+    CPreschoolEducationFrame::OnPanelCallback(2, nullptr, frame);
+    CPreschoolEducationFrame::OnPanelCallback(3, nullptr, frame);
+    CPreschoolEducationFrame::OnPanelCallback(20, nullptr, frame);
+    CPreschoolEducationFrame::OnPanelCallback(27, nullptr, frame);
+    EXPECT_EQ(m_events->plugin, QStringList({u"plugin:100:Rotate"_qs, u"plugin:101:"_qs, u"plugin:102:"_qs}));
+
+    // The pen tube: 4 "ID_PEN_TUBE" opens it with the user's pens, 7 closes it.
+    callback(frame, 4, u"ID_PEN_TUBE"_qs);
+    settle(20);
+    auto* tube = qobject_cast<kp::flash::CKpPenTubePanel*>(panelOf(frame->penTubePanel()));
+    ASSERT_TRUE(tube);
+    EXPECT_TRUE(tube->isVisible());
+    EXPECT_EQ(tube->geometry(), QRect(650, 782, 620, 250));
+    EXPECT_EQ(tube->pens().size(), 2);
+    callback(frame, 7, QString());
+    EXPECT_FALSE(tube->isVisible());
+    // A megabyte of pen text is taken without harm.
+    frame->penTubePanel()->CallFunction(kp::flash::FormatInvoke(u"setPenList"_qs, QString(1 << 20, u'x')));
+    callback(frame, 5, u"0"_qs);
+    EXPECT_EQ(penColour(frame), 0x0000FFu);
+}
+
+TEST_F(YoungPupilFrame, WithoutAUserTheCustomColoursStayAsTheyAre) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(m_builder->currentUser(), nullptr);
+    frame->ShowPalettePanel(1);
+    QWidget* palette = panelOf(frame->palettePanel());
+    ASSERT_TRUE(palette);
+    callback(frame, 9, u"0x111111"_qs);
+    EXPECT_TRUE(palette->isVisible());
+    callback(frame, 11, u"0x111111"_qs);
+    EXPECT_FALSE(palette->isVisible());
+    callback(frame, 5, u"0"_qs); // no tube: nothing
+}
+
+TEST_F(YoungPupilFrame, TheDesktopStateMinimisesTheFrameAndKeepsTheWindowPanel) {
+    FakeBoardService service;
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(frame->deviceKindName(), u"UnifiedDevice"_qs) << "the board devices talk to the service window";
+    EXPECT_EQ(service.of({228}), QStringList{QStringLiteral("228,%1").arg(kp::frame::languageManager().GetLangID())})
+        << "the boards learn the interface language";
+    QWidget* window = frame->window();
+    QWidget* panel = panelOf(frame->windowPanel());
+    ASSERT_TRUE(panel);
+
+    service.requests.clear();
+    EXPECT_TRUE(frame->SetUIState(ID_UISTATE_DESKTOP, false));
+    EXPECT_TRUE(frame->SetUIState(ID_UISTATE_DESKTOP, false)) << "the same state again changes nothing";
+    EXPECT_EQ(service.of({220, 249}), QStringList({u"220,1"_qs, u"249,1"_qs}));
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_DESKTOP);
+    EXPECT_TRUE(window->isMinimized());
+    EXPECT_TRUE(panel->isVisible()) << "the Window panel stays over the desktop";
+    EXPECT_FALSE(frame->recycleBin()->isVisible());
+    EXPECT_FALSE(frame->IsFrameShown()) << "the frame is put away";
+    EXPECT_FALSE(frame->SetUIState(cmd::ID_UISTATE_WINDOW, false));
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_DESKTOP);
+
+    // A minimised frame stays on the desktop through the ticks.
+    frame->OnTimer(timerKeepOnTop);
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_DESKTOP);
+
+    // The panel's "Lesson" button brings back the write panel; the pen is not on the select tool.
+    service.requests.clear();
+    auto* windowPanel = qobject_cast<kp::flash::CKpWindowPanel*>(panel);
+    const int lesson = windowPanel->ButtonOf(u"ID_UISTATE_DESKTOP_RETURN"_qs);
+    ASSERT_GE(lesson, 0);
+    QTest::mouseClick(panel, Qt::LeftButton, {}, windowPanel->controls()[lesson].rect.center());
+    settle(20);
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_WRITE_PANEL);
+    EXPECT_FALSE(window->isMinimized());
+    EXPECT_TRUE(frame->recycleBin()->isVisible());
+    EXPECT_EQ(service.of({220, 249}), QStringList({u"220,0"_qs, u"249,0"_qs}));
+
+    // With the select tool the board keeps its select mode.
+    kp::ComPtr<IKpModules> modules;
+    frame->currentPresentation()->get_Modules(modules.put());
+    modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1);
+    frame->SetUIState(ID_UISTATE_DESKTOP, false);
+    service.requests.clear();
+    EXPECT_EQ(frame->RequestUIState(ID_UISTATE_WRITE_PANEL), 1);
+    EXPECT_EQ(service.of({220, 249}), QStringList({u"220,0"_qs, u"249,1"_qs}));
+    // In the write panel a request moves nothing.
+    window->move(5, 5);
+    EXPECT_EQ(frame->RequestUIState(ID_UISTATE_WRITE_PANEL), ID_UISTATE_WRITE_PANEL);
+    EXPECT_EQ(window->pos(), QPoint(5, 5));
+
+    // A frame restored while the state says desktop returns at the next tick.
+    frame->SetUIState(ID_UISTATE_DESKTOP, false);
+    window->showNormal();
+    settle();
+    frame->OnTimer(timerFrameRequest);
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_WRITE_PANEL);
+}
+
+TEST_F(YoungPupilFrame, TheBoardOfSolution104KeepsTheWindowPanelHidden) {
+    FakeBoardService service;
+    service.answers.insert(226, 104);
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_FALSE(frame->windowPanelAllowed());
+    frame->ShowFrame(1);
+    EXPECT_FALSE(panelOf(frame->windowPanel())->isVisible());
+    EXPECT_FALSE(frame->IsWindowPanelShown());
+}
+
+TEST_F(YoungPupilFrame, DisablingTheInterfaceStopsPanelsBinAndBoardInput) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    frame->ShowPalettePanel(1);
+    EXPECT_FALSE(frame->IsBoardInputSuspended());
+    // The main-frame object's request, as a plug-in sends it.
+    ASSERT_EQ(m_object->Require(u"disableUI"_qs), S_OK);
+    EXPECT_TRUE(frame->IsBoardInputSuspended());
+    EXPECT_FALSE(panelOf(frame->windowPanel())->isEnabled());
+    EXPECT_FALSE(panelOf(frame->palettePanel())->isEnabled());
+    EXPECT_FALSE(frame->recycleBin()->isEnabled());
+    ASSERT_EQ(m_object->Require(u"enableUI"_qs), S_OK);
+    EXPECT_FALSE(frame->IsBoardInputSuspended());
+    EXPECT_TRUE(panelOf(frame->windowPanel())->isEnabled());
+    EXPECT_TRUE(frame->recycleBin()->isEnabled());
+}
+
+TEST_F(YoungPupilFrame, KeepOnTopPutsThePanelAboveAnotherProgramsWindows) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QWidget* panel = panelOf(frame->windowPanel());
+    // In the write panel the panel is left where it is.
+    m_stacking.others = 3;
+    frame->KeepOnTop();
+    EXPECT_EQ(m_stacking.raised, 0);
+    frame->SetUIState(ID_UISTATE_DESKTOP, false);
+    frame->KeepOnTop();
+    EXPECT_TRUE(m_stacking.above.contains(panel));
+    EXPECT_EQ(m_stacking.raised, 2) << "made topmost, then above the other program's window";
+    // Only its own windows above it: nothing to do.
+    m_stacking.others = 0;
+    frame->KeepOnTop();
+    EXPECT_EQ(m_stacking.raised, 2);
+}
+
+TEST_F(YoungPupilFrame, TimersStaySilentWhileClosingAndACancelKeepsTheFrame) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    // The frame request 15 switches timer 35011.
+    frame->sendMessage(kWmFrameRequest, 15, 1);
+    EXPECT_TRUE(frame->timerRunning(timerFrameRequest));
+    frame->sendMessage(kWmFrameRequest, 15, 0);
+    EXPECT_FALSE(frame->timerRunning(timerFrameRequest));
+    EXPECT_EQ(frame->sendMessage(kWmAppRequest, 27, 0), 0) << "the launcher's requests are answered 0";
+
+    int asked = 0;
+    frame->closeDocuments = [&] { ++asked; return 2; };
+    frame->window()->close();
+    settle();
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(frame->window()->isVisible());
+    EXPECT_TRUE(panelOf(frame->windowPanel()));
+    EXPECT_FALSE(frame->closing());
+
+    frame->closeDocuments = [&] { ++asked; return 1; };
+    const HWND hwnd = reinterpret_cast<HWND>(frame->handle());
+    frame->window()->close();
+    settle();
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(frame->closing());
+    EXPECT_EQ(frame->windowPanel(), nullptr);
+    EXPECT_EQ(frame->palettePanel(), nullptr);
+    EXPECT_EQ(kp::win::GetProp(hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty)), 0u);
+    // Ticks after the close do nothing.
+    frame->window()->showNormal();
+    frame->SetUIState(ID_UISTATE_DESKTOP, true);
+    frame->OnTimer(timerKeepOnTop);
+    frame->OnTimer(timerItemBars);
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_DESKTOP);
+}
+
+TEST_F(YoungPupilFrame, TheWindowPanelsButtonOpensTheMaterialPanelWhoseTilesReachThePlugins) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
     EXPECT_EQ(frame->kind(), FrameWindowKind::YoungPupil);
     EXPECT_EQ(frame->FrameKind(), KpFrameKind::YoungPupil);
-    // The way to the panel: an entry of the Page menu and a button of the right bar, enabled.
-    QAction* effects = frame->commandAction(IDR_SLIDES_EFFECTS);
-    ASSERT_TRUE(effects);
-    QMenu* page = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12254"));
-    ASSERT_TRUE(page);
-    EXPECT_TRUE(page->actions().contains(effects));
-    ASSERT_TRUE(frame->toolBar(13048));
-    EXPECT_TRUE(frame->toolBar(13048)->actions().contains(effects));
-    frame->idleUpdate();
-    EXPECT_TRUE(effects->isEnabled()) << effects->toolTip().toStdString();
     EXPECT_EQ(frame->materialPanel(), nullptr) << "made on first use";
+    auto* windowPanel = qobject_cast<kp::flash::CKpWindowPanel*>(panelOf(frame->windowPanel()));
+    ASSERT_TRUE(windowPanel);
+    const int changes = windowPanel->ButtonOf(u"IDR_SLIDES_EFFECTS"_qs);
+    ASSERT_GE(changes, 0);
 
-    QCursor::setPos(QPoint(40, 50));
-    effects->trigger();
-    settle();
-    QWidget* panel = panelOf(frame);
+    const QPoint at = windowPanel->controls()[changes].rect.center();
+    QCursor::setPos(at);
+    QTest::mouseClick(windowPanel, Qt::LeftButton, {}, at);
+    settle(20);
+    QWidget* panel = panelOf(frame->materialPanel());
     ASSERT_TRUE(panel) << "the material panel did not open from " << CPreschoolEducationFrame::materialMovie().toStdString();
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->geometry(), expectedRect(QCursor::pos()));
+    EXPECT_EQ(panel->parentWidget(), frame->recycleBin()) << "the panel stands on the recycle bin";
 
     // The tiles and buttons as material.xml places them.
     m_events->plugin.clear();
@@ -134,7 +568,7 @@ TEST_F(YoungPupilFrame, ThePageMenuOpensTheMaterialPanelWhoseTilesReachThePlugin
 
     // The command toggles the same panel.
     EXPECT_TRUE(frame->OnFrameCommand(IDR_SLIDES_EFFECTS));
-    EXPECT_EQ(panelOf(frame), panel);
+    EXPECT_EQ(panelOf(frame->materialPanel()), panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_TRUE(frame->OnFrameCommand(IDR_SLIDES_EFFECTS));
     EXPECT_FALSE(panel->isVisible());
@@ -143,10 +577,10 @@ TEST_F(YoungPupilFrame, ThePageMenuOpensTheMaterialPanelWhoseTilesReachThePlugin
 
 TEST_F(YoungPupilFrame, ABoardKeyOpensThePanelAtItsPoint) {
     CPreschoolEducationFrame* frame = makeYoungFrame();
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    const QPoint right(screen.right() - 10, screen.top() + 30), left(screen.left() + 5, screen.top() + 40);
+    ASSERT_TRUE(frame);
+    const QPoint right(1900, 30), left(5, 40);
     EXPECT_TRUE(frame->ExecuteDeviceCommand(IDR_SLIDES_EFFECTS, QString(), 5, right));
-    QWidget* panel = panelOf(frame);
+    QWidget* panel = panelOf(frame->materialPanel());
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
     EXPECT_EQ(panel->geometry(), expectedRect(right));
@@ -160,7 +594,7 @@ TEST_F(YoungPupilFrame, ABoardKeyOpensThePanelAtItsPoint) {
 
 TEST_F(YoungPupilFrame, AScreenAnnotationTakesNoPageEffects) {
     CPreschoolEducationFrame* frame = makeYoungFrame();
-    ASSERT_TRUE(frame->currentPresentation());
+    ASSERT_TRUE(frame && frame->currentPresentation());
     // Asked for on a screen annotation: the user is told, no panel is made.
     showNewPage(frame, u"Transparent"_qs);
     ASSERT_EQ(frame->activeSlideType(), u"Transparent"_qs);
@@ -171,7 +605,7 @@ TEST_F(YoungPupilFrame, AScreenAnnotationTakesNoPageEffects) {
     // Open on an ordinary page, the panel goes when a screen annotation comes.
     showNewPage(frame, u"EarlyChildhoodEducationSlide"_qs);
     EXPECT_TRUE(frame->OnFrameCommand(IDR_SLIDES_EFFECTS));
-    QWidget* panel = panelOf(frame);
+    QWidget* panel = panelOf(frame->materialPanel());
     ASSERT_TRUE(panel);
     EXPECT_TRUE(panel->isVisible());
     showNewPage(frame, u"Transparent"_qs);
@@ -187,8 +621,7 @@ TEST_F(YoungPupilFrame, AScreenAnnotationTakesNoPageEffects) {
 
 TEST_F(YoungPupilFrame, ATileTakesTheSelectedPictureIntoThePreschoolWorkspace) {
     CPreschoolEducationFrame* frame = makeYoungFrame();
-    frame->window()->resize(1200, 800);
-    settle();
+    ASSERT_TRUE(frame);
     IKpPresentation* lesson = frame->currentPresentation();
     ASSERT_TRUE(lesson);
     const QString plugins = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
@@ -219,7 +652,7 @@ TEST_F(YoungPupilFrame, ATileTakesTheSelectedPictureIntoThePreschoolWorkspace) {
     items->get_Count(&before);
 
     ASSERT_TRUE(frame->OnFrameCommand(IDR_SLIDES_EFFECTS));
-    QWidget* panel = panelOf(frame);
+    QWidget* panel = panelOf(frame->materialPanel());
     ASSERT_TRUE(panel);
     QTest::mouseClick(panel, Qt::LeftButton, {}, QPoint(26, 26)); // Rotate
     settle(50);
@@ -231,4 +664,222 @@ TEST_F(YoungPupilFrame, ATileTakesTheSelectedPictureIntoThePreschoolWorkspace) {
     selection->Count(&selected);
     EXPECT_EQ(selected, 0) << "the selection is cleared";
     manager->Uninit(KpVariant(int32_t(0)));
+}
+
+// On an X display, as a child does it: the Window panel's "Pens" button
+// opens the pen tube, a click picks its second pen, and a drag on the page
+// draws in that pen's colour.
+TEST_F(YoungPupilFrame, XTestPicksAPenFromThePenTubeAndDrawsInItsColour) {
+    if (QGuiApplication::platformName() != u"xcb") GTEST_SKIP() << "needs an X display (the ctest entry runs it under Xvfb)";
+    kptest::XInput input;
+    if (!input.ok()) GTEST_SKIP() << "no X display to drive";
+    const QRect real = QGuiApplication::primaryScreen()->geometry();
+    m_screens.setScreens({{real, true, {}}});
+    makeUser();
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    auto* windowPanel = qobject_cast<kp::flash::CKpWindowPanel*>(panelOf(frame->windowPanel()));
+    ASSERT_TRUE(windowPanel);
+    ASSERT_TRUE(kptest::waitFor([&] { return windowPanel->isVisible() && frame->window()->isVisible(); }));
+    settle(300);
+
+    const int pens = windowPanel->ButtonOf(u"ID_PEN_TUBE"_qs);
+    ASSERT_GE(pens, 0);
+    input.click(windowPanel->mapToGlobal(windowPanel->controls()[pens].rect.center()));
+    ASSERT_TRUE(kptest::waitFor([&] { return panelOf(frame->penTubePanel()) && panelOf(frame->penTubePanel())->isVisible(); }))
+        << "the pen tube did not open";
+    auto* tube = qobject_cast<kp::flash::CKpPenTubePanel*>(panelOf(frame->penTubePanel()));
+    ASSERT_TRUE(tube);
+    ASSERT_EQ(tube->pens().size(), 2);
+    settle(300);
+    input.click(tube->mapToGlobal(tube->penRect(1).center()));
+    ASSERT_TRUE(kptest::waitFor([&] { return penColour(frame) == 0x00A000u; })) << "the green pen was not picked";
+
+    // A stroke across the upper middle of the page.
+    const QRect area(real.left() + real.width() / 3, real.top() + real.height() / 5, real.width() / 3, 60);
+    Display* x = input.display();
+    input.moveTo(area.topLeft() + QPoint(0, 30));
+    XTestFakeButtonEvent(x, 1, 1, 0);
+    XFlush(x);
+    for (int i = 1; i <= 16; ++i) {
+        input.moveTo(area.topLeft() + QPoint(area.width() * i / 16, 30));
+        settle(15);
+    }
+    XTestFakeButtonEvent(x, 1, 0, 0);
+    XFlush(x);
+    settle(400);
+    const QImage shot = input.screen();
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    shot.save(QStringLiteral(KP_SCREENSHOT_DIR "/young-pen-tube-stroke.png"));
+    int green = 0;
+    for (int yy = area.top(); yy <= area.bottom(); ++yy)
+        for (int xx = area.left(); xx <= area.right(); ++xx) {
+            const QColor c = shot.pixelColor(xx, yy);
+            if (c.green() > 120 && c.red() < 60 && c.blue() < 60) ++green;
+        }
+    EXPECT_GT(green, area.width()) << "no stroke in the green pen's colour";
+}
+
+// The Window panel's buttons and the quick pens through the frame's command road.
+TEST_F(YoungPupilFrame, TheWindowPanelsButtonsAndTheQuickPensRunTheirCommands) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    auto* panel = qobject_cast<kp::flash::CKpWindowPanel*>(panelOf(frame->windowPanel()));
+    ASSERT_TRUE(panel);
+    const auto press = [&](const char16_t* name) {
+        const int i = panel->ButtonOf(QString::fromUtf16(name));
+        ASSERT_GE(i, 0) << QString::fromUtf16(name).toStdString();
+        QTest::mouseClick(panel, Qt::LeftButton, {}, panel->controls()[i].rect.center());
+        settle(20);
+    };
+    const auto count = [&] {
+        LONG n = 0;
+        slides(frame)->get_SlideCount(&n);
+        return n;
+    };
+    const auto active = [&] {
+        int32_t index = -1;
+        slides(frame)->get_ShowSlideID(&index);
+        return LONG(index);
+    };
+    const LONG pages = count();
+    press(u"IDR_SLIDE_NEW");
+    EXPECT_EQ(count(), pages + 1);
+    const LONG last = active();
+    press(u"ID_SLIDE_PRE");
+    EXPECT_EQ(active(), last - 1);
+    press(u"ID_SLIDE_NEXT");
+    EXPECT_EQ(active(), last);
+    ULONG module = 0;
+    press(u"ID_ITEM_SELECT");
+    penProperty(frame, &module);
+    EXPECT_EQ(module, 6u);
+
+    // The brush, then the eraser; 42688 goes back to the brush in red, 42691 to the eraser.
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_STROKE_BRUSH));
+    press(u"ID_ITEM_DELETE_ITEM");
+    penProperty(frame, &module);
+    const ULONG eraser = module;
+    EXPECT_NE(eraser, 2u);
+    EXPECT_TRUE(frame->OnFrameCommand(42688));
+    penProperty(frame, &module);
+    EXPECT_EQ(module, 2u) << "back to the last stroke tool";
+    ULONG argb = 0;
+    penProperty(frame)->GetDrawColor(&argb);
+    EXPECT_EQ(argb, 0xFFFF0000u);
+    EXPECT_TRUE(frame->OnFrameCommand(42691));
+    penProperty(frame, &module);
+    EXPECT_EQ(module, eraser) << "back to the last eraser";
+    // A language command is answered through message 10438 one message later; unknown ids are refused.
+    EXPECT_FALSE(frame->OnFrameCommand(0));
+    EXPECT_FALSE(frame->OnFrameCommand(65535));
+}
+
+// The tool commands: the highlighter block, the maths tools told to the
+// plug-in, the document camera without a selected camera, the idle checks.
+TEST_F(YoungPupilFrame, ToolCommandsSwitchPensTellTheMathsPluginAndCheckTheTool) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    ULONG module = 0;
+    for (int32_t id = 37067; id <= 37086; ++id) {
+        EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT));
+        EXPECT_TRUE(frame->OnFrameCommand(id));
+        penProperty(frame, &module);
+        EXPECT_EQ(module, 5u) << id;
+    }
+    EXPECT_TRUE(frame->OnFrameCommand(37048));
+    penProperty(frame, &module);
+    EXPECT_EQ(module, 3u) << "the laser pen";
+
+    m_events->plugin.clear();
+    EXPECT_TRUE(frame->OnFrameCommand(39736));
+    EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:MathematicsPlugIn.ID_MATH_2D_NormalPentagon"_qs});
+
+    // Saving the camera's picture with nothing selected asks nothing (a dialog would block here).
+    EXPECT_TRUE(frame->OnFrameCommand(43051));
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_VISUALIZER));
+    penProperty(frame, &module);
+    EXPECT_EQ(module, 29u);
+
+    // The idle update checks the tool of the pen in use, and only it.
+    kp::ComPtr<IKpModules> modules;
+    frame->currentPresentation()->get_Modules(modules.put());
+    modules->ProcessSwitchModule(16, 2, KpVariant(QString()), -1);
+    frame->idleUpdate();
+    EXPECT_TRUE(m_builder->GetCheck(36523));
+    EXPECT_FALSE(m_builder->GetCheck(37028));
+    EXPECT_TRUE(frame->OnFrameCommand(37028));
+    frame->idleUpdate();
+    EXPECT_TRUE(m_builder->GetCheck(37028));
+    EXPECT_FALSE(m_builder->GetCheck(36523));
+}
+
+// The Window panel's File, Resources and Tools buttons open their popups at
+// the pointer; commands without a handler are greyed; Escape closes them.
+TEST_F(YoungPupilFrame, TheWindowPanelsPopupsOpenAtThePointerWithTheirCommands) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    auto* panel = qobject_cast<kp::flash::CKpWindowPanel*>(panelOf(frame->windowPanel()));
+    ASSERT_TRUE(panel);
+    struct Case {
+        const char16_t* button;
+        int32_t popup;
+        QList<int32_t> enabled, greyed;
+    } cases[] = {
+        {u"IDR_PRESCHOOLEDU_FILE", 12272, {35353, 35356, 35354, 35355, 35360, 35366, 35311}, {}},
+        {u"IDR_PRESCHOOLEDU_RESOURCE", 12275, {37210}, {37209, 37211}},
+        {u"IDR_PRESCHOOLEDU_SUB_TOOLS", 12276, {39736, 43045}, {37929, 37933}},
+    };
+    for (const Case& c : cases) {
+        const int i = panel->ButtonOf(QString::fromUtf16(c.button));
+        ASSERT_GE(i, 0);
+        const QPoint at = panel->controls()[i].rect.center();
+        QCursor::setPos(panel->mapToGlobal(at));
+        QTest::mouseClick(panel, Qt::LeftButton, {}, at);
+        settle(30);
+        QMenu* popup = frame->commandPopup();
+        ASSERT_TRUE(popup) << c.popup;
+        EXPECT_EQ(popup->objectName(), QStringLiteral("Popup%1").arg(c.popup));
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_TRUE(popup->isTearOffEnabled());
+        EXPECT_LT((popup->geometry().topLeft() - QCursor::pos()).manhattanLength(), 40) << "at the pointer";
+        QHash<int32_t, bool> shown;
+        for (QAction* a : popup->actions()) shown.insert(a->data().toInt(), a->isEnabled());
+        for (int32_t id : c.enabled) EXPECT_TRUE(shown.value(id, false)) << id;
+        for (int32_t id : c.greyed) {
+            EXPECT_TRUE(shown.contains(id)) << id;
+            EXPECT_FALSE(shown.value(id, true)) << id;
+        }
+        QTest::keyClick(popup, Qt::Key_Escape);
+        settle(30);
+        EXPECT_FALSE(frame->commandPopup() && frame->commandPopup()->isVisible()) << "Escape closes it";
+    }
+}
+
+// The bar controls as the young-pupil frame's bars get them.
+TEST(YoungPupilControls, SlidersAndLineButtonsCarryTheirRangesAndValues) {
+    const ControlShape width = youngControlForCommand(37553, 0);
+    EXPECT_EQ(width.kind, ControlKind::LinePopup);
+    EXPECT_EQ(width.children, QList<int32_t>({37560, 37561, 37562, 37641}));
+    EXPECT_EQ(std::tuple(width.width, width.minimum, width.maximum, width.position), std::tuple(160, 1, 30, 5));
+    const ControlShape volume = youngControlForCommand(42597, 0);
+    EXPECT_EQ(volume.kind, ControlKind::Slider);
+    EXPECT_EQ(std::tuple(volume.width, volume.minimum, volume.maximum), std::tuple(80, -5000, 0));
+    EXPECT_EQ(controlForCommand(42597, 0).minimum, 0) << "the standard frame's volume stays 0..10";
+
+    const ControlShape heads = youngControlForCommand(37573, 0);
+    QList<int32_t> caps;
+    for (int32_t id : heads.children) {
+        const std::optional<LineButtonValues> v = lineButtonValues(id);
+        ASSERT_TRUE(v) << id;
+        EXPECT_EQ(v->width, 8.f);
+        EXPECT_EQ(v->dash, 0);
+        EXPECT_EQ(v->endCap, 16);
+        caps << v->startCap;
+    }
+    EXPECT_EQ(caps, QList<int32_t>({2, 1, 3, 17, 18, 19, 20}));
+    EXPECT_EQ(lineButtonValues(37599), (LineButtonValues{8.f, 4, 16, 16}));
+    EXPECT_EQ(lineButtonValues(37621), (LineButtonValues{8.f, 0, 16, 20}));
+    EXPECT_EQ(lineButtonValues(37561), (LineButtonValues{5.f, 0, 16, 16}));
+    EXPECT_FALSE(lineButtonValues(37574));
 }

@@ -1,0 +1,84 @@
+// One 500 ms tick of the young-pupil frame on the desktop: keeping the
+// Window panel above 50 windows of another program (the stacking walk) and
+// asking the lesson for its Office-document bar. Goal: within 2 ms.
+#include "frame/window/KpPreschoolEducationFrame.h"
+#include "platform/ui/KpWindowStacking.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <memory>
+#include <vector>
+#include "tests/support/KpTestApp.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+// 50 viewable windows of another process above the panel.
+class OtherProgramsWindows : public kp::ui::WindowStacking {
+public:
+    int raised = 0;
+    bool isAbove(QWidget*) override { return true; }
+    void setAbove(QWidget*) override { ++raised; }
+    std::vector<kp::ui::StackedWindow> windowsAbove(QWidget*) override {
+        std::vector<kp::ui::StackedWindow> list;
+        list.reserve(50);
+        // The panel's own process owns the nearest 49, the farthest belongs to another.
+        for (int i = 0; i < 50; ++i) list.push_back({uint64_t(0x400000 + i), i < 49 ? ownPid : ownPid + 1, true});
+        return list;
+    }
+    int64_t ownPid = 0;
+};
+} // namespace
+
+static void BM_YoungFrameDesktopTick(benchmark::State& state) {
+    kptest::ensureWidgetApp("bench_frame_window");
+    auto frame = std::make_unique<kp::frame::CPreschoolEducationFrame>();
+    OtherProgramsWindows windows;
+    windows.ownPid = frame->processId;
+    frame->stacking = &windows;
+    if (!frame->create()) {
+        state.SkipWithError("the young-pupil frame could not be created (Window panel files missing?)");
+        return;
+    }
+    frame->SetUIState(kp::frame::ID_UISTATE_DESKTOP, false);
+    QCoreApplication::processEvents();
+    if (!frame->IsWindowPanelShown()) {
+        state.SkipWithError("the Window panel is not shown on the desktop");
+        return;
+    }
+    for (auto _ : state) frame->OnTimer(kp::frame::timerKeepOnTop);
+    state.counters["raised_per_tick"] = benchmark::Counter(double(windows.raised) / double(state.iterations()));
+}
+BENCHMARK(BM_YoungFrameDesktopTick)->Unit(benchmark::kMicrosecond);
+
+// The same walk on a real X display (run under Xvfb with QT_QPA_PLATFORM=xcb):
+// 50 windows of this process stacked above the panel, each looked at for
+// its process, none of another; skipped on other platforms.
+static void BM_DisplayStackingWalkOver50Windows(benchmark::State& state) {
+    kptest::ensureWidgetApp("bench_frame_window");
+    if (QGuiApplication::platformName() != u"xcb") {
+        state.SkipWithError("needs an X display");
+        return;
+    }
+    QWidget panel;
+    panel.setGeometry(0, 0, 200, 200);
+    panel.show();
+    std::vector<std::unique_ptr<QWidget>> above;
+    for (int i = 0; i < 50; ++i) {
+        above.push_back(std::make_unique<QWidget>());
+        above.back()->setGeometry(10 + i, 10 + i, 100, 100);
+        above.back()->show();
+    }
+    // A window manager frames and stacks the new windows first.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    kp::ui::WindowStacking& z = kp::ui::desktopStacking();
+    const int64_t self = QCoreApplication::applicationPid();
+    for (auto _ : state) benchmark::DoNotOptimize(z.otherProcessAbove(&panel, self));
+    state.counters["windows_above"] = double(z.windowsAbove(&panel).size());
+}
+BENCHMARK(BM_DisplayStackingWalkOver50Windows)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,245 @@
+// The young-pupil edition as a child meets it in the running program
+// (Marmalo --mode 8 under a window manager, driven through XTest and looked
+// at on the screen): the frame covers the screen without menu bar, the
+// Window panel's buttons stand on the screen's edges and the recycle bin near
+// the bottom-right corner; the palette's colour draws a stroke in that
+// colour; the material panel opens; the desktop state and back through the
+// Window panel's button; a second start hands over to the running frame;
+// Exit ends the program. Without the Window panel's button file the program
+// does not come up. The display's stacking keeps a window above others.
+#include "frame/window/KpPreschoolEducationFrame.h"
+#include "platform/flash/KpFlashInvoke.h"
+#include "platform/flash/KpMovieHost.h"
+#include "platform/flash/panels/KpPalettePanel.h"
+#include "platform/flash/panels/KpWindowPanel.h"
+#include "platform/ui/KpWindowStacking.h"
+#include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ProgramScreenKit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QWindow>
+
+#include <memory>
+
+using namespace kptest;
+using kp::frame::CPreschoolEducationFrame;
+
+namespace {
+
+const QRgb kWhite = qRgb(255, 255, 255), kBlack = qRgb(0, 0, 0);
+
+QString shippedPanelData(const QString& movie) {
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/Image/Interface/Neutrality/") + movie;
+}
+
+// The panels' buttons where the program lays them out: the same panels made
+// here from the shipped files at the program's places.
+class PanelLayout {
+public:
+    explicit PanelLayout(QSize screen) : m_screen(screen) {
+        kp::flash::RegisterWindowPanel();
+        kp::flash::RegisterPalettePanel();
+        m_window.reset(qobject_cast<kp::flash::CKpWindowPanel*>(kp::flash::KpMovieHost::Open(shippedPanelData(u"Window.swf"_qs))));
+        // Laid out as shown, but not on the screen.
+        if (m_window) {
+            m_window->setAttribute(Qt::WA_DontShowOnScreen);
+            m_window->setGeometry(QRect(QPoint(), screen));
+            m_window->show();
+            m_window->CallFunction(kp::flash::FormatInvoke(
+                u"onInteractive"_qs, CPreschoolEducationFrame::interactiveArgument(u"/d/"_qs, u"/i/"_qs, screen.width())));
+        }
+        m_palette.reset(qobject_cast<kp::flash::CKpPalettePanel*>(kp::flash::KpMovieHost::Open(shippedPanelData(u"Palette.swf"_qs))));
+        if (m_palette) {
+            m_palette->setAttribute(Qt::WA_DontShowOnScreen);
+            m_palette->setGeometry(CPreschoolEducationFrame::palettePanelRect(screen));
+            m_palette->show();
+        }
+    }
+    bool ok() const { return m_window && m_palette; }
+    QPoint button(const QString& command) const {
+        const int i = m_window->ButtonOf(command);
+        return i >= 0 ? m_window->controls()[i].rect.center() : QPoint(-1, -1);
+    }
+    QRect buttonRect(const QString& command) const {
+        const int i = m_window->ButtonOf(command);
+        return i >= 0 ? m_window->controls()[i].rect : QRect();
+    }
+    // The palette's colour of that value on the screen.
+    QPoint colour(QRgb rgb) const {
+        for (int i = 0; i < m_palette->colours().size(); ++i)
+            if ((m_palette->colours()[i].rgb() & 0xFFFFFF) == (rgb & 0xFFFFFF))
+                return CPreschoolEducationFrame::palettePanelRect(m_screen).topLeft() + m_palette->colourRect(i).center();
+        return QPoint(-1, -1);
+    }
+
+private:
+    QSize m_screen;
+    std::unique_ptr<kp::flash::CKpWindowPanel> m_window;
+    std::unique_ptr<kp::flash::CKpPalettePanel> m_palette;
+};
+
+class YoungPupilProgram : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        QString why;
+        if (!m_screen.ready(&why)) GTEST_SKIP() << why.toStdString();
+        if (!qEnvironmentVariableIsSet("KP_TEST_WINDOW_MANAGER")) GTEST_SKIP() << "runs under a window manager (openbox)";
+    }
+    ProgramOnScreen m_screen;
+};
+
+} // namespace
+
+TEST_F(YoungPupilProgram, ComesUpFullScreenDrawsGoesToTheDesktopAndBackAndHandsOver) {
+    const QImage before = screenShot();
+    const QSize size = before.size();
+    PanelLayout layout(size);
+    ASSERT_TRUE(layout.ok()) << "the shipped panel files";
+
+    RunningProgram run;
+    ASSERT_TRUE(run.start(QStringLiteral(KP_MARMALO), {u"--mode"_qs, u"8"_qs})) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    // ProgramOnScreen drives the same program.
+    ASSERT_TRUE(turnUntil([] { return areasOf(screenShot(), kWhite, 40000, 2).size() > 0; }, 20000));
+    pause(800);
+    const QImage started = screenShot();
+    keepShot(started, "young-1-started");
+    // The page covers the screen from its top edge: no caption, no menu bar, no toolbar.
+    EXPECT_GT(pixelsNear(started, QRect(100, 0, size.width() - 200, 60), kWhite, 4), (size.width() - 200) * 60 * 95 / 100)
+        << "the top of the screen is not the page";
+    const QList<QRect> page = areasOf(started, kWhite, 40000, 2);
+    ASSERT_FALSE(page.isEmpty());
+    EXPECT_GT(page.first().width(), size.width() * 9 / 10);
+    EXPECT_GT(page.first().height(), size.height() * 9 / 10);
+    // The Window panel's buttons on the edges, the recycle bin near the bottom-right corner.
+    for (const char16_t* name : {u"IDR_PRESCHOOLEDU_FILE", u"ID_PEN_TUBE", u"ID_UISTATE_DESKTOP_RETURN"}) {
+        const QRect b = layout.buttonRect(QString::fromUtf16(name));
+        ASSERT_TRUE(b.isValid());
+        EXPECT_GT(b.width() * 4 - pixelsNear(started, QRect(b.left(), b.top(), b.width(), 2), kWhite, 30), 0)
+            << "no button edge at " << QString::fromUtf16(name).toStdString();
+    }
+    const QRect bin(CPreschoolEducationFrame::recycleBinPoint(size), QSize(64, 64));
+    EXPECT_GT(bin.width() * bin.height() - pixelsNear(started, bin, kWhite, 30), 400) << "no recycle bin";
+
+    // Colours > blue, then a stroke on the page: blue ink.
+    m_screen.click(layout.button(u"ID_PALETTE"_qs));
+    const QRect paletteRect = CPreschoolEducationFrame::palettePanelRect(size);
+    const QRgb blue = qRgb(0, 0, 255);
+    const bool paletteShown = turnUntil([&] { return pixelsNear(screenShot(), paletteRect, blue, 10) > 200; }, 5000);
+    keepShot(screenShot(), "young-2-palette");
+    ASSERT_TRUE(paletteShown) << "the palette did not come";
+    m_screen.click(layout.colour(blue));
+    const QRect strokeArea(size.width() / 3, size.height() / 5, size.width() / 3, 80);
+    m_screen.drag(strokeArea.topLeft() + QPoint(0, 40), strokeArea.topRight() + QPoint(0, 40));
+    const QImage drawn = screenShot();
+    keepShot(drawn, "young-3-stroke");
+    EXPECT_GT(pixelsNear(drawn, strokeArea, blue, 40), strokeArea.width()) << "no blue stroke on the page";
+
+    // Changes: the material panel beside the button, in the left half.
+    m_screen.click(layout.button(u"IDR_SLIDES_EFFECTS"_qs));
+    pause(600);
+    const QRect material = CPreschoolEducationFrame::materialPanelRect(layout.button(u"IDR_SLIDES_EFFECTS"_qs), size);
+    const QImage withMaterial = screenShot();
+    keepShot(withMaterial, "young-4-material");
+    EXPECT_LT(pixelsNear(withMaterial, material, kWhite, 4), material.width() * material.height() * 9 / 10)
+        << "the material panel did not open";
+    m_screen.click(layout.button(u"IDR_SLIDES_EFFECTS"_qs));
+
+    // Lesson: the frame goes, the Window panel stays over the (black) desktop.
+    m_screen.click(layout.button(u"ID_UISTATE_DESKTOP_RETURN"_qs));
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), strokeArea, kBlack, 10) > strokeArea.width() * strokeArea.height() / 2; }, 8000))
+        << "the frame did not leave the screen";
+    pause(600);
+    const QImage desktop = screenShot();
+    keepShot(desktop, "young-5-desktop");
+    const QRect lesson = layout.buttonRect(u"ID_UISTATE_DESKTOP_RETURN"_qs);
+    EXPECT_GT(pixelsNear(desktop, lesson.adjusted(4, 4, -4, -4), kWhite, 40), lesson.width() * lesson.height() / 3)
+        << "the Window panel's button is not over the desktop";
+    EXPECT_LT(pixelsNear(desktop, bin, kWhite, 30) + pixelsNear(desktop, bin, qRgb(40, 160, 110), 60), 100)
+        << "the recycle bin stays with the frame";
+    // And back through the same button, with the stroke still there.
+    m_screen.click(layout.button(u"ID_UISTATE_DESKTOP_RETURN"_qs));
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), strokeArea, blue, 40) > strokeArea.width(); }, 8000))
+        << "the frame did not come back";
+    keepShot(screenShot(), "young-6-back");
+
+    // File: its popup opens at the pointer; torn off, it floats as a window of its own.
+    const QPoint file = layout.button(u"IDR_PRESCHOOLEDU_FILE"_qs);
+    m_screen.click(file);
+    pause(500);
+    const QImage popup = screenShot();
+    keepShot(popup, "young-7-file-popup");
+    const QRect below(file, QSize(120, 100));
+    EXPECT_LT(pixelsNear(popup, below, kWhite, 4), below.width() * below.height() * 9 / 10) << "no popup at the pointer";
+    m_screen.click(file + QPoint(40, 4)); // the popup's tear-off line
+    const bool floating = turnUntil([] { return windowTitled(u"File"_qs).has_value(); }, 5000);
+    keepShot(screenShot(), "young-8-torn-off");
+    EXPECT_TRUE(floating) << "the torn-off popup does not float";
+    if (floating) {
+        m_screen.focus(u"File"_qs);
+        m_screen.key(0x1B); // Escape
+        EXPECT_TRUE(turnUntil([] { return !windowTitled(u"File"_qs).has_value(); }, 5000)) << "Escape leaves it open";
+    }
+
+    // A second start hands over to the running frame and ends.
+    QProcess second;
+    second.setProcessEnvironment(run.process.processEnvironment());
+    second.start(QStringLiteral(KP_MARMALO), {u"--mode"_qs, u"8"_qs});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0) << QString::fromLocal8Bit(second.readAll()).toStdString();
+    EXPECT_EQ(run.process.state(), QProcess::Running);
+
+    // Exit ends the program.
+    m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
+    EXPECT_EQ(run.waitForExit(20000), 0);
+}
+
+TEST_F(YoungPupilProgram, WithoutTheWindowPanelsButtonFileTheProgramDoesNotComeUp) {
+    RunningProgram run;
+    const QString program = run.programCopy(QStringLiteral(KP_MARMALO), {u"Image"_qs});
+    // The picture folder as built, but without Window.xml.
+    const QDir built(QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + u"/Image"_qs);
+    const QString image = QFileInfo(program).absolutePath() + u"/Image"_qs;
+    const std::function<void(const QString&, const QString&)> mirror = [&](const QString& from, const QString& to) {
+        QDir().mkpath(to);
+        for (const QFileInfo& entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+            if (entry.fileName() == u"Window.xml") continue;
+            if (entry.isDir() && (entry.fileName() == u"Interface" || entry.fileName() == u"Neutrality"))
+                mirror(entry.absoluteFilePath(), to + u'/' + entry.fileName());
+            else QFile::link(entry.absoluteFilePath(), to + u'/' + entry.fileName());
+        }
+    };
+    mirror(built.path(), image);
+    ASSERT_FALSE(QFileInfo::exists(image + u"/Interface/Neutrality/Window.xml"_qs));
+    ASSERT_TRUE(QFileInfo::exists(image + u"/Interface/Neutrality/Window.swf"_qs));
+    run.start(program, {u"--mode"_qs, u"8"_qs}); // its message window may show for a moment
+    EXPECT_EQ(run.waitForExit(20000), 3);
+    EXPECT_TRUE(QString::fromLocal8Bit(run.process.readAll()).contains(u"Window panel"_qs));
+}
+
+// The display's stacking as the frame's upkeep reads and changes it: the
+// window shown later lies above, names this process, and goes below once the
+// first window is asked to be kept above the others.
+TEST_F(YoungPupilProgram, TheDisplaysStackingNamesTheWindowsAboveAndKeepsOneOnTop) {
+    kp::ui::WindowStacking& z = kp::ui::desktopStacking();
+    QWidget below, above;
+    below.setGeometry(100, 100, 300, 200);
+    above.setGeometry(200, 150, 300, 200);
+    below.show();
+    ASSERT_TRUE(turnUntil([&] { return below.isVisible() && below.windowHandle() && below.windowHandle()->isExposed(); }, 5000));
+    above.show();
+    ASSERT_TRUE(turnUntil([&] { return above.windowHandle() && above.windowHandle()->isExposed(); }, 5000));
+    const int64_t self = int64_t(QCoreApplication::applicationPid());
+    const auto ours = [&](QWidget* w) {
+        int n = 0;
+        for (const kp::ui::StackedWindow& s : z.windowsAbove(w)) n += s.viewable && s.pid == self;
+        return n;
+    };
+    ASSERT_TRUE(turnUntil([&] { return ours(&below) == 1; }, 5000)) << "the later window is not listed above the first";
+    EXPECT_FALSE(z.isAbove(&below));
+    z.setAbove(&below);
+    EXPECT_TRUE(turnUntil([&] { return z.isAbove(&below); }, 5000)) << "the window manager did not keep it above";
+    EXPECT_TRUE(turnUntil([&] { return ours(&below) == 0 && ours(&above) == 1; }, 5000)) << "the first window did not come on top";
+}
