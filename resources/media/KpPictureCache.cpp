@@ -1,8 +1,10 @@
 #include "resources/media/KpPictureCache.h"
 
+#include "helpers/KpPdfPictureData.h"
 #include "resources/KpStoweryHelpers.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
@@ -204,6 +206,26 @@ QImage KpPictureCache::Image(const PictureRef& picture, QSize size) {
     if (it != d->decoded.end()) return it->image;  // decoded meanwhile by another thread
     d->keep(picture.get(), size, image);
     return image;
+}
+
+bool KpPictureCache::PdfHoldsFile(const PictureRef& picture) {
+    if (!picture || picture->m_container) return false;
+    {
+        std::lock_guard lock(d->mutex);
+        if (picture->m_failed || !picture->m_usable) return false;
+        if (picture->m_pdfHoldsFile >= 0) return picture->m_pdfHoldsFile == 1;
+    }
+    bool holds = false;
+    if (picture->m_format == "png" || picture->isJpeg()) {
+        QFile file(picture->m_path);
+        if (file.open(QIODevice::ReadOnly)) {
+            const std::optional<kp::pdfpicture::ImageStream> stream = kp::pdfpicture::ImageStreamOf(file.readAll(), true);
+            holds = stream && QSize(stream->width, stream->height) == picture->m_size;
+        }
+    }
+    std::lock_guard lock(d->mutex);
+    picture->m_pdfHoldsFile = holds ? 1 : 0;
+    return holds;
 }
 
 int KpPictureCache::DecodedCount() const {
