@@ -12,7 +12,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <stop_token>
+#include <thread>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -151,6 +156,39 @@ uint8_t dosTimeHighByte(time_t mtime) {
 
 constexpr size_t kPiece = 256 * 1024;
 constexpr int kEncryptionHeader = 12;
+// Encrypted entries from this size on are decrypted on a thread of their own.
+constexpr uint64_t kPipedFrom = 1 << 20;
+
+// The decrypted pieces of an entry on their way from its reading thread,
+// a few at a time.
+struct RawPipe {
+    struct Piece {
+        std::vector<uint8_t> bytes;
+        zip_int64_t size = 0;  // 0: the end; negative: failed with `error`
+        QString error;
+    };
+    static constexpr size_t kAhead = 4;
+    std::mutex lock;
+    std::condition_variable_any changed;
+    std::deque<Piece> pieces;
+
+    // False when the reader is asked to stop.
+    bool put(Piece&& piece, std::stop_token stop) {
+        std::unique_lock hold(lock);
+        if (!changed.wait(hold, stop, [&] { return pieces.size() < kAhead; })) return false;
+        pieces.push_back(std::move(piece));
+        changed.notify_all();
+        return true;
+    }
+    Piece take() {
+        std::unique_lock hold(lock);
+        changed.wait(hold, [&] { return !pieces.empty(); });
+        Piece piece = std::move(pieces.front());
+        pieces.pop_front();
+        changed.notify_all();
+        return piece;
+    }
+};
 } // namespace
 
 int Archive::readDirect(int64_t index, const QByteArray& password, uint64_t maxBytes, char* into,
@@ -229,22 +267,59 @@ int Archive::readDirect(int64_t index, const QByteArray& password, uint64_t maxB
     // Exactly the stored bytes are read: libzip takes the raw bytes of a
     // stored entry for its plain ones and would check their CRC at the end.
     uint64_t left = s.comp_size - (encrypted ? kEncryptionHeader : 0);
+    // A large encrypted entry is read and decrypted on a thread of its own,
+    // a few pieces ahead, while this one inflates: the two take about as
+    // long. From its start the thread alone touches the file and the keys.
+    RawPipe pipe;
+    std::jthread reader;
+    if (keys && left >= kPipedFrom) {
+        reader = std::jthread([&pipe, file, &keys, left](std::stop_token stop) mutable {
+            while (left > 0 && !stop.stop_requested()) {
+                RawPipe::Piece piece;
+                piece.bytes.resize(size_t(std::min<uint64_t>(kPiece, left)));
+                piece.size = zip_fread(file, piece.bytes.data(), piece.bytes.size());
+                if (piece.size < 0) piece.error = QString::fromUtf8(zip_file_strerror(file));
+                if (piece.size > 0) {
+                    left -= uint64_t(piece.size);
+                    keys->decrypt(piece.bytes.data(), size_t(piece.size));
+                }
+                const bool last = piece.size <= 0;
+                if (!pipe.put(std::move(piece), stop) || last) return;
+            }
+            pipe.put(RawPipe::Piece{}, stop);  // the end
+        });
+    }
+    RawPipe::Piece current;
     for (;;) {
-        const zip_int64_t n = left ? zip_fread(file, raw.data(), std::min<uint64_t>(raw.size(), left)) : 0;
-        if (n < 0) {
-            *why = QString::fromUtf8(zip_file_strerror(file));
-            return -1;
+        zip_int64_t n = 0;
+        uint8_t* data = raw.data();
+        if (reader.joinable()) {
+            current = pipe.take();
+            n = current.size;
+            data = current.bytes.data();
+            if (n < 0) {
+                *why = current.error;
+                return -1;
+            }
+        } else {
+            n = left ? zip_fread(file, raw.data(), std::min<uint64_t>(raw.size(), left)) : 0;
+            if (n < 0) {
+                *why = QString::fromUtf8(zip_file_strerror(file));
+                return -1;
+            }
+            if (n > 0) {
+                left -= uint64_t(n);
+                if (keys) keys->decrypt(raw.data(), size_t(n));
+            }
         }
         if (n == 0) break;
-        left -= uint64_t(n);
-        if (keys) keys->decrypt(raw.data(), size_t(n));
         if (!deflated) {
-            if (into && *total + uint64_t(n) <= limit) std::memcpy(into + *total, raw.data(), size_t(n));
-            if (!take(into ? into + *total : reinterpret_cast<const char*>(raw.data()), size_t(n))) return -1;
+            if (into && *total + uint64_t(n) <= limit) std::memcpy(into + *total, data, size_t(n));
+            if (!take(into ? into + *total : reinterpret_cast<const char*>(data), size_t(n))) return -1;
             continue;
         }
         if (ended) break;  // bytes past the end of the stream are not the entry's
-        z.next_in = raw.data();
+        z.next_in = data;
         z.avail_in = uInt(n);
         while (z.avail_in > 0 && !ended) {
             char* out = into ? into + *total : piece.data();

@@ -112,11 +112,13 @@ TEST(ZipArchive, EncryptedEntriesReadBackHereAndWithUnzip) {
 // Entries another writer made (Info-ZIP zip: stored and deflated, plain and
 // with classic encryption, a password check by the entry's time) read back
 // whole, in memory and into files, larger than one piece of reading; a
-// wrong password is refused.
+// wrong password is refused, and a limit stops the reading midway.
 TEST(ZipArchive, EntriesOfAnotherWriterReadBackWhole) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    QByteArray mixed = randomBytes(300000);
+    // Past a megabyte stored or deflated: an encrypted entry of that size is
+    // decrypted on a thread of its own.
+    QByteArray mixed = randomBytes(1200000);
     mixed += QByteArray(700000, 'x');  // compressible after the noise
     writeFile(dir.filePath("m.bin"), mixed);
     writeFile(dir.filePath("s.txt"), "short");
@@ -157,6 +159,18 @@ TEST(ZipArchive, EntriesOfAnotherWriterReadBackWhole) {
         }
         // A limit below the entry's size stops the reading.
         EXPECT_FALSE(a.extractTo(m, dir.filePath(QStringLiteral("l%1").arg(made)), c.password, 1000));
+        // Damaged bytes in the middle of the entry are found.
+        QByteArray bytes = readFile(archive);
+        for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = char(~bytes[i]);
+        const QString damaged = dir.filePath(QStringLiteral("d%1.zip").arg(made));
+        writeFile(damaged, bytes);
+        kp::zip::Archive d;
+        ASSERT_TRUE(d.open(damaged, kp::zip::Archive::Mode::ReadOnly));
+        EXPECT_FALSE(d.read(d.find("m.bin", false), c.password, &back, 1 << 30));
+        QByteArray kept;
+        EXPECT_FALSE(d.extractTo(d.find("m.bin", false), dir.filePath(QStringLiteral("dk%1").arg(made)), c.password,
+                                 1 << 30, &kept, 3));
+        EXPECT_TRUE(kept.isEmpty());
     }
 }
 
