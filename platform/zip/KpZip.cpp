@@ -158,6 +158,9 @@ constexpr size_t kPiece = 256 * 1024;
 constexpr int kEncryptionHeader = 12;
 // Encrypted entries from this size on are decrypted on a thread of their own.
 constexpr uint64_t kPipedFrom = 1 << 20;
+// The pieces such a thread hands over (few and small: the memory a lesson
+// opens in stays as it was).
+constexpr size_t kPipedPiece = 64 * 1024;
 
 // The decrypted pieces of an entry on their way from its reading thread,
 // a few at a time.
@@ -167,7 +170,7 @@ struct RawPipe {
         zip_int64_t size = 0;  // 0: the end; negative: failed with `error`
         QString error;
     };
-    static constexpr size_t kAhead = 4;
+    static constexpr size_t kAhead = 2;
     std::mutex lock;
     std::condition_variable_any changed;
     std::deque<Piece> pieces;
@@ -214,7 +217,6 @@ int Archive::readDirect(int64_t index, const QByteArray& password, uint64_t maxB
         return -1;
     }
     std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, &zip_fclose);
-    std::vector<uint8_t> raw(kPiece);
     std::optional<PkwareKeys> keys;
     if (encrypted) {
         if (s.comp_size < uint64_t(kEncryptionHeader)) {
@@ -276,7 +278,7 @@ int Archive::readDirect(int64_t index, const QByteArray& password, uint64_t maxB
         reader = std::jthread([&pipe, file, &keys, left](std::stop_token stop) mutable {
             while (left > 0 && !stop.stop_requested()) {
                 RawPipe::Piece piece;
-                piece.bytes.resize(size_t(std::min<uint64_t>(kPiece, left)));
+                piece.bytes.resize(size_t(std::min<uint64_t>(kPipedPiece, left)));
                 piece.size = zip_fread(file, piece.bytes.data(), piece.bytes.size());
                 if (piece.size < 0) piece.error = QString::fromUtf8(zip_file_strerror(file));
                 if (piece.size > 0) {
@@ -289,6 +291,8 @@ int Archive::readDirect(int64_t index, const QByteArray& password, uint64_t maxB
             pipe.put(RawPipe::Piece{}, stop);  // the end
         });
     }
+    // Read here, the pieces go through one buffer.
+    std::vector<uint8_t> raw(reader.joinable() ? 0 : kPiece);
     RawPipe::Piece current;
     for (;;) {
         zip_int64_t n = 0;
