@@ -8,7 +8,10 @@
 //   heap the read lesson holds per stroke ("B_per_stroke");
 // - saving the opened lesson under a new name against the zip layer
 //   writing the same two entries ("x_zip");
-// - opening the lesson and exporting all its pages as a PDF.
+// - opening the lesson and exporting all its pages as a PDF;
+// - as whole processes: this program started to open the lesson and save it
+//   under a new name and end, against Info-ZIP `zip -5` writing the same
+//   two entries with the same classic encryption ("x_zip5_process").
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
@@ -24,7 +27,10 @@
 #include "bench/support/PeakMemory.h"
 #include <benchmark/benchmark.h>
 
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <pugixml.hpp>
 
@@ -219,6 +225,72 @@ void BM_OpenAndExportPdf(benchmark::State& state) {
 }
 BENCHMARK(BM_OpenAndExportPdf)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The argument that makes this program open a lesson, save it under a new
+// name and end (the whole process the next case times).
+constexpr char kOpenSaveAs[] = "--open-save-as";
+
+// The wall time of a process from its start to its end (best of three);
+// negative when it cannot run or fails.
+// `removeFirst` goes before each run (zip would update an archive there).
+double processSeconds(const QString& program, const QStringList& args, const QString& removeFirst) {
+    double best = -1;
+    for (int run = 0; run < 3; ++run) {
+        QFile::remove(removeFirst);
+        QProcess process;
+        QElapsedTimer timer;
+        timer.start();
+        process.start(program, args);
+        if (!process.waitForFinished(600000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return -1;
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        best = best < 0 ? seconds : std::min(best, seconds);
+    }
+    return best;
+}
+
+void BM_OpenAndSaveAsProcess(benchmark::State& state) {
+    Lesson& l = lesson(int(state.range(0)));
+    const QString zipProgram = QStandardPaths::findExecutable(QStringLiteral("zip"));
+    if (zipProgram.isEmpty()) {
+        state.SkipWithError("zip is not installed");
+        return;
+    }
+    const QString copy = l.dir.filePath(QStringLiteral("process-copy.tev"));
+    const QString zipped = l.dir.filePath(QStringLiteral("process-zip.zip"));
+    double ours = -1, zip = -1;
+    for (auto _ : state) {
+        ours = processSeconds(QCoreApplication::applicationFilePath(),
+                              {QString::fromLatin1(kOpenSaveAs), l.file, copy, l.dir.filePath(QStringLiteral("data"))},
+                              copy);
+        zip = processSeconds(zipProgram,
+                             {QStringLiteral("-5"), QStringLiteral("-q"), QStringLiteral("-j"), QStringLiteral("-P"),
+                              QString::fromLatin1(kp::storage::documentPassword()), zipped, l.xmlEntry, l.cndEntry},
+                             zipped);
+        if (ours < 0 || zip < 0) state.SkipWithError("a process failed");
+    }
+    state.counters["x_zip5_process"] = ours / zip;
+    state.counters["ours_ms"] = ours * 1e3;
+    state.counters["zip5_ms"] = zip * 1e3;
+}
+BENCHMARK(BM_OpenAndSaveAsProcess)->Arg(200)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// This program as the process that opens a lesson and saves it as another.
+int openAndSaveAs(int argc, char** argv) {
+    kpbench::useOffscreenPlatform();
+    QGuiApplication app(argc, argv);
+    if (argc < 5) return 2;
+    kp::ComPtr<CKpPresentation> p = newPresentation(QString::fromLocal8Bit(argv[4]));
+    QFile::remove(QString::fromLocal8Bit(argv[3]));
+    if (p->FileOpen(QString::fromLocal8Bit(argv[2])) != S_OK) return 1;
+    p->SetDirty(VARIANT_TRUE);
+    const bool saved = p->FileSaveAs(QString::fromLocal8Bit(argv[3])) == S_OK;
+    p->finalRelease();
+    return saved ? 0 : 1;
+}
+
 } // namespace
 
-int main(int argc, char** argv) { return kpbench::RunOffscreen(argc, argv, [] {}); }
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], kOpenSaveAs) == 0) return openAndSaveAs(argc, argv);
+    return kpbench::RunOffscreen(argc, argv, [] {});
+}

@@ -5,6 +5,7 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/export/KpOfficeWriters.h"
 #include "canvas/export/KpPdfPictureFiles.h"
+#include "interfaces/KpPdfPictures.h"
 #include "canvas/items/KpPrimitiveItems.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "platform/zip/KpZip.h"
@@ -297,6 +298,8 @@ HRESULT CExportFileDoc::ExportPDF(const QString& fileName, LONG startSlide, LONG
         pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
         pdf.setResolution(72);
         pdf.setCreator(QStringLiteral("Whiteboard"));
+        // Pictures whose files the PDF holds as they are come as markers.
+        pdf.setProperty(kp::kPdfPictureMarkersProperty, QVariantList());
         pdf.setPageLayout(QPageLayout(QPageSize(page, QPageSize::Point, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,
                                       QMarginsF(0, 0, 0, 0), QPageLayout::Point));
         QPainter painter;

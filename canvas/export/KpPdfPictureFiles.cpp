@@ -1,5 +1,6 @@
 #include "canvas/export/KpPdfPictureFiles.h"
 
+#include "helpers/KpPdfPictureData.h"
 #include "interfaces/KpPdfPictures.h"
 
 #include <QBuffer>
@@ -24,94 +25,8 @@ namespace kp::exporting {
 
 namespace {
 
-// The frame header of a JPEG file: pixel size, bits and components; only
-// the kinds a PDF reader decodes (baseline, extended, progressive Huffman).
-struct JpegFrame {
-    int width = 0, height = 0, precision = 0, components = 0;
-};
+using namespace kp::pdfpicture;
 
-std::optional<JpegFrame> jpegFrame(const QByteArray& b) {
-    const auto at = [&](qsizetype i) { return i < b.size() ? uint8_t(b[i]) : uint8_t(0); };
-    if (b.size() < 4 || at(0) != 0xFF || at(1) != 0xD8) return std::nullopt;
-    qsizetype i = 2;
-    while (i + 4 <= b.size()) {
-        if (at(i) != 0xFF) return std::nullopt;
-        uint8_t marker = at(i + 1);
-        while (marker == 0xFF && i + 2 < b.size()) marker = at(++i + 1);
-        i += 2;
-        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) continue;
-        const int length = (at(i) << 8) | at(i + 1);
-        if (length < 2) return std::nullopt;
-        if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2) {
-            if (length < 8) return std::nullopt;
-            return JpegFrame{(at(i + 5) << 8) | at(i + 6), (at(i + 3) << 8) | at(i + 4), at(i + 2), at(i + 7)};
-        }
-        if ((marker >= 0xC3 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) || marker == 0xDA)
-            return std::nullopt;  // another kind of frame, or data before any frame
-        i += length;
-    }
-    return std::nullopt;
-}
-
-// The image data of a PNG file the PDF can hold as it is: 8 bits a sample,
-// grey or RGB, no transparency, not interlaced; its IDAT chunks joined are
-// one zlib stream of rows each led by its filter byte (PNG predictors).
-struct PngData {
-    int width = 0, height = 0, components = 0;
-    QByteArray idat;
-};
-
-std::optional<PngData> pngData(const QByteArray& b) {
-    if (!b.startsWith("\x89PNG\r\n\x1a\n")) return std::nullopt;
-    const auto u32 = [&](qsizetype i) {
-        return uint32_t(uint8_t(b[i])) << 24 | uint32_t(uint8_t(b[i + 1])) << 16 | uint32_t(uint8_t(b[i + 2])) << 8 |
-               uint32_t(uint8_t(b[i + 3]));
-    };
-    PngData png;
-    bool header = false;
-    for (qsizetype i = 8; i + 12 <= b.size();) {
-        const qsizetype length = qsizetype(u32(i));
-        const QByteArray type = b.mid(i + 4, 4);
-        if (length < 0 || i + 12 + length > b.size()) return std::nullopt;
-        const qsizetype data = i + 8;
-        if (type == "IHDR") {
-            if (length < 13) return std::nullopt;
-            png.width = int(u32(data));
-            png.height = int(u32(data + 4));
-            const int depth = uint8_t(b[data + 8]), colour = uint8_t(b[data + 9]);
-            if (depth != 8 || (colour != 0 && colour != 2) || b[data + 10] != 0 || b[data + 11] != 0 || b[data + 12] != 0)
-                return std::nullopt;
-            png.components = colour == 2 ? 3 : 1;
-            header = true;
-        } else if (type == "tRNS" || type == "PLTE") {
-            return std::nullopt;
-        } else if (type == "IDAT") {
-            png.idat += b.mid(data, length);
-        } else if (type == "IEND") {
-            break;
-        }
-        i += 12 + length;
-    }
-    if (!header || png.idat.isEmpty() || png.width < 1 || png.height < 1) return std::nullopt;
-    return png;
-}
-
-// A zlib stream inflated, when it gives exactly `expected` bytes.
-std::optional<QByteArray> inflated(const QByteArray& z, qsizetype expected) {
-    QByteArray out(expected + 1, Qt::Uninitialized);
-    z_stream s{};
-    if (inflateInit(&s) != Z_OK) return std::nullopt;
-    s.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(z.constData()));
-    s.avail_in = uInt(z.size());
-    s.next_out = reinterpret_cast<Bytef*>(out.data());
-    s.avail_out = uInt(out.size());
-    const int rc = inflate(&s, Z_FINISH);
-    const qsizetype got = qsizetype(s.total_out);
-    inflateEnd(&s);
-    if (rc != Z_STREAM_END || got != expected) return std::nullopt;
-    out.truncate(got);
-    return out;
-}
 
 // The rows of a PNG's inflated data with their filters undone.
 std::optional<QByteArray> unfiltered(const QByteArray& filtered, int width, int height, int bpp) {
@@ -180,6 +95,49 @@ struct PdfObject {
     QByteArray bytes;
 };
 
+// An image object of its own dictionary: 8 bits a sample, grey or RGB,
+// DCT data or PNG rows under Flate (with predictors) or plain samples under
+// Flate (`predictors` false).
+QByteArray imageObject(int number, int width, int height, int components, bool jpeg, const QByteArray& data,
+                       bool interpolate, bool predictors = true) {
+    QByteArray o = QByteArray::number(number) + " 0 obj\n<<\n/Type /XObject\n/Subtype /Image\n/Width " +
+                   QByteArray::number(width) + "\n/Height " + QByteArray::number(height) +
+                   "\n/BitsPerComponent 8\n/ColorSpace " + (components == 1 ? "/DeviceGray" : "/DeviceRGB") + "\n";
+    if (interpolate) o += "/Interpolate true\n";
+    if (jpeg) {
+        o += "/Filter /DCTDecode\n";
+    } else {
+        o += "/Filter /FlateDecode\n";
+        // The PNG rows keep their filters: the reader undoes them (PNG predictors).
+        if (predictors)
+            o += "/DecodeParms << /Predictor 15 /Colors " + QByteArray::number(components) +
+                 " /BitsPerComponent 8 /Columns " + QByteArray::number(width) + " >>\n";
+    }
+    o += "/Length " + QByteArray::number(data.size()) + "\n>>\nstream\n";
+    o += data;
+    o += "\nendstream\nendobj\n";
+    return o;
+}
+
+// The image object of a file's decoded pixels (RGB samples under Flate).
+std::optional<QByteArray> decodedImageObject(int number, const QString& path, bool interpolate) {
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    const QImage image = reader.read().convertToFormat(QImage::Format_RGB888);
+    if (image.isNull()) return std::nullopt;
+    QByteArray samples;
+    samples.reserve(qsizetype(image.width()) * image.height() * 3);
+    for (int y = 0; y < image.height(); ++y)
+        samples.append(reinterpret_cast<const char*>(image.constScanLine(y)), qsizetype(image.width()) * 3);
+    uLongf size = compressBound(uLong(samples.size()));
+    QByteArray z(qsizetype(size), Qt::Uninitialized);
+    if (compress2(reinterpret_cast<Bytef*>(z.data()), &size, reinterpret_cast<const Bytef*>(samples.constData()),
+                  uLong(samples.size()), Z_DEFAULT_COMPRESSION) != Z_OK)
+        return std::nullopt;
+    z.truncate(qsizetype(size));
+    return imageObject(number, image.width(), image.height(), 3, false, z, interpolate, false);
+}
+
 int intAfter(const QByteArray& text, const char* key, bool* ok) {
     const QRegularExpression re(QRegularExpression::escape(QLatin1String(key)) + QStringLiteral("\\s+(\\d+)"));
     const QRegularExpressionMatch m = re.match(QString::fromLatin1(text));
@@ -244,16 +202,16 @@ int PutPictureFilesIntoPdf(const QString& pdfFile, const QStringList& files, QSt
         bool unreadable = false;
     };
     std::vector<Source> sources;
-    for (const QString& path : files) {
-        QFile f(path);
+    // The source of each file of the list (a marker names the file by its place).
+    std::vector<int> sourceOfFile(size_t(files.size()), -1);
+    for (qsizetype k = 0; k < files.size(); ++k) {
+        QFile f(files[k]);
         if (!f.open(QIODevice::ReadOnly)) continue;
-        QByteArray bytes = f.readAll();
-        if (const std::optional<JpegFrame> frame = jpegFrame(bytes)) {
-            if (frame->precision == 8 && (frame->components == 1 || frame->components == 3))
-                sources.push_back(Source{true, frame->width, frame->height, frame->components, std::move(bytes), {}, {}, false});
-        } else if (std::optional<PngData> png = pngData(bytes)) {
-            sources.push_back(Source{false, png->width, png->height, png->components, std::move(png->idat), {}, {}, false});
-        }
+        std::optional<ImageStream> stream = ImageStreamOf(f.readAll(), false);
+        if (!stream) continue;
+        sourceOfFile[size_t(k)] = int(sources.size());
+        sources.push_back(Source{stream->jpeg, stream->width, stream->height, stream->components,
+                                 std::move(stream->bytes), {}, {}, false});
     }
 
     int replaced = 0;
@@ -292,6 +250,34 @@ int PutPictureFilesIntoPdf(const QString& pdfFile, const QStringList& files, QSt
             !object.bytes.mid(dataAt + length).trimmed().startsWith("endstream"))
             continue;
         const QByteArray written = object.bytes.mid(dataAt, length);
+        if (!dct && width == kMarkerWidth && height == kMarkerHeight && components == 3) {
+            // A marker a picture item drew for a file: the file's data in its place.
+            const std::optional<QByteArray> samples = Inflated(written, qsizetype(width) * height * 3);
+            const int file = samples ? MarkerIndex(*samples) : -1;
+            if (file >= 0) {
+                const bool interpolate = dict.contains("/Interpolate true");
+                const int source = file < files.size() ? sourceOfFile[size_t(file)] : -1;
+                std::optional<QByteArray> made;
+                if (source >= 0) {
+                    const Source& s = sources[size_t(source)];
+                    made = imageObject(object.number, s.width, s.height, s.components, s.jpeg, s.bytes, interpolate);
+                } else if (file < files.size()) {
+                    // A file changed since it was drawn: its decoded pixels, lossless.
+                    made = decodedImageObject(object.number, files[file], interpolate);
+                }
+                if (!made) {
+                    qCWarning(lcExport).noquote() << "a picture of the PDF cannot be put in:"
+                                                  << (file < files.size() ? files[file] : QString());
+                    continue;
+                }
+                object.bytes = *made;
+                if (indirect)
+                    lengthObject->bytes = QByteArray::number(lengthObject->number) + " 0 obj\n" +
+                                          QByteArray::number(made->size()) + "\nendobj\n";
+                ++replaced;
+                continue;
+            }
+        }
         const Source* best = nullptr;
         if (dct) {
             // The writer's JPEG and each JPEG file of its size, at an eighth of their size.
@@ -311,11 +297,11 @@ int PutPictureFilesIntoPdf(const QString& pdfFile, const QStringList& files, QSt
             bool inflatedOnce = false;
             for (Source& s : sources) {
                 if (s.jpeg || s.unreadable || s.width != width || s.height != height || s.components != components) continue;
-                if (!inflatedOnce) samples = inflated(written, qsizetype(width) * height * components), inflatedOnce = true;
+                if (!inflatedOnce) samples = Inflated(written, qsizetype(width) * height * components), inflatedOnce = true;
                 if (!samples) break;
                 if (s.pixels.isEmpty()) {
                     const std::optional<QByteArray> rows =
-                        inflated(s.bytes, (qsizetype(width) * components + 1) * height);
+                        Inflated(s.bytes, (qsizetype(width) * components + 1) * height);
                     const std::optional<QByteArray> plain =
                         rows ? unfiltered(*rows, width, height, components) : std::nullopt;
                     if (!plain) {

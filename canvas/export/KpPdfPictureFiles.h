@@ -7,8 +7,11 @@
 // decoded at an eighth of their size and alike), a PNG file's image data
 // with its row filters as PNG predictors (8 bits, grey or RGB, without
 // transparency or interlacing, and only when its samples equal the writer's
-// byte for byte); then it writes the cross-reference table anew. Anything
-// the step does not understand leaves the file as the writer made it.
+// byte for byte). A marker an item drew for a file (helpers/
+// KpPdfPictureData.h) gets the file's data with a dictionary of the file's
+// size and kind, or, for a file that changed since, its decoded pixels
+// under Flate. Then it writes the cross-reference table anew. Anything the
+// step does not understand leaves the file as the writer made it.
 #pragma once
 
 #include <QString>

@@ -12,7 +12,15 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <limits>
+#include <mutex>
+#include <stop_token>
+#include <thread>
+#include <memory>
+#include <optional>
+#include <vector>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
@@ -115,11 +123,279 @@ int64_t Archive::find(const QString& name, bool ignoreCase) const {
     return zip_name_locate(m_zip, name.toUtf8().constData(), ignoreCase ? ZIP_FL_NOCASE : 0);
 }
 
+namespace {
+// Classic (PKWARE) decryption: three keys stepped by each plain byte over
+// the CRC-32 table.
+struct PkwareKeys {
+    uint32_t k0 = 305419896u, k1 = 591751049u, k2 = 878082192u;
+    const z_crc_t* table = get_crc_table();
+    explicit PkwareKeys(const QByteArray& password) {
+        for (char c : password) step(uint8_t(c));
+    }
+    void step(uint8_t c) {
+        k0 = uint32_t(table[(k0 ^ c) & 0xFF]) ^ (k0 >> 8);
+        k1 = (k1 + (k0 & 0xFF)) * 134775813u + 1;
+        k2 = uint32_t(table[(k2 ^ (k1 >> 24)) & 0xFF]) ^ (k2 >> 8);
+    }
+    void decrypt(uint8_t* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            const uint32_t t = k2 | 2;
+            data[i] ^= uint8_t((t * (t ^ 1)) >> 8);
+            step(data[i]);
+        }
+    }
+};
+
+// The high byte of the DOS time an entry's modification time is stored as
+// (the local time, as the archive's writer takes it).
+uint8_t dosTimeHighByte(time_t mtime) {
+    struct tm local {};
+    localtime_r(&mtime, &local);
+    return uint8_t(((local.tm_hour << 11) + (local.tm_min << 5) + (local.tm_sec >> 1)) >> 8);
+}
+
+constexpr size_t kPiece = 256 * 1024;
+constexpr int kEncryptionHeader = 12;
+// Encrypted entries from this size on are decrypted on a thread of their own.
+constexpr uint64_t kPipedFrom = 1 << 20;
+// The pieces such a thread hands over (few and small: the memory a lesson
+// opens in stays as it was).
+constexpr size_t kPipedPiece = 64 * 1024;
+
+// The decrypted pieces of an entry on their way from its reading thread,
+// a few at a time.
+struct RawPipe {
+    struct Piece {
+        std::vector<uint8_t> bytes;
+        zip_int64_t size = 0;  // 0: the end; negative: failed with `error`
+        QString error;
+    };
+    static constexpr size_t kAhead = 2;
+    std::mutex lock;
+    std::condition_variable_any changed;
+    std::deque<Piece> pieces;
+
+    // False when the reader is asked to stop.
+    bool put(Piece&& piece, std::stop_token stop) {
+        std::unique_lock hold(lock);
+        if (!changed.wait(hold, stop, [&] { return pieces.size() < kAhead; })) return false;
+        pieces.push_back(std::move(piece));
+        changed.notify_all();
+        return true;
+    }
+    Piece take() {
+        std::unique_lock hold(lock);
+        changed.wait(hold, [&] { return !pieces.empty(); });
+        Piece piece = std::move(pieces.front());
+        pieces.pop_front();
+        changed.notify_all();
+        return piece;
+    }
+};
+} // namespace
+
+int Archive::readDirect(int64_t index, const QByteArray& password, uint64_t maxBytes, char* into,
+                        const std::function<bool(const char*, size_t)>& write, uint64_t* total, QString* why) {
+    *total = 0;
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat_index(m_zip, zip_uint64_t(index), 0, &st) != 0) return 0;
+    const zip_stat_t& s = st;
+    const bool known = (s.valid & ZIP_STAT_SIZE) && (s.valid & ZIP_STAT_COMP_SIZE) && (s.valid & ZIP_STAT_CRC) &&
+                       (s.valid & ZIP_STAT_COMP_METHOD) && (s.valid & ZIP_STAT_ENCRYPTION_METHOD);
+    if (!known || (s.comp_method != ZIP_CM_STORE && s.comp_method != ZIP_CM_DEFLATE) ||
+        (s.encryption_method != ZIP_EM_NONE && s.encryption_method != ZIP_EM_TRAD_PKWARE))
+        return 0;
+    const bool encrypted = s.encryption_method == ZIP_EM_TRAD_PKWARE;
+    if (encrypted && password.isEmpty()) {
+        *why = QStringLiteral("No password provided");
+        return -1;
+    }
+    zip_file_t* file = zip_fopen_index(m_zip, zip_uint64_t(index), ZIP_FL_ENCRYPTED);
+    if (!file) {
+        *why = libzipError(m_zip);
+        return -1;
+    }
+    std::unique_ptr<zip_file_t, int (*)(zip_file_t*)> closer(file, &zip_fclose);
+    std::optional<PkwareKeys> keys;
+    if (encrypted) {
+        if (s.comp_size < uint64_t(kEncryptionHeader)) {
+            *why = QStringLiteral("Premature end of file");
+            return -1;
+        }
+        keys.emplace(password);
+        uint8_t header[kEncryptionHeader];
+        if (zip_fread(file, header, kEncryptionHeader) != kEncryptionHeader) {
+            *why = QStringLiteral("Premature end of file");
+            return -1;
+        }
+        keys->decrypt(header, kEncryptionHeader);
+        // The last byte of the header checks the password: the high byte of
+        // the CRC, or of the entry's time for writers that stream.
+        const uint8_t check = header[kEncryptionHeader - 1];
+        const bool timeMatches = (s.valid & ZIP_STAT_MTIME) && check == dosTimeHighByte(s.mtime);
+        if (!timeMatches && check != uint8_t(s.crc >> 24)) {
+            *why = QStringLiteral("Wrong password provided");
+            return -1;
+        }
+    }
+    const uint64_t declared = s.size;
+    const uint64_t limit = std::min(declared, maxBytes);
+    std::vector<char> piece(into ? 0 : kPiece);
+    uint32_t crc = 0;
+    // Takes `n` bytes made at `at` (into `into` or the piece).
+    auto take = [&](const char* at, size_t n) {
+        if (n == 0) return true;
+        *total += n;
+        if (*total > limit) {
+            *why = QStringLiteral("entry expands past its limit");
+            return false;
+        }
+        crc = uint32_t(crc32_z(crc, reinterpret_cast<const Bytef*>(at), n));
+        if (!into && !write(at, n)) {
+            *why = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        return true;
+    };
+    z_stream z{};
+    const bool deflated = s.comp_method == ZIP_CM_DEFLATE;
+    if (deflated && inflateInit2(&z, -MAX_WBITS) != Z_OK) {
+        *why = QStringLiteral("Malloc failure");
+        return -1;
+    }
+    std::unique_ptr<z_stream, int (*)(z_stream*)> ender(deflated ? &z : nullptr, &inflateEnd);
+    bool ended = !deflated;
+    // Exactly the stored bytes are read: libzip takes the raw bytes of a
+    // stored entry for its plain ones and would check their CRC at the end.
+    uint64_t left = s.comp_size - (encrypted ? kEncryptionHeader : 0);
+    // A large encrypted entry is read and decrypted on a thread of its own,
+    // a few pieces ahead, while this one inflates: the two take about as
+    // long. From its start the thread alone touches the file and the keys.
+    RawPipe pipe;
+    std::jthread reader;
+    if (keys && left >= kPipedFrom) {
+        reader = std::jthread([&pipe, file, &keys, left](std::stop_token stop) mutable {
+            while (left > 0 && !stop.stop_requested()) {
+                RawPipe::Piece piece;
+                piece.bytes.resize(size_t(std::min<uint64_t>(kPipedPiece, left)));
+                piece.size = zip_fread(file, piece.bytes.data(), piece.bytes.size());
+                if (piece.size < 0) piece.error = QString::fromUtf8(zip_file_strerror(file));
+                if (piece.size > 0) {
+                    left -= uint64_t(piece.size);
+                    keys->decrypt(piece.bytes.data(), size_t(piece.size));
+                }
+                const bool last = piece.size <= 0;
+                if (!pipe.put(std::move(piece), stop) || last) return;
+            }
+            pipe.put(RawPipe::Piece{}, stop);  // the end
+        });
+    }
+    // Read here, the pieces go through one buffer.
+    std::vector<uint8_t> raw(reader.joinable() ? 0 : kPiece);
+    RawPipe::Piece current;
+    for (;;) {
+        zip_int64_t n = 0;
+        uint8_t* data = raw.data();
+        if (reader.joinable()) {
+            current = pipe.take();
+            n = current.size;
+            data = current.bytes.data();
+            if (n < 0) {
+                *why = current.error;
+                return -1;
+            }
+        } else {
+            n = left ? zip_fread(file, raw.data(), std::min<uint64_t>(raw.size(), left)) : 0;
+            if (n < 0) {
+                *why = QString::fromUtf8(zip_file_strerror(file));
+                return -1;
+            }
+            if (n > 0) {
+                left -= uint64_t(n);
+                if (keys) keys->decrypt(raw.data(), size_t(n));
+            }
+        }
+        if (n == 0) break;
+        if (!deflated) {
+            if (into && *total + uint64_t(n) <= limit) std::memcpy(into + *total, data, size_t(n));
+            if (!take(into ? into + *total : reinterpret_cast<const char*>(data), size_t(n))) return -1;
+            continue;
+        }
+        if (ended) break;  // bytes past the end of the stream are not the entry's
+        z.next_in = data;
+        z.avail_in = uInt(n);
+        while (z.avail_in > 0 && !ended) {
+            char* out = into ? into + *total : piece.data();
+            // Room for one byte past the limit shows an entry that yields more.
+            const size_t room = into ? size_t(limit + 1 - *total) : piece.size();
+            z.next_out = reinterpret_cast<Bytef*>(out);
+            z.avail_out = uInt(std::min<size_t>(room, size_t(1) << 30));
+            const uInt before = z.avail_out;
+            const int rc = inflate(&z, Z_NO_FLUSH);
+            if (rc != Z_OK && rc != Z_STREAM_END && !(rc == Z_BUF_ERROR && z.avail_out == 0)) {
+                *why = QStringLiteral("Compression error");
+                return -1;
+            }
+            if (!take(out, size_t(before - z.avail_out))) return -1;
+            ended = rc == Z_STREAM_END;
+        }
+    }
+    if (!ended) {
+        *why = QStringLiteral("Compression error");
+        return -1;
+    }
+    if (*total != declared) {
+        *why = QStringLiteral("entry shorter than declared");
+        return -1;
+    }
+    if (crc != s.crc) {
+        *why = QStringLiteral("CRC error");
+        return -1;
+    }
+    return 1;
+}
+
 bool Archive::extractTo(int64_t index, const QString& targetFile, const QByteArray& password, uint64_t maxBytes,
                         QByteArray* keep, qsizetype room) {
     if (keep) keep->clear();
     if (!m_zip) return fail(QStringLiteral("archive not open"));
     const EntryInfo info = entry(index);
+    if (keep && (info.size > maxBytes || info.size >= uint64_t(std::numeric_limits<qsizetype>::max() / 2)))
+        return fail(QStringLiteral("cannot extract entry %1: entry expands past its limit").arg(index));
+    {
+        const int fd = ::open(native(targetFile).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+            return fail(QStringLiteral("cannot create the file for entry %1: %2").arg(index).arg(reason));
+        }
+        if (keep) {
+            keep->reserve(qsizetype(info.size) + std::max<qsizetype>(room, 1));
+            keep->resize(qsizetype(info.size) + 1);
+        }
+        uint64_t total = 0;
+        QString why;
+        const int direct = readDirect(index, password, maxBytes, keep ? keep->data() : nullptr,
+                                      [fd](const char* data, size_t size) { return writeAll(fd, data, size); },
+                                      &total, &why);
+        bool ok = direct > 0;
+        if (ok && keep && !writeAll(fd, keep->constData(), size_t(total))) {
+            ok = false;
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        if (::close(fd) != 0 && ok) {
+            ok = false;
+            why = QString::fromLocal8Bit(std::strerror(errno));
+        }
+        if (ok) {
+            if (keep) keep->resize(qsizetype(total));
+            return true;
+        }
+        ::unlink(native(targetFile).constData());
+        if (keep) keep->clear();
+        if (direct < 0) return fail(QStringLiteral("cannot extract entry %1: %2").arg(index).arg(why));
+        // An entry of another kind: libzip reads it below.
+    }
     zip_file_t* file = zip_fopen_index_encrypted(m_zip, zip_uint64_t(index), 0,
                                                  password.isEmpty() ? nullptr : password.constData());
     if (!file) return fail(QStringLiteral("cannot read entry %1: %2").arg(index).arg(libzipError(m_zip)));
@@ -198,6 +474,18 @@ bool Archive::read(int64_t index, const QByteArray& password, QByteArray* out, u
     if (!m_zip || !out) return fail(QStringLiteral("archive not open"));
     const EntryInfo info = entry(index);
     if (info.size > maxBytes) return fail(QStringLiteral("entry too large"));
+    {
+        out->resize(qsizetype(info.size) + 1);
+        uint64_t total = 0;
+        QString why;
+        const int direct = readDirect(index, password, maxBytes, out->data(), {}, &total, &why);
+        if (direct > 0) {
+            out->resize(qsizetype(total));
+            return true;
+        }
+        out->clear();
+        if (direct < 0) return fail(QStringLiteral("damaged entry %1: %2").arg(index).arg(why));
+    }
     zip_file_t* file = zip_fopen_index_encrypted(m_zip, zip_uint64_t(index), 0,
                                                  password.isEmpty() ? nullptr : password.constData());
     if (!file) return fail(QStringLiteral("cannot read entry %1: %2").arg(index).arg(libzipError(m_zip)));

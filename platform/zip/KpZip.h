@@ -147,6 +147,14 @@ public:
 
 private:
     bool fail(const QString& what);
+    // Reads a stored or deflated entry, plain or with classic encryption, in
+    // pieces of its raw bytes that are decrypted in place and inflated here
+    // (libzip decrypts a byte at a time). The bytes go into `into` (room for
+    // the declared size and one byte more) or, without it, to `write` piece
+    // by piece. 1: read; 0: an entry of another kind, left to libzip; -1:
+    // failed, with the reason in `why`.
+    int readDirect(int64_t index, const QByteArray& password, uint64_t maxBytes, char* into,
+                   const std::function<bool(const char*, size_t)>& write, uint64_t* total, QString* why);
     bool addSource(zip_source* source, const QString& entryName, const QByteArray& password, int level);
 
     ::zip* m_zip = nullptr;

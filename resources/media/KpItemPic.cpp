@@ -1,5 +1,6 @@
 #include "resources/media/KpItemPic.h"
 #include "helpers/metafile/KpMetafile.h"
+#include "helpers/KpPdfPictureData.h"
 #include "interfaces/KpPdfPictures.h"
 
 #include "helpers/KpHelperPath.h"
@@ -669,8 +670,6 @@ HRESULT CKpItemPic::PaintThumbnailImage(QPainter* painter, float, float, float, 
 // A picture shown at less than half its own pixels at 300 dpi is embedded
 // at 300 dpi; never above its own size.
 void CKpItemPic::paintIntoPdf(QPainter* painter, const QRectF& box, const QSizeF& onPage) {
-    const bool jpeg = m_picture && m_image.isNull() && m_picture->isJpeg() && !m_needPaintTrans;
-    painter->setRenderHint(QPainter::LosslessImageRendering, !jpeg);
     const int dpi = std::max(1, painter->device() ? painter->device()->logicalDpiX() : 72);
     const double perUnit = double(kPdfPictureDpi) / dpi;
     // Whole pixels, rounding errors of the page's arithmetic aside.
@@ -679,17 +678,32 @@ void CKpItemPic::paintIntoPdf(QPainter* painter, const QRectF& box, const QSizeF
     const QSize own = shownSize();
     const bool downscale = atPageResolution.width() * 2 < own.width() &&
                            atPageResolution.height() * 2 < own.height();
-    const QImage shown = shownImage(downscale ? atPageResolution : QSize());
-    if (shown.isNull()) return;
-    painter->drawImage(box, shown);
+    QObject* writer = dynamic_cast<QObject*>(painter->device());
     // A file's picture at its own size: the export puts the file's own data
     // in the PDF where it can (JPEG and PNG files).
-    QObject* writer = dynamic_cast<QObject*>(painter->device());
-    if (!m_picture || !m_image.isNull() || m_needPaintTrans || downscale || !writer) return;
-    QStringList pictures = writer->property(kp::kPdfPictureFilesProperty).toStringList();
-    if (pictures.contains(m_picture->path())) return;
-    pictures.append(m_picture->path());
-    writer->setProperty(kp::kPdfPictureFilesProperty, pictures);
+    const bool ownFile = m_picture && m_image.isNull() && !m_needPaintTrans && !downscale && writer;
+    QStringList pictures = ownFile ? writer->property(kp::kPdfPictureFilesProperty).toStringList() : QStringList();
+    qsizetype index = ownFile ? pictures.indexOf(m_picture->path()) : -1;
+    if (ownFile && index < 0) {
+        index = pictures.size();
+        pictures.append(m_picture->path());
+        writer->setProperty(kp::kPdfPictureFilesProperty, pictures);
+    }
+    const QVariant markers = ownFile ? writer->property(kp::kPdfPictureMarkersProperty) : QVariant();
+    if (markers.isValid() && KpPictureCache::Instance().PdfHoldsFile(m_picture)) {
+        // The file goes in as it is: its marker stands for it (one image of
+        // the writer for all items showing the file), and nothing is decoded.
+        QVariantList made = markers.toList();
+        while (made.size() <= index) made.append(QVariant(kp::pdfpicture::Marker(int(made.size()))));
+        writer->setProperty(kp::kPdfPictureMarkersProperty, made);
+        painter->setRenderHint(QPainter::LosslessImageRendering, true);
+        painter->drawImage(box, made[index].value<QImage>());
+        return;
+    }
+    const bool jpeg = m_picture && m_image.isNull() && m_picture->isJpeg() && !m_needPaintTrans;
+    painter->setRenderHint(QPainter::LosslessImageRendering, !jpeg);
+    const QImage shown = shownImage(downscale ? atPageResolution : QSize());
+    if (!shown.isNull()) painter->drawImage(box, shown);
 }
 
 // --- bounds and frame mark -------------------------------------------------------

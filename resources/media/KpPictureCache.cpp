@@ -1,18 +1,27 @@
 #include "resources/media/KpPictureCache.h"
 
+#include "helpers/KpPdfPictureData.h"
 #include "resources/KpStoweryHelpers.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 
+#include <atomic>
 #include <list>
 #include <map>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace kp::stowery {
 
 namespace {
+
+// Pictures checked for the PDF at once, and the helper threads doing it.
+constexpr size_t kPdfChecksTogether = 16;
+constexpr size_t kPdfCheckThreads = 4;
 
 struct FileKey {
     QString path;
@@ -204,6 +213,63 @@ QImage KpPictureCache::Image(const PictureRef& picture, QSize size) {
     if (it != d->decoded.end()) return it->image;  // decoded meanwhile by another thread
     d->keep(picture.get(), size, image);
     return image;
+}
+
+namespace {
+// What a check for the PDF reads of a picture, copied under the cache's lock.
+struct PdfCheck {
+    QString path;
+    bool kind = false;  // a PNG or JPEG file
+    QSize size;
+};
+bool fileFitsPdf(const PdfCheck& check) {
+    if (!check.kind) return false;
+    QFile file(check.path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    const std::optional<kp::pdfpicture::ImageStream> stream = kp::pdfpicture::ImageStreamOf(file.readAll(), true);
+    return stream && QSize(stream->width, stream->height) == check.size;
+}
+} // namespace
+
+bool KpPictureCache::PdfHoldsFile(const PictureRef& picture) {
+    if (!picture || picture->m_container) return false;
+    std::vector<PictureRef> asked{picture};
+    {
+        std::lock_guard lock(d->mutex);
+        if (picture->m_failed || !picture->m_usable) return false;
+        if (picture->m_pdfHoldsFile >= 0) return picture->m_pdfHoldsFile == 1;
+        // An export draws the other open pictures next: a few of them are
+        // checked alongside on helper threads.
+        for (const auto& entry : d->pictures) {
+            if (asked.size() >= kPdfChecksTogether) break;
+            PictureRef other = entry.second.lock();
+            if (other && other != picture && !other->m_container && other->m_usable && !other->m_failed &&
+                other->m_pdfHoldsFile < 0)
+                asked.push_back(std::move(other));
+        }
+    }
+    std::vector<PdfCheck> checks;
+    {
+        std::lock_guard lock(d->mutex);
+        for (const PictureRef& p : asked) checks.push_back({p->m_path, p->m_format == "png" || p->isJpeg(), p->m_size});
+    }
+    std::vector<char> holds(asked.size(), 0);
+    std::atomic<size_t> next{0};
+    const auto work = [&] {
+        for (size_t i = next++; i < asked.size(); i = next++) holds[i] = fileFitsPdf(checks[i]) ? 1 : 0;
+    };
+    std::vector<std::thread> helpers;
+    const size_t threads = std::min<size_t>(asked.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    for (size_t t = 0; t < std::min<size_t>(threads, kPdfCheckThreads); ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers) helper.join();
+    {
+        std::lock_guard lock(d->mutex);
+        for (size_t i = 0; i < asked.size(); ++i) asked[i]->m_pdfHoldsFile = holds[i];
+    }
+    const bool answer = holds[0] == 1;
+    asked.clear();  // outside the lock: a last holder's release takes it
+    return answer;
 }
 
 int KpPictureCache::DecodedCount() const {

@@ -56,6 +56,7 @@ private:
     int m_frames = 0;
     bool m_usable = false;
     bool m_failed = false;
+    int m_pdfHoldsFile = -1;  // not asked yet, else 0 or 1
 };
 
 using PictureRef = std::shared_ptr<KpPicture>;
@@ -74,6 +75,11 @@ public:
     // A null image when the picture does not decode, which marks it failed
     // and writes one log line.
     QImage Image(const PictureRef& picture, QSize size = QSize());
+    // Whether a PDF can hold the picture's file as it is (a JPEG or PNG file
+    // of the kinds a PDF holds, of the size its header gave, its data checked
+    // once without decoding it whole): the export then puts the file in and
+    // no pixels are decoded.
+    bool PdfHoldsFile(const PictureRef& picture);
 
     // Decoded images held now (all pictures, all sizes), and their bytes.
     int DecodedCount() const;

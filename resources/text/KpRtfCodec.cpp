@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <map>
+#include <string_view>
 
 namespace kp::stowery::rtf {
 
@@ -245,7 +246,10 @@ private:
         }
     }
 
-    void word_(QByteArrayView w, bool hasParam, int p) {
+    void word_(QByteArrayView word, bool hasParam, int p) {
+        // Compared as a string view: its literals' lengths are known when
+        // compiled, where a byte-array view measures each one as it runs.
+        const std::string_view w(word.data(), size_t(word.size()));
         // Destinations first: they decide what the group holds.
         if (w == "fonttbl") return destination(Dest::FontTable);
         if (w == "colortbl") return destination(Dest::ColorTable);

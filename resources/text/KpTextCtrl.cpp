@@ -419,7 +419,11 @@ void CTextCtrl::SetRTF(const QString& text) {
                           << notes.truncated << "deep" << notes.deepNesting;
     rtf::SetContent(*m_doc, content);
     QTextCursor c(m_doc.get());
+    // Inside an edit block the cursor does not ask the layout for its place
+    // on the line; it is found when the cursor first moves up or down.
+    c.beginEditBlock();
     c.movePosition(QTextCursor::End);
+    c.endEditBlock();
     setCursor(c);
 }
 
@@ -538,13 +542,20 @@ void CTextCtrl::ClickAt(QPoint screen) {
 
 int CTextCtrl::clientWidth() const { return geometry().width(); }
 
+void CTextCtrl::setLayoutWidth() {
+    // Every setting of the width lays the whole text out again, even the
+    // width it has: it is set only when it changes.
+    const qreal width = m_wrap ? clientWidth() : -1;
+    if (m_doc->textWidth() != width) m_doc->setTextWidth(width);
+}
+
 void CTextCtrl::applyWrap() {
     if (!m_created) return;
     if (m_edit) {
         m_edit->setLineWrapMode(m_wrap ? QTextEdit::FixedPixelWidth : QTextEdit::NoWrap);
         if (m_wrap) m_edit->setLineWrapColumnOrWidth(clientWidth());
     }
-    m_doc->setTextWidth(m_wrap ? clientWidth() : -1);
+    setLayoutWidth();
 }
 
 void CTextCtrl::SetWordWrap(bool wrap) {
@@ -582,7 +593,7 @@ void CTextCtrl::notify(int code, QRect rect) {
 void CTextCtrl::requestResize() {
     // The size the text needs with the current wrapping: the full width of
     // an unwrapped line, or the window's width when it wraps.
-    m_doc->setTextWidth(m_wrap ? clientWidth() : -1);
+    setLayoutWidth();
     QSizeF size = m_doc->size();
     int width = m_wrap ? clientWidth() : ceilInt(size.width());
     QRect rect(geometry().topLeft(), QSize(width, ceilInt(size.height())));
@@ -682,7 +693,7 @@ void CTextCtrl::OnTextChanged() {
 
 int CTextCtrl::TextHeight() {
     if (!m_created) return 0;
-    m_doc->setTextWidth(m_wrap ? clientWidth() : -1);
+    setLayoutWidth();
     return ceilInt(m_doc->size().height());
 }
 

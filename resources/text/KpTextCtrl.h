@@ -202,6 +202,7 @@ private:
     void setCursor(const QTextCursor& cursor);
     int textLength() const;
     int clientWidth() const;
+    void setLayoutWidth();
     void resizeWindow(QSize size);
     void applyWrap();
     void requestResize();

@@ -17,6 +17,7 @@
 #include "tests/support/TempRoot.h"
 
 #include <QDir>
+#include <QBuffer>
 #include <QFile>
 #include <QPainter>
 #include <QProcess>
@@ -192,9 +193,13 @@ TEST_F(PictureLesson, ReadingALessonReadsNoPixelsOfAnyFormatUntilAPaint) {
         for (size_t i = 0; i < read.size(); ++i) EXPECT_EQ(read[i]->PictureSize(), sizes[i]) << formats[i].name;
     }
     EXPECT_EQ(cache.DecodeCount(), before) << "the lesson decoded pictures while it was read";
-    // The export paints both slides: each of the five files decodes once.
+    // The export paints both slides: the BMP, GIF and TIFF files decode
+    // once; the PNG and JPEG files go into the PDF as they are, undecoded.
     const QString pdf = root.file(QStringLiteral("both.pdf"));
     ASSERT_EQ(static_cast<IKpPresentation*>(p.get())->FileExport(3, pdf, 0, 1, VARIANT_FALSE), S_OK);
+    EXPECT_EQ(cache.DecodeCount() - before, 3);
+    // A paint of the slide decodes the PNG and the JPEG file too, once each.
+    p->SlideImage(0);
     EXPECT_EQ(cache.DecodeCount() - before, 5);
     p->finalRelease();
 }
@@ -248,6 +253,56 @@ TEST_F(PictureLesson, ThePdfHoldsEachPictureOncePngPixelForPixelJpegAsInItsFile)
     QFile written(pdf);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll().count("/Predictor 15 /Colors 3 /BitsPerComponent 8"), 1);
+}
+
+// The export puts PNG and JPEG files into the PDF without decoding them,
+// but never a file whose data does not decode: a PNG whose image data is
+// damaged shows the default picture in the PDF (one log line), and no
+// stand-in of the export is left in the file.
+TEST_F(PictureLesson, APngThatDoesNotDecodeIsExportedAsTheDefaultPictureNeverAsItsBytes) {
+    if (QStandardPaths::findExecutable(QStringLiteral("pdfimages")).isEmpty()) GTEST_SKIP() << "pdfimages is not installed";
+    const QString good = root.file(QStringLiteral("fine.png"));
+    ASSERT_TRUE(save(screenshot(120, 90), good, "PNG"));
+    // An RGB PNG (of the kind the PDF holds as it is) with damaged image data.
+    QByteArray broken;
+    {
+        QBuffer buffer(&broken);
+        buffer.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(screenshot(64, 48).convertToFormat(QImage::Format_RGB32).save(&buffer, "PNG"));
+    }
+    ASSERT_EQ(broken[25], char(2)) << "an RGB picture";
+    const qsizetype idat = broken.indexOf("IDAT");
+    ASSERT_GT(idat, 0);
+    for (qsizetype i = idat + 4; i < broken.size() - 16; ++i) broken[i] = char(0x5A);
+    const QString bad = root.file(QStringLiteral("damaged.png"));
+    ASSERT_TRUE(kppic::write(bad, broken));
+    const QString file = lesson({{{good, QRectF(10, 10, 120, 90)}, {bad, QRectF(200, 10, 64, 48)}, {bad, QRectF(300, 10, 64, 48)}}});
+    kp::ComPtr<CKpPresentation> p = presentation();
+    ASSERT_EQ(p->FileOpen(file), S_OK);
+    const QString pdf = root.file(QStringLiteral("damaged.pdf"));
+    g_named = "damaged.png";
+    g_linesNaming = 0;
+    QtMessageHandler previous = qInstallMessageHandler(countingHandler);
+    ASSERT_EQ(static_cast<IKpPresentation*>(p.get())->FileExport(3, pdf, 0, 0, VARIANT_FALSE), S_OK);
+    qInstallMessageHandler(previous);
+    g_named.clear();
+    EXPECT_EQ(g_linesNaming.load(), 1) << "one log line for the damaged file";
+    const std::vector<CKpItemPic*> pics = picturesOf(p.get(), 0);
+    ASSERT_EQ(pics.size(), 3u);
+    EXPECT_TRUE(pics[1]->ShowsDefaultPicture());
+    p->finalRelease();
+
+    const std::vector<ListedImage> images = listImages(pdf);
+    ASSERT_EQ(images.size(), 2u) << pdfimages({QStringLiteral("-list"), pdf}).toStdString();
+    EXPECT_EQ(images[0].width, 120);
+    EXPECT_EQ(images[0].height, 90);
+    const QImage fallback(CKpItemPic::DefaultPicturePath());
+    EXPECT_EQ(QSize(images[1].width, images[1].height), fallback.size()) << "the default picture stands in";
+    QFile written(pdf);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    EXPECT_FALSE(bytes.contains(broken.mid(idat + 4, 64))) << "the damaged data is in the PDF";
+    EXPECT_FALSE(bytes.contains("/Width 16\n/Height 2\n")) << "a stand-in image is left in the PDF";
 }
 
 TEST_F(PictureLesson, APictureThatDoesNotDecodeShowsTheDefaultOnceAndStaysInTheLesson) {

@@ -109,6 +109,71 @@ TEST(ZipArchive, EncryptedEntriesReadBackHereAndWithUnzip) {
     EXPECT_NE(run("unzip", {"-P", "wrong", "-t", archive}, &output), 0);
 }
 
+// Entries another writer made (Info-ZIP zip: stored and deflated, plain and
+// with classic encryption, a password check by the entry's time) read back
+// whole, in memory and into files, larger than one piece of reading; a
+// wrong password is refused, and a limit stops the reading midway.
+TEST(ZipArchive, EntriesOfAnotherWriterReadBackWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Past a megabyte stored or deflated: an encrypted entry of that size is
+    // decrypted on a thread of its own.
+    QByteArray mixed = randomBytes(1200000);
+    mixed += QByteArray(700000, 'x');  // compressible after the noise
+    writeFile(dir.filePath("m.bin"), mixed);
+    writeFile(dir.filePath("s.txt"), "short");
+    struct Case {
+        const char* level;
+        QByteArray password;
+    } cases[] = {{"-0", {}}, {"-6", {}}, {"-0", kPassword}, {"-6", kPassword}};
+    int made = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + (c.password.isEmpty() ? " plain" : " encrypted"));
+        const QString archive = dir.filePath(QStringLiteral("z%1.zip").arg(made++));
+        QStringList args{QString::fromLatin1(c.level), QStringLiteral("-j"), QStringLiteral("-q")};
+        if (!c.password.isEmpty()) args << QStringLiteral("-P") << QString::fromLatin1(c.password);
+        args << archive << dir.filePath("m.bin") << dir.filePath("s.txt");
+        QByteArray output;
+        ASSERT_EQ(run("zip", args, &output), 0) << output.toStdString();
+        kp::zip::Archive a;
+        ASSERT_TRUE(a.open(archive, kp::zip::Archive::Mode::ReadOnly));
+        const int64_t m = a.find("m.bin", false);
+        ASSERT_GE(m, 0);
+        EXPECT_EQ(a.entry(m).encrypted, !c.password.isEmpty());
+        QByteArray back;
+        ASSERT_TRUE(a.read(m, c.password, &back, 1 << 30)) << a.errorString().toStdString();
+        EXPECT_TRUE(back == mixed);
+        const QString out = dir.filePath(QStringLiteral("out%1").arg(made));
+        QByteArray held;
+        ASSERT_TRUE(a.extractTo(m, out, c.password, 1 << 30, &held, 5)) << a.errorString().toStdString();
+        EXPECT_TRUE(held == mixed);
+        EXPECT_TRUE(readFile(out) == mixed);
+        const QString plain = dir.filePath(QStringLiteral("plain%1").arg(made));
+        ASSERT_TRUE(a.extractTo(a.find("s.txt", false), plain, c.password, 1 << 30)) << a.errorString().toStdString();
+        EXPECT_EQ(readFile(plain), QByteArray("short"));
+        if (!c.password.isEmpty()) {
+            EXPECT_FALSE(a.read(m, "wrong-password", &back, 1 << 30));
+            EXPECT_TRUE(back.isEmpty());
+            EXPECT_FALSE(a.extractTo(m, dir.filePath(QStringLiteral("w%1").arg(made)), QByteArray(), 1 << 30));
+            EXPECT_FALSE(QFileInfo::exists(dir.filePath(QStringLiteral("w%1").arg(made))));
+        }
+        // A limit below the entry's size stops the reading.
+        EXPECT_FALSE(a.extractTo(m, dir.filePath(QStringLiteral("l%1").arg(made)), c.password, 1000));
+        // Damaged bytes in the middle of the entry are found.
+        QByteArray bytes = readFile(archive);
+        for (qsizetype i = bytes.size() / 2; i < bytes.size() / 2 + 64; ++i) bytes[i] = char(~bytes[i]);
+        const QString damaged = dir.filePath(QStringLiteral("d%1.zip").arg(made));
+        writeFile(damaged, bytes);
+        kp::zip::Archive d;
+        ASSERT_TRUE(d.open(damaged, kp::zip::Archive::Mode::ReadOnly));
+        EXPECT_FALSE(d.read(d.find("m.bin", false), c.password, &back, 1 << 30));
+        QByteArray kept;
+        EXPECT_FALSE(d.extractTo(d.find("m.bin", false), dir.filePath(QStringLiteral("dk%1").arg(made)), c.password,
+                                 1 << 30, &kept, 3));
+        EXPECT_TRUE(kept.isEmpty());
+    }
+}
+
 TEST(ZipArchive, WrongPasswordAndDamagedDataAreRefused) {
     QTemporaryDir dir;
     const QString archive = dir.filePath("a.zip");
