@@ -3,7 +3,10 @@
 #include "platform/capture/KpQtFrameSource.h"
 #include "platform/capture/KpTestFrameSource.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 #include <cstring>
 
@@ -23,6 +26,38 @@ int ChooseFormat(const QList<VideoFormat>& formats) {
         if (UsableSize(formats[i].size) && (w == 1024 || w == 1280)) return int(i);
     }
     return -1;
+}
+
+namespace {
+// Four hexadecimal digits of a sysfs id file, lower case; empty otherwise.
+QString usbIdFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromLatin1(file.read(16)).trimmed().toLower();
+    if (text.size() != 4) return {};
+    for (QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return {};
+    return text;
+}
+} // namespace
+
+UsbIds UsbIdsOf(const QByteArray& deviceId, const QString& sysRoot) {
+    const QString node = QString::fromLocal8Bit(deviceId);
+    static const QRegularExpression videoNode(QStringLiteral("^/dev/(video[0-9]{1,4})$"));
+    const QRegularExpressionMatch m = videoNode.match(node);
+    if (!m.hasMatch()) return {};
+    const QString link = sysRoot + QStringLiteral("/class/video4linux/") + m.captured(1) + QStringLiteral("/device");
+    QString dir = QFileInfo(link).canonicalFilePath();
+    const QString root = QFileInfo(sysRoot).canonicalFilePath();
+    // Up through the parents (interface, device, hub ...) while inside sysfs.
+    for (int depth = 0; depth < 16 && !dir.isEmpty() && dir.startsWith(root) && dir != root; ++depth) {
+        const QString vendor = usbIdFile(dir + QStringLiteral("/idVendor"));
+        const QString product = usbIdFile(dir + QStringLiteral("/idProduct"));
+        if (!vendor.isEmpty() && !product.isEmpty())
+            return {QStringLiteral("vid_") + vendor, QStringLiteral("pid_") + product};
+        dir = QFileInfo(dir).path();
+    }
+    return {};
 }
 
 int BytesPerPixel(PixelLayout layout) {
