@@ -4,6 +4,9 @@
 #include "helpers/KpHelperSystem.h"
 #include "helpers/KpHelperXml.h"
 #include "helpers/modules/KpPenModuleRoutines.h"
+#include "helpers/ocr/KpOcrHelper.h"
+#include "plugins/camera/KpToolBarDlg.h"
+#include "plugins/camera/KpVisualizerApi.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpMainFrame.h"
@@ -21,7 +24,9 @@
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPainter>
+#include <QApplication>
 #include <QThread>
+#include <QThreadPool>
 #include <QWidget>
 
 #include <cmath>
@@ -94,11 +99,13 @@ bool isStoredBmp(const QString& path) {
 }
 } // namespace
 
-CKpVisualizerNew::CKpVisualizerNew() : m_uiContext(std::make_unique<QObject>()) {
+CKpVisualizerNew::CKpVisualizerNew()
+    : m_ocr(std::make_unique<kp::ocr::COcrHelper>()), m_uiContext(std::make_unique<QObject>()) {
     m_typeName = QString::fromLatin1(kTypeName);
 }
 
 CKpVisualizerNew::~CKpVisualizerNew() {
+    m_toolbar.reset(); // the bar goes with its item
     StopCapture();
     if (m_thread) {
         // The source goes on the thread it was made on, then the thread.
@@ -137,6 +144,10 @@ QString CKpVisualizerNew::DataFolder() {
         if (kp::ComPtr<IKpMainFrame> frame = mainFrame()) {
             if (FAILED(frame->GetDiverseInfo(4, &folder))) folder.clear();
         }
+        // Without a frame (a lesson on its own), the lesson's data folder.
+        if (folder.isEmpty())
+            if (kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation))
+                if (FAILED(services->GetDataFolder(&folder))) folder.clear();
         if (!folder.isEmpty()) {
             m_dataFolder = folderWithSlash(folder);
             m_dataFolderKnown = true;
@@ -174,7 +185,14 @@ kp::ComPtr<IKpPrimitiveItems> CKpVisualizerNew::activeItems() const {
     return items;
 }
 
-HRESULT CKpVisualizerNew::ChangeLanguage() { return S_OK; }
+HRESULT CKpVisualizerNew::ChangeLanguage() {
+    if (!m_toolbar) return S_OK;
+    const bool shown = m_toolbar->isVisible();
+    const QPoint place = m_toolbar->pos();
+    m_toolbar->Rebuild();
+    if (shown) m_toolbar->ShowAt(place);
+    return S_OK;
+}
 
 // --- capture --------------------------------------------------------------------------------
 
@@ -206,6 +224,7 @@ void CKpVisualizerNew::takeFrame(const QImage& frame) {
         QMutexLocker<QRecursiveMutex> locker(&m_lock);
         m_picture = std::move(picture);
         m_frameSize = m_picture.size();
+        m_pictureChanged = true;
     }
     // One repaint waits at a time; frames arriving meanwhile are painted by it.
     if (!m_repaintPosted.exchange(true))
@@ -250,7 +269,7 @@ HRESULT CKpVisualizerNew::StartCapture() {
             QObject::connect(m_source.get(), &kp::capture::FrameSource::deviceLost, m_source.get(),
                              [this](const QString& why) {
                                  qCWarning(lcOculane) << "the camera stopped:" << why << "; the last frame stays";
-                                 QMetaObject::invokeMethod(m_uiContext.get(), [this] { StopCapture(); },
+                                 QMetaObject::invokeMethod(m_uiContext.get(), [this] { deviceGone(); },
                                                            Qt::QueuedConnection);
                              }, Qt::DirectConnection);
         }
@@ -326,12 +345,34 @@ void CKpVisualizerNew::ChooseResolution(int width) {
     StartCapture();
 }
 
+void CKpVisualizerNew::deviceGone() {
+    // The camera in use went away: the picture stays still, only Play is left.
+    StopCapture();
+    m_controllable = false;
+    put_StateType(StateStatic);
+    if (m_toolbar) m_toolbar->SetStopped(true);
+}
+
+int CKpVisualizerNew::RefreshDevices() {
+    int count = 0;
+    RunOnCaptureThread([&count](kp::capture::FrameSource* source) {
+        if (source) count = int(std::min<qsizetype>(source->Devices().size(), kp::capture::kMaxDevices));
+    });
+    return count;
+}
+
 void CKpVisualizerNew::IdentifyCamera() {
+    m_controllable = false;
+    // The camera the control library drives, named in its information record.
+    std::vector<char> record(size_t(kp::oculane::CVisualizerApi::kCamInfoSize), 0);
+    const int answer = kp::oculane::VisualizerApi().Tev_GetCamInfo(1, record.data());
+    qCDebug(lcOculane) << "camera information:" << answer << kp::oculane::CVisualizerApi::CamInfoText(record.data());
     if (m_deviceIndex < 0 || m_deviceIndex >= m_devices.size()) return;
     const kp::capture::CaptureDevice& device = m_devices[m_deviceIndex];
     m_vendorId = device.vendorId;
     m_productId = device.productId;
     if (m_vendorId == QLatin1String(kTurnedVendor) && m_productId == QLatin1String(kTurnedProduct)) m_turnedFrames = true;
+    if (answer >= 0) m_controllable = kp::oculane::CVisualizerApi::NamesCamera(record.data(), m_vendorId, m_productId);
 }
 
 QSize CKpVisualizerNew::FrameSize() {
@@ -344,8 +385,65 @@ QSize CKpVisualizerNew::FrameSize() {
 HRESULT CKpVisualizerNew::put_StateType(StateType state) {
     if (state == m_state) return S_OK;
     m_state = state;
-    if (state == StateStatic) StopCapture();
+    switch (state) {
+    case StateStatic:
+        // The bar is made when the item is selected: a frozen item needs none yet.
+        StopCapture();
+        if (m_toolbar) m_toolbar->SetStopped(true);
+        break;
+    case StateUnselect:
+        if (m_toolbar) m_toolbar->HideBar();
+        break;
+    case StateSelect:
+        CreateToolBar();
+        if (m_toolbar && m_capturing) m_toolbar->SetStopped(false);
+        break;
+    case StateEdit:
+        if (m_toolbar) m_toolbar->ShowAt(ToolBarPlace());
+        break;
+    default: break;
+    }
     return S_OK;
+}
+
+void CKpVisualizerNew::CreateToolBar() {
+    if (m_toolbar || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QString interfaceFolder, iconSet, sizeText;
+    if (kp::ComPtr<IKpMainFrame> frame = mainFrame()) {
+        if (FAILED(frame->GetDiverseInfo(2, &interfaceFolder))) interfaceFolder.clear();
+        if (FAILED(frame->GetDiverseInfo(20, &iconSet))) iconSet.clear();
+        if (FAILED(frame->GetDiverseInfo(21, &sizeText))) sizeText.clear();
+    }
+    // "<interface folder><icon set>/<size>/": the icons of the current look at the frame's size.
+    QString folder = folderWithSlash(interfaceFolder);
+    if (!iconSet.isEmpty()) folder += folderWithSlash(iconSet);
+    if (!sizeText.isEmpty()) folder += folderWithSlash(sizeText);
+    bool withOcr = true;
+    if (kp::ComPtr<IKpApplication> app = application()) {
+        QString value;
+        if (app->QueryFunFromConf(QStringLiteral("BO_Shellward_Visualizer_OCR"), &value) == S_OK &&
+            value.trimmed().compare(QLatin1String("0"), Qt::CaseInsensitive) == 0)
+            withOcr = false;
+    }
+    m_toolbar = std::make_unique<kp::oculane::CKpToolBarDlg>(this, folder, kp::oculane::CKpToolBarDlg::IconSizeOf(sizeText),
+                                                             withOcr);
+    m_toolbar->SetStopped(!m_capturing);
+}
+
+QPoint CKpVisualizerNew::ToolBarPlace() const {
+    const QRectF box = PlacedBox();
+    QPointF corner(box.left(), box.bottom());
+    // Page coordinates through the canvas's view, then onto the screen.
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) && m_canvasWnd) {
+        for (QWidget* w : QApplication::allWidgets()) {
+            const QVariant handle = w->property("kpCanvasWnd");
+            if (!handle.isValid() || handle.toLongLong() != qlonglong(m_canvasWnd)) continue;
+            const QVariant view = w->property("kpPageTransform");
+            if (view.canConvert<QTransform>()) corner = view.value<QTransform>().map(corner);
+            return w->mapToGlobal(corner.toPoint()) + QPoint(0, kp::oculane::CKpToolBarDlg::kGap);
+        }
+    }
+    return corner.toPoint() + QPoint(0, kp::oculane::CKpToolBarDlg::kGap);
 }
 
 void CKpVisualizerNew::FreezeCameraItems() {
@@ -384,6 +482,69 @@ void CKpVisualizerNew::TakePhoto() {
         qCWarning(lcOculane) << "the photo" << path << "cannot be put on the slide";
 }
 
+void CKpVisualizerNew::RecognizeText() {
+    if (m_recognizing) return;
+    QImage picture = Picture();
+    if (picture.isNull()) return;
+    if (picture.width() < 8 || picture.height() < 8) return; // nothing to read
+    // Very large pictures are read at a bounded size.
+    constexpr int kLongestSide = 4096;
+    if (picture.width() > kLongestSide || picture.height() > kLongestSide)
+        picture = picture.scaled(kLongestSide, kLongestSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QString languages;
+    if (kp::ComPtr<IKpApplication> app = application())
+        if (app->QueryFunFromConf(QStringLiteral("BO_Shellward_Visualizer_Languages"), &languages) != S_OK) languages.clear();
+    languages = languages.trimmed();
+    if (languages.isEmpty()) languages = QString::fromLatin1(kp::ocr::kDefaultLanguages);
+    std::shared_ptr<kp::ocr::Engine> engine;
+    QString error;
+    if (FAILED(m_ocr->Start(languages, QString(), &engine, &error)) || !engine) {
+        qCWarning(lcOculane) << "no text recognition:" << error;
+        if (warningSink()) warningSink()(error, QStringLiteral("Warning"));
+        else if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+            QMessageBox::warning(nullptr, QStringLiteral("Warning"), error, QMessageBox::Ok);
+        return;
+    }
+    const QRectF box = PlacedBox();
+    m_recognizing = true;
+    if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::setOverrideCursor(Qt::BusyCursor);
+    // The worker keeps the item alive; the box is added back on this thread.
+    struct Job {
+        kp::ComPtr<CKpVisualizerNew> self;
+        std::shared_ptr<kp::ocr::Engine> engine;
+        QImage picture;
+        QString text;
+    };
+    auto job = std::make_shared<Job>(Job{kp::ComPtr<CKpVisualizerNew>(this), engine, std::move(picture), {}});
+    QObject* home = m_uiContext.get();
+    QThreadPool::globalInstance()->start([job, home, box] {
+        job->text = job->engine->Recognize(job->picture);
+        job->picture = QImage();
+        QMetaObject::invokeMethod(home, [job, box] {
+            CKpVisualizerNew* self = job->self.get();
+            self->m_recognizing = false;
+            if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::restoreOverrideCursor();
+            self->addRecognizedText(job->text, box);
+            job->self = nullptr;
+        }, Qt::QueuedConnection);
+    });
+}
+
+void CKpVisualizerNew::addRecognizedText(const QString& text, const QRectF& box) {
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return;
+    // An item taken off the slide meanwhile gets no text box.
+    bool onSlide = false;
+    for (const kp::ComPtr<IKpPrimitiveItem>& item : CameraItemsOf(m_presentation))
+        onSlide |= item.get() == static_cast<IKpPrimitiveItem*>(this);
+    kp::ComPtr<IKpPrimitiveItems> items = activeItems();
+    if (!onSlide || !items) return;
+    kp::ComPtr<IKpPrimitiveItem> added;
+    if (FAILED(items->AddTextBoard(trimmed, float(box.x() + box.width()) + kPhotoGap, float(box.y()), float(box.width()),
+                                   float(box.height()), -1, VARIANT_FALSE, added.put())))
+        qCWarning(lcOculane) << "the recognised text cannot be put on the slide";
+}
+
 bool CKpVisualizerNew::SaveImageAs(const QString& path) {
     if (KpHelperCamera::PictureFormatOf(path).isEmpty()) return false;
     QMutexLocker<QRecursiveMutex> locker(&m_lock);
@@ -394,8 +555,32 @@ bool CKpVisualizerNew::SaveImageAs(const QString& path) {
 // --- files and storage -----------------------------------------------------------------------
 
 HRESULT CKpVisualizerNew::AttachFile(int32_t index, QString* path) {
-    if (index == 0) *path = m_pictureFile;
+    if (index != 0) return S_OK;
+    // Asked for its file before any save (a network peer's copy): the picture is written now.
+    bool changed = false;
+    {
+        QMutexLocker<QRecursiveMutex> locker(&m_lock);
+        changed = m_pictureChanged;
+    }
+    if (m_pictureFile.isEmpty() || changed) writePictureFile();
+    *path = m_pictureFile;
     return S_OK;
+}
+
+bool CKpVisualizerNew::writePictureFile() {
+    const QString path = tempPictureName();
+    QMutexLocker<QRecursiveMutex> locker(&m_lock);
+    if (m_picture.isNull()) return true; // nothing to store
+    if (path.isEmpty() || FAILED(KpHelperCamera::SavePicture(m_picture, path))) {
+        qCWarning(lcOculane) << "the camera picture cannot be stored in" << path;
+        return false;
+    }
+    // The picture this item wrote before is no longer named by it.
+    if (!m_ownPictureFile.isEmpty() && m_ownPictureFile != path) QFile::remove(m_ownPictureFile);
+    m_ownPictureFile = path;
+    m_pictureFile = path;
+    m_pictureChanged = false;
+    return true;
 }
 
 HRESULT CKpVisualizerNew::SetAttachFileLocation(int32_t index, const QString& folder, const QString& fileName) {
@@ -408,27 +593,22 @@ HRESULT CKpVisualizerNew::ItemToXmlElement(const kp::xml::Document& document, co
     HRESULT hr = SaveItemAttributes(document, element, option);
     if (FAILED(hr)) return hr;
     using namespace KpHelperXml;
-    if ((int32_t(option) & saveBaseInformation) && !m_copying) {
+    const bool network = int32_t(option) & saveNetworkInformation;
+    // A record for the peers names the file already sent to them: no new file then.
+    if ((int32_t(option) & saveBaseInformation) && !m_copying && !network) {
         const QImage picture = Picture();
         if (picture.isNull()) {
             // Never had a picture: no file to store; the file stored before stays named.
             if (!m_pictureFile.isEmpty()) SetAttrStringList(element, "MultiMediaFile", QStringList{m_pictureFile});
             return S_OK;
         }
-        const QString path = tempPictureName();
-        QMutexLocker<QRecursiveMutex> locker(&m_lock);
-        if (path.isEmpty() || FAILED(KpHelperCamera::SavePicture(m_picture, path))) {
-            qCWarning(lcOculane) << "the camera picture cannot be stored in" << path;
-            return E_FAIL;
-        }
-        // The picture this item wrote before is no longer named by it.
-        if (!m_ownPictureFile.isEmpty() && m_ownPictureFile != path) QFile::remove(m_ownPictureFile);
-        m_ownPictureFile = path;
-        m_pictureFile = path;
+        if (!writePictureFile()) return E_FAIL;
         SetAttrStringList(element, "MultiMediaFile", QStringList{m_pictureFile});
     }
-    if ((int32_t(option) & saveNetworkInformation) && !m_networkFile.isEmpty())
-        SetAttrStringList(element, "MultiMediaFile", QStringList{m_networkFile});
+    if (network) {
+        const QString sent = m_networkFile.isEmpty() ? m_pictureFile : m_networkFile;
+        if (!sent.isEmpty()) SetAttrStringList(element, "MultiMediaFile", QStringList{sent});
+    }
     return S_OK;
 }
 

@@ -34,6 +34,12 @@
 #include <memory>
 
 class QThread;
+namespace kp::ocr {
+class COcrHelper;
+}
+namespace kp::oculane {
+class CKpToolBarDlg;
+}
 struct IKpApplication;
 struct IKpMainFrame;
 struct IKpPresentation;
@@ -120,6 +126,10 @@ public:
     void SwitchDevice();
     // The vendor and product of the device in use, and whether its frames come turned.
     void IdentifyCamera();
+    // Whether the camera in use is the one the camera-control library drives.
+    bool Controllable() const { return m_controllable; }
+    // Lists the devices again (five at most): their count.
+    int RefreshDevices();
     // The resolution the teacher chose by its width (the next start uses it).
     void ChooseResolution(int width);
     bool Capturing() const { return m_capturing; }
@@ -145,6 +155,18 @@ public:
     void FreezeCameraItems();
     // A copy of the picture as a picture item beside the item (one step).
     void TakePhoto();
+    // Reads the text of the picture on a worker thread (a busy cursor
+    // meanwhile) and puts it, trimmed, in a text box beside the item (one
+    // step); no text: no box; missing language data: the user is told.
+    void RecognizeText();
+    bool Recognizing() const { return m_recognizing; }
+
+    // --- the toolbar ----------------------------------------------------------------------
+    // Made once, hidden; shown below the item in the edit state.
+    void CreateToolBar();
+    kp::oculane::CKpToolBarDlg* ToolBar() const { return m_toolbar.get(); }
+    // Where the toolbar goes: 2 pixels below the item's bottom-left corner, on the screen.
+    QPoint ToolBarPlace() const;
     // The picture as a JPEG (".jpg", ".jpeg") or BMP (".bmp") file; false otherwise.
     bool SaveImageAs(const QString& path);
 
@@ -159,11 +181,15 @@ private:
     void setRect(const QRectF& rect);
     void ensureCaptureThread();
     void warnNoDevice();
+    void deviceGone();
+    void addRecognizedText(const QString& text, const QRectF& box);
     kp::ComPtr<IKpApplication> application() const;
     kp::ComPtr<IKpMainFrame> mainFrame() const;
     kp::ComPtr<IKpPrimitiveItems> activeItems() const;
     QString tempPictureName();
     bool inDocumentFolder(const QString& file);
+    // Writes the picture to a new file in Temp (the one before removed); false when it cannot be written.
+    bool writePictureFile();
     HRESULT copy(kp::ComPtr<CKpVisualizerNew>* made);
 
     IKpPresentation* m_presentation = nullptr;
@@ -176,6 +202,7 @@ private:
     QString m_pictureFile;
     QString m_ownPictureFile; // the last picture file this item wrote into Temp
     QString m_networkFile;
+    bool m_pictureChanged = false; // guarded by m_lock: a frame came after the file was written
 
     int m_deviceIndex = 0;
     QList<kp::capture::CaptureDevice> m_devices;
@@ -186,6 +213,10 @@ private:
     QString m_vendorId;
     QString m_productId;
     std::atomic<bool> m_turnedFrames{false};
+    bool m_controllable = false;
+    std::unique_ptr<kp::oculane::CKpToolBarDlg> m_toolbar;
+    std::unique_ptr<kp::ocr::COcrHelper> m_ocr;
+    bool m_recognizing = false;
     int m_photoCount = 0;
 
     std::unique_ptr<QThread> m_thread;

@@ -30,10 +30,11 @@ class CameraFrame : public kp::ComObject<CameraFrame, MainFrameStub, kp::Connect
 public:
     kp::DispatchConnectionPoint events{this, kp::iidOf<_IMainFrameWindowEvents>()};
     QString dataFolder;
+    QMap<LONG, QString> diverse; // the other information the frame answers
     QStringList requests;
     HRESULT GetDiverseInfo(LONG category, QString* text) override {
         if (!text) return E_POINTER;
-        *text = category == 4 ? dataFolder : QString();
+        *text = category == 4 ? dataFolder : diverse.value(category);
         return S_OK;
     }
     HRESULT Require(const QString& request) override {
