@@ -399,6 +399,8 @@ HRESULT CKpVisualizerNew::put_StateType(StateType state) {
         if (m_toolbar && m_capturing) m_toolbar->SetStopped(false);
         break;
     case StateEdit:
+        // Selected alone: the bar shows below the item (made now when the item is new).
+        CreateToolBar();
         if (m_toolbar) m_toolbar->ShowAt(ToolBarPlace());
         break;
     default: break;
@@ -556,13 +558,9 @@ bool CKpVisualizerNew::SaveImageAs(const QString& path) {
 
 HRESULT CKpVisualizerNew::AttachFile(int32_t index, QString* path) {
     if (index != 0) return S_OK;
-    // Asked for its file before any save (a network peer's copy): the picture is written now.
-    bool changed = false;
-    {
-        QMutexLocker<QRecursiveMutex> locker(&m_lock);
-        changed = m_pictureChanged;
-    }
-    if (m_pictureFile.isEmpty() || changed) writePictureFile();
+    // A peer's copy or a save asks for the file: it is written when there is none yet
+    // (a save writes a newer picture with the item's XML and asks again then).
+    if (m_pictureFile.isEmpty() || !QFileInfo::exists(m_pictureFile)) writePictureFile();
     *path = m_pictureFile;
     return S_OK;
 }
@@ -602,7 +600,14 @@ HRESULT CKpVisualizerNew::ItemToXmlElement(const kp::xml::Document& document, co
             if (!m_pictureFile.isEmpty()) SetAttrStringList(element, "MultiMediaFile", QStringList{m_pictureFile});
             return S_OK;
         }
-        if (!writePictureFile()) return E_FAIL;
+        // A new file when the picture changed since the last one was written.
+        bool changed = false;
+        {
+            QMutexLocker<QRecursiveMutex> locker(&m_lock);
+            changed = m_pictureChanged;
+        }
+        if ((changed || m_pictureFile.isEmpty() || !QFileInfo::exists(m_pictureFile)) && !writePictureFile())
+            return E_FAIL;
         SetAttrStringList(element, "MultiMediaFile", QStringList{m_pictureFile});
     }
     if (network) {

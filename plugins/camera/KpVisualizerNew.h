@@ -12,7 +12,8 @@
 //
 // The item is stored with its picture as a BMP attachment ("MultiMediaFile"
 // naming a file in the data folder's "Temp" folder, a new one at every save
-// and the one before removed); a read item shows its stored picture and
+// whose picture changed since the last, the one before removed); a read item
+// shows its stored picture and
 // captures only once the teacher presses Play. Photos put copies of the
 // picture on the slide as picture items beside the item, each one undoable
 // step, stepping 20 pixels right and down until the item is moved.

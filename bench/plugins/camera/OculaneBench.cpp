@@ -32,6 +32,19 @@ void BM_ConvertToFormatOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertToFormatOnly)->Unit(benchmark::kMillisecond);
 
+void BM_FrameImageOnly(benchmark::State& state) {
+    app();
+    const QImage rows = bottomUpRows();
+    const kp::capture::FrameBuffer frame{rows.constBits(), rows.sizeInBytes(), rows.width(), rows.height(),
+                                         rows.bytesPerLine(), kp::capture::PixelLayout::Rgb24, true};
+    for (auto _ : state) {
+        QImage picture = kp::capture::FrameImage(frame);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.SetLabel("the layer's conversion alone");
+}
+BENCHMARK(BM_FrameImageOnly)->Unit(benchmark::kMillisecond);
+
 void BM_FrameToTheItemsPicture(benchmark::State& state) {
     app();
     kp::capture::SetFrameSourceFactory([] {

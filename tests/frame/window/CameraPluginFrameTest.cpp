@@ -1,7 +1,9 @@
 // The camera plug-in in the standard frame on a real display (Xvfb), with
 // the generated camera of the capture layer: Insert > document camera opened
 // with the X server's own pointer, a rectangle dragged on the canvas becomes
-// a camera item whose live picture moves on the screen; the lesson saved
+// a camera item whose live picture moves on the screen; its toolbar shows
+// below it, and Stop and Play pressed with the pointer stop and restart the
+// picture; the lesson saved
 // and opened again shows the still picture. Screenshots in "screenshots/".
 #include "frame/commands/XTestBackend.h"
 #include "interfaces/IKpPluginMgr.h"
@@ -13,11 +15,13 @@
 #include "tests/support/KpFakeApplication.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
 #include <QTest>
+#include <QToolButton>
 
 using namespace kp::frame;
 
@@ -123,7 +127,7 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     // A rectangle dragged on the canvas.
     QWidget* canvas = frame->currentCanvasWidget();
     ASSERT_TRUE(canvas);
-    const QPoint origin = canvas->mapToGlobal(QPoint(canvas->width() / 2 - 250, 60));
+    const QPoint origin = canvas->mapToGlobal(QPoint(canvas->width() / 2 - 200, canvas->height() / 2 - 170)); // on the page
     pointer->moveTo(Source::System, origin.x(), origin.y());
     settle();
     pointer->button(Source::System, Button::Left, true);
@@ -157,6 +161,39 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     later.save(QStringLiteral(KP_SCREENSHOT_DIR "/camera-plugin-live.png"));
     EXPECT_TRUE(moved) << "the live picture moves in the item";
     EXPECT_GT(dark(later, onScreen), 300) << "the camera's words and bar show";
+
+    // The new camera is selected alone: its toolbar stands 2 pixels below its bottom-left corner.
+    QWidget* toolbar = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("VisualizerToolBar") && w->isVisible()) toolbar = w;
+    ASSERT_TRUE(toolbar) << "the camera's toolbar shows";
+    const QPoint corner = view.map(QPointF(x, y + h)).toPoint() + canvas->mapToGlobal(QPoint(0, 0));
+    EXPECT_NEAR(toolbar->frameGeometry().left(), corner.x(), 3);
+    EXPECT_NEAR(toolbar->frameGeometry().top(), corner.y() + 2, 3);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/camera-plugin-toolbar.png"));
+    QToolButton* stop = toolbar->findChild<QToolButton*>(QStringLiteral("ID_VISUALIZER_STOP"));
+    QToolButton* play = toolbar->findChild<QToolButton*>(QStringLiteral("ID_VISUALIZER_PLAY"));
+    ASSERT_TRUE(stop && play);
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_FALSE(play->isEnabled());
+    // Stop with the pointer: the picture stands still.
+    click(stop->mapToGlobal(stop->rect().center()));
+    EXPECT_TRUE(play->isEnabled());
+    EXPECT_FALSE(stop->isEnabled());
+    settle(300);
+    const QImage stopped = screen();
+    settle(500);
+    EXPECT_LT(differing(stopped, screen(), onScreen), 20) << "stopped: no new frames";
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/camera-plugin-stopped.png"));
+    // Play again: it moves again.
+    click(play->mapToGlobal(play->rect().center()));
+    EXPECT_TRUE(stop->isEnabled());
+    bool movesAgain = false;
+    for (int attempt = 0; attempt < 40 && !movesAgain; ++attempt) {
+        settle(120);
+        movesAgain = differing(stopped, screen(), onScreen) > 200;
+    }
+    EXPECT_TRUE(movesAgain) << "playing again";
 
     // Saved and opened again: the still picture, no longer moving.
     const QString path = file(QStringLiteral("Camera.tev"));
