@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcCapture, "kp.capture")
@@ -107,7 +108,17 @@ QImage FrameImage(const FrameBuffer& frame) {
         const QImage rows(frame.data, frame.width, frame.height, qsizetype(stride),
                           frame.layout == PixelLayout::Rgb24 ? QImage::Format_RGB888 : QImage::Format_BGR888);
         QImage image = rows.convertToFormat(QImage::Format_RGB32);
-        if (frame.bottomUp) image = std::move(image).mirrored(false, true);
+        if (frame.bottomUp && !image.isNull()) {
+            // The rows put in order in place, pair by pair (no second picture).
+            const qsizetype bytes = image.bytesPerLine();
+            for (int top = 0, bottom = image.height() - 1; top < bottom; ++top, --bottom) {
+                auto* a = reinterpret_cast<quint64*>(image.scanLine(top));
+                auto* b = reinterpret_cast<quint64*>(image.scanLine(bottom));
+                std::swap_ranges(a, a + bytes / 8, b);
+                if (bytes % 8) std::swap_ranges(reinterpret_cast<uchar*>(a + bytes / 8), image.scanLine(top) + bytes,
+                                                reinterpret_cast<uchar*>(b + bytes / 8));
+            }
+        }
         return image;
     }
     QImage image(frame.width, frame.height, QImage::Format_RGB32);
