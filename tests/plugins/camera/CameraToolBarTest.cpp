@@ -179,6 +179,16 @@ TEST(CameraControl, AMissingEntryOrLibraryAndGarbageRecords) {
     EXPECT_FALSE(camera->Controllable());
 }
 
+TEST(CameraControl, TheProgramsOwnLibraryIsTheOneBuiltOverV4l2) {
+    EXPECT_EQ(QDir::cleanPath(QString::fromUtf8(KP_BUILT_LUMIVEX)),
+              QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/Videocontrol/Lumivex.so")));
+    CVisualizerApi& api = CVisualizerApi::Instance();
+    ASSERT_TRUE(api.Loaded());
+    EXPECT_TRUE(api.Initialised()) << "all twelve entries";
+    EXPECT_EQ(api.Tev_SetAttrIntValue(0, CVisualizerApi::kAttrLight, CVisualizerApi::kLightBottom), -1)
+        << "no standard control for the lights";
+}
+
 TEST(CameraToolBar, ItsButtonsAndTheOcrOption) {
     const struct {
         const char* option; // null: no option
