@@ -120,6 +120,14 @@ CKpToolBarDlg::CKpToolBarDlg(CKpVisualizerNew* owner, const QString& iconFolder,
     setObjectName(QStringLiteral("VisualizerToolBar"));
     setWindowTitle(QStringLiteral("Visualizer"));
     setAttribute(Qt::WA_ShowWithoutActivating);
+    m_watch.setInterval(250);
+    connect(&m_watch, &QTimer::timeout, this, [this] {
+        bool onSlide = false;
+        if (m_owner)
+            for (const kp::ComPtr<IKpPrimitiveItem>& item : CameraItemsOf(m_owner->Presentation()))
+                onSlide |= item.get() == static_cast<IKpPrimitiveItem*>(m_owner);
+        if (!onSlide) hide();
+    });
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(3, 3, 3, 3);
     layout->setSpacing(2);
@@ -170,6 +178,7 @@ QList<int> CKpToolBarDlg::ButtonIds() const {
 void CKpToolBarDlg::ShowAt(const QPoint& screenPoint) {
     move(screenPoint);
     if (!isVisible()) show();
+    m_watch.start();
     raise();
     UpdateButtons();
 }
@@ -232,6 +241,11 @@ void CKpToolBarDlg::Execute(int id) {
     default: break;
     }
     UpdateButtons();
+}
+
+void CKpToolBarDlg::hideEvent(QHideEvent* event) {
+    m_watch.stop();
+    QWidget::hideEvent(event);
 }
 
 void CKpToolBarDlg::keyPressEvent(QKeyEvent* event) {

@@ -5,7 +5,8 @@
 // box, and drive the maker's document camera (focus, lights, text or
 // picture mode) through the camera-control library.
 //
-// A frameless tool window without a parent; Escape hides it. Icons are
+// A frameless tool window without a parent; Escape hides it, and so does the
+// item leaving the active slide. Icons are
 // "<command name>.png" from the icon set's interface folder and size folder
 // (a file that is no PNG keeps the drawn default). The option
 // "BO_Shellward_Visualizer_OCR" set to "0" leaves the OCR button out; Save
@@ -13,6 +14,7 @@
 #pragma once
 
 #include <QHash>
+#include <QTimer>
 #include <functional>
 #include <QSize>
 #include <QString>
@@ -69,6 +71,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     CKpVisualizerNew* m_owner;
@@ -77,6 +80,8 @@ private:
     bool m_withOcr;
     bool m_stopped = true;
     QHash<int, QToolButton*> m_buttons;
+    // While shown: the bar goes when its item leaves the slide (deleted, cut).
+    QTimer m_watch;
 };
 
 } // namespace kp::oculane

@@ -339,9 +339,25 @@ TEST(CameraToolBar, ItShowsTwoPixelsBelowTheEditedItemAndEscapeHidesIt) {
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(bar, &escape);
     EXPECT_FALSE(bar->isVisible());
-    QPointer<CKpToolBarDlg> gone(bar);
-    camera->ChangeLanguage();
-    camera = nullptr;
+    // Taken off the slide (deleted), the item's bar goes too.
+    kit.items()->AddPrimitiveItem(-1, item, 0);
+    item->put_StateType(StateUnselect);
+    item->put_StateType(StateEdit);
+    ASSERT_TRUE(bar->isVisible());
+    QCoreApplication::processEvents();
+    QThread::msleep(300);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(bar->isVisible()) << "still on the slide";
+    ASSERT_EQ(kit.items()->ShowVectorItemsErase(0), S_OK);
+    EXPECT_TRUE(waitFor([&] { return !bar->isVisible(); }, 3000)) << "the bar goes with its item";
+    // An item's end ends its bar.
+    kp::ComPtr<CKpVisualizerNew> other = kit.dragged(10, 10, 410, 310);
+    static_cast<IKpPrimitiveItem*>(other.get())->put_StateType(StateEdit);
+    QPointer<CKpToolBarDlg> gone(other->ToolBar());
+    ASSERT_FALSE(gone.isNull());
+    other->ChangeLanguage();
+    EXPECT_TRUE(gone->isVisible()) << "a language change keeps it shown";
+    other = nullptr;
     EXPECT_TRUE(gone.isNull()) << "the bar goes with its item";
 }
 
