@@ -3,7 +3,7 @@
 // with the X server's own pointer, a rectangle dragged on the canvas becomes
 // a camera item whose live picture moves on the screen; its toolbar shows
 // below it, and Stop and Play pressed with the pointer stop and restart the
-// picture; the lesson saved
+// picture, and Photograph puts a still copy beside it; the lesson saved
 // and opened again shows the still picture. Screenshots in "screenshots/".
 #include "frame/commands/XTestBackend.h"
 #include "interfaces/IKpPluginMgr.h"
@@ -50,6 +50,25 @@ kp::ComPtr<IKpPrimitiveItem> cameraItemOf(IKpPresentation* p) {
             return item;
     }
     return {};
+}
+
+int countOf(IKpPresentation* p, const QString& type) {
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    if (!p || FAILED(p->get_Slides(slides.put())) || !slides || FAILED(slides->get_ActiveSlide(slide.put())) || !slide ||
+        FAILED(slide->get_PrimitiveItems(items.put())) || !items)
+        return 0;
+    ULONG count = 0;
+    items->get_Count(&count);
+    int n = 0;
+    for (ULONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        QString name;
+        if (SUCCEEDED(items->Item(KpVariant(int32_t(i)), item.put())) && item && SUCCEEDED(item->get_Type(&name)))
+            n += name == type;
+    }
+    return n;
 }
 
 QImage screen() { return QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32); }
@@ -194,6 +213,13 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
         movesAgain = differing(stopped, screen(), onScreen) > 200;
     }
     EXPECT_TRUE(movesAgain) << "playing again";
+    // Photograph: a still copy of the picture beside the camera.
+    QToolButton* photo = toolbar->findChild<QToolButton*>(QStringLiteral("ID_VISUALIZER_TAKEPHOTO"));
+    ASSERT_TRUE(photo && photo->isEnabled());
+    const int picturesBefore = countOf(lesson, QStringLiteral("KpImagePic"));
+    click(photo->mapToGlobal(photo->rect().center()));
+    EXPECT_EQ(countOf(lesson, QStringLiteral("KpImagePic")), picturesBefore + 1);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/camera-plugin-photo.png"));
 
     // Saved and opened again: the still picture, no longer moving.
     const QString path = file(QStringLiteral("Camera.tev"));
