@@ -1,7 +1,8 @@
 #include "canvas/camera/KpVisualizer.h"
 
 #include "canvas/camera/KpCameraStrings.h"
-#include "helpers/KpHelperXml.h"
+#include "helpers/KpHelperCamera.h"
+#include "helpers/modules/KpPenModuleRoutines.h"
 #include "helpers/ocr/KpOcrHelper.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpDocumentServices.h"
@@ -16,11 +17,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QImageWriter>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPainter>
-#include <QSaveFile>
 #include <QThreadPool>
 
 Q_LOGGING_CATEGORY(lcCamera, "kp.canvas.camera")
@@ -54,44 +53,14 @@ CKpVisualizer::~CKpVisualizer() { StopCapture(); }
 
 // --- configuration -------------------------------------------------------------------------
 
-QString CKpVisualizer::ConfigFile() const {
-    if (m_dataFolder.isEmpty()) return QString();
-    QString folder = QDir::fromNativeSeparators(m_dataFolder);
-    if (!folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-    return folder + QStringLiteral("Config/Default.Config.xml");
-}
+QString CKpVisualizer::ConfigFile() const { return KpHelperCamera::ConfigFile(m_dataFolder); }
 
 void CKpVisualizer::SetDataFolder(const QString& folder) {
     m_dataFolder = folder;
-    const QString file = ConfigFile();
-    if (file.isEmpty() || !QFileInfo::exists(file)) return;
-    kp::xml::Document document;
-    if (const kp::xml::Result r = document.loadFile(file); !r) {
-        qCInfo(lcCamera) << "the configuration" << file << "cannot be read:" << r.message;
-        return;
-    }
-    const kp::xml::Element camera = document.documentElement().firstChildElement("Visualizer");
-    if (camera.isNull()) return;
-    m_deviceIndex = std::max(0, KpHelperXml::GetAttrInt(camera, "Index", 0));
+    m_deviceIndex = KpHelperCamera::ReadDeviceIndex(ConfigFile());
 }
 
-void CKpVisualizer::SaveDeviceIndex() {
-    const QString file = ConfigFile();
-    if (file.isEmpty()) return;
-    kp::xml::Document document;
-    // A missing or broken file is left as it is.
-    if (const kp::xml::Result r = document.loadFile(file); !r) {
-        qCInfo(lcCamera) << "the camera index is not kept:" << file << r.message;
-        return;
-    }
-    const kp::xml::Element root = document.documentElement();
-    if (root.isNull()) return;
-    kp::xml::Element camera = root.firstChildElement("Visualizer");
-    if (camera.isNull()) camera = root.appendChildElement("Visualizer");
-    KpHelperXml::SetAttrInt(camera, "Index", m_deviceIndex, 0);
-    if (const kp::xml::Result r = document.saveFile(file); !r)
-        qCWarning(lcCamera) << "the camera index cannot be written to" << file << ":" << r.message;
-}
+void CKpVisualizer::SaveDeviceIndex() { KpHelperCamera::WriteDeviceIndex(ConfigFile(), m_deviceIndex); }
 
 QString CKpVisualizer::configSwitch(const char* name) const {
     if (!m_presentation) return QString();
@@ -151,19 +120,9 @@ void CKpVisualizer::TakeFrame(const QImage& frame) {
 }
 
 void CKpVisualizer::repaintFrame() {
-    // The slide draws its area again with the new frame, the items above the camera included.
-    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation);
-    kp::ComPtr<IKpSlides> slides;
-    kp::ComPtr<IKpSlide> slide;
-    if (!services || FAILED(m_presentation->get_Slides(slides.put())) || !slides ||
-        FAILED(slides->get_ActiveSlide(slide.put())) || !slide) {
-        Refresh();
-        return;
-    }
     QRectF box;
     GetBoundRect(&box);
-    services->InvalidateSlideRect(slide.get(), float(box.x()), float(box.y()), float(box.width()), float(box.height()),
-                                  VARIANT_TRUE);
+    kp::modules::RepaintOnActiveSlide(m_presentation, static_cast<IKpPrimitiveItem*>(this), box);
 }
 
 QImage CKpVisualizer::CurrentFrame() {
@@ -199,30 +158,7 @@ HRESULT CKpVisualizer::put_StateType(StateType state) {
 // --- the current frame as a file ---------------------------------------------------------
 
 HRESULT CKpVisualizer::SaveToImageFile(const QString& fileName) {
-    const QImage frame = CurrentFrame();
-    if (frame.isNull()) return E_FAIL;
-    const QString path = QDir::fromNativeSeparators(fileName);
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    QByteArray format;
-    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) format = "jpeg";
-    else if (suffix == QLatin1String("bmp")) format = "bmp";
-    else {
-        qCInfo(lcCamera) << "a camera picture is saved as JPEG or BMP only, not as" << path;
-        return E_INVALIDARG;
-    }
-    // Written under a temporary name and renamed into place.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(lcCamera) << "the camera picture cannot be written to" << path << ":" << file.errorString();
-        return E_FAIL;
-    }
-    QImageWriter writer(&file, format);
-    if (!writer.write(frame) || !file.commit()) {
-        qCWarning(lcCamera) << "the camera picture cannot be written to" << path << ":" << writer.errorString();
-        file.cancelWriting();
-        return E_FAIL;
-    }
-    return S_OK;
+    return KpHelperCamera::SavePicture(CurrentFrame(), fileName);
 }
 
 // --- the text of the current frame ---------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpCreatingPainter.h"
 #include "interfaces/IKpDataOptions.h"
+#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpMainFrame.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -115,6 +116,17 @@ void UpdateItemArea(IKpPrimitiveItem* item, const QRectF& area) {
     LONG window = 0;
     item->get_CanvasWnd(&window);
     painter->UpdateScreen(window, float(area.x()), float(area.y()), float(area.width()), float(area.height()));
+}
+
+void RepaintOnActiveSlide(IKpPresentation* presentation, IKpPrimitiveItem* item, const QRectF& area) {
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(presentation);
+    kp::ComPtr<IKpSlide> slide = services ? ActiveSlide(presentation) : kp::ComPtr<IKpSlide>();
+    if (!slide) {
+        if (item) item->Refresh();
+        return;
+    }
+    services->InvalidateSlideRect(slide.get(), float(area.x()), float(area.y()), float(area.width()),
+                                  float(area.height()), VARIANT_TRUE);
 }
 
 QString DiverseInfo(IKpPresentation* presentation, LONG kind) {

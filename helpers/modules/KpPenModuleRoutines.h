@@ -49,6 +49,10 @@ HRESULT AddItemToActiveSlide(IKpPresentation* presentation, IKpPrimitiveItem* it
 void SelectCreatedItem(IKpPresentation* presentation, int32_t penId, IKpPrimitiveItem* item);
 // Repaints an area of the item's canvas window through its creating painter.
 void UpdateItemArea(IKpPrimitiveItem* item, const QRectF& area);
+// Has the active slide draw an area again with every item in it (the items
+// above stay above), as a live picture's item does for each new frame; else
+// the item refreshes itself.
+void RepaintOnActiveSlide(IKpPresentation* presentation, IKpPrimitiveItem* item, const QRectF& area);
 
 // The application data folder the main frame names (key 4), or "".
 QString DataFolder(IKpPresentation* presentation);

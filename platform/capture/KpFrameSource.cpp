@@ -3,8 +3,12 @@
 #include "platform/capture/KpQtFrameSource.h"
 #include "platform/capture/KpTestFrameSource.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 
 Q_LOGGING_CATEGORY(lcCapture, "kp.capture")
@@ -23,6 +27,38 @@ int ChooseFormat(const QList<VideoFormat>& formats) {
         if (UsableSize(formats[i].size) && (w == 1024 || w == 1280)) return int(i);
     }
     return -1;
+}
+
+namespace {
+// Four hexadecimal digits of a sysfs id file, lower case; empty otherwise.
+QString usbIdFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    const QString text = QString::fromLatin1(file.read(16)).trimmed().toLower();
+    if (text.size() != 4) return {};
+    for (QChar c : text)
+        if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f'))) return {};
+    return text;
+}
+} // namespace
+
+UsbIds UsbIdsOf(const QByteArray& deviceId, const QString& sysRoot) {
+    const QString node = QString::fromLocal8Bit(deviceId);
+    static const QRegularExpression videoNode(QStringLiteral("^/dev/(video[0-9]{1,4})$"));
+    const QRegularExpressionMatch m = videoNode.match(node);
+    if (!m.hasMatch()) return {};
+    const QString link = sysRoot + QStringLiteral("/class/video4linux/") + m.captured(1) + QStringLiteral("/device");
+    QString dir = QFileInfo(link).canonicalFilePath();
+    const QString root = QFileInfo(sysRoot).canonicalFilePath();
+    // Up through the parents (interface, device, hub ...) while inside sysfs.
+    for (int depth = 0; depth < 16 && !dir.isEmpty() && dir.startsWith(root) && dir != root; ++depth) {
+        const QString vendor = usbIdFile(dir + QStringLiteral("/idVendor"));
+        const QString product = usbIdFile(dir + QStringLiteral("/idProduct"));
+        if (!vendor.isEmpty() && !product.isEmpty())
+            return {QStringLiteral("vid_") + vendor, QStringLiteral("pid_") + product};
+        dir = QFileInfo(dir).path();
+    }
+    return {};
 }
 
 int BytesPerPixel(PixelLayout layout) {
@@ -72,7 +108,17 @@ QImage FrameImage(const FrameBuffer& frame) {
         const QImage rows(frame.data, frame.width, frame.height, qsizetype(stride),
                           frame.layout == PixelLayout::Rgb24 ? QImage::Format_RGB888 : QImage::Format_BGR888);
         QImage image = rows.convertToFormat(QImage::Format_RGB32);
-        if (frame.bottomUp) image = std::move(image).mirrored(false, true);
+        if (frame.bottomUp && !image.isNull()) {
+            // The rows put in order in place, pair by pair (no second picture).
+            const qsizetype bytes = image.bytesPerLine();
+            for (int top = 0, bottom = image.height() - 1; top < bottom; ++top, --bottom) {
+                auto* a = reinterpret_cast<quint64*>(image.scanLine(top));
+                auto* b = reinterpret_cast<quint64*>(image.scanLine(bottom));
+                std::swap_ranges(a, a + bytes / 8, b);
+                if (bytes % 8) std::swap_ranges(reinterpret_cast<uchar*>(a + bytes / 8), image.scanLine(top) + bytes,
+                                                reinterpret_cast<uchar*>(b + bytes / 8));
+            }
+        }
         return image;
     }
     QImage image(frame.width, frame.height, QImage::Format_RGB32);

@@ -33,7 +33,21 @@ struct CaptureDevice {
     QByteArray id;
     QString name;
     QList<VideoFormat> formats;
+    // The USB vendor and product of the device as "vid_xxxx" and "pid_xxxx"
+    // (lower-case hexadecimal); empty when the device is not on USB.
+    QString vendorId;
+    QString productId;
 };
+
+struct UsbIds {
+    QString vendorId;  // "vid_xxxx"
+    QString productId; // "pid_xxxx"
+};
+// The USB ids of a video device node ("/dev/video0"), from the first of its
+// parents in sysfs that names both (idVendor, idProduct), below `sysRoot`.
+// Empty for another kind of id, a device not on USB, or ids that are not
+// four hexadecimal digits.
+UsbIds UsbIdsOf(const QByteArray& deviceId, const QString& sysRoot = QStringLiteral("/sys"));
 
 // Whether a frame or format size can be taken (both sides 1 .. kMaxFrameSide).
 bool UsableSize(const QSize& size);

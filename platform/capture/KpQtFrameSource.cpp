@@ -21,7 +21,10 @@ QtFrameSource::~QtFrameSource() { Stop(); }
 QList<CaptureDevice> QtFrameSource::Devices() {
     QList<CaptureDevice> devices;
     for (const QCameraDevice& camera : QMediaDevices::videoInputs()) {
-        CaptureDevice device{camera.id(), camera.description(), {}};
+        CaptureDevice device{camera.id(), camera.description(), {}, {}, {}};
+        const UsbIds ids = UsbIdsOf(camera.id());
+        device.vendorId = ids.vendorId;
+        device.productId = ids.productId;
         for (const QCameraFormat& format : camera.videoFormats())
             device.formats.append({format.resolution(), format.maxFrameRate()});
         devices.append(device);

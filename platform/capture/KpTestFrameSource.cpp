@@ -91,6 +91,15 @@ QImage TestFrameSource::GeneratedPicture(const QSize& size, int n) {
     const int x = (n * std::max(1, size.width() / 30)) % std::max(1, size.width() - bar);
     painter.fillRect(QRect(x, size.height() * 2 / 3, bar, size.height() / 4), QColor(40, 60, 120));
     painter.end();
+    // The grain of paper under a camera: a fixed light pattern, so that the
+    // pictures compress like a camera's and not like a flat fill.
+    for (int row = 0; row < picture.height(); ++row) {
+        uchar* p = picture.scanLine(row);
+        for (int col = 0; col < picture.width() * 3; ++col) {
+            const uint32_t h = (uint32_t(col) * 2654435761u) ^ (uint32_t(row) * 40503u + 0x9e37u);
+            p[col] = uchar(p[col] - std::min<int>(p[col], int((h >> 13) % 12)));
+        }
+    }
     return picture;
 }
 

@@ -9,7 +9,8 @@
 //
 // Every generated frame goes through FrameImage like a device's: rows of
 // 24-bit RGB padded to four bytes, stored bottom-up. It shows a white page
-// with the words "HELLO 123" and a dark bar that moves with every frame.
+// with the words "HELLO 123" and a dark bar that moves with every frame,
+// over a light fixed grain like that of paper under a camera.
 #pragma once
 
 #include "platform/capture/KpFrameSource.h"

@@ -7,7 +7,11 @@
 #include "platform/capture/KpTestFrameSource.h"
 #include "tests/support/KpTestApp.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -192,5 +196,54 @@ TEST(CaptureQtSource, SinkFramesOfEveryRowOrderBecomeThePicture) {
         std::memcpy(frame.bits(0), bytes.data(), bytes.size());
         frame.unmap();
         EXPECT_EQ(QtFrameSource::PictureOf(frame), want) << "bottom-up " << bottomUp;
+    }
+}
+
+namespace {
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(bytes);
+}
+} // namespace
+
+TEST(CaptureUsbIds, TakenFromTheFirstUsbParentInSysfs) {
+    QTemporaryDir sys;
+    ASSERT_TRUE(sys.isValid());
+    const QString root = sys.path();
+    // video0: a camera on a USB interface below its device; video1: not on USB;
+    // video2: ids that are no four hexadecimal digits; video3: a link leaving the tree.
+    const QString usb = root + QStringLiteral("/devices/pci0000:00/0000:00:14.0/usb1/1-2");
+    writeFile(usb + QStringLiteral("/idVendor"), "2757\n");
+    writeFile(usb + QStringLiteral("/idProduct"), "1105\n");
+    writeFile(usb + QStringLiteral("/1-2:1.0/interface"), "Camera\n");
+    const QString platform = root + QStringLiteral("/devices/platform/vivid.0");
+    writeFile(platform + QStringLiteral("/modalias"), "platform:vivid\n");
+    const QString odd = root + QStringLiteral("/devices/pci0000:00/usb2/2-1");
+    writeFile(odd + QStringLiteral("/idVendor"), "27g7\n");
+    writeFile(odd + QStringLiteral("/idProduct"), "110500\n");
+    writeFile(odd + QStringLiteral("/2-1:1.0/interface"), "Camera\n");
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.path() + QStringLiteral("/idVendor"), "1234\n");
+    writeFile(elsewhere.path() + QStringLiteral("/idProduct"), "5678\n");
+    const QString v4l = root + QStringLiteral("/class/video4linux/");
+    for (const char* n : {"video0", "video1", "video2", "video3"}) QDir().mkpath(v4l + QString::fromLatin1(n));
+    ASSERT_TRUE(QFile::link(usb + QStringLiteral("/1-2:1.0"), v4l + QStringLiteral("video0/device")));
+    ASSERT_TRUE(QFile::link(platform, v4l + QStringLiteral("video1/device")));
+    ASSERT_TRUE(QFile::link(odd + QStringLiteral("/2-1:1.0"), v4l + QStringLiteral("video2/device")));
+    ASSERT_TRUE(QFile::link(elsewhere.path(), v4l + QStringLiteral("video3/device")));
+
+    const struct {
+        const char* id;
+        const char* vendor;
+        const char* product;
+    } cases[] = {{"/dev/video0", "vid_2757", "pid_1105"}, {"/dev/video1", "", ""}, {"/dev/video2", "", ""},
+                 {"/dev/video3", "", ""}, {"/dev/video9", "", ""}, {"/dev/../dev/video0", "", ""},
+                 {"video0", "", ""}, {"", "", ""}};
+    for (const auto& c : cases) {
+        const UsbIds ids = UsbIdsOf(QByteArray(c.id), root);
+        EXPECT_EQ(ids.vendorId, QString::fromLatin1(c.vendor)) << c.id;
+        EXPECT_EQ(ids.productId, QString::fromLatin1(c.product)) << c.id;
     }
 }

@@ -1,0 +1,75 @@
+// A 1600 x 1200 frame as a capture device hands it (24-bit rows padded to
+// four bytes, bottom-up) through the test source on the camera item's
+// capture thread into the item's picture, against one
+// QImage::convertToFormat of the same rows to the same format. Goal: the
+// item's path within 1.5 times the conversion; it allocates the picture
+// only (the rows are put upright in place, the item shares the picture).
+#include "bench/support/BenchApp.h"
+#include "platform/capture/KpTestFrameSource.h"
+#include "plugins/camera/KpVisualizerNew.h"
+
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QGuiApplication* app() { return kpbench::EnsureApp<QGuiApplication>(); }
+
+QImage bottomUpRows() {
+    return kp::capture::TestFrameSource::GeneratedPicture(QSize(1600, 1200), 3).mirrored(false, true);
+}
+
+void BM_ConvertToFormatOnly(benchmark::State& state) {
+    app();
+    const QImage rows = bottomUpRows();
+    const QImage view(rows.constBits(), rows.width(), rows.height(), rows.bytesPerLine(), QImage::Format_RGB888);
+    for (auto _ : state) {
+        QImage picture = view.convertToFormat(QImage::Format_RGB32);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.SetLabel("the yardstick");
+}
+BENCHMARK(BM_ConvertToFormatOnly)->Unit(benchmark::kMillisecond);
+
+void BM_FrameImageOnly(benchmark::State& state) {
+    app();
+    const QImage rows = bottomUpRows();
+    const kp::capture::FrameBuffer frame{rows.constBits(), rows.sizeInBytes(), rows.width(), rows.height(),
+                                         rows.bytesPerLine(), kp::capture::PixelLayout::Rgb24, true};
+    for (auto _ : state) {
+        QImage picture = kp::capture::FrameImage(frame);
+        benchmark::DoNotOptimize(picture.constBits());
+    }
+    state.SetLabel("the layer's conversion alone");
+}
+BENCHMARK(BM_FrameImageOnly)->Unit(benchmark::kMillisecond);
+
+void BM_FrameToTheItemsPicture(benchmark::State& state) {
+    app();
+    kp::capture::SetFrameSourceFactory([] {
+        return std::make_unique<kp::capture::TestFrameSource>(kp::capture::TestFrameSource::ParseDevices("Desk:1600x1200"));
+    });
+    kp::oculane::SetWarningSink([](const QString&, const QString&) {});
+    kp::ComPtr<CKpVisualizerNew> camera = CKpVisualizerNew::create();
+    static_cast<IKpPrimitiveItem*>(camera.get())->Initialization(0, 0, 800, 600);
+    if (FAILED(camera->StartCapture())) {
+        state.SkipWithError("the test source does not start");
+        return;
+    }
+    const QImage rows = bottomUpRows();
+    const kp::capture::FrameBuffer frame{rows.constBits(), rows.sizeInBytes(), rows.width(), rows.height(),
+                                         rows.bytesPerLine(), kp::capture::PixelLayout::Rgb24, true};
+    for (auto _ : state) {
+        camera->RunOnCaptureThread([&](kp::capture::FrameSource* source) {
+            static_cast<kp::capture::TestFrameSource*>(source)->Deliver(frame);
+        });
+    }
+    camera->StopCapture();
+    kp::capture::SetFrameSourceFactory({});
+    state.SetLabel("goal: within 1.5 x the yardstick");
+}
+BENCHMARK(BM_FrameToTheItemsPicture)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
