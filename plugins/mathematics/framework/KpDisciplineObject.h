@@ -897,6 +897,16 @@ public:
         return S_OK;
     }
 
+protected:
+    // A property's value into the caller's out pointer (E_POINTER without one).
+    template <class V, class S>
+    static HRESULT give(V* out, const S& value) {
+        if (!out) return E_POINTER;
+        *out = value;
+        return S_OK;
+    }
+
+public:
     // --- data --------------------------------------------------------------------------
     float m_originX = 0.0f, m_originY = 0.0f;
     std::vector<FillRegion> m_fillRegions;

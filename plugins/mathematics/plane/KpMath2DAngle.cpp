@@ -276,14 +276,6 @@ HRESULT CKpMath2DAngle::ItemFromXmlElement(const kp::xml::Document& d, const kp:
     return S_OK;
 }
 
-HRESULT CKpMath2DAngle::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DAngle::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
-}
-
 // --- property browsing ---------------------------------------------------------------------
 
 namespace {

@@ -36,8 +36,7 @@ public:
     // --- storage, copies -----------------------------------------------------------------
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
 
     // --- property browsing ------------------------------------------------------------------
     HRESULT GetPropertyDisplayName(DISPID id, QString* name) override;

@@ -318,14 +318,6 @@ HRESULT CKpMath2DArcSector::ItemFromXmlElement(const kp::xml::Document& d, const
     return S_OK;
 }
 
-HRESULT CKpMath2DArcSector::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DArcSector::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
-}
-
 // --- property browsing ---------------------------------------------------------------------
 
 namespace {

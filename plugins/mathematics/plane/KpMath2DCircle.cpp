@@ -297,14 +297,6 @@ HRESULT CKpMath2DCircle::ItemFromXmlElement(const kp::xml::Document& d, const kp
     return S_OK;
 }
 
-HRESULT CKpMath2DCircle::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DCircle::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), true, type, xr, yr, copy);
-}
-
 HRESULT CKpMath2DCircle::MapPropertyToCategory(DISPID dispid, PROPCAT* category) {
     if (!category) return E_POINTER;
     if (dispid == DispIsTang) {

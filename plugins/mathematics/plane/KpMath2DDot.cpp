@@ -149,14 +149,6 @@ HRESULT CKpMath2DDot::ItemFromXmlElement(const kp::xml::Document& d, const kp::x
     return S_OK;
 }
 
-HRESULT CKpMath2DDot::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DDot::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
-}
-
 // A null text counts as empty; the bounds follow the name.
 HRESULT CKpMath2DDot::put_text(const QString& v) {
     const QString value = v.isNull() ? QString() : v;

@@ -220,14 +220,6 @@ HRESULT CKpMath2DEllipse::ItemFromXmlElement(const kp::xml::Document& d, const k
     return S_OK;
 }
 
-HRESULT CKpMath2DEllipse::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DEllipse::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), true, type, xr, yr, copy);
-}
-
 HRESULT CKpMath2DEllipse::get_p0(IKpPoint** v) {
     kp::plane::SetRawPoint(m_centreAnswer, 0, 0);
     return kp::plane::GivePoint(m_centreAnswer, v);

@@ -33,8 +33,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
     KP_FIGURE_PROPERTY_BROWSING;
 
     HRESULT get_linewidth(int32_t* v) { return give(v, m_lineWidth); }
@@ -63,12 +62,6 @@ public:
     ArtVpath* m_widthPath = nullptr;
 
 protected:
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     void rewriteHandles();
 
 private:

@@ -391,14 +391,6 @@ HRESULT CKpMath2DGeoTriangle::ItemFromXmlElement(const kp::xml::Document& d, con
     return S_OK;
 }
 
-HRESULT CKpMath2DGeoTriangle::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DGeoTriangle::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), true, type, xr, yr, copy);
-}
-
 HRESULT CKpMath2DGeoTriangle::putShaped(DISPID id, int32_t& stored, int32_t value) {
     if (value == stored) return E_FAIL;
     return kp::numerion::NotifiedPut(*this, id, true, [&] {

@@ -53,12 +53,7 @@ public:
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
     HRESULT ItemUpdateContent(IKpPrimitiveItem* other) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override {
-        return kp::plane::CopyPlaneItem(this, this->m_typeName, false, Left, dx, dy, copy);
-    }
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override {
-        return kp::plane::CopyPlaneItem(this, this->m_typeName, true, type, xr, yr, copy);
-    }
+    KP_PLANE_ITEM_COPIES;
 
     // The outline from the shape's points (already placed).
     void SetOutline(const QList<QPointF>& points);

@@ -528,10 +528,3 @@ HRESULT CKpMath2DNewArc::ItemFromXmlElement(const kp::xml::Document& d, const kp
     return S_OK;
 }
 
-HRESULT CKpMath2DNewArc::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DNewArc::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
-}

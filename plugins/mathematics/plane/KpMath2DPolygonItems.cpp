@@ -229,16 +229,6 @@ HRESULT CKpMath2DFreePolygon<T, I, N>::ItemFromXmlElement(const kp::xml::Documen
     return S_OK;
 }
 
-template <class T, class I, int N>
-HRESULT CKpMath2DFreePolygon<T, I, N>::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, this->m_typeName, false, Left, dx, dy, copy);
-}
-
-template <class T, class I, int N>
-HRESULT CKpMath2DFreePolygon<T, I, N>::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, this->m_typeName, true, type, xr, yr, copy);
-}
-
 // The vertex takes the point's x and y, item-relative; no unchanged test.
 template <class T, class I, int N>
 template <int K>
@@ -451,14 +441,6 @@ HRESULT CKpMath2DPolygon::ItemFromXmlElement(const kp::xml::Document& d, const k
     setControlEvent(HandleRotateCenter, 0, 0);
     UpdateBoundPoints();
     return S_OK;
-}
-
-HRESULT CKpMath2DPolygon::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DPolygon::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
 }
 
 HRESULT CKpMath2DPolygon::put_width(int32_t v) {

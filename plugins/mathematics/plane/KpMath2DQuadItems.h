@@ -47,8 +47,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
     // A place set by RectLeft or RectTop is where the next height puts the corner.
     HRESULT put_RectLeft(float v) override;
     HRESULT put_RectTop(float v) override;
@@ -98,8 +97,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
 
     HRESULT get_w(int32_t* v) { return give(v, m_mw); }
     HRESULT put_w(int32_t v) { return PutSharedIntWithBounds(DispW, m_mw, v); }
@@ -133,8 +131,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
     void getControlEvent(int32_t handle, int32_t* x, int32_t* y) override;
 
     int32_t m_top = 0, m_bottom = 0, m_left = 0, m_right = 0;
@@ -192,8 +189,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
 
     QPoint pt(int i) const { return kp::plane::RawPoint(m_pt[i]); }
     void setPt(int i, const QPoint& p) { kp::plane::SetRawPoint(m_pt[i], p); }

@@ -46,8 +46,7 @@ public:
     // --- storage, copies ------------------------------------------------------------------
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
 
     // --- properties -----------------------------------------------------------------------
     HRESULT get_p0(IKpPoint** v) { return kp::plane::GivePoint(m_p1, v); }
@@ -89,12 +88,6 @@ public:
     QString m_nameA, m_nameB;
 
 protected:
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     HRESULT putText(DISPID id, QString& stored, const QString& value);
     void rewriteHandles();
 

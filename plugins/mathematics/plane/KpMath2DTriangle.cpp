@@ -314,14 +314,6 @@ HRESULT CKpMath2DTriangle::ItemFromXmlElement(const kp::xml::Document& d, const 
     return S_OK;
 }
 
-HRESULT CKpMath2DTriangle::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DTriangle::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), true, type, xr, yr, copy);
-}
-
 HRESULT CKpMath2DTriangle::MapPropertyToCategory(DISPID dispid, PROPCAT* category) {
     if (!category) return E_POINTER;
     if (dispid == DispCircle) {

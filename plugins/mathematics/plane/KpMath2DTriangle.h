@@ -46,8 +46,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
     KP_FIGURE_PROPERTY_BROWSING;
     HRESULT MapPropertyToCategory(DISPID dispid, PROPCAT* category) override;
 
@@ -82,12 +81,6 @@ public:
     int32_t m_fill = 0, m_circle = 0;
 
 protected:
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     HRESULT putVertex(DISPID id, int i, IKpPoint* v);
     void rewriteHandles();
 

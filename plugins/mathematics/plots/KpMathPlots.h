@@ -394,12 +394,7 @@ public:
             m_scale = float(twice / 2.0);
         }
     }
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
+    using CDisciplineObject<T, I>::give;
     T& self() { return *static_cast<T*>(this); }
 
     // --- data ------------------------------------------------------------------------------

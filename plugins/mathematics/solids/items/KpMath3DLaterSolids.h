@@ -308,12 +308,7 @@ protected:
         c->setb(b);
         c->seta(a);
     }
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
+    using CDisciplineObject<T, I>::give;
     T& self() { return *static_cast<T*>(this); }
 };
 
