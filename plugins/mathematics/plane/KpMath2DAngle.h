@@ -8,7 +8,7 @@
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 
 struct IKpMath2DAngle : IKpMathematicsBase {};
-KP_DECLARE_IID(IKpMath2DAngle, "003FD13C-940C-49F0-AECE-E74D9921EA01")
+KP_MATH_IID(IKpMath2DAngle, u"KpMath2DAngle");
 
 class CKpMath2DAngle : public CDisciplineObject<CKpMath2DAngle, IKpMath2DAngle> {
 public:

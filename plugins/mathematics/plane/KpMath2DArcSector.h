@@ -15,7 +15,7 @@
 #include <QPolygonF>
 
 struct IKpMath2DArcSector : IKpMathematicsBase {};
-KP_DECLARE_IID(IKpMath2DArcSector, "003FD13C-940C-49F0-AECE-E74D9921EA0A")
+KP_MATH_IID(IKpMath2DArcSector, u"KpMath2DArcSector");
 
 class CKpMath2DArcSector : public CDisciplineObject<CKpMath2DArcSector, IKpMath2DArcSector> {
 public:

@@ -7,8 +7,7 @@
 
 #include <QTransform>
 
-struct IKpMath2DCircle : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DCircle, "003FD13C-940C-49F0-AECE-E74D9921EA02")
+KP_MATH_INTERFACE(IKpMath2DCircle, u"KpMath2DCircle");
 
 class CKpMath2DCircle : public CDisciplineObject<CKpMath2DCircle, IKpMath2DCircle> {
 public:

@@ -5,8 +5,7 @@
 
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 
-struct IKpMath2DDot : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DDot, "003FD13C-940C-49F0-AECE-E74D9921EA04")
+KP_MATH_INTERFACE(IKpMath2DDot, u"KpMath2DDot");
 
 class CKpMath2DDot : public CDisciplineObject<CKpMath2DDot, IKpMath2DDot> {
 public:

@@ -5,8 +5,7 @@
 
 #include "plugins/mathematics/plane/KpMath2DFigureParts.h"
 
-struct IKpMath2DEllipse : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DEllipse, "003FD13C-940C-49F0-AECE-E74D9921EA09")
+KP_MATH_INTERFACE(IKpMath2DEllipse, u"KpMath2DEllipse");
 
 class CKpMath2DEllipse : public CDisciplineObject<CKpMath2DEllipse, IKpMath2DEllipse> {
 public:

@@ -5,8 +5,7 @@
 
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 
-struct IKpMath2DGeoSegment : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DGeoSegment, "003FD13C-940C-49F0-AECE-E74D9921EA0B")
+KP_MATH_INTERFACE(IKpMath2DGeoSegment, u"KpMath2DGeoSegment");
 
 class CKpMath2DGeoSegment : public CDisciplineObject<CKpMath2DGeoSegment, IKpMath2DGeoSegment> {
 public:

@@ -7,8 +7,7 @@
 
 #include <QStringList>
 
-struct IKpMath2DGeoTriangle : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DGeoTriangle, "003FD13C-940C-49F0-AECE-E74D9921EA0E")
+KP_MATH_INTERFACE(IKpMath2DGeoTriangle, u"KpMath2DGeoTriangle");
 
 class CKpMath2DGeoTriangle : public CDisciplineObject<CKpMath2DGeoTriangle, IKpMath2DGeoTriangle> {
 public:

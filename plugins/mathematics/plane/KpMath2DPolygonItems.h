@@ -7,12 +7,9 @@
 
 #include <array>
 
-struct IKpMath2DQuadrangle : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DQuadrangle, "003FD13C-940C-49F0-AECE-E74D9921EA06")
-struct IKpMath2DPentagon : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DPentagon, "003FD13C-940C-49F0-AECE-E74D9921EA07")
-struct IKpMath2DPolygon : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DPolygon, "003FD13C-940C-49F0-AECE-E74D9921EA08")
+KP_MATH_INTERFACE(IKpMath2DQuadrangle, u"KpMath2DQuadrangle");
+KP_MATH_INTERFACE(IKpMath2DPentagon, u"KpMath2DPentagon");
+KP_MATH_INTERFACE(IKpMath2DPolygon, u"KpMath2DPolygon");
 
 
 // --- the free quadrilateral and pentagon -----------------------------------------------------------

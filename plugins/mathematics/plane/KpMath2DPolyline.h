@@ -6,8 +6,7 @@
 
 #include "plugins/mathematics/plane/KpMath2DFilledFigure.h"
 
-struct IKpMath2DPolyline : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DPolyline, "1A7C560A-A7B2-4618-A38C-9FBA9F83A59E")
+KP_MATH_INTERFACE(IKpMath2DPolyline, u"KpMath2DPolyline");
 
 class CKpMath2DPolyline : public CKpMath2DFilledFigure<CKpMath2DPolyline, IKpMath2DPolyline> {
 public:

@@ -6,16 +6,11 @@
 
 #include "plugins/mathematics/plane/KpMath2DFilledFigure.h"
 
-struct IKpMath2DRectangle : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DRectangle, "003FD13C-940C-49F0-AECE-E74D9921EA0C")
-struct IKpMath2DParallelogram : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DParallelogram, "003FD13C-940C-49F0-AECE-E74D9921EA0D")
-struct IKpMath2DRhombus : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DRhombus, "9C7C2FE9-4A3D-4E2F-9540-7B9480568332")
-struct IKpMath2DTrapezoid : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DTrapezoid, "840EF12C-2AC2-42E6-97CD-E84901B57277")
-struct IKpMath2DPlane : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DPlane, "0C0DF885-2467-46D8-AE77-7EBB9471F7C5")
+KP_MATH_INTERFACE(IKpMath2DRectangle, u"KpMath2DRectangle");
+KP_MATH_INTERFACE(IKpMath2DParallelogram, u"KpMath2DParallelogram");
+KP_MATH_INTERFACE(IKpMath2DRhombus, u"KpMath2DRhombus");
+KP_MATH_INTERFACE(IKpMath2DTrapezoid, u"KpMath2DTrapezoid");
+KP_MATH_INTERFACE(IKpMath2DPlane, u"KpMath2DPlane");
 
 // --- rectangle -----------------------------------------------------------------------------
 // Its top-left corner is the item origin; it spans |Mw| across and |Mh| down.

@@ -5,8 +5,7 @@
 
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 
-struct IKpMath2DSegment : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DSegment, "003FD13C-940C-49F0-AECE-E74D9921EA03")
+KP_MATH_INTERFACE(IKpMath2DSegment, u"KpMath2DSegment");
 
 class CKpMath2DSegment : public CDisciplineObject<CKpMath2DSegment, IKpMath2DSegment> {
 public:

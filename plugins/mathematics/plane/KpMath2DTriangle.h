@@ -5,8 +5,7 @@
 
 #include "plugins/mathematics/plane/KpMath2DFigureParts.h"
 
-struct IKpMath2DTriangle : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DTriangle, "003FD13C-940C-49F0-AECE-E74D9921EA05")
+KP_MATH_INTERFACE(IKpMath2DTriangle, u"KpMath2DTriangle");
 
 namespace kp::plane {
 // The circle through the three vertices (`exists` false for a degenerate

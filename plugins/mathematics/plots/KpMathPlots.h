@@ -25,9 +25,9 @@
 struct IKpMathToolCoordinateFunct : IKpMathematicsBase {};
 struct IKpMathToolCoordinatePolar : IKpMathematicsBase {};
 struct IKpMathToolCoordinateParam : IKpMathematicsBase {};
-KP_DECLARE_IID(IKpMathToolCoordinateFunct, "EA89A657-AAD0-4422-93F6-4F81ABA2443A")
-KP_DECLARE_IID(IKpMathToolCoordinatePolar, "363B8615-5823-4CFE-A397-38E76E44E76E")
-KP_DECLARE_IID(IKpMathToolCoordinateParam, "BA84C31B-FA72-4BCE-9282-DBFB959D6909")
+KP_MATH_IID(IKpMathToolCoordinateFunct, u"KpMathToolCoordinateFunct");
+KP_MATH_IID(IKpMathToolCoordinatePolar, u"KpMathToolCoordinatePolar");
+KP_MATH_IID(IKpMathToolCoordinateParam, u"KpMathToolCoordinateParam");
 
 namespace kp::numerion::plots {
 
