@@ -11,6 +11,7 @@ public:
     using Item = CKpComItemBase<T>;
     using Item::m_visible;
 
+    CArtObject() { kp::numerion::TouchMathKindRegistration<T>(); }
     virtual void InitArt() { initObject(); }
     // The art part's screen rectangle.
     HRESULT GetBoundRect(QRectF* result) override {

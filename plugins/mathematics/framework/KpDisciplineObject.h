@@ -183,7 +183,7 @@ public:
     // The framework's names, where the art part has members of the same name.
     using Item::m_visible;
 
-    CDisciplineObject() = default;
+    CDisciplineObject() { kp::numerion::TouchMathKindRegistration<T>(); }
     ~CDisciplineObject() override { DestroyItem(); }
 
     // --- the kinds' virtual operations ------------------------------------------

@@ -1,7 +1,9 @@
 // The maths item classes as data: type name, family, coclass and dual
 // interface of each of the 51 classes, the base of the eight subclasses, and
-// how each coclass registers. Kinds register their factory by type name with
-// KP_REGISTER_MATH_CLASS; the item builder and the pen module create
+// how each coclass registers, with the figure command that draws each class
+// and the older names lessons store for it. A kind is declared in its class
+// with KP_MATH_KIND (its type name; it registers its factory under that name
+// where its code is linked); the item builder and the pen module create
 // registered classes only, so the kinds can land one at a time.
 #pragma once
 
@@ -248,9 +250,32 @@ consteval IID MathInterfaceIid(std::u16string_view typeName) {
     struct Interface : IKpItemProperties {};                                                                \
     KP_MATH_IID(Interface, typeName)
 
-// Registers class T (whose static `kTypeName` names its type) with the item
-// builder, at load time.
-#define KP_REGISTER_MATH_CLASS(T)                                                                            \
-    [[maybe_unused]] static const bool kpMathClassRegistered_##T =                                          \
-        ::kp::numerion::RegisterMathClass(QString::fromUtf16(T::kTypeName), &::kp::numerion::CreateMathInterface<T>, \
-                                          &::kp::numerion::PrepareMathItem<T>)
+// --- the kind's declaration --------------------------------------------------------------
+// In a kind's class, its one declaration: its type name, under which the
+// kind registers with the item builder. Its interface id is its row's in
+// the class table (KP_MATH_INTERFACE); its builder rows are read from there.
+//   class CKpMath2DCircle : public CDisciplineObject<CKpMath2DCircle, IKpMath2DCircle> {
+//   public:
+//       KP_MATH_KIND(u"KpMath2DCircle");
+#define KP_MATH_KIND(typeName)                                                                              \
+    static constexpr char16_t kTypeName[] = typeName;                                                       \
+    static constexpr bool kRegistersByName = true
+
+namespace kp::numerion {
+
+// The registration of kind T: made once, at load time, in the object file
+// that holds the kind's constructor, so a kind is registered wherever its
+// code is linked and nowhere else.
+template <class T>
+struct MathKindRegistration {
+    static inline const bool registered = RegisterMathClass(QString::fromUtf16(T::kTypeName),
+                                                            &CreateMathInterface<T>, &PrepareMathItem<T>);
+};
+// Named by the maths bases' constructors: the kinds declared with
+// KP_MATH_KIND register; other classes on the bases do not.
+template <class T>
+void TouchMathKindRegistration() {
+    if constexpr (requires { T::kRegistersByName; }) static_cast<void>(&MathKindRegistration<T>::registered);
+}
+
+} // namespace kp::numerion

@@ -12,7 +12,6 @@ using kp::plane::RawPoint;
 using kp::plane::SetRawPoint;
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DAngle);
 
 namespace {
 uint32_t argbOf(const IColor* c) {

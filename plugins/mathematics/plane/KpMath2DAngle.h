@@ -12,7 +12,7 @@ KP_MATH_IID(IKpMath2DAngle, u"KpMath2DAngle");
 
 class CKpMath2DAngle : public CDisciplineObject<CKpMath2DAngle, IKpMath2DAngle> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DAngle";
+    KP_MATH_KIND(u"KpMath2DAngle");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispDisplay, DispP1, DispP2, DispP0, DispUnit, DispPrec, DispLineColor };
 
     CKpMath2DAngle();

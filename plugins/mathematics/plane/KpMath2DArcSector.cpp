@@ -11,7 +11,6 @@ using kp::plane::RawPoint;
 using kp::plane::SetRawPoint;
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DArcSector);
 
 namespace {
 constexpr double kArcPi = 3.14159265358;

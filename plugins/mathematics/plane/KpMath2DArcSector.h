@@ -19,7 +19,7 @@ KP_MATH_IID(IKpMath2DArcSector, u"KpMath2DArcSector");
 
 class CKpMath2DArcSector : public CDisciplineObject<CKpMath2DArcSector, IKpMath2DArcSector> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DArcSector";
+    KP_MATH_KIND(u"KpMath2DArcSector");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispColor, DispType, DispIsFill, DispAngle1, DispAngle2, DispP0, DispR };
     // The marker that opens the archived record with a kind.
     static constexpr int32_t kArchiveMarker = -100;

@@ -12,7 +12,6 @@
 
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DCircle);
 
 CKpMath2DCircle::CKpMath2DCircle() {
     m_typeName = QString::fromUtf16(kTypeName);

@@ -11,7 +11,7 @@ KP_MATH_INTERFACE(IKpMath2DCircle, u"KpMath2DCircle");
 
 class CKpMath2DCircle : public CDisciplineObject<CKpMath2DCircle, IKpMath2DCircle> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DCircle";
+    KP_MATH_KIND(u"KpMath2DCircle");
     enum : DISPID {
         DispLineWidth = 5201, DispLineMode, DispR, DispDisplay, DispPrec, DispUnit, DispColor, DispIsFill,
         DispCenterPoint, DispLineColor, DispIsTang, DispCircleCenter

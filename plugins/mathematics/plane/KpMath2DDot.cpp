@@ -12,7 +12,6 @@
 using kp::plane::RoundHalfAway;
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DDot);
 
 CKpMath2DDot::CKpMath2DDot() {
     m_typeName = QString::fromUtf16(kTypeName);

@@ -9,7 +9,7 @@ KP_MATH_INTERFACE(IKpMath2DDot, u"KpMath2DDot");
 
 class CKpMath2DDot : public CDisciplineObject<CKpMath2DDot, IKpMath2DDot> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DDot";
+    KP_MATH_KIND(u"KpMath2DDot");
     enum : DISPID { DispColor = 5201, DispText, DispPSize };
     // The name's pixel size.
     static constexpr int kNameSize = 15;

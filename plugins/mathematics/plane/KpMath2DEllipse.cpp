@@ -9,7 +9,6 @@
 
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DEllipse);
 
 CKpMath2DEllipse::CKpMath2DEllipse() {
     m_typeName = QString::fromUtf16(kTypeName);

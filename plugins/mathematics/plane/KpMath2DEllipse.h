@@ -9,7 +9,7 @@ KP_MATH_INTERFACE(IKpMath2DEllipse, u"KpMath2DEllipse");
 
 class CKpMath2DEllipse : public CDisciplineObject<CKpMath2DEllipse, IKpMath2DEllipse> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DEllipse";
+    KP_MATH_KIND(u"KpMath2DEllipse");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispW, DispH, DispColor, DispIsFill, DispP0, DispLineColor };
 
     CKpMath2DEllipse();

@@ -9,7 +9,7 @@ KP_MATH_INTERFACE(IKpMath2DGeoSegment, u"KpMath2DGeoSegment");
 
 class CKpMath2DGeoSegment : public CDisciplineObject<CKpMath2DGeoSegment, IKpMath2DGeoSegment> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DGeoSegment";
+    KP_MATH_KIND(u"KpMath2DGeoSegment");
     enum : DISPID {
         DispP0 = 5201, DispP1, DispColor, DispWidth, DispType, DispP3, DispP31, DispP32, DispP4, DispP41, DispP42,
         DispDetail

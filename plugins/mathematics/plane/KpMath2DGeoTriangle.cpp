@@ -9,7 +9,6 @@
 
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DGeoTriangle);
 
 namespace {
 const char* const kVertexElements[3] = {"ArtObj_Point0", "ArtObj_Point1", "ArtObj_Point2"};

@@ -11,7 +11,7 @@ KP_MATH_INTERFACE(IKpMath2DGeoTriangle, u"KpMath2DGeoTriangle");
 
 class CKpMath2DGeoTriangle : public CDisciplineObject<CKpMath2DGeoTriangle, IKpMath2DGeoTriangle> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DGeoTriangle";
+    KP_MATH_KIND(u"KpMath2DGeoTriangle");
     enum : DISPID {
         DispLineWidth = 5201, DispLineMode, DispDisplayDistant, DispDisplayAngle, DispP1, DispP2, DispColor, DispIsFill,
         DispIType, DispBUnit, DispJUnit, DispBPrec, DispJPrec, DispP0, DispLineColor

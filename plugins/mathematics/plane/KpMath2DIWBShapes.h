@@ -70,7 +70,7 @@ public:
 #define KP_IWB_SHAPE_CLASS(Name, Shape)                                                                    \
     class CKpMath2DIWB##Name : public CKpMath2DIWBShapeBase<CKpMath2DIWB##Name, IKpMath2DIWB##Name> {    \
     public:                                                                                                \
-        static constexpr char16_t kTypeName[] = u"KpMath2DIWB" #Name;                                     \
+        KP_MATH_KIND(u"KpMath2DIWB" #Name);                                                               \
         static constexpr kp::plane::IWBShape kShape = kp::plane::IWBShape::Shape;                          \
         CKpMath2DIWB##Name();                                                                              \
         ~CKpMath2DIWB##Name() override;                                                                    \

@@ -14,7 +14,6 @@
 
 #include <cmath>
 
-KP_REGISTER_MATH_CLASS(CKpMath2DNewArc);
 
 namespace kp::plane {
 
@@ -129,6 +128,7 @@ QList<QPointF> cornersOf(const QRectF& r) {
 } // namespace
 
 CKpMath2DNewArc::CKpMath2DNewArc() {
+    kp::numerion::TouchMathKindRegistration<CKpMath2DNewArc>();
     m_typeName = QString::fromUtf16(kTypeName);
     m_name = QStringLiteral("Arc, fan");
     m_fillColor = newColor(0xFF0000FFu);

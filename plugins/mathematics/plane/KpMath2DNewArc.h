@@ -37,7 +37,7 @@ void ArrowHeadLines(const QPointF& tip, const QPointF& aim, double length, QPoin
 class CKpMath2DNewArc
     : public CKpComItemControl<CKpMath2DNewArc, IKpMath2DNewArc, IKpRenderPropertyImpl<CKpMath2DNewArc, false>> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DNewArc";
+    KP_MATH_KIND(u"KpMath2DNewArc");
     enum : DISPID { DispKindType = 5201, DispLineMode, DispIsFill, DispFillColor, DispArrowNum, DispLineColor, DispLineWidth };
     static constexpr DISPID DispCreateNewArc = 100;
 

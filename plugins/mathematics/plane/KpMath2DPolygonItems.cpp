@@ -60,9 +60,6 @@ constexpr double kPolygonPi = 3.14159265358;
 
 } // namespace
 
-KP_REGISTER_MATH_CLASS(CKpMath2DQuadrangle);
-KP_REGISTER_MATH_CLASS(CKpMath2DPentagon);
-KP_REGISTER_MATH_CLASS(CKpMath2DPolygon);
 [[maybe_unused]] static const bool kpNormalPolygonsRegistered = RegisterNormalPolygon<3>() && RegisterNormalPolygon<4>() &&
                                                                 RegisterNormalPolygon<5>() && RegisterNormalPolygon<6>() &&
                                                                 RegisterNormalPolygon<7>() && RegisterNormalPolygon<8>();

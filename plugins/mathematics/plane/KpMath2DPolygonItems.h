@@ -63,7 +63,7 @@ protected:
 
 class CKpMath2DQuadrangle : public CKpMath2DFreePolygon<CKpMath2DQuadrangle, IKpMath2DQuadrangle, 4> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DQuadrangle";
+    KP_MATH_KIND(u"KpMath2DQuadrangle");
     CKpMath2DQuadrangle();
     ~CKpMath2DQuadrangle() override;
 
@@ -73,7 +73,7 @@ protected:
 
 class CKpMath2DPentagon : public CKpMath2DFreePolygon<CKpMath2DPentagon, IKpMath2DPentagon, 5> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DPentagon";
+    KP_MATH_KIND(u"KpMath2DPentagon");
     CKpMath2DPentagon();
     ~CKpMath2DPentagon() override;
 
@@ -88,7 +88,7 @@ protected:
 // their own type names (MakeNormalClass).
 class CKpMath2DPolygon : public CKpMath2DFilledFigure<CKpMath2DPolygon, IKpMath2DPolygon> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DPolygon";
+    KP_MATH_KIND(u"KpMath2DPolygon");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispCircle, DispP0, DispLn, DispColor, DispIsFill };
 
     CKpMath2DPolygon();

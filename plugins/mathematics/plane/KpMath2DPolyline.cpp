@@ -13,7 +13,6 @@ using kp::plane::ReadFigureInt;
 using kp::plane::RoundHalfAway;
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DPolyline);
 
 namespace {
 

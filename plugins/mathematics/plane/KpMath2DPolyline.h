@@ -10,7 +10,7 @@ KP_MATH_INTERFACE(IKpMath2DPolyline, u"KpMath2DPolyline");
 
 class CKpMath2DPolyline : public CKpMath2DFilledFigure<CKpMath2DPolyline, IKpMath2DPolyline> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DPolyline";
+    KP_MATH_KIND(u"KpMath2DPolyline");
     enum : DISPID { DispVertices = 5201, DispColor, DispLineWidth, DispFillColor, DispIsFill };
     // A chain of three or more vertices whose last lies nearer than this to
     // its first is closed.

@@ -11,11 +11,6 @@ using kp::plane::ReadFigureInt;
 using kp::plane::SetRawPoint;
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DRectangle);
-KP_REGISTER_MATH_CLASS(CKpMath2DParallelogram);
-KP_REGISTER_MATH_CLASS(CKpMath2DRhombus);
-KP_REGISTER_MATH_CLASS(CKpMath2DTrapezoid);
-KP_REGISTER_MATH_CLASS(CKpMath2DPlane);
 
 namespace {
 

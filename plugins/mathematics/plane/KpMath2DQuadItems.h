@@ -16,7 +16,7 @@ KP_MATH_INTERFACE(IKpMath2DPlane, u"KpMath2DPlane");
 // Its top-left corner is the item origin; it spans |Mw| across and |Mh| down.
 class CKpMath2DRectangle : public CKpMath2DFilledFigure<CKpMath2DRectangle, IKpMath2DRectangle> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DRectangle";
+    KP_MATH_KIND(u"KpMath2DRectangle");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispW, DispH, DispColor, DispIsFill, DispFrame, DispMr, DispP0,
                     DispLineColor };
 
@@ -72,7 +72,7 @@ private:
 // middle d right of the centre and the bottom side's d left of it.
 class CKpMath2DParallelogram : public CKpMath2DFilledFigure<CKpMath2DParallelogram, IKpMath2DParallelogram> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DParallelogram";
+    KP_MATH_KIND(u"KpMath2DParallelogram");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispW, DispH, DispD, DispColor, DispIsFill, DispCenter,
                     DispLineColor };
 
@@ -134,7 +134,7 @@ public:
 
 class CKpMath2DRhombus : public CKpMath2DBoxQuad<CKpMath2DRhombus, IKpMath2DRhombus> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DRhombus";
+    KP_MATH_KIND(u"KpMath2DRhombus");
     CKpMath2DRhombus();
     ~CKpMath2DRhombus() override;
     static const kp::DispatchTable<CKpMath2DRhombus>& dispatchTable();
@@ -146,7 +146,7 @@ public:
 
 class CKpMath2DTrapezoid : public CKpMath2DBoxQuad<CKpMath2DTrapezoid, IKpMath2DTrapezoid> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DTrapezoid";
+    KP_MATH_KIND(u"KpMath2DTrapezoid");
     CKpMath2DTrapezoid();
     ~CKpMath2DTrapezoid() override;
     static const kp::DispatchTable<CKpMath2DTrapezoid>& dispatchTable();
@@ -163,7 +163,7 @@ public:
 // P4 bottom-left; the outline runs P0, P1, P3, P4.
 class CKpMath2DPlane : public CKpMath2DFilledFigure<CKpMath2DPlane, IKpMath2DPlane> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DPlane";
+    KP_MATH_KIND(u"KpMath2DPlane");
     enum : DISPID { DispLineMode = 5201, DispColor, DispIsFill, DispLineColor };
 
     CKpMath2DPlane();

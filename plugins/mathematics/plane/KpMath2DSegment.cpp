@@ -31,7 +31,6 @@ HRESULT CreateArrowSegment(const IID& iid, void** out) {
 
 } // namespace
 
-KP_REGISTER_MATH_CLASS(CKpMath2DSegment);
 [[maybe_unused]] static const bool kpSegmentWith1ArrowRegistered = kp::numerion::RegisterMathClass(
     QString::fromUtf16(kSegmentWith1ArrowType), &CreateArrowSegment<1>, &kp::numerion::PrepareMathItem<CKpMath2DSegment>);
 [[maybe_unused]] static const bool kpSegmentWith2ArrowRegistered = kp::numerion::RegisterMathClass(

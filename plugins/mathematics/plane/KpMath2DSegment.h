@@ -9,7 +9,7 @@ KP_MATH_INTERFACE(IKpMath2DSegment, u"KpMath2DSegment");
 
 class CKpMath2DSegment : public CDisciplineObject<CKpMath2DSegment, IKpMath2DSegment> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DSegment";
+    KP_MATH_KIND(u"KpMath2DSegment");
     enum : DISPID { DispP0 = 5201, DispP1, DispColor, DispWidth, DispType, DispTextA, DispTextB, DispPSize };
 
     CKpMath2DSegment();

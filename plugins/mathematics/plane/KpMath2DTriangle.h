@@ -21,7 +21,7 @@ TriangleCircles CirclesOf(const QPoint (&v)[3]);
 
 class CKpMath2DTriangle : public CDisciplineObject<CKpMath2DTriangle, IKpMath2DTriangle> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DTriangle";
+    KP_MATH_KIND(u"KpMath2DTriangle");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispP0, DispP1, DispP2, DispColor, DispIsFill, DispLineColor, DispCircle };
     enum Region { Outline, Interior, Unused, Circumcircle, Incircle, WidthPath, RegionCount };
 

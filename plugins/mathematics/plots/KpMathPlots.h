@@ -453,7 +453,7 @@ private:
 // y = f(x).
 class CKpMathToolCoordinateFunct : public CKpMathPlotItem<CKpMathToolCoordinateFunct, IKpMathToolCoordinateFunct> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMathToolCoordinateFunct";
+    KP_MATH_KIND(u"KpMathToolCoordinateFunct");
     static constexpr int kToolId = 40123;
     static constexpr DISPID kDispLineWidth = 5204, kDispColor = 5205, kDispHide = 5206;
     static constexpr bool kUnitHandleAnySign = true;
@@ -518,7 +518,7 @@ public:
 // r = r(x), x the angle in radians.
 class CKpMathToolCoordinatePolar : public CKpMathPlotItem<CKpMathToolCoordinatePolar, IKpMathToolCoordinatePolar> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMathToolCoordinatePolar";
+    KP_MATH_KIND(u"KpMathToolCoordinatePolar");
     static constexpr int kToolId = 40124;
     static constexpr DISPID kDispLineWidth = 5204, kDispColor = 5206, kDispHide = 5207;
     static constexpr bool kUnitHandleAnySign = false;
@@ -571,7 +571,7 @@ public:
 // x = x(t), y = y(t).
 class CKpMathToolCoordinateParam : public CKpMathPlotItem<CKpMathToolCoordinateParam, IKpMathToolCoordinateParam> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMathToolCoordinateParam";
+    KP_MATH_KIND(u"KpMathToolCoordinateParam");
     static constexpr int kToolId = 40125;
     static constexpr DISPID kDispLineWidth = 5207, kDispColor = 5208, kDispHide = 5209;
     static constexpr bool kUnitHandleAnySign = false;

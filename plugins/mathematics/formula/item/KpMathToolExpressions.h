@@ -38,7 +38,7 @@ inline constexpr qsizetype kMaxFormulaArchiveText = 8 * 1024 * 1024;
 class CKpMathToolExpressions : public CArtObject<CKpMathToolExpressions, IKpMathToolExpressions> {
 public:
     using Base = CArtObject<CKpMathToolExpressions, IKpMathToolExpressions>;
-    static constexpr char16_t kTypeName[] = u"KpMathToolExpressions";
+    KP_MATH_KIND(u"KpMathToolExpressions");
 
     CKpMathToolExpressions();
     ~CKpMathToolExpressions() override;

@@ -322,7 +322,7 @@ KP_MATH_INTERFACE(IKpMath3DMultiSurfaceFrustumofPrism, u"KpMath3DMultiSurfaceFru
 // The tetrahedron: corners P1 to P4 (handles 0 to 3, item-local integers).
 class CKpMath3DTetrahedral : public kp::solids::CKpMath3DLaterSolid<CKpMath3DTetrahedral, IKpMath3DTetrahedral> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath3DTetrahedral";
+    KP_MATH_KIND(u"KpMath3DTetrahedral");
     static constexpr bool kWithSides = false;
     enum Region { Faces = 4, VisibleEdges = 4, HiddenEdges = 5, RegionCount = 6 };
 
@@ -410,7 +410,7 @@ private:
 #define KP_MULTI_SURFACE_CLASS(Class, Interface, Kind, Type, Tool)                                                   \
     class Class : public CKpMath3DMultiSurfaceItem<Class, Interface, kp::solids::MultiSurfaceKind::Kind> {           \
     public:                                                                                                          \
-        static constexpr char16_t kTypeName[] = Type;                                                                \
+        KP_MATH_KIND(Type);                                                                                          \
         static constexpr int32_t kToolId = Tool;                                                                     \
         Class();                                                                                                     \
         ~Class() override;                                                                                           \

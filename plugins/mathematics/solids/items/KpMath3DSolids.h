@@ -530,7 +530,8 @@ public:
 #define KP_SOLID_CLASS(Class, Interface, Family, Solid, Type)                                                        \
     class Class : public Family<Class, Interface, kp::solids::Solid> {                                               \
     public:                                                                                                          \
-        static constexpr char16_t kTypeName[] = Type;                                                                \
+        KP_MATH_KIND(Type);                                                                                          \
+        Class();                                                                                                     \
         int32_t* IntField(DISPID d);                                                                                 \
         int32_t* FlagField(DISPID d);                                                                                \
         IColor* ColourField(DISPID d);                                                                               \
