@@ -89,61 +89,10 @@ QString CKpItemFlash::DefaultMoviePath() { return ProgramFolderWithSeparator() +
 
 // --- geometry ------------------------------------------------------------------------
 
-QRectF CKpItemFlash::itemRect() const {
-    if (m_boundPoints.isEmpty()) return {};
-    return QPolygonF(QList<QPointF>(m_boundPoints)).boundingRect();
-}
-
-HRESULT CKpItemFlash::GetBoundRect(QRectF* result) {
-    if (!result) return E_POINTER;
-    *result = m_boundPoints.isEmpty() ? QRectF() : m_matrix.map(QPolygonF(QList<QPointF>(m_boundPoints))).boundingRect();
-    return S_OK;
-}
-
 QRect CKpItemFlash::hostRect() const {
     QRectF r;
     const_cast<CKpItemFlash*>(this)->GetBoundRect(&r);
     return PageRectOnCanvas(FindCanvasWidget(m_canvasWnd), r);
-}
-
-void CKpItemFlash::setBox(const QRectF& box) {
-    IKpPrimitiveItemImpl<CKpItemFlash>::Initialization(float(box.x()), float(box.y()), float(box.width()),
-                                                       float(box.height()));
-    auto path = std::make_unique<QPainterPath>();
-    path->addRect(itemRect());
-    m_outlinePath = std::move(path);
-}
-
-void CKpItemFlash::repaintArea(const QRectF& area) {
-    if (!m_defaultCreatingPainter) return;
-    m_defaultCreatingPainter->UpdateScreen(m_canvasWnd, float(area.x()), float(area.y()), float(area.width()),
-                                           float(area.height()));
-}
-
-HRESULT CKpItemFlash::HitTest(float x, float y, VARIANT_BOOL* result) {
-    if (!result) return E_POINTER;
-    QRectF box;
-    GetBoundRect(&box);
-    *result = box.contains(QPointF(x, y)) ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-}
-
-HRESULT CKpItemFlash::Initialization(float x, float y, float width, float height) {
-    m_creating = false;
-    setBox(QRectF(x, y, width, height));
-    Refresh();
-    return S_OK;
-}
-
-void CKpItemFlash::commonSetBounds(const QRectF& rect) {
-    QRectF before;
-    GetBoundRect(&before);
-    bool invertible = false;
-    const QTransform inverse = m_matrix.inverted(&invertible);
-    setBox(invertible ? inverse.mapRect(rect) : rect);
-    QRectF after;
-    GetBoundRect(&after);
-    repaintArea(before.united(after));
 }
 
 void CKpItemFlash::fitHost() {
@@ -155,16 +104,8 @@ void CKpItemFlash::fitHost() {
 }
 
 HRESULT CKpItemFlash::SetBounds(float x, float y, float width, float height) {
-    commonSetBounds(QRectF(x, y, width, height));
+    moveBoxOnPage(QRectF(x, y, width, height));
     fitHost();
-    return S_OK;
-}
-
-HRESULT CKpItemFlash::SetFrame(VARIANT_BOOL shown) {
-    const VARIANT_BOOL value = shown ? VARIANT_TRUE : VARIANT_FALSE;
-    if (value == m_frameShown) return S_FALSE;
-    m_frameShown = value;
-    Refresh();
     return S_OK;
 }
 
@@ -311,37 +252,29 @@ HRESULT CKpItemFlash::put_Visible(VARIANT_BOOL visible) {
 
 HRESULT CKpItemFlash::CreateStart(float x, float y, uint64_t, float, LONG) {
     if (!m_creating) return S_OK;
-    m_createTime = KpHelperSystem::GetTimeNanoseconds();
-    m_dragStart = QPoint(int(x), int(y));
-    setBox(QRectF(m_dragStart, QSizeF(0, 0)));
+    beginCreate(x, y);
     return S_OK;
 }
 
 HRESULT CKpItemFlash::CreateDrag(float x, float y, uint64_t, float, LONG) {
     if (!m_creating) return S_OK;
-    const QRectF before = itemRect();
+    const QRectF before = boxRect();
     setBox(QRectF(QPointF(m_dragStart), QPointF(x, y)).normalized());
-    const QRectF area = before.united(itemRect()).adjusted(-2, -2, 2, 2);
-    if (m_defaultCreatingPainter)
-        m_defaultCreatingPainter->PaintScreen(static_cast<IKpPrimitiveItem*>(this), m_canvasWnd, float(area.x()),
-                                              float(area.y()), float(area.width()), float(area.height()));
+    paintCreating(before.united(boxRect()).adjusted(-2, -2, 2, 2));
     return S_OK;
 }
 
 HRESULT CKpItemFlash::CreateEnd(float x, float y, uint64_t, float, LONG) {
     if (!m_creating) return S_OK;
     m_creating = false;
-    const QRectF before = itemRect();
+    const QRectF before = boxRect();
     QRectF box = QRectF(QPointF(m_dragStart), QPointF(int(x), int(y))).normalized();
     // A click (no drag) places the movie at its usual size.
     if (box.width() < 10 && box.height() < 10) box.setSize(QSizeF(kFlashClickWidth, kFlashClickHeight));
     setBox(box);
     if (!CreateFlashHost()) return E_FAIL;
     if (QWidget* host = m_host.widget()) host->show();
-    const QRectF area = before.united(itemRect()).adjusted(-2, -2, 2, 2);
-    if (m_defaultCreatingPainter)
-        m_defaultCreatingPainter->PaintScreen(static_cast<IKpPrimitiveItem*>(this), m_canvasWnd, float(area.x()),
-                                              float(area.y()), float(area.width()), float(area.height()));
+    paintCreating(before.united(boxRect()).adjusted(-2, -2, 2, 2));
     Play();
     captureHost();
     return S_OK;
@@ -379,19 +312,13 @@ HRESULT CKpItemFlash::Rotate(float, float, float, int32_t) { return S_OK; }
 // --- painting ------------------------------------------------------------------------------
 
 void CKpItemFlash::paintStill(QPainter* painter) {
-    const QRectF box = itemRect();
+    const QRectF box = boxRect();
     if (box.isEmpty()) return;
     painter->save();
     painter->setTransform(m_matrix, true);
     PaintFlashStandIn(painter, box, m_snapshot, KpHelperPath::GetFileName(m_filePath, true), m_header);
     painter->restore();
-    if (m_frameShown) {
-        painter->save();
-        painter->setPen(QPen(QColor(255, 0, 0), 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(box.adjusted(-1, -1, 1, 1));
-        painter->restore();
-    }
+    paintFrameMark(painter, box);
 }
 
 HRESULT CKpItemFlash::PerformItemPaint(QPainter* painter, float, float, float, float) {
@@ -464,11 +391,9 @@ bool CKpItemFlash::loadSnapshot(const QString& path) {
 
 HRESULT CKpItemFlash::ItemFromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                                          LoadFileOption option) {
-    const HRESULT hr = LoadItemAttributes(document, element, option);
-    if (!m_boundPoints.isEmpty()) {
-        m_creating = false;
-        setBox(itemRect());
-    }
+    const HRESULT hr = loadBoxAttributes(document, element, option);
+    // The bound points become the box's corners again.
+    if (!m_boundPoints.isEmpty()) setBox(boxRect());
     using namespace KpHelperXml;
     // A stored path names a movie inside the lesson (or one placed from this
     // machine) and its still picture; anything else is refused and never
@@ -501,9 +426,7 @@ HRESULT CKpItemFlash::ItemFromXmlElement(const kp::xml::Document& document, cons
     if (int32_t(option) & loadNetworkInformation) {
         QStringList list;
         GetAttrStringList(element, "MultiMediaFile", list, QStringLiteral("|"));
-        QString folder = m_dataFolder;
-        if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-        const auto peerPath = [&folder](const QString& stored) {
+        const auto peerPath = [folder = peerFolder()](const QString& stored) {
             if (const std::optional<QString> name = PeerFileName(stored)) return folder + *name;
             qCWarning(lcStowery).noquote() << "the peer's file name" << stored << "is refused";
             return QString();
@@ -531,18 +454,9 @@ HRESULT CKpItemFlash::Clone(float xOffset, float yOffset, IKpPrimitiveItem** cop
     *copy = nullptr;
     kp::ComPtr<CKpItemFlash> item = CKpItemFlash::create();
     if (!item) return E_OUTOFMEMORY;
-    item->m_dataFolder = m_dataFolder;
-    item->m_networkFileName = m_networkFileName;
+    prepareCopy(*item);
     item->m_snapshotNetworkName = m_snapshotNetworkName;
-    item->m_canvasWnd = m_canvasWnd;
-    if (m_defaultCreatingPainter) item->m_defaultCreatingPainter = m_defaultCreatingPainter;
-    kp::xml::Document document = kp::xml::Document::fromXml(QStringLiteral("<%1/>").arg(m_typeName));
-    const kp::xml::Element element = document.documentElement();
-    ItemToXmlElement(document, element, SaveFileOption(saveBaseInformation | savePasteInformation));
-    item->ItemFromXmlElement(document, element, loadBaseInformation);
-    static_cast<IKpTransform*>(item.get())->Translate(xOffset, yOffset, 0);
-    *copy = static_cast<IKpPrimitiveItem*>(item.detach());
-    return S_OK;
+    return copyThroughStorage(std::move(item), xOffset, yOffset, copy);
 }
 
 HRESULT CKpItemFlash::Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) {

@@ -11,7 +11,7 @@
 #include "interfaces/IKpHideShortCut.h"
 #include "interfaces/IKpItemFlash.h"
 #include "interfaces/IKpRenderPropertyImpl.h"
-#include "interfaces/KpComItemControl.h"
+#include "interfaces/KpComBoxItem.h"
 #include "resources/media/KpMediaHost.h"
 #include "resources/media/KpSwfHeader.h"
 
@@ -60,8 +60,8 @@ private:
 
 } // namespace kp::stowery
 
-class CKpItemFlash : public CKpComItemControl<CKpItemFlash, IKpItemFlash, IKpRenderPropertyImpl<CKpItemFlash, false>,
-                                              IKpAttachFileInfoImpl<CKpItemFlash>, IKpHideShortCut> {
+class CKpItemFlash : public CKpComBoxItem<CKpItemFlash, IKpItemFlash, IKpRenderPropertyImpl<CKpItemFlash, false>,
+                                          IKpAttachFileInfoImpl<CKpItemFlash>, IKpHideShortCut> {
 public:
     CKpItemFlash();
     ~CKpItemFlash() override;
@@ -82,7 +82,6 @@ public:
     HRESULT get_Name(QString* name) override;
     HRESULT put_StateType(StateType state) override;
     HRESULT put_CanvasWnd(LONG canvasWnd) override;
-    HRESULT Initialization(float x, float y, float width, float height) override;
     HRESULT PerformItemPaint(QPainter* painter, float x, float y, float width, float height) override;
     HRESULT PaintThumbnailImage(QPainter* painter, float x, float y, float width, float height) override;
     HRESULT Clone(float xOffset, float yOffset, IKpPrimitiveItem** copy) override;
@@ -103,16 +102,11 @@ public:
     HRESULT Scale(float cx, float cy, float sx, float sy, int32_t update) override;
     HRESULT Rotate(float cx, float cy, float angle, int32_t update) override;
 
-    // IKpPickOperation
-    HRESULT HitTest(float x, float y, VARIANT_BOOL* result) override;
-
     // IKpHideShortCut
     HRESULT SetBounds(float x, float y, float width, float height) override;
-    HRESULT SetFrame(VARIANT_BOOL shown) override;
     HRESULT SetMouseTarget(LONG window) override;
 
     // CKpComItemBase
-    HRESULT GetBoundRect(QRectF* result) override;
     HRESULT ItemToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                              SaveFileOption option) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
@@ -124,11 +118,7 @@ public:
     HRESULT SetAttachFileLocation(int32_t index, const QString& folder, const QString& fileName);
 
     // --- for the media tool and tests --------------------------------------------------
-    void SetDataFolder(const QString& folder) { m_dataFolder = folder; }
-    const QString& FilePath() const { return m_filePath; }
-    const QString& FileExtension() const { return m_fileExtension; }
     const QString& SnapshotPath() const { return m_snapshotPath; }
-    const QString& NetworkFileName() const { return m_networkFileName; }
     const QString& SnapshotNetworkName() const { return m_snapshotNetworkName; }
     const QString& SourceFileName() const { return m_sourceFileName; }
     const QImage& SnapshotImage() const { return m_snapshot; }
@@ -146,30 +136,19 @@ public:
     static QString DefaultMoviePath();
 
 private:
-    QRectF itemRect() const;
     QRect hostRect() const;
-    void setBox(const QRectF& box);
-    void commonSetBounds(const QRectF& rect);
     void fitHost();
-    void repaintArea(const QRectF& area);
     void captureHost();
     void paintStill(QPainter* painter);
     bool loadSnapshot(const QString& path);
 
-    QString m_filePath;
-    QString m_fileExtension;
-    QString m_networkFileName;
     QString m_snapshotNetworkName;
     QString m_sourceFileName;
-    QString m_dataFolder;
     QString m_snapshotPath;
     QImage m_snapshot;
     bool m_storedSnapshot = false;  // the picture came from a stored file
     bool m_mediaReady = true;
     bool m_firstStopPending = true;
-    bool m_creating = true;
-    VARIANT_BOOL m_frameShown = VARIANT_FALSE;
-    QPoint m_dragStart;
     std::optional<kp::stowery::SwfHeader> m_header;
 
     kp::stowery::CKpWindow m_host;

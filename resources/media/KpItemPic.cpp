@@ -191,7 +191,7 @@ HRESULT CKpItemPic::GetProcessMouse(VARIANT_BOOL* value) {
 // that point (the canvas shows the picture there).
 HRESULT CKpItemPic::Reserved1(LONG x, LONG y) {
     if (!m_pickColorMode) return S_FALSE;
-    const QRectF box = boxOfBounds();
+    const QRectF box = boxRect();
     bool invertible = false;
     const QPointF local = m_matrix.inverted(&invertible).map(QPointF(x, y));
     if (!invertible || !box.contains(local) || !hasPicture() || box.width() <= 0 || box.height() <= 0)
@@ -238,18 +238,23 @@ HRESULT CKpItemPic::OpenFileName(const QString& file) {
 
 // Reads the picture's header only: its pixels are decoded when first
 // painted, exported or asked for, once for every item showing the file.
-void CKpItemPic::loadPicture() {
+void CKpItemPic::resetPicture() {
     m_tooLarge = false;
     m_picture.reset();
     m_image = QImage();
     m_pictureSize = QSize();
+    m_metafile.reset();
     m_prescaled = QImage();
     m_keyed = QImage();
     m_frames.clear();
     m_frameDelays.reset();
     m_frameCount = -1;
     m_currentFrame = 0;
-    m_metafile.reset();
+    m_frameCountdown = 0;
+}
+
+void CKpItemPic::loadPicture() {
+    resetPicture();
     if (isMetafile(m_fileExtension)) {
         loadMetafile();
         m_pictureSize = m_image.size();
@@ -357,16 +362,12 @@ HRESULT CKpItemPic::GetGdiplusImage(QImage** image) {
 
 HRESULT CKpItemPic::PutGdiplusImage(QImage* image) {
     if (!image || image->isNull()) return E_FAIL;
-    m_image = *image;
-    m_picture.reset();
+    const QImage given = *image;  // the image may be the item's own
+    resetPicture();
+    m_image = given;
     m_pictureSize = m_image.size();
-    m_metafile.reset();
     m_tooLarge = m_image.width() > kLargePicture || m_image.height() > kLargePicture;
     if (!m_tooLarge) m_aspectRatio = m_image.height() > 0 ? float(m_image.width()) / float(m_image.height()) : 1.0f;
-    m_prescaled = QImage();
-    m_keyed = QImage();
-    m_frames.clear();
-    m_frameCount = -1;
     m_showsDefault = false;
     return S_OK;
 }
@@ -447,46 +448,9 @@ HRESULT CKpItemPic::put_StateType(StateType state) {
 
 // --- geometry ------------------------------------------------------------------------
 
-QRectF CKpItemPic::boxOfBounds() const {
-    if (m_boundPoints.isEmpty()) return {};
-    return QPolygonF(QList<QPointF>(m_boundPoints)).boundingRect();
-}
-
-void CKpItemPic::setBox(const QRectF& box) {
-    IKpPrimitiveItemImpl<CKpItemPic>::Initialization(float(box.x()), float(box.y()), float(box.width()),
-                                                     float(box.height()));
-    rebuildOutline();
-}
-
-void CKpItemPic::rebuildOutline() {
-    if (m_boundPoints.isEmpty()) {
-        m_outlinePath.reset();
-        return;
-    }
-    auto path = std::make_unique<QPainterPath>();
-    path->addRect(boxOfBounds());
-    m_outlinePath = std::move(path);
-}
-
-HRESULT CKpItemPic::GetBoundRect(QRectF* result) {
-    if (!result) return E_POINTER;
-    *result = m_boundPoints.isEmpty() ? QRectF() : m_matrix.map(QPolygonF(QList<QPointF>(m_boundPoints))).boundingRect();
-    return S_OK;
-}
-
-HRESULT CKpItemPic::HitTest(float x, float y, VARIANT_BOOL* result) {
-    if (!result) return E_POINTER;
-    QRectF box;
-    GetBoundRect(&box);
-    *result = box.contains(QPointF(x, y)) ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-}
-
 HRESULT CKpItemPic::Initialization(float x, float y, float width, float height) {
-    m_creating = false;
-    setBox(QRectF(x, y, width, height));
+    CKpComBoxItem::Initialization(x, y, width, height);
     startAnimation();
-    Refresh();
     return S_OK;
 }
 
@@ -496,25 +460,17 @@ HRESULT CKpItemPic::Scale(float cx, float cy, float sx, float sy, int32_t update
     return hr;
 }
 
-void CKpItemPic::repaintArea(const QRectF& area) {
-    if (!m_defaultCreatingPainter) return;
-    m_defaultCreatingPainter->UpdateScreen(m_canvasWnd, float(area.x()), float(area.y()), float(area.width()),
-                                           float(area.height()));
-}
-
 // --- creation by the pen --------------------------------------------------------------
 
 HRESULT CKpItemPic::CreateStart(float x, float y, uint64_t, float, LONG) {
     if (!m_creating) return S_OK;
-    m_createTime = KpHelperSystem::GetTimeNanoseconds();
-    m_dragStart = m_dragEnd = QPoint(int(x), int(y));
-    setBox(QRectF(m_dragStart, QSizeF(0, 0)));
+    beginCreate(x, y);
     return S_OK;
 }
 
 HRESULT CKpItemPic::CreateDrag(float x, float y, uint64_t, float, LONG) {
     if (!m_creating) return S_OK;
-    const QRectF before = boxOfBounds();
+    const QRectF before = boxRect();
     const QPointF start = m_dragStart;
     if (m_tooLarge) {
         // The rubber band: the item paints its outline while it is a draw item.
@@ -534,16 +490,13 @@ HRESULT CKpItemPic::CreateDrag(float x, float y, uint64_t, float, LONG) {
         const double top = y >= start.y() ? start.y() : start.y() - h;
         setBox(QRectF(left, top, w, h));
     }
-    const QRectF area = before.united(boxOfBounds()).adjusted(-2, -2, 2, 2);
-    if (m_defaultCreatingPainter)
-        m_defaultCreatingPainter->PaintScreen(static_cast<IKpPrimitiveItem*>(this), m_canvasWnd, float(area.x()),
-                                              float(area.y()), float(area.width()), float(area.height()));
+    paintCreating(before.united(boxRect()).adjusted(-2, -2, 2, 2));
     return S_OK;
 }
 
 HRESULT CKpItemPic::CreateEnd(float x, float y, uint64_t, float, LONG) {
     if (!m_creating) return S_OK;
-    const QRectF before = boxOfBounds();
+    const QRectF before = boxRect();
     if (m_tooLarge) {
         // The rubber band's end: at least 160 by 80 from the smaller corner.
         const QPoint end{int(x), int(y)};
@@ -557,7 +510,7 @@ HRESULT CKpItemPic::CreateEnd(float x, float y, uint64_t, float, LONG) {
     }
     m_creating = false;
     startAnimation();
-    repaintArea(before.united(boxOfBounds()).adjusted(-2, -2, 2, 2));
+    repaintArea(before.united(boxRect()).adjusted(-2, -2, 2, 2));
     return S_OK;
 }
 
@@ -600,14 +553,10 @@ HRESULT CKpItemPic::PerformItemPaint(QPainter* painter, float, float, float, flo
 
 HRESULT CKpItemPic::PaintThumbnailImage(QPainter* painter, float, float, float, float) {
     if (!painter) return E_POINTER;
-    const QRectF box = boxOfBounds();
+    const QRectF box = boxRect();
     if (box.isEmpty()) return S_OK;
+    paintFrameMark(painter, box);
     painter->save();
-    if (m_frameShown) {
-        painter->setPen(QPen(QColor(255, 0, 0), 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(box.adjusted(-1, -1, 1, 1));
-    }
     painter->setTransform(m_matrix, true);
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (m_creating && m_tooLarge) {
@@ -709,20 +658,7 @@ void CKpItemPic::paintIntoPdf(QPainter* painter, const QRectF& box, const QSizeF
 // --- bounds and frame mark -------------------------------------------------------
 
 HRESULT CKpItemPic::SetBounds(float x, float y, float width, float height) {
-    QRectF before;
-    GetBoundRect(&before);
-    setBox(QRectF(x, y, width, height));
-    QRectF after;
-    GetBoundRect(&after);
-    repaintArea(before.united(after));
-    return S_OK;
-}
-
-HRESULT CKpItemPic::SetFrame(VARIANT_BOOL shown) {
-    const VARIANT_BOOL value = shown ? VARIANT_TRUE : VARIANT_FALSE;
-    if (value == m_frameShown) return S_FALSE;
-    m_frameShown = value;
-    Refresh();
+    moveBox(QRectF(x, y, width, height));
     return S_OK;
 }
 
@@ -782,9 +718,7 @@ HRESULT CKpItemPic::ItemToXmlElement(const kp::xml::Document& document, const kp
 
 HRESULT CKpItemPic::ItemFromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                                        LoadFileOption option) {
-    const HRESULT hr = LoadItemAttributes(document, element, option);
-    rebuildOutline();
-    if (!m_boundPoints.isEmpty()) m_creating = false;
+    const HRESULT hr = loadBoxAttributes(document, element, option);
     using namespace KpHelperXml;
     std::optional<QString> file;
     bool refused = false;
@@ -811,9 +745,7 @@ HRESULT CKpItemPic::ItemFromXmlElement(const kp::xml::Document& document, const 
         GetAttrStringList(element, "MultiMediaFile", list, QStringLiteral("|"));
         if (!list.isEmpty()) {
             if (const std::optional<QString> name = PeerFileName(list.front())) {
-                QString folder = m_dataFolder;
-                if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-                file = folder + *name;
+                file = peerFolder() + *name;
             } else {
                 qCWarning(lcStowery).noquote() << "the peer's picture name" << list.front() << "is refused";
                 refused = true;
@@ -840,8 +772,7 @@ HRESULT CKpItemPic::Clone(float xOffset, float yOffset, IKpPrimitiveItem** copy)
     *copy = nullptr;
     kp::ComPtr<CKpItemPic> item = CKpItemPic::create();
     if (!item) return E_OUTOFMEMORY;
-    item->m_dataFolder = m_dataFolder;
-    item->m_networkFileName = m_networkFileName;
+    prepareCopy(*item);
     QString xml;
     static_cast<IKpStorage*>(this)->ToString(SaveFileOption(saveBaseInformation | savePasteInformation), &xml);
     // The picture itself is shared, not read again.
@@ -856,8 +787,6 @@ HRESULT CKpItemPic::Clone(float xOffset, float yOffset, IKpPrimitiveItem** copy)
     if (m_metafile) item->loadMetafile();
     static_cast<IKpStorage*>(item.get())->FromString(xml, loadBaseInformation);
     item->m_creating = false;
-    if (m_canvasWnd) item->m_canvasWnd = m_canvasWnd;
-    if (m_defaultCreatingPainter) item->m_defaultCreatingPainter = m_defaultCreatingPainter;
     static_cast<IKpTransform*>(item.get())->Translate(xOffset, yOffset, 0);
     *copy = static_cast<IKpPrimitiveItem*>(item.detach());
     return S_OK;

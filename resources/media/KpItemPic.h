@@ -13,7 +13,7 @@
 #include "interfaces/IKpItemPic.h"
 #include "interfaces/IKpItemPlayer.h"
 #include "interfaces/IKpRenderPropertyImpl.h"
-#include "interfaces/KpComItemControl.h"
+#include "interfaces/KpComBoxItem.h"
 #include "resources/media/KpPictureCache.h"
 
 #include <QImage>
@@ -58,9 +58,9 @@ std::optional<std::vector<int>> GifFrameDelays(const QByteArray& bytes);
 
 } // namespace kp::stowery
 
-class CKpItemPic : public CKpComItemControl<CKpItemPic, IKpItemPic, IKpRenderPropertyImpl<CKpItemPic, false>,
-                                            IKpAttachFileInfoImpl<CKpItemPic>, IKpItemPlayer,
-                                            IKpHideShortCut> {
+class CKpItemPic : public CKpComBoxItem<CKpItemPic, IKpItemPic, IKpRenderPropertyImpl<CKpItemPic, false>,
+                                        IKpAttachFileInfoImpl<CKpItemPic>, IKpItemPlayer, IKpHideShortCut> {
+
 public:
     CKpItemPic();
     ~CKpItemPic() override;
@@ -96,9 +96,6 @@ public:
     // IKpTransform: scaling drops the down-scaled copy.
     HRESULT Scale(float cx, float cy, float sx, float sy, int32_t update) override;
 
-    // IKpPickOperation
-    HRESULT HitTest(float x, float y, VARIANT_BOOL* result) override;
-
     // IKpPrimitiveItemProcessMouse: picking the colour key with the pen.
     HRESULT GetProcessMouse(VARIANT_BOOL* value) override;
     HRESULT Reserved1(LONG x, LONG y) override;
@@ -112,11 +109,9 @@ public:
 
     // IKpHideShortCut
     HRESULT SetBounds(float x, float y, float width, float height) override;
-    HRESULT SetFrame(VARIANT_BOOL shown) override;
     HRESULT SetMouseTarget(LONG) override { return E_FAIL; }
 
     // CKpComItemBase
-    HRESULT GetBoundRect(QRectF* result) override;
     HRESULT ItemToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                              SaveFileOption option) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
@@ -128,14 +123,8 @@ public:
     HRESULT SetAttachFileLocation(int32_t index, const QString& folder, const QString& fileName);
 
     // --- for the picture tool and tests ------------------------------------------------
-    void SetDataFolder(const QString& folder) { m_dataFolder = folder; }
-    const QString& DataFolder() const { return m_dataFolder; }
-    const QString& FilePath() const { return m_filePath; }
-    const QString& FileExtension() const { return m_fileExtension; }
-    const QString& NetworkFileName() const { return m_networkFileName; }
     float AspectRatio() const { return m_aspectRatio; }
     bool TooLarge() const { return m_tooLarge; }
-    bool Creating() const { return m_creating; }
     bool ShowsDefaultPicture() const { return m_showsDefault; }
     // The natural pixel size of the picture (from its header until decoded).
     QSize PictureSize() const { return m_pictureSize; }
@@ -151,14 +140,13 @@ public:
     static QString DefaultPicturePath();
 
 private:
-    QRectF boxOfBounds() const;  // bounding rectangle of the bound points, untransformed
-    void setBox(const QRectF& box);
-    void rebuildOutline();
     void loadPicture();
+    // Forgets the picture shown and everything made from it (scaled and
+    // colour-keyed copies, animation frames and their delays).
+    void resetPicture();
     void loadMetafile();
     void startAnimation();
     void stopAnimation();
-    void repaintArea(const QRectF& area);
     bool isAnimatable() const;
     bool hasPicture() const { return !m_image.isNull() || m_picture; }
     // The pixel size of what is shown (the default picture's when it stands in).
@@ -178,14 +166,6 @@ private:
     // default picture is shown; a file that is no picture is not named.
     void openStoredFile(const QString& file);
 
-    // Resource part.
-    QString m_filePath;
-    QString m_fileExtension;
-    QString m_networkFileName;
-    QString m_dataFolder;
-    bool m_creating = true;  // the draw-range part's active flag
-    QPoint m_dragStart, m_dragEnd;
-
     // Picture part.
     kp::stowery::PictureRef m_picture;  // the file's shared picture
     QImage m_image;                     // the item's own image, or the pixels it was asked for
@@ -199,7 +179,6 @@ private:
     QImage m_keyed;
     uint32_t m_keyedFor = 0;
     qint64 m_keyedFrom = 0;
-    VARIANT_BOOL m_frameShown = VARIANT_FALSE;
     bool m_pickColorMode = false;
     uint32_t m_colorTrans = 0;
     bool m_needPaintTrans = false;

@@ -158,17 +158,6 @@ QString CKpItemVideo::DefaultMediaPath() { return ProgramFolderWithSeparator() +
 
 // --- geometry ------------------------------------------------------------------------
 
-QRectF CKpItemVideo::itemRect() const {
-    if (m_boundPoints.isEmpty()) return {};
-    return QPolygonF(QList<QPointF>(m_boundPoints)).boundingRect();
-}
-
-HRESULT CKpItemVideo::GetBoundRect(QRectF* result) {
-    if (!result) return E_POINTER;
-    *result = m_boundPoints.isEmpty() ? QRectF() : m_matrix.map(QPolygonF(QList<QPointF>(m_boundPoints))).boundingRect();
-    return S_OK;
-}
-
 QRect CKpItemVideo::itemRectInt() const {
     QRectF r;
     const_cast<CKpItemVideo*>(this)->GetBoundRect(&r);
@@ -184,75 +173,19 @@ QRect CKpItemVideo::hostRect() const {
     return onCanvas;
 }
 
-void CKpItemVideo::setBox(const QRectF& box) {
-    IKpPrimitiveItemImpl<CKpItemVideo>::Initialization(float(box.x()), float(box.y()), float(box.width()),
-                                                       float(box.height()));
-    rebuildOutline();
-}
-
-void CKpItemVideo::rebuildOutline() {
-    if (m_boundPoints.isEmpty()) {
-        m_outlinePath.reset();
-        return;
-    }
-    auto path = std::make_unique<QPainterPath>();
-    path->addRect(itemRect());
-    m_outlinePath = std::move(path);
-}
-
-void CKpItemVideo::repaintArea(const QRectF& area) {
-    if (!m_defaultCreatingPainter) return;
-    m_defaultCreatingPainter->UpdateScreen(m_canvasWnd, float(area.x()), float(area.y()), float(area.width()),
-                                           float(area.height()));
-}
-
-HRESULT CKpItemVideo::HitTest(float x, float y, VARIANT_BOOL* result) {
-    if (!result) return E_POINTER;
-    QRectF box;
-    GetBoundRect(&box);
-    *result = box.contains(QPointF(x, y)) ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-}
-
-HRESULT CKpItemVideo::Initialization(float x, float y, float width, float height) {
-    m_creating = false;
-    setBox(QRectF(x, y, width, height));
-    Refresh();
-    return S_OK;
-}
-
-void CKpItemVideo::commonSetBounds(const QRectF& rect) {
-    QRectF before;
-    GetBoundRect(&before);
-    bool invertible = false;
-    const QTransform inverse = m_matrix.inverted(&invertible);
-    setBox(invertible ? inverse.mapRect(rect) : rect);
-    QRectF after;
-    GetBoundRect(&after);
-    repaintArea(before.united(after));
-}
-
 HRESULT CKpItemVideo::SetBounds(float x, float y, float width, float height) {
     switch (m_mediaType) {
     case KpMediaType_Video:
-        commonSetBounds(QRectF(x, y, width, height));
+        moveBoxOnPage(QRectF(x, y, width, height));
         fitVideoWindow();
         break;
     case KpMediaType_Audio:
-        commonSetBounds(QRectF(x, y, kAudioWidth, kAudioHeight));
+        moveBoxOnPage(QRectF(x, y, kAudioWidth, kAudioHeight));
         if (QWidget* host = m_host.widget()) host->setGeometry(hostRect());
         if (m_control) m_control->setGeometry(0, 0, kAudioWidth, kAudioHeight);
         break;
     default: break;
     }
-    return S_OK;
-}
-
-HRESULT CKpItemVideo::SetFrame(VARIANT_BOOL shown) {
-    const VARIANT_BOOL value = shown ? VARIANT_TRUE : VARIANT_FALSE;
-    if (value == m_frameShown) return S_FALSE;
-    m_frameShown = value;
-    Refresh();
     return S_OK;
 }
 
@@ -405,8 +338,8 @@ bool CKpItemVideo::createPlayerWindow(std::optional<QRect> rect, bool autoplay) 
         m_player->run();
         m_savedGraphState = 2;
         if (autoplay && m_showFilename) {
-            const QRectF box = itemRect();
-            commonSetBounds(QRectF(box.x(), box.y(), box.width(), box.height() + kFileNameHeight));
+            const QRectF box = boxRect();
+            moveBoxOnPage(QRectF(box.x(), box.y(), box.width(), box.height() + kFileNameHeight));
         }
         return true;
     }
@@ -431,7 +364,7 @@ bool CKpItemVideo::createPlayerWindow(std::optional<QRect> rect, bool autoplay) 
             const QRect box = itemRectInt();
             SetBounds(float(box.x()), float(box.y()), kAudioWidth, kAudioHeight);
             if (m_showFilename)
-                commonSetBounds(QRectF(box.x(), box.y(), kAudioWidth, kAudioHeight + kFileNameHeight));
+                moveBoxOnPage(QRectF(box.x(), box.y(), kAudioWidth, kAudioHeight + kFileNameHeight));
             m_player->run();
         } else {
             host->setGeometry(r.x(), r.y(), kAudioWidth, kAudioHeight);
@@ -451,11 +384,11 @@ void CKpItemVideo::showNewFrame() {
     if (services && SUCCEEDED(m_presentation->get_Slides(slides.put())) && slides &&
         SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide) {
         // Where it stood at the last frame too: a move or turn since leaves nothing behind.
-        const QRectF now = m_matrix.mapRect(itemRect()).adjusted(-2, -2, 2, 2);
+        const QRectF now = m_matrix.mapRect(boxRect()).adjusted(-2, -2, 2, 2);
         if (m_frameQueue) {
             // Frames come down to the size they are shown at (a turn aside).
-            const QLineF across = m_matrix.map(QLineF(itemRect().topLeft(), itemRect().topRight()));
-            const QLineF down = m_matrix.map(QLineF(itemRect().topLeft(), itemRect().bottomLeft()));
+            const QLineF across = m_matrix.map(QLineF(boxRect().topLeft(), boxRect().topRight()));
+            const QLineF down = m_matrix.map(QLineF(boxRect().topLeft(), boxRect().bottomLeft()));
             m_frameQueue->SetDisplaySize(QSize(std::max(1, int(std::ceil(across.length()))),
                                                std::max(1, int(std::ceil(down.length())))));
         }
@@ -893,21 +826,21 @@ HRESULT CKpItemVideo::Rotate(float cx, float cy, float angle, int32_t update) {
 }
 
 HRESULT CKpItemVideo::S4to3() {
-    const QRectF box = itemRect();
+    const QRectF box = boxRect();
     SetBounds(float(box.x()), float(box.y()), float(box.width()), float(box.width() * 0.75));
     FireItemChanged();
     return S_OK;
 }
 
 HRESULT CKpItemVideo::S16to9() {
-    const QRectF box = itemRect();
+    const QRectF box = boxRect();
     SetBounds(float(box.x()), float(box.y()), float(box.width()), float(box.width() * 0.5625));
     FireItemChanged();
     return S_OK;
 }
 
 HRESULT CKpItemVideo::Soriginal() {
-    const QRectF box = itemRect();
+    const QRectF box = boxRect();
     if (m_player && m_graphOpen && !m_videoSize.isValid()) m_videoSize = m_player->videoSize();
     // The video's own size once a frame size is known; until then it keeps its size.
     const QSizeF size = m_videoSize.isValid() ? QSizeF(m_videoSize) : box.size();
@@ -1037,7 +970,7 @@ HRESULT CKpItemVideo::put_ShowFilename(VARIANT_BOOL show) {
     QRectF box;
     GetBoundRect(&box);
     box.setHeight(box.height() + (value ? kFileNameHeight : -kFileNameHeight));
-    commonSetBounds(box);
+    moveBoxOnPage(box);
     Refresh();
     return S_OK;
 }
@@ -1052,27 +985,22 @@ HRESULT CKpItemVideo::get_ShowFilename(VARIANT_BOOL* show) {
 
 HRESULT CKpItemVideo::CreateStart(float x, float y, uint64_t, float, LONG) {
     if (!m_creating) return S_OK;
-    m_createTime = KpHelperSystem::GetTimeNanoseconds();
-    m_dragStart = m_dragEnd = QPoint(int(x), int(y));
-    setBox(QRectF(m_dragStart, QSizeF(0, 0)));
+    beginCreate(x, y);
     return S_OK;
 }
 
 HRESULT CKpItemVideo::CreateDrag(float x, float y, uint64_t, float, LONG) {
     if (!m_creating) return S_OK;
-    const QRectF before = itemRect();
+    const QRectF before = boxRect();
     m_dragEnd = QPoint(int(x), int(y));
     setBox(QRectF(QPointF(m_dragStart), QPointF(m_dragEnd)).normalized());
-    const QRectF area = before.united(itemRect()).adjusted(-2, -2, 2, 2);
-    if (m_defaultCreatingPainter)
-        m_defaultCreatingPainter->PaintScreen(static_cast<IKpPrimitiveItem*>(this), m_canvasWnd, float(area.x()),
-                                              float(area.y()), float(area.width()), float(area.height()));
+    paintCreating(before.united(boxRect()).adjusted(-2, -2, 2, 2));
     return S_OK;
 }
 
 HRESULT CKpItemVideo::CreateEnd(float x, float y, uint64_t, float, LONG) {
     if (!m_creating) return S_OK;
-    const QRectF before = itemRect();
+    const QRectF before = boxRect();
     const QPoint end{int(x), int(y)};
     const int left = std::min(m_dragStart.x(), end.x()), top = std::min(m_dragStart.y(), end.y());
     const int w = std::max(std::abs(end.x() - m_dragStart.x()), 160);
@@ -1086,17 +1014,17 @@ HRESULT CKpItemVideo::CreateEnd(float x, float y, uint64_t, float, LONG) {
     } else if (m_mediaType == KpMediaType_Audio) {
         // A sound is its control's size wherever it was dragged open.
         SetBounds(float(left), float(top), kAudioWidth, kAudioHeight);
-        if (m_showFilename) commonSetBounds(QRectF(left, top, kAudioWidth, kAudioHeight + kFileNameHeight));
+        if (m_showFilename) moveBoxOnPage(QRectF(left, top, kAudioWidth, kAudioHeight + kFileNameHeight));
         captureHost();
     }
-    repaintArea(before.united(itemRect()).adjusted(-2, -2, 2, 2));
+    repaintArea(before.united(boxRect()).adjusted(-2, -2, 2, 2));
     return hr;
 }
 
 // --- painting ------------------------------------------------------------------------------
 
 void CKpItemVideo::paintStill(QPainter* painter, bool thumbnail) {
-    const QRectF box = itemRect();
+    const QRectF box = boxRect();
     if (box.isEmpty()) return;
     painter->save();
     painter->setTransform(m_matrix, true);
@@ -1120,13 +1048,7 @@ void CKpItemVideo::paintStill(QPainter* painter, bool thumbnail) {
         painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter, KpHelperPath::GetFileName(m_filePath, true));
     }
     painter->restore();
-    if (m_frameShown) {
-        painter->save();
-        painter->setPen(QPen(QColor(255, 0, 0), 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(box.adjusted(-1, -1, 1, 1));
-        painter->restore();
-    }
+    paintFrameMark(painter, box);
 }
 
 HRESULT CKpItemVideo::PerformItemPaint(QPainter* painter, float, float, float, float) {
@@ -1143,18 +1065,11 @@ HRESULT CKpItemVideo::paintFrame(QPainter* painter, bool onPage) {
     // this one, so a frame of a playing video is a plain copy there (a
     // thumbnail, painted elsewhere, leaves that place alone).
     std::optional<VideoFramePlacement> placed;
-    if (m_frame.isNull() || !PaintVideoFrame(painter, m_matrix, itemRect(), m_frame,
+    if (m_frame.isNull() || !PaintVideoFrame(painter, m_matrix, boxRect(), m_frame,
                                              m_frameQueue ? &m_frameQueue->latestTurned() : nullptr, &placed))
         return S_FALSE;
     if (onPage && m_frameQueue && placed) m_frameQueue->SetPlacement(placed);
-    if (m_frameShown) {
-        painter->save();
-        painter->setTransform(m_matrix, true);
-        painter->setPen(QPen(QColor(255, 0, 0), 1));
-        painter->setBrush(Qt::NoBrush);
-        painter->drawRect(itemRect().adjusted(-1, -1, 1, 1));
-        painter->restore();
-    }
+    paintFrameMark(painter, boxRect(), true);
     return S_OK;
 }
 
@@ -1259,9 +1174,7 @@ LONG readStoredInt(const kp::xml::Element& element, const char* name, LONG defau
 
 HRESULT CKpItemVideo::ItemFromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                                          LoadFileOption option) {
-    const HRESULT hr = LoadItemAttributes(document, element, option);
-    rebuildOutline();
-    if (!m_boundPoints.isEmpty()) m_creating = false;
+    const HRESULT hr = loadBoxAttributes(document, element, option);
     using namespace KpHelperXml;
     const QString tag = element.tagName();
     const bool videoTag = tag == u"KpMediaVideo" || tag == u"KpMediaFile";
@@ -1352,9 +1265,7 @@ HRESULT CKpItemVideo::ItemFromXmlElement(const kp::xml::Document& document, cons
         GetAttrStringList(element, "MultiMediaFile", list, QStringLiteral("|"));
         if (!list.isEmpty()) {
             if (const std::optional<QString> name = PeerFileName(list.at(0))) {
-                QString folder = m_dataFolder;
-                if (!folder.isEmpty() && !folder.endsWith(QLatin1Char('/'))) folder += QLatin1Char('/');
-                m_filePath = folder + *name;
+                m_filePath = peerFolder() + *name;
             } else {
                 qCWarning(lcStowery).noquote() << "the peer's media name" << list.at(0) << "is refused";
                 m_filePath.clear();
@@ -1383,18 +1294,9 @@ HRESULT CKpItemVideo::Clone(float xOffset, float yOffset, IKpPrimitiveItem** cop
     kp::ComPtr<CKpItemVideo> item = CKpItemVideo::create();
     if (!item) return E_OUTOFMEMORY;
     item->m_paintFrames = m_paintFrames;
-    item->m_dataFolder = m_dataFolder;
-    item->m_networkFileName = m_networkFileName;
-    item->m_canvasWnd = m_canvasWnd;
-    if (m_defaultCreatingPainter) item->m_defaultCreatingPainter = m_defaultCreatingPainter;
+    prepareCopy(*item);
     item->m_mediaType = m_mediaType;
-    kp::xml::Document document = kp::xml::Document::fromXml(QStringLiteral("<%1/>").arg(m_typeName));
-    const kp::xml::Element element = document.documentElement();
-    ItemToXmlElement(document, element, SaveFileOption(saveBaseInformation | savePasteInformation));
-    item->ItemFromXmlElement(document, element, loadBaseInformation);
-    static_cast<IKpTransform*>(item.get())->Translate(xOffset, yOffset, 0);
-    *copy = static_cast<IKpPrimitiveItem*>(item.detach());
-    return S_OK;
+    return copyThroughStorage(std::move(item), xOffset, yOffset, copy);
 }
 
 HRESULT CKpItemVideo::Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) {

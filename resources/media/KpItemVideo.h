@@ -14,7 +14,7 @@
 #include "interfaces/IKpItemPlayer.h"
 #include "interfaces/IKpItemVideo.h"
 #include "interfaces/IKpRenderPropertyImpl.h"
-#include "interfaces/KpComItemControl.h"
+#include "interfaces/KpComBoxItem.h"
 #include "resources/media/KpMediaBackend.h"
 #include "resources/media/KpMediaHost.h"
 #include "resources/media/KpVideoFrameQueue.h"
@@ -74,9 +74,9 @@ double LinearVolume(KpMediaType type, LONG volume, bool muted);
 
 struct IKpPresentation;
 
-class CKpItemVideo : public CKpComItemControl<CKpItemVideo, IKpItemVideo, IKpItemPlayer,
-                                              IKpRenderPropertyImpl<CKpItemVideo, false>,
-                                              IKpAttachFileInfoImpl<CKpItemVideo>, IKpHideShortCut> {
+class CKpItemVideo : public CKpComBoxItem<CKpItemVideo, IKpItemVideo, IKpItemPlayer,
+                                          IKpRenderPropertyImpl<CKpItemVideo, false>,
+                                          IKpAttachFileInfoImpl<CKpItemVideo>, IKpHideShortCut> {
 public:
     CKpItemVideo();
     ~CKpItemVideo() override;
@@ -119,7 +119,6 @@ public:
     HRESULT get_Name(QString* name) override;
     HRESULT put_StateType(StateType state) override;
     HRESULT put_CanvasWnd(LONG canvasWnd) override;
-    HRESULT Initialization(float x, float y, float width, float height) override;
     HRESULT PerformItemPaint(QPainter* painter, float x, float y, float width, float height) override;
     HRESULT PaintThumbnailImage(QPainter* painter, float x, float y, float width, float height) override;
     HRESULT Clone(float xOffset, float yOffset, IKpPrimitiveItem** copy) override;
@@ -140,9 +139,6 @@ public:
     HRESULT Scale(float cx, float cy, float sx, float sy, int32_t update) override;
     HRESULT Rotate(float cx, float cy, float angle, int32_t update) override;
 
-    // IKpPickOperation
-    HRESULT HitTest(float x, float y, VARIANT_BOOL* result) override;
-
     // Property browsing: the file-name flag.
     HRESULT GetPropertyDisplayName(DISPID dispid, QString* name) override;
 
@@ -151,11 +147,9 @@ public:
 
     // IKpHideShortCut
     HRESULT SetBounds(float x, float y, float width, float height) override;
-    HRESULT SetFrame(VARIANT_BOOL shown) override;
     HRESULT SetMouseTarget(LONG window) override;
 
     // CKpComItemBase
-    HRESULT GetBoundRect(QRectF* result) override;
     HRESULT ItemToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                              SaveFileOption option) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
@@ -183,12 +177,7 @@ public:
     kp::stowery::CKpVideoFrameQueue* FrameQueue() const { return m_frameQueue.get(); }
 
     // --- for the media tool and tests --------------------------------------------------
-    void SetDataFolder(const QString& folder) { m_dataFolder = folder; }
-    const QString& DataFolder() const { return m_dataFolder; }
-    const QString& FilePath() const { return m_filePath; }
-    const QString& FileExtension() const { return m_fileExtension; }
     const QString& FrameFilePath() const { return m_frameFilePath; }
-    const QString& NetworkFileName() const { return m_networkFileName; }
     const QImage& SnapshotImage() const { return m_snapshot; }
     bool MediaReady() const { return m_mediaReady; }
     bool GraphOpen() const { return m_graphOpen; }
@@ -207,14 +196,9 @@ public:
     static QString DefaultMediaPath();
 
 private:
-    QRectF itemRect() const;   // bounding rectangle of the bound points, untransformed
     QRect itemRectInt() const;
     QRect hostRect() const;  // the item's box in the canvas widget's pixels
-    void setBox(const QRectF& box);
-    void rebuildOutline();
-    void repaintArea(const QRectF& area);
     HRESULT commonOpen(const QString& file);
-    void commonSetBounds(const QRectF& rect);
     bool createPlayerWindow(std::optional<QRect> rect, bool autoplay);
     bool openGraph();
     bool ensureAudioPlayer();
@@ -235,20 +219,13 @@ private:
     HRESULT paintFrame(QPainter* painter, bool onPage);
 
     // Resource and media parts.
-    QString m_filePath;
-    QString m_fileExtension;
-    QString m_networkFileName;
     QString m_sourceFileName;
-    QString m_dataFolder;
     KpMediaType m_mediaType = KpMediaType_Unknown;
     QImage m_snapshot;
     int m_savedGraphState = 2;
     bool m_mediaReady = true;
-    VARIANT_BOOL m_frameShown = VARIANT_FALSE;
     bool m_moved = false;
     VARIANT_BOOL m_showFilename = VARIANT_FALSE;
-    bool m_creating = true;
-    QPoint m_dragStart, m_dragEnd;
 
     // The players and their windows.
     kp::stowery::CKpWindow m_host;

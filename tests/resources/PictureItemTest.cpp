@@ -182,6 +182,39 @@ TEST_F(PictureItem, EachFrameStaysForItsDelay) {
 
 }
 
+// An image given in place of the file forgets all of the animation: the
+// frame it had reached, the frames and their delays; the image is what is
+// painted and a tick changes nothing.
+TEST_F(PictureItem, AGivenImageForgetsTheAnimationItReplaces) {
+    kp::ComPtr<CKpItemPic> item = make();
+    ASSERT_EQ(item->OpenFileName(file(QStringLiteral("three.gif"), kppic::gif({0, 5, 20}))), S_OK);
+    prim(item.get())->Initialization(0, 0, 50, 50);
+    item->AnimationTick();
+    ASSERT_EQ(item->CurrentFrame(), 1);
+
+    QImage red(8, 8, QImage::Format_ARGB32);
+    red.fill(QColor(255, 0, 0));
+    ASSERT_EQ(item->PutGdiplusImage(&red), S_OK);
+    EXPECT_EQ(item->CurrentFrame(), 0);
+    LONG count = 0;
+    item->GetFrameCount(&count);
+    EXPECT_EQ(count, -1);
+    for (int tick = 0; tick < 3; ++tick) item->AnimationTick();
+    EXPECT_EQ(item->CurrentFrame(), 0);
+    const QRgb shown = paint(item.get()).pixel(25, 25);
+    EXPECT_EQ(qRed(shown), 255);
+    EXPECT_EQ(qGreen(shown), 0);
+    EXPECT_EQ(item->PictureSize(), QSize(8, 8));
+
+    // The item's own pixels given back to it stay what they were.
+    QImage* own = nullptr;
+    ASSERT_EQ(item->GetGdiplusImage(&own), S_OK);
+    ASSERT_NE(own, nullptr);
+    ASSERT_EQ(item->PutGdiplusImage(own), S_OK);
+    EXPECT_EQ(qRed(paint(item.get()).pixel(25, 25)), 255);
+    EXPECT_EQ(item->PictureSize(), QSize(8, 8));
+}
+
 TEST_F(PictureItem, ThePenDragsInProportionAndAClickGivesTheNaturalSize) {
     const QString wide = file(QStringLiteral("wide.png"), kppic::png(60, 30));
     const struct {

@@ -9,7 +9,7 @@
 #include "interfaces/IKpItemFlash.h"
 #include "interfaces/IKpItemVideo.h"
 #include "interfaces/IKpRenderPropertyImpl.h"
-#include "interfaces/KpComItemControl.h"
+#include "interfaces/KpComBoxItem.h"
 #include "tests/support/KpMediaStubs.h"
 #include "tests/support/KpPictureStub.h"
 #include "tests/support/KpTextBoxStubs.h"
@@ -20,21 +20,9 @@
 namespace kptest {
 
 template <class T, class I>
-class QuestionPartItem : public CKpComItemControl<T, I, IKpRenderPropertyImpl<T, false>> {
+class QuestionPartItem : public CKpComBoxItem<T, I, IKpRenderPropertyImpl<T, false>> {
 public:
-    HRESULT GetBoundRect(QRectF* result) override {
-        if (!result) return E_POINTER;
-        *result = this->m_boundPoints.isEmpty()
-                      ? QRectF()
-                      : this->m_matrix.map(QPolygonF(QList<QPointF>(this->m_boundPoints))).boundingRect();
-        return S_OK;
-    }
-    HRESULT HitTest(float x, float y, VARIANT_BOOL* hit) override {
-        QRectF box;
-        GetBoundRect(&box);
-        if (hit) *hit = box.contains(x, y) ? VARIANT_TRUE : VARIANT_FALSE;
-        return S_OK;
-    }
+    using CKpComBoxItem<T, I, IKpRenderPropertyImpl<T, false>>::GetBoundRect;
     HRESULT PerformItemPaint(QPainter* painter, float, float, float, float) override {
         if (!painter) return E_POINTER;
         QRectF box;

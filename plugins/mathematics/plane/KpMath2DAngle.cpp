@@ -12,7 +12,6 @@ using kp::plane::RawPoint;
 using kp::plane::SetRawPoint;
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DAngle);
 
 namespace {
 uint32_t argbOf(const IColor* c) {
@@ -274,14 +273,6 @@ HRESULT CKpMath2DAngle::ItemFromXmlElement(const kp::xml::Document& d, const kp:
     setControlEvent(HandleRotateCenter, 0, 0);
     UpdateBoundPoints();
     return S_OK;
-}
-
-HRESULT CKpMath2DAngle::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DAngle::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
 }
 
 // --- property browsing ---------------------------------------------------------------------

@@ -8,11 +8,11 @@
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 
 struct IKpMath2DAngle : IKpMathematicsBase {};
-KP_DECLARE_IID(IKpMath2DAngle, "003FD13C-940C-49F0-AECE-E74D9921EA01")
+KP_MATH_IID(IKpMath2DAngle, u"KpMath2DAngle");
 
 class CKpMath2DAngle : public CDisciplineObject<CKpMath2DAngle, IKpMath2DAngle> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DAngle";
+    KP_MATH_KIND(u"KpMath2DAngle");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispDisplay, DispP1, DispP2, DispP0, DispUnit, DispPrec, DispLineColor };
 
     CKpMath2DAngle();
@@ -36,8 +36,7 @@ public:
     // --- storage, copies -----------------------------------------------------------------
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
 
     // --- property browsing ------------------------------------------------------------------
     HRESULT GetPropertyDisplayName(DISPID id, QString* name) override;

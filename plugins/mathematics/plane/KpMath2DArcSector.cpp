@@ -11,7 +11,6 @@ using kp::plane::RawPoint;
 using kp::plane::SetRawPoint;
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DArcSector);
 
 namespace {
 constexpr double kArcPi = 3.14159265358;
@@ -316,14 +315,6 @@ HRESULT CKpMath2DArcSector::ItemFromXmlElement(const kp::xml::Document& d, const
     setControlEvent(HandleRotateCenter, 0, 0);
     UpdateBoundPoints();
     return S_OK;
-}
-
-HRESULT CKpMath2DArcSector::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DArcSector::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
 }
 
 // --- property browsing ---------------------------------------------------------------------

@@ -15,11 +15,11 @@
 #include <QPolygonF>
 
 struct IKpMath2DArcSector : IKpMathematicsBase {};
-KP_DECLARE_IID(IKpMath2DArcSector, "003FD13C-940C-49F0-AECE-E74D9921EA0A")
+KP_MATH_IID(IKpMath2DArcSector, u"KpMath2DArcSector");
 
 class CKpMath2DArcSector : public CDisciplineObject<CKpMath2DArcSector, IKpMath2DArcSector> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DArcSector";
+    KP_MATH_KIND(u"KpMath2DArcSector");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispColor, DispType, DispIsFill, DispAngle1, DispAngle2, DispP0, DispR };
     // The marker that opens the archived record with a kind.
     static constexpr int32_t kArchiveMarker = -100;
@@ -47,8 +47,7 @@ public:
     // --- storage, copies -----------------------------------------------------------------
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
 
     // --- property browsing ------------------------------------------------------------------
     HRESULT GetPropertyDisplayName(DISPID id, QString* name) override;

@@ -12,7 +12,6 @@
 
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DCircle);
 
 CKpMath2DCircle::CKpMath2DCircle() {
     m_typeName = QString::fromUtf16(kTypeName);
@@ -295,14 +294,6 @@ HRESULT CKpMath2DCircle::ItemFromXmlElement(const kp::xml::Document& d, const kp
     setControlEvent(HandleRotateCenter, 0, 0);
     UpdateBoundPoints();
     return S_OK;
-}
-
-HRESULT CKpMath2DCircle::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DCircle::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), true, type, xr, yr, copy);
 }
 
 HRESULT CKpMath2DCircle::MapPropertyToCategory(DISPID dispid, PROPCAT* category) {

@@ -7,12 +7,11 @@
 
 #include <QTransform>
 
-struct IKpMath2DCircle : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DCircle, "003FD13C-940C-49F0-AECE-E74D9921EA02")
+KP_MATH_INTERFACE(IKpMath2DCircle, u"KpMath2DCircle");
 
 class CKpMath2DCircle : public CDisciplineObject<CKpMath2DCircle, IKpMath2DCircle> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DCircle";
+    KP_MATH_KIND(u"KpMath2DCircle");
     enum : DISPID {
         DispLineWidth = 5201, DispLineMode, DispR, DispDisplay, DispPrec, DispUnit, DispColor, DispIsFill,
         DispCenterPoint, DispLineColor, DispIsTang, DispCircleCenter
@@ -42,8 +41,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
     KP_FIGURE_PROPERTY_BROWSING;
     HRESULT MapPropertyToCategory(DISPID dispid, PROPCAT* category) override;
 
@@ -95,12 +93,6 @@ public:
     ArtVpath* m_widthPath = nullptr;
 
 protected:
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     void rewriteHandles();
 
 private:

@@ -12,7 +12,6 @@
 using kp::plane::RoundHalfAway;
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DDot);
 
 CKpMath2DDot::CKpMath2DDot() {
     m_typeName = QString::fromUtf16(kTypeName);
@@ -147,14 +146,6 @@ HRESULT CKpMath2DDot::ItemFromXmlElement(const kp::xml::Document& d, const kp::x
     KpHelperXml::GetAttrString(e, "ArtObj_StringPoint", m_text, QString());
     UpdateBoundPoints();
     return S_OK;
-}
-
-HRESULT CKpMath2DDot::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DDot::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
 }
 
 // A null text counts as empty; the bounds follow the name.

@@ -5,12 +5,11 @@
 
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 
-struct IKpMath2DDot : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DDot, "003FD13C-940C-49F0-AECE-E74D9921EA04")
+KP_MATH_INTERFACE(IKpMath2DDot, u"KpMath2DDot");
 
 class CKpMath2DDot : public CDisciplineObject<CKpMath2DDot, IKpMath2DDot> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DDot";
+    KP_MATH_KIND(u"KpMath2DDot");
     enum : DISPID { DispColor = 5201, DispText, DispPSize };
     // The name's pixel size.
     static constexpr int kNameSize = 15;
@@ -34,8 +33,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
 
     HRESULT get_color(IKpColor** v) { return GetSharedColor(m_color, v); }
     HRESULT put_color(IKpColor* v) { return PutSharedColor(DispColor, m_color, v); }

@@ -9,7 +9,6 @@
 
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DEllipse);
 
 CKpMath2DEllipse::CKpMath2DEllipse() {
     m_typeName = QString::fromUtf16(kTypeName);
@@ -218,14 +217,6 @@ HRESULT CKpMath2DEllipse::ItemFromXmlElement(const kp::xml::Document& d, const k
     setControlEvent(HandleRotateCenter, 0, 0);
     UpdateBoundPoints();
     return S_OK;
-}
-
-HRESULT CKpMath2DEllipse::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DEllipse::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), true, type, xr, yr, copy);
 }
 
 HRESULT CKpMath2DEllipse::get_p0(IKpPoint** v) {

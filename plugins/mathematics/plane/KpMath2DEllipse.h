@@ -5,12 +5,11 @@
 
 #include "plugins/mathematics/plane/KpMath2DFigureParts.h"
 
-struct IKpMath2DEllipse : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DEllipse, "003FD13C-940C-49F0-AECE-E74D9921EA09")
+KP_MATH_INTERFACE(IKpMath2DEllipse, u"KpMath2DEllipse");
 
 class CKpMath2DEllipse : public CDisciplineObject<CKpMath2DEllipse, IKpMath2DEllipse> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DEllipse";
+    KP_MATH_KIND(u"KpMath2DEllipse");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispW, DispH, DispColor, DispIsFill, DispP0, DispLineColor };
 
     CKpMath2DEllipse();
@@ -33,8 +32,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
     KP_FIGURE_PROPERTY_BROWSING;
 
     HRESULT get_linewidth(int32_t* v) { return give(v, m_lineWidth); }
@@ -63,12 +61,6 @@ public:
     ArtVpath* m_widthPath = nullptr;
 
 protected:
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     void rewriteHandles();
 
 private:

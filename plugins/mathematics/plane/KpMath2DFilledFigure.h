@@ -208,12 +208,7 @@ public:
     IColor* m_lineColor = nullptr;
 
 protected:
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
+    using CDisciplineObject<T, I>::give;
 
 private:
     bool m_built = false;

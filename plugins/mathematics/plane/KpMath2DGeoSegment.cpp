@@ -12,7 +12,6 @@
 using kp::plane::RoundHalfAway;
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DGeoSegment);
 
 namespace {
 
@@ -506,14 +505,6 @@ HRESULT CKpMath2DGeoSegment::ItemFromXmlElement(const kp::xml::Document& d, cons
     rewriteHandles();
     UpdateBoundPoints();
     return S_OK;
-}
-
-HRESULT CKpMath2DGeoSegment::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DGeoSegment::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), true, type, xr, yr, copy);
 }
 
 HRESULT CKpMath2DGeoSegment::GetEditModuleInfo(ULONG* module, ULONG* branch, KpVariant* param) {

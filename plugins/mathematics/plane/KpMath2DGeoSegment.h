@@ -5,12 +5,11 @@
 
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 
-struct IKpMath2DGeoSegment : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DGeoSegment, "003FD13C-940C-49F0-AECE-E74D9921EA0B")
+KP_MATH_INTERFACE(IKpMath2DGeoSegment, u"KpMath2DGeoSegment");
 
 class CKpMath2DGeoSegment : public CDisciplineObject<CKpMath2DGeoSegment, IKpMath2DGeoSegment> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DGeoSegment";
+    KP_MATH_KIND(u"KpMath2DGeoSegment");
     enum : DISPID {
         DispP0 = 5201, DispP1, DispColor, DispWidth, DispType, DispP3, DispP31, DispP32, DispP4, DispP41, DispP42,
         DispDetail
@@ -45,8 +44,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
     HRESULT GetEditModuleInfo(ULONG* module, ULONG* branch, KpVariant* param) override;
     HRESULT MapPropertyToPage(DISPID dispid, CLSID* page) override;
 
@@ -90,12 +88,6 @@ public:
     int32_t m_unit = 2, m_prec = 1, m_designVisible = 0, m_endMarks = 0;
 
 protected:
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     HRESULT putCanvasPoint(DISPID id, IPoint* target, IKpPoint* value);
     // The point of handle n (null for none).
     int handlePoint(int32_t handle);

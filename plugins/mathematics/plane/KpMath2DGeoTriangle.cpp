@@ -9,7 +9,6 @@
 
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DGeoTriangle);
 
 namespace {
 const char* const kVertexElements[3] = {"ArtObj_Point0", "ArtObj_Point1", "ArtObj_Point2"};
@@ -389,14 +388,6 @@ HRESULT CKpMath2DGeoTriangle::ItemFromXmlElement(const kp::xml::Document& d, con
     setControlEvent(HandleRotateCenter, 0, 0);
     UpdateBoundPoints();
     return S_OK;
-}
-
-HRESULT CKpMath2DGeoTriangle::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DGeoTriangle::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), true, type, xr, yr, copy);
 }
 
 HRESULT CKpMath2DGeoTriangle::putShaped(DISPID id, int32_t& stored, int32_t value) {

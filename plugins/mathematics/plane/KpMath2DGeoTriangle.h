@@ -7,12 +7,11 @@
 
 #include <QStringList>
 
-struct IKpMath2DGeoTriangle : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DGeoTriangle, "003FD13C-940C-49F0-AECE-E74D9921EA0E")
+KP_MATH_INTERFACE(IKpMath2DGeoTriangle, u"KpMath2DGeoTriangle");
 
 class CKpMath2DGeoTriangle : public CDisciplineObject<CKpMath2DGeoTriangle, IKpMath2DGeoTriangle> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DGeoTriangle";
+    KP_MATH_KIND(u"KpMath2DGeoTriangle");
     enum : DISPID {
         DispLineWidth = 5201, DispLineMode, DispDisplayDistant, DispDisplayAngle, DispP1, DispP2, DispColor, DispIsFill,
         DispIType, DispBUnit, DispJUnit, DispBPrec, DispJPrec, DispP0, DispLineColor
@@ -39,8 +38,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
     KP_FIGURE_PROPERTY_BROWSING;
 
     HRESULT get_linewidth(int32_t* v) { return give(v, m_lineWidth); }
@@ -97,12 +95,6 @@ public:
     int32_t m_sidePrec = 1, m_anglePrec = 1, m_angleUnit = 0, m_kind = 0;
 
 protected:
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     HRESULT putShaped(DISPID id, int32_t& stored, int32_t value);
     HRESULT putVertex(DISPID id, int i, IKpPoint* v);
     void rewriteHandles();

@@ -308,7 +308,6 @@ HRESULT CKpMath2DIWBShapeBase<T, I>::ItemUpdateContent(IKpPrimitiveItem* other) 
 
 #define KP_IWB_SHAPE_BODY(Name, Title)                                                                    \
     template class CKpMath2DIWBShapeBase<CKpMath2DIWB##Name, IKpMath2DIWB##Name>;                          \
-    KP_REGISTER_MATH_CLASS(CKpMath2DIWB##Name);                                                           \
     CKpMath2DIWB##Name::CKpMath2DIWB##Name() {                                                           \
         m_typeName = QString::fromUtf16(kTypeName);                                                       \
         InitArt();                                                                                        \

@@ -53,12 +53,7 @@ public:
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
     HRESULT ItemUpdateContent(IKpPrimitiveItem* other) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override {
-        return kp::plane::CopyPlaneItem(this, this->m_typeName, false, Left, dx, dy, copy);
-    }
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override {
-        return kp::plane::CopyPlaneItem(this, this->m_typeName, true, type, xr, yr, copy);
-    }
+    KP_PLANE_ITEM_COPIES;
 
     // The outline from the shape's points (already placed).
     void SetOutline(const QList<QPointF>& points);
@@ -75,7 +70,7 @@ public:
 #define KP_IWB_SHAPE_CLASS(Name, Shape)                                                                    \
     class CKpMath2DIWB##Name : public CKpMath2DIWBShapeBase<CKpMath2DIWB##Name, IKpMath2DIWB##Name> {    \
     public:                                                                                                \
-        static constexpr char16_t kTypeName[] = u"KpMath2DIWB" #Name;                                     \
+        KP_MATH_KIND(u"KpMath2DIWB" #Name);                                                               \
         static constexpr kp::plane::IWBShape kShape = kp::plane::IWBShape::Shape;                          \
         CKpMath2DIWB##Name();                                                                              \
         ~CKpMath2DIWB##Name() override;                                                                    \

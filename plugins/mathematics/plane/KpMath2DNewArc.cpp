@@ -14,7 +14,6 @@
 
 #include <cmath>
 
-KP_REGISTER_MATH_CLASS(CKpMath2DNewArc);
 
 namespace kp::plane {
 
@@ -129,6 +128,7 @@ QList<QPointF> cornersOf(const QRectF& r) {
 } // namespace
 
 CKpMath2DNewArc::CKpMath2DNewArc() {
+    kp::numerion::TouchMathKindRegistration<CKpMath2DNewArc>();
     m_typeName = QString::fromUtf16(kTypeName);
     m_name = QStringLiteral("Arc, fan");
     m_fillColor = newColor(0xFF0000FFu);
@@ -528,10 +528,3 @@ HRESULT CKpMath2DNewArc::ItemFromXmlElement(const kp::xml::Document& d, const kp
     return S_OK;
 }
 
-HRESULT CKpMath2DNewArc::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DNewArc::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
-}

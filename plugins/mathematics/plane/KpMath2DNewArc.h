@@ -37,7 +37,7 @@ void ArrowHeadLines(const QPointF& tip, const QPointF& aim, double length, QPoin
 class CKpMath2DNewArc
     : public CKpComItemControl<CKpMath2DNewArc, IKpMath2DNewArc, IKpRenderPropertyImpl<CKpMath2DNewArc, false>> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DNewArc";
+    KP_MATH_KIND(u"KpMath2DNewArc");
     enum : DISPID { DispKindType = 5201, DispLineMode, DispIsFill, DispFillColor, DispArrowNum, DispLineColor, DispLineWidth };
     static constexpr DISPID DispCreateNewArc = 100;
 
@@ -77,8 +77,7 @@ public:
     // --- storage, copies --------------------------------------------------------------------
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
 
     // --- property browsing ----------------------------------------------------------------
     // The list labels of the own properties; the value names of the kind,

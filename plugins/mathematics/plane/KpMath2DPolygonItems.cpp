@@ -60,9 +60,6 @@ constexpr double kPolygonPi = 3.14159265358;
 
 } // namespace
 
-KP_REGISTER_MATH_CLASS(CKpMath2DQuadrangle);
-KP_REGISTER_MATH_CLASS(CKpMath2DPentagon);
-KP_REGISTER_MATH_CLASS(CKpMath2DPolygon);
 [[maybe_unused]] static const bool kpNormalPolygonsRegistered = RegisterNormalPolygon<3>() && RegisterNormalPolygon<4>() &&
                                                                 RegisterNormalPolygon<5>() && RegisterNormalPolygon<6>() &&
                                                                 RegisterNormalPolygon<7>() && RegisterNormalPolygon<8>();
@@ -227,16 +224,6 @@ HRESULT CKpMath2DFreePolygon<T, I, N>::ItemFromXmlElement(const kp::xml::Documen
     this->setControlEvent(CArtInnerObj::HandleRotateCenter, 0, 0);
     this->UpdateBoundPoints();
     return S_OK;
-}
-
-template <class T, class I, int N>
-HRESULT CKpMath2DFreePolygon<T, I, N>::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, this->m_typeName, false, Left, dx, dy, copy);
-}
-
-template <class T, class I, int N>
-HRESULT CKpMath2DFreePolygon<T, I, N>::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, this->m_typeName, true, type, xr, yr, copy);
 }
 
 // The vertex takes the point's x and y, item-relative; no unchanged test.
@@ -451,14 +438,6 @@ HRESULT CKpMath2DPolygon::ItemFromXmlElement(const kp::xml::Document& d, const k
     setControlEvent(HandleRotateCenter, 0, 0);
     UpdateBoundPoints();
     return S_OK;
-}
-
-HRESULT CKpMath2DPolygon::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DPolygon::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
 }
 
 HRESULT CKpMath2DPolygon::put_width(int32_t v) {

@@ -7,12 +7,9 @@
 
 #include <array>
 
-struct IKpMath2DQuadrangle : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DQuadrangle, "003FD13C-940C-49F0-AECE-E74D9921EA06")
-struct IKpMath2DPentagon : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DPentagon, "003FD13C-940C-49F0-AECE-E74D9921EA07")
-struct IKpMath2DPolygon : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DPolygon, "003FD13C-940C-49F0-AECE-E74D9921EA08")
+KP_MATH_INTERFACE(IKpMath2DQuadrangle, u"KpMath2DQuadrangle");
+KP_MATH_INTERFACE(IKpMath2DPentagon, u"KpMath2DPentagon");
+KP_MATH_INTERFACE(IKpMath2DPolygon, u"KpMath2DPolygon");
 
 
 // --- the free quadrilateral and pentagon -----------------------------------------------------------
@@ -39,8 +36,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
 
     // The line width also makes the item draw its pen at full width.
     template <DISPID Id>
@@ -67,7 +63,7 @@ protected:
 
 class CKpMath2DQuadrangle : public CKpMath2DFreePolygon<CKpMath2DQuadrangle, IKpMath2DQuadrangle, 4> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DQuadrangle";
+    KP_MATH_KIND(u"KpMath2DQuadrangle");
     CKpMath2DQuadrangle();
     ~CKpMath2DQuadrangle() override;
 
@@ -77,7 +73,7 @@ protected:
 
 class CKpMath2DPentagon : public CKpMath2DFreePolygon<CKpMath2DPentagon, IKpMath2DPentagon, 5> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DPentagon";
+    KP_MATH_KIND(u"KpMath2DPentagon");
     CKpMath2DPentagon();
     ~CKpMath2DPentagon() override;
 
@@ -92,7 +88,7 @@ protected:
 // their own type names (MakeNormalClass).
 class CKpMath2DPolygon : public CKpMath2DFilledFigure<CKpMath2DPolygon, IKpMath2DPolygon> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DPolygon";
+    KP_MATH_KIND(u"KpMath2DPolygon");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispCircle, DispP0, DispLn, DispColor, DispIsFill };
 
     CKpMath2DPolygon();
@@ -117,8 +113,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
 
     HRESULT put_width(int32_t v);
     HRESULT get_circle(int32_t* v) { return give(v, m_circle); }

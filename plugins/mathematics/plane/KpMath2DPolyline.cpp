@@ -13,7 +13,6 @@ using kp::plane::ReadFigureInt;
 using kp::plane::RoundHalfAway;
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DPolyline);
 
 namespace {
 
@@ -250,10 +249,3 @@ HRESULT CKpMath2DPolyline::ItemFromXmlElement(const kp::xml::Document& d, const 
     return S_OK;
 }
 
-HRESULT CKpMath2DPolyline::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DPolyline::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
-}

@@ -6,12 +6,11 @@
 
 #include "plugins/mathematics/plane/KpMath2DFilledFigure.h"
 
-struct IKpMath2DPolyline : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DPolyline, "1A7C560A-A7B2-4618-A38C-9FBA9F83A59E")
+KP_MATH_INTERFACE(IKpMath2DPolyline, u"KpMath2DPolyline");
 
 class CKpMath2DPolyline : public CKpMath2DFilledFigure<CKpMath2DPolyline, IKpMath2DPolyline> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DPolyline";
+    KP_MATH_KIND(u"KpMath2DPolyline");
     enum : DISPID { DispVertices = 5201, DispColor, DispLineWidth, DispFillColor, DispIsFill };
     // A chain of three or more vertices whose last lies nearer than this to
     // its first is closed.
@@ -34,8 +33,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
 
     HRESULT put_vecvertex(const QString& text);
     HRESULT put_width(int32_t v);

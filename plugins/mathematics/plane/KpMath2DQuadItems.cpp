@@ -11,11 +11,6 @@ using kp::plane::ReadFigureInt;
 using kp::plane::SetRawPoint;
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DRectangle);
-KP_REGISTER_MATH_CLASS(CKpMath2DParallelogram);
-KP_REGISTER_MATH_CLASS(CKpMath2DRhombus);
-KP_REGISTER_MATH_CLASS(CKpMath2DTrapezoid);
-KP_REGISTER_MATH_CLASS(CKpMath2DPlane);
 
 namespace {
 
@@ -243,14 +238,6 @@ HRESULT CKpMath2DRectangle::ItemFromXmlElement(const kp::xml::Document& d, const
     return S_OK;
 }
 
-HRESULT CKpMath2DRectangle::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DRectangle::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
-}
-
 HRESULT CKpMath2DRectangle::put_RectLeft(float v) {
     const HRESULT hr = IKpItemPropertiesImpl<CKpMath2DRectangle, IKpMath2DRectangle>::put_RectLeft(v);
     if (hr == S_OK) m_placed = true;
@@ -405,14 +392,6 @@ HRESULT CKpMath2DParallelogram::ItemFromXmlElement(const kp::xml::Document& d, c
     return S_OK;
 }
 
-HRESULT CKpMath2DParallelogram::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DParallelogram::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
-}
-
 // A tilt of twice the half length or more is not taken; the handles, the
 // bounds and the notifications follow all the same.
 HRESULT CKpMath2DParallelogram::put_d(int32_t v) {
@@ -502,16 +481,6 @@ HRESULT CKpMath2DBoxQuad<T, I>::ItemFromXmlElement(const kp::xml::Document& d, c
     this->setControlEvent(CArtInnerObj::HandleRotateCenter, 0, 0);
     this->UpdateBoundPoints();
     return S_OK;
-}
-
-template <class T, class I>
-HRESULT CKpMath2DBoxQuad<T, I>::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, this->m_typeName, false, Left, dx, dy, copy);
-}
-
-template <class T, class I>
-HRESULT CKpMath2DBoxQuad<T, I>::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, this->m_typeName, true, type, xr, yr, copy);
 }
 
 template class CKpMath2DBoxQuad<CKpMath2DRhombus, IKpMath2DRhombus>;
@@ -755,10 +724,3 @@ HRESULT CKpMath2DPlane::ItemFromXmlElement(const kp::xml::Document& d, const kp:
     return S_OK;
 }
 
-HRESULT CKpMath2DPlane::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DPlane::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
-}

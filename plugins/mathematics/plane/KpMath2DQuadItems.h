@@ -6,22 +6,17 @@
 
 #include "plugins/mathematics/plane/KpMath2DFilledFigure.h"
 
-struct IKpMath2DRectangle : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DRectangle, "003FD13C-940C-49F0-AECE-E74D9921EA0C")
-struct IKpMath2DParallelogram : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DParallelogram, "003FD13C-940C-49F0-AECE-E74D9921EA0D")
-struct IKpMath2DRhombus : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DRhombus, "9C7C2FE9-4A3D-4E2F-9540-7B9480568332")
-struct IKpMath2DTrapezoid : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DTrapezoid, "840EF12C-2AC2-42E6-97CD-E84901B57277")
-struct IKpMath2DPlane : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DPlane, "0C0DF885-2467-46D8-AE77-7EBB9471F7C5")
+KP_MATH_INTERFACE(IKpMath2DRectangle, u"KpMath2DRectangle");
+KP_MATH_INTERFACE(IKpMath2DParallelogram, u"KpMath2DParallelogram");
+KP_MATH_INTERFACE(IKpMath2DRhombus, u"KpMath2DRhombus");
+KP_MATH_INTERFACE(IKpMath2DTrapezoid, u"KpMath2DTrapezoid");
+KP_MATH_INTERFACE(IKpMath2DPlane, u"KpMath2DPlane");
 
 // --- rectangle -----------------------------------------------------------------------------
 // Its top-left corner is the item origin; it spans |Mw| across and |Mh| down.
 class CKpMath2DRectangle : public CKpMath2DFilledFigure<CKpMath2DRectangle, IKpMath2DRectangle> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DRectangle";
+    KP_MATH_KIND(u"KpMath2DRectangle");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispW, DispH, DispColor, DispIsFill, DispFrame, DispMr, DispP0,
                     DispLineColor };
 
@@ -47,8 +42,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
     // A place set by RectLeft or RectTop is where the next height puts the corner.
     HRESULT put_RectLeft(float v) override;
     HRESULT put_RectTop(float v) override;
@@ -78,7 +72,7 @@ private:
 // middle d right of the centre and the bottom side's d left of it.
 class CKpMath2DParallelogram : public CKpMath2DFilledFigure<CKpMath2DParallelogram, IKpMath2DParallelogram> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DParallelogram";
+    KP_MATH_KIND(u"KpMath2DParallelogram");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispW, DispH, DispD, DispColor, DispIsFill, DispCenter,
                     DispLineColor };
 
@@ -98,8 +92,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
 
     HRESULT get_w(int32_t* v) { return give(v, m_mw); }
     HRESULT put_w(int32_t v) { return PutSharedIntWithBounds(DispW, m_mw, v); }
@@ -133,8 +126,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
     void getControlEvent(int32_t handle, int32_t* x, int32_t* y) override;
 
     int32_t m_top = 0, m_bottom = 0, m_left = 0, m_right = 0;
@@ -142,7 +134,7 @@ public:
 
 class CKpMath2DRhombus : public CKpMath2DBoxQuad<CKpMath2DRhombus, IKpMath2DRhombus> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DRhombus";
+    KP_MATH_KIND(u"KpMath2DRhombus");
     CKpMath2DRhombus();
     ~CKpMath2DRhombus() override;
     static const kp::DispatchTable<CKpMath2DRhombus>& dispatchTable();
@@ -154,7 +146,7 @@ public:
 
 class CKpMath2DTrapezoid : public CKpMath2DBoxQuad<CKpMath2DTrapezoid, IKpMath2DTrapezoid> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DTrapezoid";
+    KP_MATH_KIND(u"KpMath2DTrapezoid");
     CKpMath2DTrapezoid();
     ~CKpMath2DTrapezoid() override;
     static const kp::DispatchTable<CKpMath2DTrapezoid>& dispatchTable();
@@ -171,7 +163,7 @@ public:
 // P4 bottom-left; the outline runs P0, P1, P3, P4.
 class CKpMath2DPlane : public CKpMath2DFilledFigure<CKpMath2DPlane, IKpMath2DPlane> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DPlane";
+    KP_MATH_KIND(u"KpMath2DPlane");
     enum : DISPID { DispLineMode = 5201, DispColor, DispIsFill, DispLineColor };
 
     CKpMath2DPlane();
@@ -192,8 +184,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
 
     QPoint pt(int i) const { return kp::plane::RawPoint(m_pt[i]); }
     void setPt(int i, const QPoint& p) { kp::plane::SetRawPoint(m_pt[i], p); }

@@ -31,7 +31,6 @@ HRESULT CreateArrowSegment(const IID& iid, void** out) {
 
 } // namespace
 
-KP_REGISTER_MATH_CLASS(CKpMath2DSegment);
 [[maybe_unused]] static const bool kpSegmentWith1ArrowRegistered = kp::numerion::RegisterMathClass(
     QString::fromUtf16(kSegmentWith1ArrowType), &CreateArrowSegment<1>, &kp::numerion::PrepareMathItem<CKpMath2DSegment>);
 [[maybe_unused]] static const bool kpSegmentWith2ArrowRegistered = kp::numerion::RegisterMathClass(
@@ -379,14 +378,6 @@ HRESULT CKpMath2DSegment::ItemFromXmlElement(const kp::xml::Document& d, const k
 
 // Copies are made under the item's own type name, so that a segment with
 // arrows stays one.
-HRESULT CKpMath2DSegment::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DSegment::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, m_typeName, true, type, xr, yr, copy);
-}
-
 HRESULT CKpMath2DSegment::put_p0(IKpPoint* v) {
     return kp::numerion::NotifiedPut(*this, DispP0, true, [&] {
         float x = 0, y = 0;

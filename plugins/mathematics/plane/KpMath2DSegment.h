@@ -5,12 +5,11 @@
 
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 
-struct IKpMath2DSegment : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DSegment, "003FD13C-940C-49F0-AECE-E74D9921EA03")
+KP_MATH_INTERFACE(IKpMath2DSegment, u"KpMath2DSegment");
 
 class CKpMath2DSegment : public CDisciplineObject<CKpMath2DSegment, IKpMath2DSegment> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DSegment";
+    KP_MATH_KIND(u"KpMath2DSegment");
     enum : DISPID { DispP0 = 5201, DispP1, DispColor, DispWidth, DispType, DispTextA, DispTextB, DispPSize };
 
     CKpMath2DSegment();
@@ -46,8 +45,7 @@ public:
     // --- storage, copies ------------------------------------------------------------------
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
 
     // --- properties -----------------------------------------------------------------------
     HRESULT get_p0(IKpPoint** v) { return kp::plane::GivePoint(m_p1, v); }
@@ -89,12 +87,6 @@ public:
     QString m_nameA, m_nameB;
 
 protected:
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     HRESULT putText(DISPID id, QString& stored, const QString& value);
     void rewriteHandles();
 

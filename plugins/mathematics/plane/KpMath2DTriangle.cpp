@@ -12,7 +12,6 @@
 
 using kp::plane::TruncClamp;
 
-KP_REGISTER_MATH_CLASS(CKpMath2DTriangle);
 
 namespace {
 const char* const kVertexElements[3] = {"ArtObj_Point0", "ArtObj_Point1", "ArtObj_Point2"};
@@ -312,14 +311,6 @@ HRESULT CKpMath2DTriangle::ItemFromXmlElement(const kp::xml::Document& d, const 
     setControlEvent(HandleRotateCenter, 0, 0);
     UpdateBoundPoints();
     return S_OK;
-}
-
-HRESULT CKpMath2DTriangle::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), false, Left, dx, dy, copy);
-}
-
-HRESULT CKpMath2DTriangle::Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) {
-    return kp::plane::CopyPlaneItem(this, QString::fromUtf16(kTypeName), true, type, xr, yr, copy);
 }
 
 HRESULT CKpMath2DTriangle::MapPropertyToCategory(DISPID dispid, PROPCAT* category) {

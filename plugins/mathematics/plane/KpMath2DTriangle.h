@@ -5,8 +5,7 @@
 
 #include "plugins/mathematics/plane/KpMath2DFigureParts.h"
 
-struct IKpMath2DTriangle : IKpItemProperties {};
-KP_DECLARE_IID(IKpMath2DTriangle, "003FD13C-940C-49F0-AECE-E74D9921EA05")
+KP_MATH_INTERFACE(IKpMath2DTriangle, u"KpMath2DTriangle");
 
 namespace kp::plane {
 // The circle through the three vertices (`exists` false for a degenerate
@@ -22,7 +21,7 @@ TriangleCircles CirclesOf(const QPoint (&v)[3]);
 
 class CKpMath2DTriangle : public CDisciplineObject<CKpMath2DTriangle, IKpMath2DTriangle> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath2DTriangle";
+    KP_MATH_KIND(u"KpMath2DTriangle");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispP0, DispP1, DispP2, DispColor, DispIsFill, DispLineColor, DispCircle };
     enum Region { Outline, Interior, Unused, Circumcircle, Incircle, WidthPath, RegionCount };
 
@@ -46,8 +45,7 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
-    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override;
+    KP_PLANE_ITEM_COPIES;
     KP_FIGURE_PROPERTY_BROWSING;
     HRESULT MapPropertyToCategory(DISPID dispid, PROPCAT* category) override;
 
@@ -82,12 +80,6 @@ public:
     int32_t m_fill = 0, m_circle = 0;
 
 protected:
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
     HRESULT putVertex(DISPID id, int i, IKpPoint* v);
     void rewriteHandles();
 

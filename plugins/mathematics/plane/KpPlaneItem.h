@@ -130,6 +130,16 @@ HRESULT CopyPlaneItem(IKpPrimitiveItem* source, const QString& copyType, bool mi
 
 } // namespace kp::plane
 
+// A plane item's Clone and Mirror, in its class: copies of its own type.
+#define KP_PLANE_ITEM_COPIES                                                                                  \
+    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override {                                     \
+        return ::kp::plane::CopyPlaneItem(this, this->m_typeName, false, Left, dx, dy, copy);                \
+    }                                                                                                         \
+    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override {               \
+        return ::kp::plane::CopyPlaneItem(this, this->m_typeName, true, type, xr, yr, copy);                 \
+    }                                                                                                         \
+    static_assert(true)
+
 class IKpApplication;
 namespace kp::plane {
 // The host application the plug-in is connected to (null when none), for

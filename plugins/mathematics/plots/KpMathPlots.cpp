@@ -472,6 +472,3 @@ void CKpMathToolCoordinateParam::serialize(KpArchive& ar) {
     m_changed = true;
 }
 
-KP_REGISTER_MATH_CLASS(CKpMathToolCoordinateFunct);
-KP_REGISTER_MATH_CLASS(CKpMathToolCoordinatePolar);
-KP_REGISTER_MATH_CLASS(CKpMathToolCoordinateParam);

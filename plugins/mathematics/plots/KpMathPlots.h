@@ -25,9 +25,9 @@
 struct IKpMathToolCoordinateFunct : IKpMathematicsBase {};
 struct IKpMathToolCoordinatePolar : IKpMathematicsBase {};
 struct IKpMathToolCoordinateParam : IKpMathematicsBase {};
-KP_DECLARE_IID(IKpMathToolCoordinateFunct, "EA89A657-AAD0-4422-93F6-4F81ABA2443A")
-KP_DECLARE_IID(IKpMathToolCoordinatePolar, "363B8615-5823-4CFE-A397-38E76E44E76E")
-KP_DECLARE_IID(IKpMathToolCoordinateParam, "BA84C31B-FA72-4BCE-9282-DBFB959D6909")
+KP_MATH_IID(IKpMathToolCoordinateFunct, u"KpMathToolCoordinateFunct");
+KP_MATH_IID(IKpMathToolCoordinatePolar, u"KpMathToolCoordinatePolar");
+KP_MATH_IID(IKpMathToolCoordinateParam, u"KpMathToolCoordinateParam");
 
 namespace kp::numerion::plots {
 
@@ -394,12 +394,7 @@ public:
             m_scale = float(twice / 2.0);
         }
     }
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
+    using CDisciplineObject<T, I>::give;
     T& self() { return *static_cast<T*>(this); }
 
     // --- data ------------------------------------------------------------------------------
@@ -458,7 +453,7 @@ private:
 // y = f(x).
 class CKpMathToolCoordinateFunct : public CKpMathPlotItem<CKpMathToolCoordinateFunct, IKpMathToolCoordinateFunct> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMathToolCoordinateFunct";
+    KP_MATH_KIND(u"KpMathToolCoordinateFunct");
     static constexpr int kToolId = 40123;
     static constexpr DISPID kDispLineWidth = 5204, kDispColor = 5205, kDispHide = 5206;
     static constexpr bool kUnitHandleAnySign = true;
@@ -523,7 +518,7 @@ public:
 // r = r(x), x the angle in radians.
 class CKpMathToolCoordinatePolar : public CKpMathPlotItem<CKpMathToolCoordinatePolar, IKpMathToolCoordinatePolar> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMathToolCoordinatePolar";
+    KP_MATH_KIND(u"KpMathToolCoordinatePolar");
     static constexpr int kToolId = 40124;
     static constexpr DISPID kDispLineWidth = 5204, kDispColor = 5206, kDispHide = 5207;
     static constexpr bool kUnitHandleAnySign = false;
@@ -576,7 +571,7 @@ public:
 // x = x(t), y = y(t).
 class CKpMathToolCoordinateParam : public CKpMathPlotItem<CKpMathToolCoordinateParam, IKpMathToolCoordinateParam> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMathToolCoordinateParam";
+    KP_MATH_KIND(u"KpMathToolCoordinateParam");
     static constexpr int kToolId = 40125;
     static constexpr DISPID kDispLineWidth = 5207, kDispColor = 5208, kDispHide = 5209;
     static constexpr bool kUnitHandleAnySign = false;

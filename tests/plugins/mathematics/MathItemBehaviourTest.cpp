@@ -26,7 +26,6 @@ HRESULT makeSolidOnlySquare(const IID& iid, void** out) {
 
 } // namespace
 
-KP_REGISTER_MATH_CLASS(CKpTestSquare);
 [[maybe_unused]] static const bool kSolidOnlyRegistered =
     kp::numerion::RegisterMathClass(QStringLiteral("KpShapeZhixianjiantou"), &makeSolidOnlySquare);
 

@@ -16,7 +16,7 @@ KP_DECLARE_IID(IKpTestSquare, "6E8B1D43-2C57-4A0E-9F61-3B7A5C0D2E94")
 
 class CKpTestSquare : public CDisciplineObject<CKpTestSquare, IKpTestSquare> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpTestSquare";
+    KP_MATH_KIND(u"KpTestSquare");
     // The number of regions the next square made gets (at least 3).
     static inline int s_regionCount = 3;
 

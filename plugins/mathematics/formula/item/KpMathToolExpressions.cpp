@@ -445,6 +445,5 @@ HRESULT CKpMathToolExpressions::ItemFromXmlElement(const kp::xml::Document& docu
     return S_OK;
 }
 
-KP_REGISTER_MATH_CLASS(CKpMathToolExpressions);
 
 } // namespace kp::numerion

@@ -20,7 +20,7 @@ struct IKpMathToolExpressions : IKpItemProperties {
     virtual HRESULT get_z(QString* value) = 0;
     virtual HRESULT put_z(QString value) = 0;
 };
-KP_DECLARE_IID(IKpMathToolExpressions, "B3094681-ACB1-42E4-9DB8-FFD0EE70A44B")
+KP_MATH_IID(IKpMathToolExpressions, u"KpMathToolExpressions");
 
 namespace kp::numerion {
 
@@ -38,7 +38,7 @@ inline constexpr qsizetype kMaxFormulaArchiveText = 8 * 1024 * 1024;
 class CKpMathToolExpressions : public CArtObject<CKpMathToolExpressions, IKpMathToolExpressions> {
 public:
     using Base = CArtObject<CKpMathToolExpressions, IKpMathToolExpressions>;
-    static constexpr char16_t kTypeName[] = u"KpMathToolExpressions";
+    KP_MATH_KIND(u"KpMathToolExpressions");
 
     CKpMathToolExpressions();
     ~CKpMathToolExpressions() override;

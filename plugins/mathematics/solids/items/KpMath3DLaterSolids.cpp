@@ -10,10 +10,6 @@
 #include <cstdlib>
 #include <limits>
 
-KP_REGISTER_MATH_CLASS(CKpMath3DTetrahedral);
-KP_REGISTER_MATH_CLASS(CKpMath3DMultiSurfacePyramid);
-KP_REGISTER_MATH_CLASS(CKpMath3DMultiSurfacePrism);
-KP_REGISTER_MATH_CLASS(CKpMath3DMultiSurfaceFrustumofPrism);
 
 namespace kp::solids {
 

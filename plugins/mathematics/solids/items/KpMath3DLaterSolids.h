@@ -308,30 +308,21 @@ protected:
         c->setb(b);
         c->seta(a);
     }
-    template <class V, class S>
-    static HRESULT give(V* out, const S& value) {
-        if (!out) return E_POINTER;
-        *out = value;
-        return S_OK;
-    }
+    using CDisciplineObject<T, I>::give;
     T& self() { return *static_cast<T*>(this); }
 };
 
 } // namespace kp::solids
 
-#define KP_LATER_SOLID_INTERFACE(Name, Iid)                                                                          \
-    struct Name : IKpItemProperties {};                                                                              \
-    KP_DECLARE_IID(Name, Iid)
-KP_LATER_SOLID_INTERFACE(IKpMath3DTetrahedral, "2B72D723-815C-42E6-AB23-05FC4C960E38")
-KP_LATER_SOLID_INTERFACE(IKpMath3DMultiSurfacePyramid, "37C7BB1E-6434-4811-8401-E7EF140E54FC")
-KP_LATER_SOLID_INTERFACE(IKpMath3DMultiSurfacePrism, "0A15D452-A0E3-4AFA-96FA-9F3A602CED5D")
-KP_LATER_SOLID_INTERFACE(IKpMath3DMultiSurfaceFrustumofPrism, "ECE6F6AE-7D14-47A1-887B-D605534F5B00")
-#undef KP_LATER_SOLID_INTERFACE
+KP_MATH_INTERFACE(IKpMath3DTetrahedral, u"KpMath3DTetrahedral");
+KP_MATH_INTERFACE(IKpMath3DMultiSurfacePyramid, u"KpMath3DMultiSurfacePyramid");
+KP_MATH_INTERFACE(IKpMath3DMultiSurfacePrism, u"KpMath3DMultiSurfacePrism");
+KP_MATH_INTERFACE(IKpMath3DMultiSurfaceFrustumofPrism, u"KpMath3DMultiSurfaceFrustumofPrism");
 
 // The tetrahedron: corners P1 to P4 (handles 0 to 3, item-local integers).
 class CKpMath3DTetrahedral : public kp::solids::CKpMath3DLaterSolid<CKpMath3DTetrahedral, IKpMath3DTetrahedral> {
 public:
-    static constexpr char16_t kTypeName[] = u"KpMath3DTetrahedral";
+    KP_MATH_KIND(u"KpMath3DTetrahedral");
     static constexpr bool kWithSides = false;
     enum Region { Faces = 4, VisibleEdges = 4, HiddenEdges = 5, RegionCount = 6 };
 
@@ -419,7 +410,7 @@ private:
 #define KP_MULTI_SURFACE_CLASS(Class, Interface, Kind, Type, Tool)                                                   \
     class Class : public CKpMath3DMultiSurfaceItem<Class, Interface, kp::solids::MultiSurfaceKind::Kind> {           \
     public:                                                                                                          \
-        static constexpr char16_t kTypeName[] = Type;                                                                \
+        KP_MATH_KIND(Type);                                                                                          \
         static constexpr int32_t kToolId = Tool;                                                                     \
         Class();                                                                                                     \
         ~Class() override;                                                                                           \

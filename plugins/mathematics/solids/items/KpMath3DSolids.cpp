@@ -6,16 +6,18 @@
 
 #include <cstdlib>
 
-KP_REGISTER_MATH_CLASS(CKpMath3DColumn);
-KP_REGISTER_MATH_CLASS(CKpMath3DCone);
-KP_REGISTER_MATH_CLASS(CKpMath3DFrustumofCone);
-KP_REGISTER_MATH_CLASS(CKpMath3DPyramid);
-KP_REGISTER_MATH_CLASS(CKpMath3DPrism);
-KP_REGISTER_MATH_CLASS(CKpMath3DCube);
-KP_REGISTER_MATH_CLASS(CKpMath3DFrustumofPrism);
-KP_REGISTER_MATH_CLASS(CKpMath3DSphere);
-KP_REGISTER_MATH_CLASS(CKpMath3DHalfSphere);
-KP_REGISTER_MATH_CLASS(CKpMath3DIntersectantPlane);
+// The solids' constructors: where they are compiled the kinds register.
+CKpMath3DColumn::CKpMath3DColumn() = default;
+CKpMath3DCone::CKpMath3DCone() = default;
+CKpMath3DFrustumofCone::CKpMath3DFrustumofCone() = default;
+CKpMath3DPyramid::CKpMath3DPyramid() = default;
+CKpMath3DPrism::CKpMath3DPrism() = default;
+CKpMath3DCube::CKpMath3DCube() = default;
+CKpMath3DFrustumofPrism::CKpMath3DFrustumofPrism() = default;
+CKpMath3DSphere::CKpMath3DSphere() = default;
+CKpMath3DHalfSphere::CKpMath3DHalfSphere() = default;
+CKpMath3DIntersectantPlane::CKpMath3DIntersectantPlane() = default;
+
 
 namespace kp::solids {
 

@@ -498,20 +498,16 @@ private:
 } // namespace kp::solids
 
 // --- the ten classes ----------------------------------------------------------------------------
-#define KP_SOLID_INTERFACE(Name, Iid)                                                                                \
-    struct Name : IKpItemProperties {};                                                                              \
-    KP_DECLARE_IID(Name, Iid)
-KP_SOLID_INTERFACE(IKpMath3DColumn, "003FD13C-940C-49F0-AECE-E74D9921EA0F")
-KP_SOLID_INTERFACE(IKpMath3DCone, "003FD13C-940C-49F0-AECE-E74D9921EA10")
-KP_SOLID_INTERFACE(IKpMath3DFrustumofCone, "003FD13C-940C-49F0-AECE-E74D9921EA11")
-KP_SOLID_INTERFACE(IKpMath3DPyramid, "003FD13C-940C-49F0-AECE-E74D9921EA12")
-KP_SOLID_INTERFACE(IKpMath3DPrism, "3F9AC8F4-3CC7-4300-B5A5-32B422405012")
-KP_SOLID_INTERFACE(IKpMath3DCube, "86782016-C928-4B42-90C0-DF1DA656DF27")
-KP_SOLID_INTERFACE(IKpMath3DFrustumofPrism, "88F1F20E-861A-4AEC-A7AC-03D459E88F58")
-KP_SOLID_INTERFACE(IKpMath3DSphere, "1B667E4C-6673-4F9B-9C72-D239B17E0616")
-KP_SOLID_INTERFACE(IKpMath3DHalfSphere, "CDFA44A4-0AD7-4972-9B49-1169351B9C18")
-KP_SOLID_INTERFACE(IKpMath3DIntersectantPlane, "272E8BE3-1585-488D-9A0F-D14138289D85")
-#undef KP_SOLID_INTERFACE
+KP_MATH_INTERFACE(IKpMath3DColumn, u"KpMath3DColumn");
+KP_MATH_INTERFACE(IKpMath3DCone, u"KpMath3DCone");
+KP_MATH_INTERFACE(IKpMath3DFrustumofCone, u"KpMath3DFrustumofCone");
+KP_MATH_INTERFACE(IKpMath3DPyramid, u"KpMath3DPyramid");
+KP_MATH_INTERFACE(IKpMath3DPrism, u"KpMath3DPrism");
+KP_MATH_INTERFACE(IKpMath3DCube, u"KpMath3DCube");
+KP_MATH_INTERFACE(IKpMath3DFrustumofPrism, u"KpMath3DFrustumofPrism");
+KP_MATH_INTERFACE(IKpMath3DSphere, u"KpMath3DSphere");
+KP_MATH_INTERFACE(IKpMath3DHalfSphere, u"KpMath3DHalfSphere");
+KP_MATH_INTERFACE(IKpMath3DIntersectantPlane, u"KpMath3DIntersectantPlane");
 
 // The straight solids: width, mode, a, b, h, angle, six colours and fills, ratio.
 template <class T, class I, template <class> class Solid>
@@ -534,7 +530,8 @@ public:
 #define KP_SOLID_CLASS(Class, Interface, Family, Solid, Type)                                                        \
     class Class : public Family<Class, Interface, kp::solids::Solid> {                                               \
     public:                                                                                                          \
-        static constexpr char16_t kTypeName[] = Type;                                                                \
+        KP_MATH_KIND(Type);                                                                                          \
+        Class();                                                                                                     \
         int32_t* IntField(DISPID d);                                                                                 \
         int32_t* FlagField(DISPID d);                                                                                \
         IColor* ColourField(DISPID d);                                                                               \
