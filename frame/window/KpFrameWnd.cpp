@@ -536,6 +536,9 @@ void CKpFrameWnd::languageChanged(uint16_t) {
 // ------------------------------------------------------------ board devices
 
 QString CKpFrameWnd::deviceKindName() const { return m_devices ? m_devices->GetName() : QString(); }
+void CKpFrameWnd::reloadDeviceSolutions() {
+    if (m_devices) m_devices->ReloadSolutions();
+}
 
 void CKpFrameWnd::sendDeviceCommand(int32_t code, intptr_t value) {
     if (m_devices) m_devices->SendCommand(code, value);

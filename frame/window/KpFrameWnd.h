@@ -95,6 +95,7 @@ public:
     void setCommandVisible(int32_t id, bool visible) override;
     void languageChanged(uint16_t languageId) override;
     QString deviceKindName() const override;
+    void reloadDeviceSolutions() override;
     void sendDeviceCommand(int32_t code, intptr_t value) override;
     QString activeSlideType() const override { return {}; }
 
