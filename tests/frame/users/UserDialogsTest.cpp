@@ -5,6 +5,7 @@
 #include "frame/KpConfigUser.h"
 #include "frame/ShellwardState.h"
 #include "frame/users/InputUserInfo.h"
+#include "frame/users/KpUserDialogs.h"
 #include "frame/users/KpUserInfoView.h"
 #include "frame/users/KpUserManagerFrame.h"
 #include "tests/frame/users/UserTestKit.h"
@@ -16,6 +17,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolBar>
@@ -372,6 +375,49 @@ TEST_F(UserDialogs, TheUserManagerListsSwitchesAndMarksTheLaunchUser) {
     QTest::keyClick(frame, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return alive.isNull(); }, 5000));
     EXPECT_TRUE(m_builder->mainUIEnabled);
+}
+
+// The password asked before a protected change: the verification mode
+// with "Default user" in its disabled name field; a wrong password is told
+// and refused, Cancel refuses, the right one passes. Nothing is remembered.
+TEST_F(UserDialogs, TheBuildersPasswordPromptVerifiesAgainstTheHash) {
+    m_builder->passwordPrompt = nullptr;
+    kp::frame::installUserDialogs(m_builder);
+    ASSERT_TRUE(m_builder->passwordPrompt);
+    KpConfigUser anna(QStringLiteral("Anna"), m_builder->configFolder);
+    ASSERT_TRUE(anna.SetPassword(QStringLiteral("owl"), false));
+    anna.needValidate = true;
+    struct Answer {
+        QString typed; // empty: Cancel
+        bool passes;
+        bool told;
+    };
+    for (const Answer& answer : {Answer{QStringLiteral("wrong"), false, true}, Answer{QString(), false, false},
+                                 Answer{QStringLiteral("owl"), true, false}}) {
+        SCOPED_TRACE(answer.typed.toStdString());
+        QStringList seen;
+        bool told = false;
+        QTimer answering;
+        QObject::connect(&answering, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                told = box->text() == QStringLiteral("Password error!");
+                box->accept();
+            } else if (auto* dialog = dynamic_cast<CInputUserInfo*>(modal)) {
+                seen = {dialog->windowTitle(), dialog->nameField()->text(), dialog->nameField()->isEnabled() ? u"on"_qs : u"off"_qs};
+                if (answer.typed.isEmpty()) {
+                    dialog->reject();
+                } else {
+                    dialog->passwordField()->setText(answer.typed);
+                    dialog->accept();
+                }
+            }
+        });
+        answering.start(20);
+        EXPECT_EQ(anna.CheckPassword(m_builder->passwordPrompt), answer.passes);
+        EXPECT_EQ(seen, (QStringList{u"Password verification"_qs, u"Default user"_qs, u"off"_qs}));
+        EXPECT_EQ(told, answer.told);
+    }
 }
 
 } // namespace
