@@ -1355,7 +1355,7 @@ bool CKpMFCMainFrame::addMenuButton(int32_t popupId, int32_t commandId, const QS
 namespace kp::frame {
 void CKpMFCMainFrame::setFavouritesMenu(const QStringList& favourites) {
     // Only a frame whose bars show the favourite-resources control has the menu.
-    QAction* control = m_actions.value(12282);
+    QAction* control = m_actions.value(cmd::IDR_RESOURCE_FAVORITE);
     if (!control || !m_window) return;
     QMenu* menu = control->menu();
     if (!menu) {
