@@ -1,4 +1,5 @@
 #include "frame/window/KpFrameWnd.h"
+#include "frame/keys/KpUniFKCmdDlg.h"
 #include "frame/commands/BuiltinCommands.h"
 #include "frame/window/KpQuitSignals.h"
 #include "frame/window/KpSplash.h"
@@ -600,7 +601,14 @@ bool CKpFrameWnd::OpenExternal(const QString& target) {
     return QDesktopServices::openUrl(url);
 }
 
-bool CKpFrameWnd::ChoosePenButtonAction(const QString&, QString*) { return false; }
+bool CKpFrameWnd::ChoosePenButtonAction(const QString& current, QString* chosen) {
+    // The pen's button takes a tool: the key command dialog in pen mode.
+    KpUniFKCmdDlg dialog(1, current, QStringLiteral("Pen"), m_window);
+    if (runKeyCommandDialog ? !runKeyCommandDialog(dialog) : dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.result().isEmpty()) return false;
+    if (chosen) *chosen = dialog.result();
+    return true;
+}
 
 QString CKpFrameWnd::ConfigFolder() {
     CUIBuilder* builder = state().builder;

@@ -30,6 +30,7 @@ class QLabel;
 class QMenu;
 class CUIBuilder;
 class CKpDevices;
+namespace kp::frame { class KpUniFKCmdDlg; }
 namespace kp::xml {
 class Element;
 }
@@ -128,6 +129,8 @@ public:
     void ExecuteShortcutText(const QString& action) override;
     bool OpenExternal(const QString& target) override;
     bool ChoosePenButtonAction(const QString& current, QString* chosen) override;
+    // Runs the key command dialog (tests answer it; true for OK).
+    std::function<bool(KpUniFKCmdDlg&)> runKeyCommandDialog;
     QString ConfigFolder() override;
     QString CurrentUserConfigPath() override;
     CKpDevices* devices() const { return m_devices.get(); }
