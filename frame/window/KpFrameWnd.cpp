@@ -1,5 +1,6 @@
 #include "frame/window/KpFrameWnd.h"
 #include "frame/keys/KpUniFKCmdDlg.h"
+#include "frame/keys/KpUniFunctionKeyEditor.h"
 #include "frame/commands/BuiltinCommands.h"
 #include "frame/window/KpQuitSignals.h"
 #include "frame/window/KpSplash.h"
@@ -599,6 +600,23 @@ bool CKpFrameWnd::OpenExternal(const QString& target) {
     const QUrl url = QFileInfo::exists(target) ? QUrl::fromLocalFile(target) : QUrl(target, QUrl::StrictMode);
     if (!url.isLocalFile() && url.scheme() != u"http" && url.scheme() != u"https") return false;
     return QDesktopServices::openUrl(url);
+}
+
+void CKpFrameWnd::ShowFunctionKeyEditor(KpUnifiedDevice* device) {
+    if (!device) return;
+    const QString refusal = KpUniFunctionKeyEditor::refusalFor(*device);
+    if (!refusal.isEmpty()) {
+        qCWarning(frameWindowLog) << "no function-key editor:" << refusal;
+        ShowNotice(refusal);
+        return;
+    }
+    // One editor at a time: an open one goes (saving what it holds) before the new one.
+    if (m_keyEditor && m_keyEditor->isVisible()) m_keyEditor->reject();
+    m_keyEditor = std::make_unique<KpUniFunctionKeyEditor>(*device);
+    if (CUIBuilder* b = state().builder) b->EnableMainUI(false);
+    m_keyEditor->show();
+    m_keyEditor->raise();
+    m_keyEditor->activateWindow();
 }
 
 bool CKpFrameWnd::ChoosePenButtonAction(const QString& current, QString* chosen) {
