@@ -249,3 +249,75 @@ TEST_F(FunctionKeyEditor, SolutionsItCannotShowAreRefused) {
 }
 
 } // namespace
+
+#include "tests/frame/window/XInputKit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QTimer>
+
+namespace {
+
+// On an X display through XTest, as a teacher does it: Definition of the
+// third key, Ctrl+Shift+S pressed into the key command dialog and OK;
+// Switching mode > Mouse model; Escape closes and saves.
+TEST_F(FunctionKeyEditor, ATeacherDefinesAKeyOnTheScreen) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display (run under Xvfb)";
+    kptest::XInput x;
+    ASSERT_TRUE(x.ok());
+    KpUniFunctionKeyEditor& e = open();
+    e.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    e.activateWindow();
+    QTest::qWait(300);
+    auto shot = [&](const char* name) {
+        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+        x.screen().save(QStringLiteral(KP_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name)));
+    };
+    shot("function-key-editor");
+    // The key command dialog runs modally inside the click: a timer answers it.
+    bool answered = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* dialog = dynamic_cast<KpUniFKCmdDlg*>(QApplication::activeModalWidget());
+        if (!dialog || answered || !dialog->isVisible()) return;
+        answered = true;
+        answer.stop();
+        XTestFakeKeyEvent(x.display(), XKeysymToKeycode(x.display(), XK_Control_L), True, 0);
+        XTestFakeKeyEvent(x.display(), XKeysymToKeycode(x.display(), XK_Shift_L), True, 0);
+        XTestFakeKeyEvent(x.display(), XKeysymToKeycode(x.display(), XK_s), True, 0);
+        XTestFakeKeyEvent(x.display(), XKeysymToKeycode(x.display(), XK_s), False, 0);
+        XTestFakeKeyEvent(x.display(), XKeysymToKeycode(x.display(), XK_Shift_L), False, 0);
+        XTestFakeKeyEvent(x.display(), XKeysymToKeycode(x.display(), XK_Control_L), False, 0);
+        XFlush(x.display());
+        QTest::qWait(400);
+        shot("key-command-dialog");
+        x.click(dialog->okButton()->mapToGlobal(dialog->okButton()->rect().center()));
+    });
+    answer.start(100);
+    x.click(e.defineButton(2)->mapToGlobal(e.defineButton(2)->rect().center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 10000));
+    EXPECT_EQ(action(2, "WriteMode"), u"Keyboard|Ctrl+Shift+S|Ctrl+Shift+S|"_qs);
+    EXPECT_EQ(e.captionBox(2)->text(), u"Ctrl+Shift+S"_qs);
+    // Switching mode > Mouse model from the editor's menu bar.
+    auto* bar = e.findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    auto* modes = e.findChild<QMenu*>(u"Menu12266"_qs);
+    ASSERT_NE(modes, nullptr);
+    x.click(bar->mapToGlobal(bar->actionGeometry(modes->menuAction()).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modes->isVisible(); }, 3000));
+    x.click(modes->mapToGlobal(modes->actionGeometry(e.menuAction(14662)).center()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !e.writeMode(); }, 3000));
+    EXPECT_EQ(e.captionBox(0)->text(), u"Copy"_qs);
+    QTest::qWait(300);
+    shot("function-key-editor-mouse-mode");
+    x.key(XK_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !e.isVisible(); }, 3000)) << "Escape left the editor open";
+    QFile f(m_user);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().contains("Ctrl+Shift+S")) << "closing did not save";
+}
+
+} // namespace
