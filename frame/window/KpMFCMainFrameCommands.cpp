@@ -1358,6 +1358,8 @@ void CKpMFCMainFrame::setFavouritesMenu(const QStringList& favourites) {
     QAction* control = m_actions.value(cmd::IDR_RESOURCE_FAVORITE);
     if (!control || !m_window) return;
     QMenu* menu = control->menu();
+    // Without favourites a control that has no menu keeps its plain button.
+    if (!menu && favourites.isEmpty()) return;
     if (!menu) {
         menu = new QMenu(m_window);
         menu->setObjectName(QStringLiteral("FavouritesMenu"));
