@@ -89,7 +89,10 @@ void CMultiSubjectsBuilder::ApplyHiddenCommands() {
 
 int CMultiSubjectsBuilder::AddUser(KpConfigUser* user) {
     if (!user) {
-        if (!m_restore || !userInfoDialog) return 0;
+        if (!m_restore || !userInfoDialog) {
+            qCWarning(frameLog) << "no user can be added:" << (m_restore ? "no user information dialog" : "no template user");
+            return 0;
+        }
         auto fresh = std::make_unique<KpConfigUser>(NewUserName(), configFolder, m_restore);
         fresh->insertList = true;
         KpConfigUser edited(fresh->GetName(), configFolder, fresh.get());

@@ -1,17 +1,25 @@
 #include "frame/KpConfigUser.h"
 
+#include "frame/KpMainFrame.h"
+#include "frame/ShellwardState.h"
+#include "interfaces/IKpApplication.h"
 #include "interfaces/IKpDataOptions.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "platform/xml/KpXml.h"
 
-#include <utility>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <sodium.h>
+
+#include <climits>
+#include <cmath>
+#include <optional>
+#include <type_traits>
+#include <utility>
 
 Q_DECLARE_LOGGING_CATEGORY(frameLog)
 
@@ -26,16 +34,61 @@ bool sodiumReady() {
 }
 
 QString boolText(bool v) { return v ? QStringLiteral("1") : QStringLiteral("0"); }
-bool readBool(const kp::xml::Element& e, const QString& name, bool fallback) {
-    const auto v = e.attribute(name);
-    return v ? (*v == u"1" || v->compare(u"true", Qt::CaseInsensitive) == 0) : fallback;
+
+void tellGarbage(const QString& file, const char* key, const QString& value) {
+    qCWarning(frameLog) << "user file" << file << ": key" << key << "holds no value of its kind (" << value.left(40)
+                        << "); the setting stays";
 }
-float readFloat(const kp::xml::Element& e, const QString& name, float fallback) {
+
+bool readBool(const kp::xml::Element& e, const QString& name, bool fallback, const QString& file) {
     const auto v = e.attribute(name);
     if (!v) return fallback;
+    if (*v == u"1" || v->compare(u"true", Qt::CaseInsensitive) == 0) return true;
+    if (*v == u"0" || v->compare(u"false", Qt::CaseInsensitive) == 0) return false;
+    tellGarbage(file, name.toLatin1().constData(), *v);
+    return fallback;
+}
+
+template <typename T> T readNumber(const kp::xml::Element& e, const char* key, T fallback, const QString& file) {
+    const auto v = e.attribute(QString::fromLatin1(key));
+    if (!v) return fallback;
+    const QString t = v->trimmed();
     bool ok = false;
-    const float f = v->toFloat(&ok);
-    return ok ? f : fallback;
+    T value{};
+    if constexpr (std::is_same_v<T, float>) {
+        value = t.toFloat(&ok);
+        ok = ok && std::isfinite(value);
+    } else if constexpr (std::is_same_v<T, uint32_t>) {
+        const bool hex = t.startsWith(u"0x", Qt::CaseInsensitive);
+        value = hex ? t.mid(2).toUInt(&ok, 16) : t.toUInt(&ok, 10);
+        if (!ok && !hex) {
+            // A colour written as a signed number keeps its bits.
+            const int asSigned = t.toInt(&ok, 10);
+            value = uint32_t(asSigned);
+        }
+    } else {
+        value = t.toInt(&ok, 10);
+        if (!ok) {
+            // Integers written as decimals by older setups.
+            const double d = t.toDouble(&ok);
+            ok = ok && std::isfinite(d) && d >= double(INT_MIN) && d <= double(INT_MAX);
+            value = ok ? int(d) : 0;
+        }
+    }
+    if (!ok) {
+        tellGarbage(file, key, *v);
+        return fallback;
+    }
+    return value;
+}
+
+// The option that new users start with auto-saving on.
+bool firstAutoSaveOption() {
+    CKpMainFrame* frame = state().mainFrame;
+    IKpApplication* app = frame ? frame->application() : nullptr;
+    QString value;
+    return app && app->QueryFunFromConf(QStringLiteral("BO_Shellward_FirstAutoSaveIsTrue"), &value) == S_OK &&
+           value.compare(u"1", Qt::CaseInsensitive) == 0;
 }
 
 // The pens of section "PenTube" (the tube is emptied first), then the palette.
@@ -109,10 +162,33 @@ bool verifyPassword(const QString& hash, const QString& typed) {
 
 KpConfigUser::KpConfigUser(const QString& name, const QString& configFolder, const KpConfigUser* copyFrom)
     : m_name(name), m_configFolder(configFolder) {
-    if (copyFrom) copyFrom->CopyTo(*this);
+    if (copyFrom) {
+        copyFrom->CopyTo(*this);
+    } else {
+        autoSave = firstAutoSaveOption();
+        portraitFolder = programFolder() + QStringLiteral("Image/Portrait/");
+        backgroundFolder = programFolder() + QStringLiteral("Image/Background/");
+        iconFile = portraitFolder + QStringLiteral("Smile.png");
+    }
+    m_configFolder = configFolder;
+    canChangeConfig = true;
     m_name = name;
     makePaths();
 }
+
+QString KpConfigUser::displayNameOf(const QString& name) {
+    static const struct { const char16_t* name; const char16_t* shown; } levels[] = {
+        {u"Default", u"Default user"},
+        {u"Beginner", u"na\u00efve user"},
+        {u"Intermediate", u"Intermediate user"},
+        {u"Advanced", u"Advanced user"},
+    };
+    for (const auto& l : levels)
+        if (name == QStringView(l.name)) return QString::fromUtf16(l.shown);
+    return name;
+}
+
+QString KpConfigUser::GetDisplayName() const { return displayNameOf(m_name); }
 
 void KpConfigUser::makePaths() {
     if (!isValidUserName(m_name)) {
@@ -132,13 +208,144 @@ bool KpConfigUser::SetName(const QString& name, bool save) {
     }
     m_name = name;
     makePaths();
-    return !save || Save();
+    return !save || SaveName();
 }
 
 bool KpConfigUser::SetPassword(const QString& password, bool save) {
     m_passwordHash = hashPassword(password);
     if (!password.isEmpty() && m_passwordHash.isEmpty()) return false;
-    return !save || Save();
+    return !save || SavePassword();
+}
+
+const QString& KpConfigUser::GetIconFile() {
+    if (iconFile.isEmpty() || !QFileInfo(iconFile).isFile()) iconFile = portraitFolder + QStringLiteral("Smile.png");
+    return iconFile;
+}
+
+bool KpConfigUser::SetIconFile(const QString& path, bool save) {
+    iconFile = path;
+    return !save || SaveIconFile();
+}
+
+const QString& KpConfigUser::GetBackName() {
+    if (backName.isEmpty() || !QFileInfo(backName).isFile()) backName = backgroundFolder + QStringLiteral("Winter.jpg");
+    return backName;
+}
+
+bool KpConfigUser::SetPaletteCustomColor(const QString& text, bool save) {
+    paletteCustomColor = text;
+    return !save || SavePaletteCustomColor();
+}
+
+bool KpConfigUser::SetExternalResource(const QStringList& list, bool save) {
+    externalResource = list;
+    return !save || SaveExternalResource();
+}
+
+void KpConfigUser::exchange(const kp::xml::Element& s, bool loading, const char* only) {
+    auto wanted = [&](const char* key) { return !only || qstrcmp(only, key) == 0; };
+    auto flag = [&](const char* key, bool& v) {
+        if (!wanted(key)) return;
+        if (loading) v = readBool(s, QString::fromLatin1(key), v, m_configFile);
+        else s.setAttribute(QString::fromLatin1(key), boolText(v));
+    };
+    auto real = [&](const char* key, float& v) {
+        if (!wanted(key)) return;
+        if (loading) v = readNumber<float>(s, key, v, m_configFile);
+        else s.setAttributeFloat(QString::fromLatin1(key), v);
+    };
+    auto integer = [&](const char* key, int& v) {
+        if (!wanted(key)) return;
+        if (loading) v = readNumber<int>(s, key, v, m_configFile);
+        else s.setAttribute(QString::fromLatin1(key), QString::number(v));
+    };
+    auto colour = [&](const char* key, uint32_t& v) {
+        if (!wanted(key)) return;
+        if (loading) v = readNumber<uint32_t>(s, key, v, m_configFile);
+        else s.setAttribute(QString::fromLatin1(key), QString::number(v));
+    };
+    auto text = [&](const char* key, QString& v) {
+        if (!wanted(key)) return;
+        if (loading) v = s.attributeOr(QString::fromLatin1(key), v);
+        else s.setAttribute(QString::fromLatin1(key), v);
+    };
+    auto list = [&](const char* key, QStringList& v) {
+        if (!wanted(key)) return;
+        const QString name = QString::fromLatin1(key);
+        if (loading) {
+            if (const auto stored = s.attribute(name)) v = stored->split(QString::fromUtf16(kListSeparator), Qt::SkipEmptyParts);
+        } else {
+            s.setAttribute(name, v.join(QString::fromUtf16(kListSeparator)));
+        }
+    };
+
+    if (wanted("Name") && !loading) s.setAttribute(QStringLiteral("Name"), m_name);
+    if (wanted("Password")) {
+        // Only the salted hash is ever written; a clear "Password" of an
+        // older record is taken once by Load and dropped here.
+        if (loading) {
+            m_passwordHash = s.attributeOr(QStringLiteral("PasswordHash"), m_passwordHash);
+        } else {
+            s.removeAttribute(QStringLiteral("Password"));
+            if (m_passwordHash.isEmpty()) s.removeAttribute(QStringLiteral("PasswordHash"));
+            else s.setAttribute(QStringLiteral("PasswordHash"), m_passwordHash);
+        }
+    }
+    if (wanted("IconFile")) {
+        if (loading) {
+            if (const auto icon = s.attribute(QStringLiteral("IconFile"))) {
+                // Only the name counts: the picture is always one of the portrait folder's.
+                const QString name = QFileInfo(QString(*icon).replace(u'\\', u'/')).fileName();
+                iconFile = name.isEmpty() || portraitFolder.isEmpty() ? name : portraitFolder + name;
+            }
+        } else if (iconFile.isEmpty()) {
+            s.removeAttribute(QStringLiteral("IconFile"));
+        } else {
+            s.setAttribute(QStringLiteral("IconFile"), QFileInfo(iconFile).fileName());
+        }
+    }
+    flag("InsertList", insertList);
+    flag("CanChangeConfig", canChangeConfig);
+    flag("NeedValidate", needValidate);
+    flag("BackUseColor", backUseColor);
+    colour("BackColor", backColor);
+    flag("AutoSave", autoSave);
+    integer("AutoSaveTime", autoSaveTime);
+    text("BackName", backName);
+    list("ExternalResource", externalResource);
+    list("FavoriteResource", favoriteResource);
+    flag("ShowTime", showTime);
+    flag("ShowPageNUM", showPageNum);
+    real("LineWidthRange", lineWidthRange);
+    real("WidthThick", widthThick);
+    real("WidthMiddle", widthMiddle);
+    real("WidthThin", widthThin);
+    real("DotEraserScale", dotEraserScale);
+    real("FluorescentScale", fluorescentScale);
+    real("FluorescentTransparency", fluorescentTransparency);
+    real("Smoothness", smoothness);
+    colour("PenColor", penColor);
+    integer("PenColorTransparency", penColorTransparency);
+    colour("FillColor", fillColor);
+    integer("FillColorTransparency", fillColorTransparency);
+    real("PenWidth", penWidth);
+    text("Texture", texture);
+    text("FillTexture", fillTexture);
+    if (!only) {
+        if (loading) readPenTube(s, penTube, paletteCustomColor);
+        else writePenTube(s, penTube, paletteCustomColor);
+    } else if (wanted("PaletteCustomColor") && !loading) {
+        kp::xml::Element tube = s.firstChildElement(QStringLiteral("PenTube"));
+        if (!tube) tube = s.appendChildElement(QStringLiteral("PenTube"));
+        tube.setAttribute(QStringLiteral("PaletteCustomColor"), paletteCustomColor);
+    }
+    integer("SelectedFlashItem", selectedFlashItem);
+    integer("Row_Table", rowTable);
+    integer("Col_Table", colTable);
+    integer("Linewidth_Table", linewidthTable);
+    integer("DisLanguage", disLanguage);
+    integer("DisTime", disTime);
+    integer("DisFontSize", disFontSize);
 }
 
 bool KpConfigUser::Load() {
@@ -149,36 +356,16 @@ bool KpConfigUser::Load() {
         qCWarning(frameLog) << "user file" << m_configFile << "cannot be read:" << result.message;
         return false;
     }
-    const kp::xml::Element section = doc.documentElement().firstChildElement(QStringLiteral("UsersInfo"));
-    if (!section) return false;
-    insertList = readBool(section, QStringLiteral("InsertList"), insertList);
-    canChangeConfig = readBool(section, QStringLiteral("CanChangeConfig"), canChangeConfig);
-    needValidate = readBool(section, QStringLiteral("NeedValidate"), needValidate);
-    widthThin = readFloat(section, QStringLiteral("WidthThin"), widthThin);
-    widthMiddle = readFloat(section, QStringLiteral("WidthMiddle"), widthMiddle);
-    widthThick = readFloat(section, QStringLiteral("WidthThick"), widthThick);
-    penWidth = readFloat(section, QStringLiteral("PenWidth"), penWidth);
-    lineWidthRange = readFloat(section, QStringLiteral("LineWidthRange"), lineWidthRange);
-    fluorescentScale = readFloat(section, QStringLiteral("FluorescentScale"), fluorescentScale);
-    fluorescentTransparency = readFloat(section, QStringLiteral("FluorescentTransparency"), fluorescentTransparency);
-    autoSave = readBool(section, QStringLiteral("AutoSave"), autoSave);
-    autoSaveTime = int(readFloat(section, QStringLiteral("AutoSaveTime"), float(autoSaveTime)));
-    showTime = readBool(section, QStringLiteral("ShowTime"), showTime);
-    showPageNum = readBool(section, QStringLiteral("ShowPageNUM"), showPageNum);
-    m_passwordHash = section.attributeOr(QStringLiteral("PasswordHash"), {});
-    dotEraserScale = readFloat(section, QStringLiteral("DotEraserScale"), dotEraserScale);
-    smoothness = readFloat(section, QStringLiteral("Smoothness"), smoothness);
-    disLanguage = int(readFloat(section, QStringLiteral("DisLanguage"), float(disLanguage)));
-    disTime = int(readFloat(section, QStringLiteral("DisTime"), float(disTime)));
-    disFontSize = int(readFloat(section, QStringLiteral("DisFontSize"), float(disFontSize)));
-    if (const auto icon = section.attribute(QStringLiteral("IconFile"))) {
-        // Only the name counts: the picture is always one of the portrait folder's.
-        const QString name = QFileInfo(*icon).fileName();
-        iconFile = name.isEmpty() || portraitFolder.isEmpty() ? name : portraitFolder + name;
+    const kp::xml::Element root = doc.documentElement();
+    const kp::xml::Element section = root && root.tagName() == u"Configuration"
+                                         ? root.firstChildElement(QStringLiteral("UsersInfo"))
+                                         : kp::xml::Element();
+    if (!section) {
+        qCWarning(frameLog) << "user file" << m_configFile << "is no user file (root" << (root ? root.tagName() : QString())
+                            << "); the user keeps the settings it has";
+        return false;
     }
-    if (const auto list = section.attribute(QStringLiteral("ExternalResource")))
-        externalResource = list->split(QString::fromUtf16(kListSeparator), Qt::SkipEmptyParts);
-    readPenTube(section, penTube, paletteCustomColor);
+    exchange(section, true, nullptr);
     if (const auto clear = section.attribute(QStringLiteral("Password"))) {
         // A record from before passwords were hashed: take the clear text
         // once and write the record back without it.
@@ -189,60 +376,81 @@ bool KpConfigUser::Load() {
     return true;
 }
 
-bool KpConfigUser::Save() const {
-    if (m_configFile.isEmpty()) return false;
+namespace {
+// The user file's document for a change: the file as it is, a new one when
+// it is missing; none (with a log line) when it is there but no user file,
+// so a change never writes over what it cannot read.
+std::optional<kp::xml::Document> documentForChange(const QString& path, bool replaceBroken) {
     kp::xml::Document doc;
-    if (QFile::exists(m_configFile) && !doc.loadFile(m_configFile).ok()) doc = kp::xml::Document();
-    kp::xml::Element root = doc.documentElement();
-    if (!root || root.tagName() != u"Configuration") {
-        doc = kp::xml::Document::fromXml(QStringLiteral("<Configuration/>"));
-        root = doc.documentElement();
+    if (QFile::exists(path)) {
+        const kp::xml::Result r = doc.loadFile(path);
+        const kp::xml::Element root = r.ok() ? doc.documentElement() : kp::xml::Element();
+        if (!root || root.tagName() != u"Configuration") {
+            qCWarning(frameLog) << "user file" << path << "is no user file"
+                                << (replaceBroken ? "; it is written anew" : "; the setting is not written");
+            if (!replaceBroken) return std::nullopt;
+            doc = kp::xml::Document();
+        }
     }
-    kp::xml::Element section = root.firstChildElement(QStringLiteral("UsersInfo"));
-    if (!section) section = root.appendChildElement(QStringLiteral("UsersInfo"));
-    section.setAttribute(QStringLiteral("Name"), m_name);
-    section.removeAttribute(QStringLiteral("Password"));
-    if (m_passwordHash.isEmpty()) section.removeAttribute(QStringLiteral("PasswordHash"));
-    else section.setAttribute(QStringLiteral("PasswordHash"), m_passwordHash);
-    section.setAttribute(QStringLiteral("InsertList"), boolText(insertList));
-    section.setAttribute(QStringLiteral("CanChangeConfig"), boolText(canChangeConfig));
-    section.setAttribute(QStringLiteral("NeedValidate"), boolText(needValidate));
-    section.setAttributeFloat(QStringLiteral("WidthThin"), widthThin);
-    section.setAttributeFloat(QStringLiteral("WidthMiddle"), widthMiddle);
-    section.setAttributeFloat(QStringLiteral("WidthThick"), widthThick);
-    section.setAttributeFloat(QStringLiteral("PenWidth"), penWidth);
-    section.setAttributeFloat(QStringLiteral("LineWidthRange"), lineWidthRange);
-    section.setAttributeFloat(QStringLiteral("FluorescentScale"), fluorescentScale);
-    section.setAttributeFloat(QStringLiteral("FluorescentTransparency"), fluorescentTransparency);
-    section.setAttribute(QStringLiteral("AutoSave"), boolText(autoSave));
-    section.setAttribute(QStringLiteral("AutoSaveTime"), QString::number(autoSaveTime));
-    section.setAttribute(QStringLiteral("ShowTime"), boolText(showTime));
-    section.setAttribute(QStringLiteral("ShowPageNUM"), boolText(showPageNum));
-    section.setAttributeFloat(QStringLiteral("DotEraserScale"), dotEraserScale);
-    section.setAttributeFloat(QStringLiteral("Smoothness"), smoothness);
-    section.setAttribute(QStringLiteral("DisLanguage"), QString::number(disLanguage));
-    section.setAttribute(QStringLiteral("DisTime"), QString::number(disTime));
-    section.setAttribute(QStringLiteral("DisFontSize"), QString::number(disFontSize));
-    if (iconFile.isEmpty()) section.removeAttribute(QStringLiteral("IconFile"));
-    else section.setAttribute(QStringLiteral("IconFile"), QFileInfo(iconFile).fileName());
-    section.setAttribute(QStringLiteral("ExternalResource"), externalResource.join(QString::fromUtf16(kListSeparator)));
-    writePenTube(section, penTube, paletteCustomColor);
-    const kp::xml::Result r = doc.saveFile(m_configFile);
-    if (!r.ok()) qCWarning(frameLog) << "user file" << m_configFile << "cannot be written:" << r.message;
+    if (!doc.documentElement() || doc.documentElement().tagName() != u"Configuration")
+        doc = kp::xml::Document::fromXml(QStringLiteral("<Configuration/>"));
+    return doc;
+}
+
+bool writeDocument(const kp::xml::Document& doc, const QString& path) {
+    const kp::xml::Result r = doc.saveFile(path);
+    if (!r.ok()) qCWarning(frameLog) << "user file" << path << "cannot be written:" << r.message;
     return r.ok();
 }
+} // namespace
 
-bool KpConfigUser::SavePenWidth() const {
+bool KpConfigUser::Save() const {
     if (m_configFile.isEmpty()) return false;
-    kp::xml::Document doc;
-    if (!doc.loadFile(m_configFile).ok()) return Save();
-    kp::xml::Element section = doc.documentElement().firstChildElement(QStringLiteral("UsersInfo"));
-    if (!section) return Save();
-    section.setAttributeFloat(QStringLiteral("PenWidth"), penWidth);
-    return doc.saveFile(m_configFile).ok();
+    std::optional<kp::xml::Document> doc = documentForChange(m_configFile, true);
+    kp::xml::Element root = doc->documentElement();
+    kp::xml::Element section = root.firstChildElement(QStringLiteral("UsersInfo"));
+    if (!section) section = root.appendChildElement(QStringLiteral("UsersInfo"));
+    // Writing changes nothing of the record.
+    const_cast<KpConfigUser*>(this)->exchange(section, false, nullptr);
+    return writeDocument(*doc, m_configFile);
 }
 
+bool KpConfigUser::saveKey(const char* key) const {
+    if (m_configFile.isEmpty()) return false;
+    std::optional<kp::xml::Document> doc = documentForChange(m_configFile, false);
+    if (!doc) return false;
+    kp::xml::Element root = doc->documentElement();
+    kp::xml::Element section = root.firstChildElement(QStringLiteral("UsersInfo"));
+    if (!section) section = root.appendChildElement(QStringLiteral("UsersInfo"));
+    const_cast<KpConfigUser*>(this)->exchange(section, false, key);
+    return writeDocument(*doc, m_configFile);
+}
+
+bool KpConfigUser::SaveName() const { return saveKey("Name"); }
+bool KpConfigUser::SavePassword() const { return saveKey("Password"); }
+bool KpConfigUser::SaveIconFile() const { return saveKey("IconFile"); }
+bool KpConfigUser::SaveNeedValidate() const { return saveKey("NeedValidate"); }
+bool KpConfigUser::SavePaletteCustomColor() const { return saveKey("PaletteCustomColor"); }
+bool KpConfigUser::SaveExternalResource() const { return saveKey("ExternalResource"); }
+bool KpConfigUser::SaveFavoriteResource() const { return saveKey("FavoriteResource"); }
+bool KpConfigUser::SaveLineWidthRange() const { return saveKey("LineWidthRange"); }
+bool KpConfigUser::SaveWidthThick() const { return saveKey("WidthThick"); }
+bool KpConfigUser::SaveWidthMiddle() const { return saveKey("WidthMiddle"); }
+bool KpConfigUser::SaveWidthThin() const { return saveKey("WidthThin"); }
+bool KpConfigUser::SaveFluorescentScale() const { return saveKey("FluorescentScale"); }
+bool KpConfigUser::SaveFluorescentTransparency() const { return saveKey("FluorescentTransparency"); }
+bool KpConfigUser::SaveShowTime() const { return saveKey("ShowTime"); }
+bool KpConfigUser::SaveShowPageNUM() const { return saveKey("ShowPageNUM"); }
+bool KpConfigUser::SaveAutoSave() const { return saveKey("AutoSave"); }
+bool KpConfigUser::SaveAutoSaveTime() const { return saveKey("AutoSaveTime"); }
+bool KpConfigUser::SavePenWidth() const { return saveKey("PenWidth"); }
+bool KpConfigUser::SaveSelectedFlashItem() const { return saveKey("SelectedFlashItem"); }
+bool KpConfigUser::SaveDisLanguage() const { return saveKey("DisLanguage"); }
+bool KpConfigUser::SaveDisTime() const { return saveKey("DisTime"); }
+bool KpConfigUser::SaveDisFontSize() const { return saveKey("DisFontSize"); }
+
 void KpConfigUser::CopyTo(KpConfigUser& other) const {
+    if (&other == this) return;
     other.insertList = insertList;
     other.canChangeConfig = canChangeConfig;
     other.needValidate = needValidate;
@@ -250,6 +458,20 @@ void KpConfigUser::CopyTo(KpConfigUser& other) const {
     other.widthMiddle = widthMiddle;
     other.widthThick = widthThick;
     other.penWidth = penWidth;
+    other.backUseColor = backUseColor;
+    other.backColor = backColor;
+    other.backName = backName;
+    other.backgroundFolder = backgroundFolder;
+    other.penColor = penColor;
+    other.penColorTransparency = penColorTransparency;
+    other.fillColor = fillColor;
+    other.fillColorTransparency = fillColorTransparency;
+    other.texture = texture;
+    other.fillTexture = fillTexture;
+    other.selectedFlashItem = selectedFlashItem;
+    other.rowTable = rowTable;
+    other.colTable = colTable;
+    other.linewidthTable = linewidthTable;
     other.penTube.CopyFrom(&penTube);
     other.lineWidthRange = lineWidthRange;
     other.fluorescentScale = fluorescentScale;
@@ -262,6 +484,7 @@ void KpConfigUser::CopyTo(KpConfigUser& other) const {
     other.iconFile = iconFile;
     other.portraitFolder = portraitFolder;
     other.externalResource = externalResource;
+    other.favoriteResource = favoriteResource;
     other.dotEraserScale = dotEraserScale;
     other.smoothness = smoothness;
     other.disLanguage = disLanguage;
@@ -298,36 +521,39 @@ void KpConfigUser::ApplySettings(IKpPresentation* presentation, const ApplyOptio
         options->PutProperty(dataOptionsFitError, QString::asprintf("%f", double(smoothness)));
     }
     kp::ComPtr<IKpModules> modules;
-    if (FAILED(presentation->get_Modules(modules.put())) || !modules) return;
+    if (FAILED(presentation->get_Modules(modules.put()))) modules = nullptr;
     auto commandValue = [&](int32_t id, int value) {
         if (o.setCommandValue) o.setCommandValue(id, value);
     };
-    if (o.resetPens) {
-        kp::ComPtr<IKpRenderProperty> pen;
-        if (SUCCEEDED(modules->GetPenRenderProperty(-1, pen.put())) && pen) {
-            pen->SetDrawColorTransparency(255);
-            commandValue(37533, 255);
-            pen->SetWidth(5.f);
-            commandValue(37553, 5);
-            pen->SetFillColorTransparency(255);
-            commandValue(37636, 255);
-            pen->SetDrawColor(0xFF0000);
-            pen->SetFillColor(0xFF0000);
-            const QString drawTexture = o.textureFolder + QStringLiteral("TE01.bmp");
-            const QString fillTexture = o.textureFolder + QStringLiteral("TE02.bmp");
-            if (!QFileInfo::exists(drawTexture) || !QFileInfo::exists(fillTexture)) {
-                // Optional: the pens draw without their textures. Told once a run.
-                static bool told = false;
-                if (!std::exchange(told, true))
-                    qCInfo(frameLog) << "the pens' default textures are not installed in" << o.textureFolder
-                                     << "- textured pens draw plain";
-                return;
-            }
-            pen->SetDrawTexture(drawTexture);
-            pen->SetFillTexture(fillTexture);
+    kp::ComPtr<IKpRenderProperty> pen;
+    if (modules && o.resetPens && SUCCEEDED(modules->GetPenRenderProperty(-1, pen.put())) && pen) {
+        pen->SetDrawColorTransparency(255);
+        commandValue(37533, 255);
+        pen->SetWidth(5.f);
+        commandValue(37553, 5);
+        pen->SetFillColorTransparency(255);
+        commandValue(37636, 255);
+        pen->SetDrawColor(0xFF0000);
+        pen->SetFillColor(0xFF0000);
+        const QString drawTexture = o.textureFolder + QStringLiteral("TE01.bmp");
+        const QString fillTexture = o.textureFolder + QStringLiteral("TE02.bmp");
+        if (!QFileInfo::exists(drawTexture) || !QFileInfo::exists(fillTexture)) {
+            // The textures are part of the program: without them the rest
+            // of the settings waits for a complete installation.
+            static bool told = false;
+            if (!std::exchange(told, true))
+                qCWarning(frameLog) << "the pens' default textures are not installed in" << o.textureFolder
+                                    << "- the device and favourites settings of the user are not applied";
+            return;
         }
+        pen->SetDrawTexture(drawTexture);
+        pen->SetFillTexture(fillTexture);
     }
-    if (o.switchPens && o.smoothPenWhenLaunch) modules->ProcessSwitchModule(1, 0, KpVariant(QString()), -1);
+    // The board's function keys and pen buttons follow the user.
+    if (o.currentDeviceName && o.reloadDeviceSolutions && o.currentDeviceName() == u"UnifiedDevice")
+        o.reloadDeviceSolutions();
+    if (o.setFavouritesMenu) o.setFavouritesMenu(favoriteResource);
+    if (modules && o.switchPens && o.smoothPenWhenLaunch) modules->ProcessSwitchModule(1, 0, KpVariant(QString()), -1);
 }
 
 } // namespace kp::frame

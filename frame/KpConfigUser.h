@@ -1,5 +1,6 @@
-// A user record of the product: name, password, the options the user
-// manager works with and the pen widths. Each user has two files in the
+// A user record of the product: name, password, picture, the options the
+// user manager works with and the user's own settings (pens, colours,
+// backgrounds, resources, auto-save, display). Each user has two files in the
 // configuration folder: "<name>.Config.xml" (section Configuration/UsersInfo)
 // and "<name>.Interface.xml" (the user's interface layout).
 //
@@ -20,6 +21,7 @@
 #include <optional>
 
 struct IKpPresentation;
+namespace kp::xml { class Element; }
 
 namespace kp::frame {
 
@@ -34,10 +36,16 @@ bool verifyPassword(const QString& hash, const QString& typed);
 
 class KpConfigUser {
 public:
-    // Without a record to copy the defaults apply (InsertList 1, CanChangeConfig 1).
+    // Without a record to copy the new-user defaults apply (AutoSave from the
+    // option "BO_Shellward_FirstAutoSaveIsTrue"); CanChangeConfig is 1 either way.
     KpConfigUser(const QString& name, const QString& configFolder, const KpConfigUser* copyFrom = nullptr);
+    virtual ~KpConfigUser() = default;
 
     const QString& GetName() const { return m_name; }
+    // "Default", "Beginner", "Intermediate" and "Advanced" (exact case) have
+    // names of their own on screen; every other name is shown as it is.
+    QString GetDisplayName() const;
+    static QString displayNameOf(const QString& name);
     // Also makes the two file paths from the name again; refused for invalid names.
     bool SetName(const QString& name, bool save);
     // Replaces the password (stored hashed).
@@ -49,10 +57,47 @@ public:
     const QString& configFile() const { return m_configFile; }
     const QString& interfaceFile() const { return m_interfaceFile; }
 
+    // Reads the user file; a key it lacks (or holds no number of its kind)
+    // leaves the value. False when the file is missing or no user file.
     bool Load();
+    // Writes every key; the file's other sections and keys stay.
     bool Save() const;
+    // Each writes its one key into the file and nothing else ("PaletteCustomColor"
+    // inside "PenTube"); a missing file then holds that key alone.
+    bool SaveName() const;
+    bool SavePassword() const;
+    bool SaveIconFile() const;
+    bool SaveNeedValidate() const;
+    bool SavePaletteCustomColor() const;
+    bool SaveExternalResource() const;
+    bool SaveFavoriteResource() const;
+    bool SaveLineWidthRange() const;
+    bool SaveWidthThick() const;
+    bool SaveWidthMiddle() const;
+    bool SaveWidthThin() const;
+    bool SaveFluorescentScale() const;
+    bool SaveFluorescentTransparency() const;
+    bool SaveShowTime() const;
+    bool SaveShowPageNUM() const;
+    bool SaveAutoSave() const;
+    bool SaveAutoSaveTime() const;
     bool SavePenWidth() const;
+    bool SaveSelectedFlashItem() const;
+    bool SaveDisLanguage() const;
+    bool SaveDisTime() const;
+    bool SaveDisFontSize() const;
     void CopyTo(KpConfigUser& other) const;
+
+    // The picture: IconFile, or Smile.png of the portrait folder when it is
+    // empty or names no file (IconFile becomes that).
+    const QString& GetIconFile();
+    bool SetIconFile(const QString& path, bool save);
+    // The background picture of new slides, Winter.jpg of the background
+    // folder when BackName is empty or names no file.
+    const QString& GetBackName();
+    const QString& GetPaletteCustomColor() const { return paletteCustomColor; }
+    bool SetPaletteCustomColor(const QString& text, bool save);
+    bool SetExternalResource(const QStringList& list, bool save);
 
     // 1 at once when NeedValidate is off; otherwise the prompt is asked for
     // the password (no answer: cancelled) and it must match.
@@ -62,10 +107,27 @@ public:
     bool insertList = true;
     bool canChangeConfig = true;
     bool needValidate = false;
-    float widthThin = 1.f;
-    float widthMiddle = 3.f;
-    float widthThick = 6.f;
-    float penWidth = 3.f;
+    float widthThin = 3.f;
+    float widthMiddle = 10.f;
+    float widthThick = 18.f;
+    float penWidth = 5.f;
+    // New slides of the user: the colour BackColor (BackUseColor 1) or the picture BackName.
+    bool backUseColor = false;
+    uint32_t backColor = 0xFFFFFFFF;
+    QString backName;
+    QString backgroundFolder;
+    // The pens' colours (colour references) and transparencies 0..255, textures.
+    uint32_t penColor = 255;
+    int penColorTransparency = 255;
+    uint32_t fillColor = 255;
+    int fillColorTransparency = 255;
+    QString texture;
+    QString fillTexture;
+    // The young-pupil pages' background animation item; what table items keep.
+    int selectedFlashItem = 0;
+    int rowTable = 2;
+    int colTable = 2;
+    int linewidthTable = 2;
     // The setup sheet's settings: the largest pen width offered, the
     // highlighter's width ratio and transparency (percent), auto-save and
     // what the page shows.
@@ -82,13 +144,16 @@ public:
     QString paletteCustomColor = defaultPaletteCustomColor();
     static QString defaultPaletteCustomColor();
     // The avatar picture. Stored as its bare file name ("IconFile") and read
-    // back inside portraitFolder (set by the owner before Load), so a user
-    // file cannot point the avatar anywhere else.
+    // back inside portraitFolder (the program's Image/Portrait/ unless the
+    // owner sets another before Load), so a user file cannot point the
+    // avatar anywhere else.
     QString iconFile;
     QString portraitFolder;
     // The resource paths of the external-resource tools ("ExternalResource",
     // entries joined with "|;|").
     QStringList externalResource;
+    // The favourites menu's entries ("FavoriteResource", the same joining).
+    QStringList favoriteResource;
     static constexpr const char16_t* kListSeparator = u"|;|";
     // The eraser's dot scale and the ink's fit error handed to the document.
     float dotEraserScale = 1.f;
@@ -111,11 +176,21 @@ public:
         QString textureFolder;
         // The value a bar control of a command shows (37533, 37553, 37636).
         std::function<void(int32_t id, int value)> setCommandValue;
+        // The name of the frame's current input device; its function keys
+        // and pen buttons are read again when it is "UnifiedDevice".
+        std::function<QString()> currentDeviceName;
+        std::function<void()> reloadDeviceSolutions;
+        // The standard frame's favourites menu of every 12282 control, from the user's favourites.
+        std::function<void(const QStringList&)> setFavouritesMenu;
     };
     void ApplySettings(IKpPresentation* presentation, const ApplyOptions& options) const;
 
 private:
     void makePaths();
+    // Reads (loading) or writes the keys of "UsersInfo" in their order;
+    // with `only` just that key.
+    void exchange(const kp::xml::Element& section, bool loading, const char* only);
+    bool saveKey(const char* key) const;
 
     QString m_name;
     QString m_configFolder;

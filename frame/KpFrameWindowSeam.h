@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 
@@ -85,6 +86,11 @@ public:
     virtual QString deviceKindName() const { return {}; }
     virtual bool supportsTwoPens() const { return false; }
     virtual void passPenSwitchToDevice() {}
+    // The current device reads its function keys and pen buttons again (the user's file).
+    virtual void reloadDeviceSolutions() {}
+    // The favourites menu of every favourite-resources control (12282); the
+    // standard frame only.
+    virtual void setFavouritesMenu(const QStringList& favourites) { (void)favourites; }
 
     // The standard frame's user-interface state as an index 0..5 (-1: none).
     virtual int32_t uiStateIndex() const { return -1; }

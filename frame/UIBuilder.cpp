@@ -518,6 +518,8 @@ int CUIBuilder::LoadUsers() {
             }
             auto user = std::make_unique<KpConfigUser>(name, configFolder);
             user->portraitFolder = portraitFolder; // the avatar is read back inside it
+            user->backgroundFolder = backgroundFolder;
+            user->iconFile = portraitFolder + QStringLiteral("Smile.png");
             user->Load();
             m_users.push_back(std::move(user));
         }
@@ -526,6 +528,7 @@ int CUIBuilder::LoadUsers() {
     m_restore = FindUser(QStringLiteral("Restore"));
     if (!m_restore) {
         auto* r = new KpConfigUser(QStringLiteral("Restore"), configFolder);
+        r->insertList = false; // the template of new users is never listed
         if (AddUser(r)) m_restore = r;
         else m_restore = FindUser(QStringLiteral("Restore"));
     }
@@ -543,6 +546,7 @@ int CUIBuilder::LoadUsers() {
     KpConfigUser* def = FindUser(QStringLiteral("Default"));
     if (!def) {
         auto* d = new KpConfigUser(QStringLiteral("Default"), configFolder);
+        d->canChangeConfig = false; // always there: neither configured nor removed
         AddUser(d);
         def = FindUser(QStringLiteral("Default"));
     }
@@ -573,7 +577,8 @@ int CUIBuilder::AddUser(KpConfigUser* user) {
         qCWarning(frameLog) << "user" << user->GetName() << "refused: a user of that name exists";
         return 0;
     }
-    if (user->portraitFolder.isEmpty()) user->portraitFolder = portraitFolder;
+    if (!portraitFolder.isEmpty()) user->portraitFolder = portraitFolder;
+    if (!backgroundFolder.isEmpty()) user->backgroundFolder = backgroundFolder;
     kp::xml::Document doc;
     if (!loadConfigureDocument(&doc)) {
         if (QFile::exists(configurePath) || configurePath.isEmpty()) return 0;
@@ -609,6 +614,7 @@ int CUIBuilder::SwitchUser(KpConfigUser* user) {
         SaveUIState(m_current->interfaceFile(), {});
     }
     m_current = user;
+    qCInfo(frameLog) << "user" << user->GetName() << "is current";
     LoadUIState(user->interfaceFile(), {});
     CKpMainFrame* f = kp::frame::state().mainFrame;
     if (f) {
@@ -617,14 +623,30 @@ int CUIBuilder::SwitchUser(KpConfigUser* user) {
     }
     // The new user's settings reach the open lesson; a user who becomes
     // current starts with the default pens.
-    KpConfigUser::ApplyOptions apply;
-    apply.resetPens = !f || f->userSwitched != 0;
-    apply.switchPens = true;
-    apply.smoothPenWhenLaunch = smoothPenWhenLaunch;
-    apply.textureFolder = textureFolder;
+    KpConfigUser::ApplyOptions apply = applyOptions(!f || f->userSwitched != 0);
     kp::ComPtr<IKpPresentation> lesson = openPresentation();
     user->ApplySettings(lesson.get(), apply);
     return 1;
+}
+
+KpConfigUser::ApplyOptions CUIBuilder::applyOptions(bool resetPens) const {
+    KpConfigUser::ApplyOptions apply;
+    apply.resetPens = resetPens;
+    apply.switchPens = true;
+    apply.smoothPenWhenLaunch = smoothPenWhenLaunch;
+    apply.textureFolder = textureFolder;
+    apply.currentDeviceName = [] {
+        kp::frame::KpFrameWindow* w = kp::frame::state().frameWindow;
+        return w ? w->deviceKindName() : QString();
+    };
+    apply.reloadDeviceSolutions = [] {
+        if (kp::frame::KpFrameWindow* w = kp::frame::state().frameWindow) w->reloadDeviceSolutions();
+    };
+    if (!isYoungPupil())
+        apply.setFavouritesMenu = [](const QStringList& favourites) {
+            if (kp::frame::KpFrameWindow* w = kp::frame::state().frameWindow) w->setFavouritesMenu(favourites);
+        };
+    return apply;
 }
 
 kp::ComPtr<IKpPresentation> CUIBuilder::openPresentation() const {

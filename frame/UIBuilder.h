@@ -142,6 +142,12 @@ protected:
     // The lesson open in the application (the frame's current one when the
     // application names none), null without one.
     kp::ComPtr<IKpPresentation> openPresentation() const;
+public:
+    // How a user's settings reach the open lesson and the frame (the
+    // device's solutions, the favourites menu); resetPens gives the pens
+    // their defaults.
+    kp::frame::KpConfigUser::ApplyOptions applyOptions(bool resetPens) const;
+protected:
     // Loads Configure.xml for changing: false when it is missing or unreadable.
     bool loadConfigureDocument(kp::xml::Document* doc) const;
     void setCommandsVisible(const QSet<int32_t>& ids, bool visible);

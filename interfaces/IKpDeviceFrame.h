@@ -34,6 +34,8 @@ constexpr unsigned kKpRouteTouchEnd = 4;
 
 enum class KpFrameKind : int { Standard = 0, YoungPupil = 1 };
 
+class KpUnifiedDevice;
+
 struct IKpDeviceFrame {
     // Board input suspended by request 36 of WM_APP+1000.
     virtual bool IsBoardInputSuspended() = 0;
@@ -78,6 +80,8 @@ struct IKpDeviceFrame {
     virtual QString ConfigFolder() = 0;
     // The current user's configuration file, empty without a current user.
     virtual QString CurrentUserConfigPath() = 0;
+    // Opens the function-key editor on the device's solutions (one at a time).
+    virtual void ShowFunctionKeyEditor(KpUnifiedDevice* device) = 0;
 
 protected:
     ~IKpDeviceFrame() = default;

@@ -738,7 +738,12 @@ void KpUnifiedDevice::ShowKeyEditor() {
         m_frame->ShowNotice(QStringLiteral("K1 key is not detected"));
         return;
     }
-    qCInfo(lcUnified) << "function-key editor for solution" << sol->id << "requested";
+    m_frame->ShowFunctionKeyEditor(this);
+}
+
+void KpUnifiedDevice::LoadDefaultSolutions() {
+    m_solutions = std::make_unique<KpUniSolutions>(m_frame);
+    m_solutions->Load();
 }
 
 void KpUnifiedDevice::ShowPenButtonSetup() {

@@ -72,6 +72,8 @@ public:
     QPoint eventPoint() const { return m_eventPoint; }
     const QString& penButtonCommand() const { return m_penButtonCommand; }
     KpUniSolutions* solutions() const { return m_solutions.get(); }
+    // The solutions as UnifiedDevice.xml ships them, without the user's own actions.
+    void LoadDefaultSolutions();
     IKpPrimitiveItemRange* pickedRange() const { return m_picked.get(); }
     bool fingerMode() const { return m_fingerMode; }
     bool eraserPress() const { return m_eraserPress; }

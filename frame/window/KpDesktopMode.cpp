@@ -5,6 +5,7 @@
 #include "frame/window/KpMFCMainFrame.h"
 
 #include "frame/KpConfigUser.h"
+#include "frame/users/KpUserDialogs.h"
 #include "frame/KpMainFrame.h"
 #include "frame/KpNotice.h"
 #include "frame/LanguageManager.h"
@@ -161,6 +162,7 @@ void CKpMFCMainFrame::OnSystemSetup() {
     } else {
         if (user->portraitFolder.isEmpty()) user->portraitFolder = builder->portraitFolder;
         CSystemSetupSheet sheet(caption, m_window, user, builder->restoreUser(), !builder->toggleMainToolbarStyle);
+        installUserDialogs(builder);
         sheet.passwordPrompt = builder->passwordPrompt;
         sheet.announceTextInfo = [](int kind, int value) {
             if (CKpMainFrame* object = state().mainFrame) object->Fire_OnTextInfor(kind, value);
@@ -178,10 +180,7 @@ void CKpMFCMainFrame::OnSystemSetup() {
         CKpMainFrame* object = state().mainFrame;
         if (object) object->userSwitched = 0;
         // The confirmed settings reach the open lesson; the pens keep their colours.
-        KpConfigUser::ApplyOptions apply;
-        apply.switchPens = true;
-        apply.smoothPenWhenLaunch = builder->smoothPenWhenLaunch;
-        apply.textureFolder = builder->textureFolder;
+        KpConfigUser::ApplyOptions apply = builder->applyOptions(false);
         user->ApplySettings(currentPresentation(), apply);
         if (object) object->Fire_Execute(executeChangeParameter, object);
     }

@@ -1,4 +1,6 @@
 #include "frame/window/KpFrameWnd.h"
+#include "frame/keys/KpUniFKCmdDlg.h"
+#include "frame/keys/KpUniFunctionKeyEditor.h"
 #include "frame/commands/BuiltinCommands.h"
 #include "frame/window/KpQuitSignals.h"
 #include "frame/window/KpSplash.h"
@@ -536,6 +538,9 @@ void CKpFrameWnd::languageChanged(uint16_t) {
 // ------------------------------------------------------------ board devices
 
 QString CKpFrameWnd::deviceKindName() const { return m_devices ? m_devices->GetName() : QString(); }
+void CKpFrameWnd::reloadDeviceSolutions() {
+    if (m_devices) m_devices->ReloadSolutions();
+}
 
 void CKpFrameWnd::sendDeviceCommand(int32_t code, intptr_t value) {
     if (m_devices) m_devices->SendCommand(code, value);
@@ -597,7 +602,31 @@ bool CKpFrameWnd::OpenExternal(const QString& target) {
     return QDesktopServices::openUrl(url);
 }
 
-bool CKpFrameWnd::ChoosePenButtonAction(const QString&, QString*) { return false; }
+void CKpFrameWnd::ShowFunctionKeyEditor(KpUnifiedDevice* device) {
+    if (!device) return;
+    const QString refusal = KpUniFunctionKeyEditor::refusalFor(*device);
+    if (!refusal.isEmpty()) {
+        qCWarning(frameWindowLog) << "no function-key editor:" << refusal;
+        ShowNotice(refusal);
+        return;
+    }
+    // One editor at a time: an open one goes (saving what it holds) before the new one.
+    if (m_keyEditor && m_keyEditor->isVisible()) m_keyEditor->reject();
+    m_keyEditor = std::make_unique<KpUniFunctionKeyEditor>(*device);
+    if (CUIBuilder* b = state().builder) b->EnableMainUI(false);
+    m_keyEditor->show();
+    m_keyEditor->raise();
+    m_keyEditor->activateWindow();
+}
+
+bool CKpFrameWnd::ChoosePenButtonAction(const QString& current, QString* chosen) {
+    // The pen's button takes a tool: the key command dialog in pen mode.
+    KpUniFKCmdDlg dialog(1, current, QStringLiteral("Pen"), m_window);
+    if (runKeyCommandDialog ? !runKeyCommandDialog(dialog) : dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.result().isEmpty()) return false;
+    if (chosen) *chosen = dialog.result();
+    return true;
+}
 
 QString CKpFrameWnd::ConfigFolder() {
     CUIBuilder* builder = state().builder;

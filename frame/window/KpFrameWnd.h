@@ -30,6 +30,7 @@ class QLabel;
 class QMenu;
 class CUIBuilder;
 class CKpDevices;
+namespace kp::frame { class KpUniFKCmdDlg; class KpUniFunctionKeyEditor; }
 namespace kp::xml {
 class Element;
 }
@@ -95,6 +96,7 @@ public:
     void setCommandVisible(int32_t id, bool visible) override;
     void languageChanged(uint16_t languageId) override;
     QString deviceKindName() const override;
+    void reloadDeviceSolutions() override;
     void sendDeviceCommand(int32_t code, intptr_t value) override;
     QString activeSlideType() const override { return {}; }
 
@@ -127,6 +129,11 @@ public:
     void ExecuteShortcutText(const QString& action) override;
     bool OpenExternal(const QString& target) override;
     bool ChoosePenButtonAction(const QString& current, QString* chosen) override;
+    void ShowFunctionKeyEditor(KpUnifiedDevice* device) override;
+    // The function-key editor while one is open (or kept after closing).
+    KpUniFunctionKeyEditor* keyEditor() const { return m_keyEditor.get(); }
+    // Runs the key command dialog (tests answer it; true for OK).
+    std::function<bool(KpUniFKCmdDlg&)> runKeyCommandDialog;
     QString ConfigFolder() override;
     QString CurrentUserConfigPath() override;
     CKpDevices* devices() const { return m_devices.get(); }
@@ -414,6 +421,7 @@ protected:
     // next start while this run has not switched its own state.
     std::optional<std::pair<int32_t, int32_t>> m_launchState;
     std::unique_ptr<CKpDevices> m_devices;
+    std::unique_ptr<KpUniFunctionKeyEditor> m_keyEditor;
     QStringList m_recentFiles;
     QString m_passedPath;
     bool m_deviceCommandBlock = false;

@@ -312,6 +312,7 @@ public:
     void RecalcLayout();
     // Rebuilds the recent-file menu (command 35377).
     void RefreshCommandPopup(int32_t id) override;
+    void setFavouritesMenu(const QStringList& favourites) override;
 
     // --- the interface language and fonts
     // Switches the interface language (the value: a language-menu command id

@@ -1351,3 +1351,27 @@ bool CKpMFCMainFrame::addMenuButton(int32_t popupId, int32_t commandId, const QS
 }
 
 } // namespace kp::frame
+
+namespace kp::frame {
+void CKpMFCMainFrame::setFavouritesMenu(const QStringList& favourites) {
+    // Only a frame whose bars show the favourite-resources control has the menu.
+    QAction* control = m_actions.value(cmd::IDR_RESOURCE_FAVORITE);
+    if (!control || !m_window) return;
+    QMenu* menu = control->menu();
+    // Without favourites a control that has no menu keeps its plain button.
+    if (!menu && favourites.isEmpty()) return;
+    if (!menu) {
+        menu = new QMenu(m_window);
+        menu->setObjectName(QStringLiteral("FavouritesMenu"));
+        control->setMenu(menu);
+    }
+    menu->clear();
+    for (const QString& path : favourites) {
+        if (path.isEmpty()) continue;
+        QAction* entry = menu->addAction(QFileInfo(path).fileName().isEmpty() ? path : QFileInfo(path).fileName());
+        entry->setToolTip(path);
+        QObject::connect(entry, &QAction::triggered, m_window, [this, path] { showResourceLibrary(true, path); });
+    }
+    if (menu->isEmpty()) menu->addAction(QStringLiteral("None"))->setEnabled(false);
+}
+} // namespace kp::frame

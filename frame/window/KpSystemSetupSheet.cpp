@@ -1,8 +1,8 @@
 #include "frame/window/KpSystemSetupSheet.h"
 
 #include "frame/KpConfigUser.h"
+#include "frame/users/KpUserInfoView.h"
 #include "frame/LanguageManager.h"
-#include "frame/devices/FileHelper.h"
 #include "platform/xml/KpXml.h"
 
 #include <QCheckBox>
@@ -440,20 +440,12 @@ void CSystemSetupSheet::changePassword() {
 void CSystemSetupSheet::changeAvatar() {
     if (!m_user || !m_user->CheckPassword(passwordPrompt) || !chooseAvatarFile) return;
     const QString chosen = chooseAvatarFile();
-    if (chosen.isEmpty() || !QFileInfo(chosen).isFile()) return;
-    QString path = QFileInfo(chosen).absoluteFilePath();
-    if (!portraitFolder.isEmpty()) {
-        const QDir folder(portraitFolder);
-        if (QFileInfo(path).absolutePath() != QFileInfo(folder.absolutePath()).absoluteFilePath()) {
-            // A picture from elsewhere is copied in under a name of its own;
-            // an avatar already there is never overwritten.
-            const QString copy = CFileHelper::GetUniqueFileName(folder.filePath(QFileInfo(path).fileName()));
-            if (copy.isEmpty() || !QFile::copy(path, copy)) {
-                qCWarning(frameWindowLog) << "the avatar" << path << "could not be copied to" << portraitFolder;
-                return;
-            }
-            path = copy;
-        }
+    if (chosen.isEmpty()) return;
+    QString why;
+    const QString path = adoptAvatar(chosen, portraitFolder, &why);
+    if (path.isEmpty()) {
+        if (showMessage) showMessage(QStringLiteral("The picture cannot be used: %1.").arg(why));
+        return;
     }
     m_avatarPath = path;
     showAvatar();

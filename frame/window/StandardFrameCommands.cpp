@@ -20,6 +20,8 @@
 #include "frame/window/KpCommandDispatch.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/window/KpToolCommands.h"
+#include "frame/users/KpUserDialogs.h"
+#include "frame/users/KpUserManagerFrame.h"
 
 #include <QAction>
 #include <QCursor>
@@ -361,6 +363,12 @@ void registerStandardCommandHandlers() {
     on(F::TextKeyboard, [](CommandFrame& frame, int32_t) { SelectTextTool(frame); });
     on(F::ElectromagneticPenStyle, &OnElectromagneticPenStyle);
     setFrameCommandHandler(F::Tool, &OnToolCommand);
+    // The user manager: the users with their pictures and the commands on them.
+    setFrameCommandHandler(F::UserManager, [](CKpMFCMainFrame& frame, int32_t id) {
+        installUserDialogs(state().builder);
+        QAction* own = frame.commandAction(id);
+        KpUserManagerFrame::Open(own ? own->icon() : QIcon());
+    });
     on(F::ThumbnailMultiSelect, [](CommandFrame& frame, int32_t) { ToggleThumbnailMultiSelect(frame); });
     registerItemToolbarHandlers();
     for (F pen : {F::BrushPen, F::LaserPen, F::HighlighterPen, F::TexturePen, F::BambooPen, F::ShapeRecognizer,

@@ -67,6 +67,7 @@ public:
     void ExecuteShortcutText(const QString&) override {}
     bool OpenExternal(const QString&) override { return false; }
     bool ChoosePenButtonAction(const QString&, QString*) override { return false; }
+    void ShowFunctionKeyEditor(KpUnifiedDevice*) override {}
     QString ConfigFolder() override { return {}; }
     QString CurrentUserConfigPath() override { return {}; }
 };

@@ -192,6 +192,8 @@ public:
         log << QStringLiteral("Open '%1'").arg(t);
         return true;
     }
+    void ShowFunctionKeyEditor(KpUnifiedDevice*) override { ++keyEditorsOpened; }
+    int keyEditorsOpened = 0;
     bool ChoosePenButtonAction(const QString& current, QString* chosen) override {
         log << QStringLiteral("PenDialog '%1'").arg(current);
         *chosen = penChoice;

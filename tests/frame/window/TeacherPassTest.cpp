@@ -14,6 +14,7 @@
 #include "interfaces/IKpSlides.h"
 #include "platform/ui/KpUiWidgets.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "frame/users/KpUserManagerFrame.h"
 #include "tests/frame/window/ProgramKit.h"
 
 #include <QAbstractButton>
@@ -391,6 +392,8 @@ TEST_F(TeacherPass, EveryEnabledCommandOfTheBarsAndMenusHasAHandler) {
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [] {
         if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        // The user manager is a window of its own: it goes as a teacher closes it.
+        if (kp::frame::KpUserManagerFrame* users = kp::frame::KpUserManagerFrame::current()) users->close();
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             dialog && !qobject_cast<QMessageBox*>(dialog))
             dialog->reject();

@@ -1,0 +1,78 @@
+// The standard frame opens the function-key editor for the board-service
+// client: one editor at a time over a disabled main window, the user's file
+// written when it closes; a solution it cannot show is told on the status bar.
+#include "tests/frame/window/FrameTestFixture.h"
+
+#include "frame/devices/KpUniSolutions.h"
+#include "frame/devices/KpUnifiedDevice.h"
+#include "frame/keys/KpUniFunctionKeyEditor.h"
+#include "platform/win/KpWindowMessages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStatusBar>
+
+using kp::frame::CKpMFCMainFrame;
+using kp::frame::KpUniFunctionKeyEditor;
+
+namespace {
+
+class KeyEditorFrame : public kptest::FrameFixture {
+protected:
+    void writeSolutions(int perRow) {
+        QDir().mkpath(m_builder->configFolder);
+        QFile f(m_builder->configFolder + u"UnifiedDevice.xml"_qs);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("<UnifiedDevice><Solutions><Solution ID=\"3\" CustomizeBtnIndex=\"0,\" CustomizeBtnNumber=\"1\" "
+                               "BtnNumPerRowInEditorDlg=\"%1\"><Button ID=\"0\" CanCustomize=\"1\">"
+                               "<WriteMode Type=\"Keyboard\" Content=\"F5\" Tooltip=\"Show\"/></Button></Solution></Solutions></UnifiedDevice>")
+                    .arg(perRow)
+                    .toUtf8());
+    }
+};
+
+TEST_F(KeyEditorFrame, TheBoardsKeyEditorOpensOverADisabledFrameAndSavesOnClose) {
+    ASSERT_EQ(m_builder->LoadConfiguration(), 0);
+    ASSERT_EQ(m_builder->LoadUsers(), 1);
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    HWND service = kp::win::CreateMessageWindow(u"BestBoardComm"_qs, u"Tev-Quillpost"_qs,
+                                                [](HWND, UINT, WPARAM w, LPARAM) -> LRESULT { return w == 226 ? 3 : 1; });
+    HWND client = kp::win::CreateMessageWindow(u"TevMainFrame"_qs, u"Client"_qs, [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+    {
+        writeSolutions(3);
+        KpUnifiedDevice device(frame, client);
+        ASSERT_TRUE(device.Open());
+        device.setOpened(true);
+        device.ReloadSolutions();
+        device.ShowKeyEditor();
+        KpUniFunctionKeyEditor* editor = frame->keyEditor();
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_FALSE(frame->window()->isEnabled()) << "the main window waits while the editor is open";
+        EXPECT_TRUE(editor->isEnabled());
+        device.ShowKeyEditor(); // a second request: the first editor goes, saving
+        ASSERT_NE(frame->keyEditor(), nullptr);
+        EXPECT_TRUE(frame->keyEditor()->isVisible());
+        EXPECT_FALSE(frame->window()->isEnabled()) << "the new editor keeps the main window waiting";
+        frame->keyEditor()->reject();
+        EXPECT_TRUE(frame->window()->isEnabled());
+        QFile user(m_builder->currentUser()->configFile());
+        ASSERT_TRUE(user.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(user.readAll().contains("<Devices><UnifiedDevice><Solutions><Solution ID=\"3\""));
+
+        // Seven keys a row cannot be shown: told, no editor.
+        writeSolutions(7);
+        device.ReloadSolutions();
+        frame->keyEditor()->hide();
+        device.ShowKeyEditor();
+        EXPECT_FALSE(frame->keyEditor()->isVisible());
+        EXPECT_TRUE(frame->window()->statusBar()->currentMessage().contains(u"7 keys a row"_qs))
+            << frame->window()->statusBar()->currentMessage().toStdString();
+        EXPECT_TRUE(frame->window()->isEnabled());
+    }
+    kp::win::DestroyWindow(client);
+    kp::win::DestroyWindow(service);
+}
+
+} // namespace
