@@ -70,7 +70,14 @@ void OnUpdateSubjectCommand(CommandFrame& frame, CommandUI& cmd) {
 }
 
 void OnUpdateSubjectToolbarCommand(CommandFrame& frame, CommandUI& cmd) {
-    if (frame.hasToolBar(cmd.id())) cmd.SetCheck(frame.isToolBarVisible(cmd.id()));
+    // Greyed while no plug-in put up the bar (and the frame cannot make it
+    // from its resource): the command would show nothing.
+    if (!frame.hasToolBar(cmd.id())) {
+        cmd.Enable(frame.canMakeToolBar(cmd.id()));
+        return;
+    }
+    cmd.Enable(true);
+    cmd.SetCheck(frame.isToolBarVisible(cmd.id()));
 }
 
 void OnUpdateUIStateCommand(CommandFrame& frame, CommandUI& cmd) {

@@ -437,6 +437,17 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
     default:
         break;
     }
+    if (id >= 13051 && id <= 13100) {
+        // A subject's bar (Insert > Math): worth showing while one of its
+        // tools works, i.e. while the subject's plug-in is there.
+        QList<int32_t> tools;
+        if (const ToolBarResource* r = resourceOf(id)) tools = r->commands;
+        if (QToolBar* bar = m_toolbars.value(id))
+            for (QAction* a : bar->actions()) tools << a->data().toInt();
+        for (int32_t tool : std::as_const(tools))
+            if (tool > 0 && (tool < 13051 || tool > 13100) && hasCommandHandler(tool)) return true;
+        return false;
+    }
     const CommandFamily family = commandFamilyOf(id);
     if (family == CommandFamily::None) return false;
     // The subjects' tools and the cloud are done by plug-ins: a command goes to

@@ -32,6 +32,8 @@ struct RecordingUI : CommandUI {
 struct BarFrame : LogFrame {
     QSet<int32_t> toolbars; // the toolbars the frame has (shown or not)
     bool hasToolBar(int32_t id) const override { return toolbars.contains(id); }
+    bool makesBars = false;
+    bool canMakeToolBar(int32_t) const override { return makesBars; }
 };
 
 struct UpdateFixture : CommandFixture {
@@ -110,10 +112,13 @@ TEST_F(UpdateFixture, SubjectButtonsFollowTheirToolbarsInTheDesktopState) {
     EXPECT_TRUE(update(bars, 12230).isEmpty()) << "an id outside the table is its own toolbar id";
     EXPECT_EQ(subjectToolbarOfCommand(12215), 13061);
     EXPECT_EQ(subjectToolbarOfCommand(12216), 13060);
-    // The subject toolbar buttons: checked while their toolbar shows, untouched without one.
-    EXPECT_EQ(update(bars, 13059), QStringList{"check(1)"});
-    EXPECT_EQ(update(bars, 13052, true, true), QStringList{"check(0)"});
-    EXPECT_TRUE(update(bars, 13070).isEmpty());
+    // The subject toolbar buttons: checked while their toolbar shows, greyed without one
+    // (unless the frame makes the bar from its resource when asked).
+    EXPECT_EQ(update(bars, 13059, false), (QStringList{"enable(1)", "check(1)"}));
+    EXPECT_EQ(update(bars, 13052, true, true), (QStringList{"enable(1)", "check(0)"}));
+    EXPECT_EQ(update(bars, 13070), QStringList{"enable(0)"});
+    bars.makesBars = true;
+    EXPECT_EQ(update(bars, 13070, false), QStringList{"enable(1)"});
 }
 
 TEST_F(UpdateFixture, RenderPropertyControlsShowThePensValues) {

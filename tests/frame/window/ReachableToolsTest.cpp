@@ -97,6 +97,37 @@ TEST_F(ReachableTools, TheMathBarIsOnTheInsertMenu) {
     plugins->Uninit(KpVariant(int32_t(0)));
 }
 
+// Without the maths plug-in nothing puts up the Math bar: Insert > Math is
+// greyed, and a click on it (through XTest on the open menu) shows nothing.
+TEST_F(ReachableTools, InsertMathIsGreyedWithoutTheMathsPlugIn) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    QToolBar* bar13052 = frame->toolBar(13052);
+    QAction* math = menuEntry(frame, 12253, 13052);
+    ASSERT_TRUE(math) << "the Math bar is on no menu";
+    EXPECT_FALSE(math->isEnabled()) << "Insert > Math looks usable while no maths tool can work";
+    EXPECT_TRUE(math->toolTip().endsWith(QStringLiteral("Not available in this version"))) << math->toolTip().toStdString();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    kptest::XInput x;
+    ASSERT_TRUE(x.ok());
+    QMenuBar* bar = frame->window()->menuBar();
+    auto* m = bar->findChild<QMenu*>(QStringLiteral("Menu12253"));
+    ASSERT_TRUE(m);
+    frame->window()->activateWindow();
+    x.click(bar->mapToGlobal(bar->actionGeometry(m->menuAction()).center()));
+    ASSERT_TRUE(kptest::waitFor([m] { return m->isVisible(); }, 3000));
+    const QRect entry(m->mapToGlobal(m->actionGeometry(math).topLeft()), m->actionGeometry(math).size());
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    x.screen().copy(m->geometry()).save(QStringLiteral(KP_SCREENSHOT_DIR "/reachable-math-greyed.png"));
+    x.click(entry.center());
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(!bar13052 || !bar13052->isVisible()) << "the greyed entry brought up a bar of tools that do not work";
+    x.key(XK_Escape);
+    EXPECT_TRUE(kptest::waitFor([m] { return !m->isVisible(); }, 3000));
+}
+
 TEST_F(ReachableTools, ShapeRecognitionIsOnTheInsertMenuAndGivesThePensItsTool) {
     CKpMFCMainFrame* frame = makeFrame();
     frame->window()->show();
