@@ -300,3 +300,70 @@ TEST_F(LessonToolsProgram, APictureWithAnActionIsSelectedInTheEditorAndRunsInThe
     EXPECT_EQ(pixelsNear(shot, tapped, kYellow, 40) + pixelsNear(shot, tapped, kWhite, 20), 256) << "the tap left ink";
     m_screen.key(kVkEscape);
 }
+
+namespace {
+// The bounding box of the formula's pixels (dark, its blue included) inside the area.
+QRect inkBox(const QImage& shot, const QRect& area) {
+    QRect box;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (qRed(p) < 110 && qGreen(p) < 110) box = box.united(QRect(x, y, 1, 1));
+        }
+    return box;
+}
+} // namespace
+
+// The maths bar's formula: typed into its editor at once, the formula fills
+// the area dragged for it; a double-click on it opens the editor again,
+// which Escape closes without a change.
+TEST_F(LessonToolsProgram, AFormulaFillsTheAreaDrawnForItAndADoubleClickOpensItsEditor) {
+    constexpr int kFormulaTool = 40121;
+    const QString editor = QStringLiteral("Formula editor");
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run)) << m_screen.log().toStdString();
+    const QRect page = pageOn(screenShot());
+    ASSERT_GT(page.width(), 600) << "no page on the screen";
+
+    m_screen.command(kFormulaTool);
+    const QRect area(page.left() + 150, page.top() + 120, 300, 140);
+    m_screen.drag(area.topLeft(), area.bottomRight());
+    ASSERT_TRUE(turnUntil([&] { return windowTitled(editor).has_value(); }, 10000))
+        << "the formula editor did not open" << m_screen.log().toStdString();
+    ASSERT_TRUE(m_screen.focus(editor));
+    m_screen.type(QStringLiteral("x+1"));
+    pause(300);
+    const QRect dialog = *windowTitled(editor);
+    keepShot(screenShot(), "formula-1-typed");
+    // "Ok" stands left of "Cancel" at the dialog's bottom right.
+    m_screen.click(QPoint(dialog.right() - 137, dialog.bottom() - 24));
+    ASSERT_TRUE(turnUntil([&] { return !windowTitled(editor).has_value(); }, 10000)) << "Ok did not close the editor";
+    // A click on the empty page lets the formula go (no handles in the picture).
+    m_screen.click(QPoint(page.right() - 60, page.bottom() - 60));
+    pause(600);
+    const QImage placed = screenShot();
+    keepShot(placed, "formula-2-placed");
+    const QRect ink = inkBox(placed, area.adjusted(-20, -20, 20, 20));
+    ASSERT_TRUE(ink.isValid()) << "the formula is not on the page";
+    // Its glyphs: nearly half the area's height, the line's own spacing taken off (before: a seventh).
+    EXPECT_GT(ink.height(), area.height() * 45 / 100) << "the formula is " << ink.width() << " x " << ink.height()
+                                                    << " in an area of 300 x 140";
+    EXPECT_LE(ink.width(), area.width() + 24);
+
+    // A double-click on the formula opens its editor; Escape closes it and leaves the formula.
+    m_screen.moveTo(ink.center());
+    for (int i = 0; i < 2; ++i) {
+        m_screen.press(true);
+        m_screen.press(false);
+    }
+    ASSERT_TRUE(turnUntil([&] { return windowTitled(editor).has_value(); }, 10000))
+        << "a double-click on the formula did not open its editor";
+    keepShot(screenShot(), "formula-3-double-click");
+    ASSERT_TRUE(m_screen.focus(editor));
+    m_screen.key(kVkEscape);
+    EXPECT_TRUE(turnUntil([&] { return !windowTitled(editor).has_value(); }, 10000)) << "Escape left the editor open";
+    m_screen.click(QPoint(page.right() - 60, page.bottom() - 60));
+    pause(600);
+    EXPECT_EQ(inkBox(screenShot(), area.adjusted(-20, -20, 20, 20)), ink) << "Escape changed the formula";
+}
