@@ -10,6 +10,7 @@
 #include "frame/KpCommandNames.h"
 #include "frame/KpHelp.h"
 #include "frame/KpMail.h"
+#include "frame/KpNotice.h"
 #include "frame/KpMainFrame.h"
 #include "frame/window/KpFrameBars.h"
 #include "frame/KpRecentFiles.h"
@@ -1099,7 +1100,7 @@ void CKpMFCMainFrame::OnOtherSystemCommand(int32_t id) {
         const QString version = builder && !builder->currentVersion.isEmpty() ? builder->currentVersion : programVersion();
         const AboutTexts texts = aboutTexts(language, version, builder ? builder->currentCopyright : QString(),
                                             builder ? builder->productNo : QString());
-        const QString name = builder && !builder->softwareName.isEmpty() ? builder->softwareName : programName();
+        const QString name = ProductName(builder);
         about.setWindowTitle(name);
         auto* layout = new QVBoxLayout(&about);
         if (builder && !builder->aboutLogo.isEmpty()) {

@@ -146,9 +146,19 @@ TEST_F(UpdateFixture, WithoutALessonItemsAreDisabledAndValuesStayAsTheyAre) {
     frame.current = nullptr;
     const struct { int32_t id; QStringList calls; } cases[] = {
         {36805, {"enable(0)", "check(0)"}}, {36839, {"enable(0)", "check(0)"}}, {36358, {"check(0)"}},
-        {37547, {}}, {37641, {}}, {37642, {}}, {35366, {"enable(1)", "check(0)"}}, {35334, {"check(0)", "enable(1)"}},
+        {37547, {}}, {37641, {}}, {37642, {}}, {35366, {"enable(0)", "check(0)"}}, {35334, {"check(0)", "enable(1)"}},
     };
     for (const auto& c : cases) EXPECT_EQ(update(frame, c.id), c.calls) << c.id;
+}
+
+// What saves, prints, exports, mails or closes the lesson is greyed once
+// File > Close left no page; New and Open stay.
+TEST_F(UpdateFixture, SaveAndPrintAreGreyedWhileNoLessonIsOpen) {
+    const int32_t onTheLesson[] = {35354, 35355, 35358, 35360, 35363, 35366, 35367, 35371, 35369};
+    for (int32_t id : onTheLesson) EXPECT_EQ(update(frame, id, false), (QStringList{"enable(1)", "check(0)"})) << id;
+    doc->slides->slides.clear(); // as File > Close leaves the lesson
+    for (int32_t id : onTheLesson) EXPECT_EQ(update(frame, id), (QStringList{"enable(0)", "check(0)"})) << id;
+    for (int32_t id : {35353, 35356}) EXPECT_EQ(update(frame, id, false), (QStringList{"enable(1)", "check(0)"})) << id;
 }
 
 TEST_F(UpdateFixture, PenToolsLeaveTheirCheckToTheToolPassWhileTheLessonHasATool) {

@@ -270,3 +270,49 @@ TEST_F(ReachableTools, AnObjectTemplateChosenInTheFileDialogLandsOnTheCurrentPag
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(countOf(lesson), 1) << "the kit's picture is not on the current page";
 }
+
+// File > Close (chosen on the menu bar): no lesson is open, so Save, Print
+// and the other commands on the lesson stand greyed and the status bar
+// names no lesson; File > New brings them back.
+TEST_F(ReachableTools, AfterCloseSaveAndPrintAreGreyedUntilALessonIsOpenAgain) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    IKpPresentation* doc = frame->currentPresentation();
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->FileSaveAs(file(QStringLiteral("Kept Lesson.tev"))), S_OK);
+    ASSERT_EQ(doc->FileOpen(file(QStringLiteral("Kept Lesson.tev"))), S_OK);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    auto* name = frame->window()->findChild<QLabel*>(QStringLiteral("DocumentPane"));
+    ASSERT_TRUE(name);
+    ASSERT_EQ(name->text(), QStringLiteral("Kept Lesson"));
+    const int32_t onTheLesson[] = {35354, 35355, 35366, 35367, 35360, 35369};
+    for (int32_t id : onTheLesson) {
+        ASSERT_TRUE(menuEntry(frame, 12045, id)) << id;
+        EXPECT_TRUE(menuEntry(frame, 12045, id)->isEnabled()) << id;
+    }
+    ASSERT_TRUE(choose(frame, 12045, menuEntry(frame, 12045, 35369))); // File > Close
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    for (int32_t id : onTheLesson) EXPECT_FALSE(menuEntry(frame, 12045, id)->isEnabled()) << id << " after Close";
+    EXPECT_TRUE(menuEntry(frame, 12045, 35353)->isEnabled()) << "New";
+    EXPECT_TRUE(menuEntry(frame, 12045, 35356)->isEnabled()) << "Open";
+    EXPECT_NE(name->text(), QStringLiteral("Kept Lesson")) << "the status bar keeps the closed lesson's name";
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        kptest::XInput x;
+        QMenuBar* bar = frame->window()->menuBar();
+        auto* m = bar->findChild<QMenu*>(QStringLiteral("Menu12045"));
+        x.click(bar->mapToGlobal(bar->actionGeometry(m->menuAction()).center()));
+        if (kptest::waitFor([m] { return m->isVisible(); }, 3000)) {
+            QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+            x.screen().copy(m->geometry()).save(QStringLiteral(KP_SCREENSHOT_DIR "/reachable-file-after-close.png"));
+            x.key(XK_Escape);
+            kptest::waitFor([m] { return !m->isVisible(); }, 3000);
+        }
+    }
+    ASSERT_TRUE(choose(frame, 12045, menuEntry(frame, 12045, 35353))); // File > New
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    EXPECT_TRUE(menuEntry(frame, 12045, 35354)->isEnabled()) << "Save after New";
+    EXPECT_TRUE(menuEntry(frame, 12045, 35366)->isEnabled()) << "Print after New";
+}

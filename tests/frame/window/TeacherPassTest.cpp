@@ -89,12 +89,13 @@ public:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             texts << box->text() + (box->informativeText().isEmpty() ? QString() : u'\n' + box->informativeText());
+            titles << box->windowTitle();
             if (QAbstractButton* b = box->button(button)) b->click();
             else box->reject();
         });
         m_timer.start(20);
     }
-    QStringList texts;
+    QStringList texts, titles;
 
 private:
     QTimer m_timer;
@@ -571,6 +572,7 @@ TEST_F(TeacherPass, ThePageCommandsDoWhatTheySay) {
     EXPECT_TRUE(buttons.contains(36929)) << "the pixel eraser";
 }
 
+// The window, the about box and the question boxes carry one product name.
 TEST_F(TeacherPass, TheAboutBoxNamesTheProgramWithoutTheEditionsTexts) {
     m_builder->softwareName.clear();
     m_builder->currentVersion.clear();
@@ -589,9 +591,20 @@ TEST_F(TeacherPass, TheAboutBoxNamesTheProgramWithoutTheEditionsTexts) {
     reader.start(30);
     frame->OnFrameCommand(35303);
     reader.stop();
-    EXPECT_EQ(title, programName());
-    EXPECT_TRUE(lines.join(u'\n').contains(programName())) << lines.join(u'|').toStdString();
+    const QString product = ProductName(m_builder.get());
+    EXPECT_EQ(product, QStringLiteral("Lesson board"));
+    EXPECT_TRUE(frame->window()->windowTitle().endsWith(product)) << frame->window()->windowTitle().toStdString();
+    EXPECT_EQ(title, product);
+    EXPECT_TRUE(lines.join(u'\n').contains(product)) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines.join(u'\n').contains(programVersion())) << lines.join(u'|').toStdString();
+    // A question about page work (File > New after a page was added) has the same name.
+    frame->OnFrameCommand(36304);
+    settle();
+    BoxAnswerer cancel(QMessageBox::Cancel);
+    frame->OnFrameCommand(35353);
+    settle();
+    ASSERT_EQ(cancel.titles.size(), 1) << "File > New did not ask about the page work";
+    EXPECT_EQ(cancel.titles.first(), product);
 }
 
 TEST_F(TeacherPass, StartRecordingShowsThatTheScreenIsBeingRecorded) {
