@@ -99,9 +99,14 @@ protected:
 
 // Tools > Screen Capture, "Region": the frame leaves the screen, the frozen
 // screen says what to do and shows the dragged rectangle; the region then
-// lands on the page as a picture with the next click, one undo step.
+// lands on the page as a picture with the next click, one undo step. The
+// program runs for the second time: the layout file of the first run is
+// read, and the frame it shows is no desktop the capture would leave alone.
 TEST_F(LessonToolsProgram, AScreenCaptureRegionShowsItsBandAndLandsOnThePageAsOnePicture) {
     RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run)) << m_screen.log().toStdString();
+    kp::win::PostMessage(run.frame, 0x0010 /* WM_CLOSE */, 0, 0);
+    ASSERT_EQ(run.waitForExit(20000), 0) << "the first run did not end";
     ASSERT_TRUE(m_screen.start(run)) << m_screen.log().toStdString();
     const QImage started = screenShot();
     keepShot(started, "capture-1-started");
