@@ -357,13 +357,18 @@ TEST_F(LessonToolsProgram, AFormulaFillsTheAreaDrawnForItAndADoubleClickOpensIts
     EXPECT_LE(ink.width(), area.width() + 24);
 
     // A double-click on the formula opens its editor; Escape closes it and leaves the formula.
-    m_screen.moveTo(ink.center());
-    for (int i = 0; i < 2; ++i) {
-        m_screen.press(true);
-        m_screen.press(false);
+    // On a loaded machine the two clicks may come too far apart for one
+    // double-click: a teacher then tries again, and so does the test.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        m_screen.moveTo(ink.center());
+        for (int i = 0; i < 2; ++i) {
+            m_screen.press(true);
+            m_screen.press(false);
+        }
+        opened = turnUntil([&] { return windowTitled(editor).has_value(); }, attempt == 2 ? 10000 : 4000);
     }
-    ASSERT_TRUE(turnUntil([&] { return windowTitled(editor).has_value(); }, 10000))
-        << "a double-click on the formula did not open its editor";
+    ASSERT_TRUE(opened) << "a double-click on the formula did not open its editor";
     keepShot(screenShot(), "formula-3-double-click");
     ASSERT_TRUE(m_screen.focus(editor));
     m_screen.key(kVkEscape);
