@@ -1,5 +1,6 @@
 #include "frame/KpNotice.h"
 
+#include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
 
 #include <QGuiApplication>
@@ -13,9 +14,14 @@ Q_DECLARE_LOGGING_CATEGORY(frameLog)
 
 namespace kp::frame {
 
+QString ProductName(const CUIBuilder* builder) {
+    if (!builder) builder = state().builder;
+    return builder && !builder->softwareName.isEmpty() ? builder->softwareName : QStringLiteral("Lesson board");
+}
+
 int ShowNotice(CUIBuilder* builder, QWidget* owner, const QString& text, const QString& caption, uint32_t type) {
     QMessageBox box(owner);
-    box.setWindowTitle(caption);
+    box.setWindowTitle(caption.isEmpty() ? ProductName(builder) : caption);
     box.setText(text);
     switch (type & 0xF0) {
     case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;

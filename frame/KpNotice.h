@@ -23,7 +23,12 @@ enum : uint32_t {
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
-// Shows a modal message box for the owner; the builder's notice-shown flag
+// The product's name as the teacher sees it on every window: the edition's
+// software name when its configuration gives one, else "Lesson board".
+QString ProductName(const CUIBuilder* builder);
+
+// Shows a modal message box for the owner (titled with the product's name
+// when no caption is given); the builder's notice-shown flag
 // is set while it is open. Answers the button pressed (IDOK, IDCANCEL,
 // IDYES, IDNO; closing the box counts as its cancel or only button).
 int ShowNotice(CUIBuilder* builder, QWidget* owner, const QString& text, const QString& caption, uint32_t type);

@@ -5,6 +5,7 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpGroupItem.h"
 #include "canvas/items/KpItemRangeBasic.h"
+#include "canvas/items/KpPixelEraserText.h"
 #include "canvas/items/KpPrimitiveItems.h"
 #include "canvas/lesson/KpTemplateFiles.h"
 #include "canvas/storage/KpDocumentContainer.h"
@@ -306,55 +307,21 @@ QString CKpItemsTemplates::pixelDeleteText() {
     std::vector<ComPtr<IKpPixelDelete>> erasable;
     for (const ComPtr<IKpPrimitiveItem>& child : childItems())
         if (ComPtr<IKpPixelDelete> p = kp::query<IKpPixelDelete>(child.get())) erasable.push_back(p);
-    kp::xml::Document document;
-    kp::xml::Element root = document.setDocumentElement(document.createElement("Items"));
-    std::set<uint64_t> taken;
-    auto consider = [&](const ComPtr<IUnknown>& eraser) {
-        ComPtr<IKpPrimitiveItem> stroke = kp::query<IKpPrimitiveItem>(eraser.get());
-        const uint64_t id = netIdOfItem(stroke.get());
-        if (!stroke || taken.count(id)) return;
-        for (const ComPtr<IKpPixelDelete>& item : erasable) {
-            VARIANT_BOOL has = VARIANT_FALSE;
-            if (FAILED(item->HasEraser(eraser.get(), &has)) || !has) continue;
-            QString type;
-            stroke->get_Type(&type);
-            ComPtr<IKpStorage> storage = kp::query<IKpStorage>(stroke.get());
-            if (!storage || type.isEmpty()) return;
-            kp::xml::Element e = root.appendChildElement(type);
-            storage->ToXmlElement(document, e, saveBaseInformation);
-            taken.insert(id);
-            return;
-        }
-    };
-    for (const ComPtr<IUnknown>& eraser : lists->applied) consider(eraser);
-    for (const ComPtr<IUnknown>& eraser : lists->known) consider(eraser);
-    return root.xml();
+    std::vector<ComPtr<IUnknown>> erasers = lists->applied;
+    erasers.insert(erasers.end(), lists->known.begin(), lists->known.end());
+    return kp::canvas::PixelEraserText(erasers, erasable, true);
 }
 
 void CKpItemsTemplates::readPixelDeleteText(const QString& text, LoadFileOption options) {
     if (!(options & loadBaseInformation) || !m_presentation || text.isEmpty()) return;
     KpEraserLists* lists = nullptr;
     if (FAILED(m_presentation->GetEraserLists(&lists)) || !lists) return;
-    kp::xml::Result result;
-    const kp::xml::Document document = kp::xml::Document::fromXml(text, &result);
-    if (!result) {
-        qCWarning(lcItemsTemplates).noquote() << "template eraser strokes not read:" << result.message;
-        return;
-    }
     std::set<uint64_t> known;
     for (const ComPtr<IUnknown>& e : lists->applied) known.insert(netIdOfItem(kp::query<IKpPrimitiveItem>(e.get()).get()));
     for (const ComPtr<IUnknown>& e : lists->known) known.insert(netIdOfItem(kp::query<IKpPrimitiveItem>(e.get()).get()));
-    for (kp::xml::Element e = document.documentElement().firstChildElement(); e; e = e.nextSiblingElement()) {
-        ComPtr<IKpPrimitiveItem> stroke;
-        m_presentation->CreateItemToRead(e.tagName(), stroke.put());
-        ComPtr<IKpStorage> storage = kp::query<IKpStorage>(stroke.get());
-        if (!storage || FAILED(storage->FromXmlElement(document, e, options))) continue;
-        const uint64_t id = netIdOfItem(stroke.get());
-        if (!id || known.count(id)) continue;
-        known.insert(id);
-        ComPtr<IUnknown> unknown = kp::query<IUnknown>(stroke.get());
-        lists->applied.push_back(unknown);
-        lists->known.push_back(unknown);
+    for (const ComPtr<IUnknown>& stroke : kp::canvas::ReadPixelEraserText(m_presentation, text, options, known)) {
+        lists->applied.push_back(stroke);
+        lists->known.push_back(stroke);
     }
 }
 

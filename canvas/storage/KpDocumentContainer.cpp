@@ -3,6 +3,9 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlides.h"
+#include "canvas/items/KpPixelEraserText.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSlide.h"
 #include "canvas/storage/KpHelperArchiveFiles.h"
 #include "canvas/storage/KpOpenFolders.h"
 #include "helpers/KpHelperPath.h"
@@ -21,6 +24,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -53,6 +57,73 @@ void forEachElement(const kp::xml::Element& element, F&& f) {
 QString stemOf(const QString& path) {
     const QString name = KpHelperPath::GetFileName(path, true);
     return name.size() > 4 ? name.left(name.size() - 4) : KpHelperPath::GetFileName(path, false);
+}
+
+// Every item of the lesson's slides that the pixel eraser can cut.
+std::vector<kp::ComPtr<IKpPixelDelete>> erasableItems(CKpSlides* slides) {
+    std::vector<kp::ComPtr<IKpPixelDelete>> found;
+    LONG count = 0;
+    if (!slides || FAILED(slides->get_SlideCount(&count))) return found;
+    for (LONG i = 0; i < count; ++i) {
+        kp::ComPtr<IKpSlide> slide;
+        kp::ComPtr<IKpPrimitiveItems> items;
+        if (FAILED(slides->get_Slide(i, slide.put())) || !slide || FAILED(slide->get_PrimitiveItems(items.put())) || !items)
+            continue;
+        ULONG n = 0;
+        items->get_Count(&n);
+        for (ULONG k = 0; k < n; ++k) {
+            kp::ComPtr<IKpPrimitiveItem> item;
+            if (SUCCEEDED(items->Item(KpVariant(int32_t(k)), item.put())))
+                if (kp::ComPtr<IKpPixelDelete> erasable = kp::query<IKpPixelDelete>(item.get())) found.push_back(erasable);
+        }
+    }
+    return found;
+}
+
+// The pixel-eraser strokes beside the slides: those an item still holds in
+// "PixelDeleteItems", the others in "HaveDeletePixelDeleteItems" (removed
+// when empty), so that an erased part stays erased in the reopened lesson.
+void writePixelErasers(CKpPresentation& p, CKpSlides* slides, kp::xml::Element& dataManager) {
+    KpEraserLists* lists = nullptr;
+    if (FAILED(p.GetEraserLists(&lists)) || !lists || lists->known.empty()) return;
+    const std::vector<kp::ComPtr<IKpPixelDelete>> items = erasableItems(slides);
+    const auto write = [&](const char* name, bool held) {
+        const QString text = kp::canvas::PixelEraserText(lists->known, items, held);
+        if (text.contains(QLatin1String("<Items/>")) || text.contains(QLatin1String("<Items></Items>")) || text.isEmpty())
+            dataManager.removeAttribute(QString::fromLatin1(name));
+        else
+            dataManager.setAttribute(QString::fromLatin1(name), text);
+    };
+    write("PixelDeleteItems", true);
+    write("HaveDeletePixelDeleteItems", false);
+}
+
+// Reads them back before the slides (held strokes into both eraser lists,
+// the others into the known list only).
+void readPixelErasers(CKpPresentation& p, const kp::xml::Element& dataManager, int32_t options) {
+    KpEraserLists* lists = nullptr;
+    if (!(options & loadBaseInformation) || FAILED(p.GetEraserLists(&lists)) || !lists) return;
+    std::set<uint64_t> known;
+    for (const kp::ComPtr<IUnknown>& stroke : kp::canvas::ReadPixelEraserText(
+             &p, dataManager.attributeOr(QStringLiteral("PixelDeleteItems"), QString()), LoadFileOption(options), known)) {
+        lists->applied.push_back(stroke);
+        lists->known.push_back(stroke);
+    }
+    for (const kp::ComPtr<IUnknown>& stroke : kp::canvas::ReadPixelEraserText(
+             &p, dataManager.attributeOr(QStringLiteral("HaveDeletePixelDeleteItems"), QString()), LoadFileOption(options), known))
+        lists->known.push_back(stroke);
+}
+
+// The read items find their eraser strokes and cut their erased parts again.
+void bindPixelErasers(CKpPresentation& p, CKpSlides* slides) {
+    KpEraserLists* lists = nullptr;
+    if (FAILED(p.GetEraserLists(&lists)) || !lists || lists->known.empty()) return;
+    for (const kp::ComPtr<IKpPixelDelete>& item : erasableItems(slides)) {
+        VARIANT_BOOL erasable = VARIANT_FALSE;
+        if (FAILED(item->IsPixelDeletable(&erasable)) || !erasable) continue;
+        for (const kp::ComPtr<IUnknown>& eraser : lists->known) item->BindEraser(eraser.get());
+        item->RebuildClipRegion();
+    }
 }
 
 bool buildOption(CKpPresentation& p, const char* name) {
@@ -360,6 +431,7 @@ bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, boo
     kp::xml::Document document;
     kp::xml::Element dataManager = startDocument(document);
     if (dataManager.isNull()) return failWith(error, QStringLiteral("no XML document"));
+    writePixelErasers(p, slides, dataManager);
     // The attachments: the slides' files, then the attached-file tags' files.
     QStringList inside, outside;
     slides->ForEachSlideCollectFiles(KpHelperPath::GetFolder(target), options, inside, outside);
@@ -575,8 +647,10 @@ bool OpenDocument(CKpPresentation& p, const QString& path, int32_t options, QStr
     const int currentVersion = slides->documentVersion();
     slides->SetDocumentVersion(version);
     // The slides are read straight into items; their elements go as they are read.
+    readPixelErasers(p, dataManager, options);
     const HRESULT read = slides->LoadFromXml(document, dataManager, options, true);
     slides->SetDocumentVersion(currentVersion);
+    bindPixelErasers(p, slides);
     if (FAILED(read)) qCWarning(lcContainer).noquote() << path << ": the slides were not read whole";
     // The slides hold what they read: the parsed document goes before the
     // commands are read, and the presentation keeps the document's header.

@@ -20,6 +20,7 @@
 #include <QLoggingCategory>
 #include <QPixmap>
 #include <QRandomGenerator>
+#include <QTimer>
 #include <atomic>
 #include <map>
 
@@ -30,6 +31,7 @@ namespace kp::canvas {
 namespace {
 
 std::atomic<int> g_hoverKind{0};
+constexpr ULONG kSelectionTool = 6;
 
 CKpModules* modulesOf(CKpPresentation* presentation) {
     return presentation ? dynamic_cast<CKpModules*>(presentation->modules()) : nullptr;
@@ -133,6 +135,41 @@ bool SelectByRightClick(CKpPresentation* presentation, QPointF point) {
         presentation->Fire(kp::presentation_events::ShowSelectionOperarator,
                            {KpVariant(static_cast<IUnknown*>(static_cast<IKpSelection*>(selection)))});
     return true;
+}
+
+bool EditByDoubleClick(CKpPresentation* presentation, QPointF point) {
+    CKpModules* modules = modulesOf(presentation);
+    ULONG module = 0, branch = 0;
+    if (!modules || modules->runsClickActions() || FAILED(modules->GetPenModuleID(-1, &module, &branch)) ||
+        module != kSelectionTool)
+        return false;
+    CKpSlide* slide = activeSlideOf(presentation);
+    CKpSelection* selection = selectionOf(modules, -1);
+    if (!slide || !slide->itemList() || !selection) return false;
+    ULONG items = 0;
+    slide->itemList()->get_Count(&items);
+    for (ULONG i = items; i-- > 0;) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        if (FAILED(slide->itemList()->Item(KpVariant(int32_t(i)), item.put())) || !item) continue;
+        auto pick = kp::query<IKpPickOperation>(item.get());
+        VARIANT_BOOL hit = VARIANT_FALSE;
+        if (!pick || FAILED(pick->HitTest(float(point.x()), float(point.y()), &hit)) || hit != VARIANT_TRUE) continue;
+        // The topmost item decides: one without an editor of its own keeps the click.
+        ULONG editor = 0, editBranch = 0;
+        KpVariant parameter;
+        if (FAILED(item->GetEditModuleInfo(&editor, &editBranch, &parameter)) || editor == 0 || editor == kSelectionTool)
+            return false;
+        if (!RemoveFromOtherSelections(modules, item.get())) return false;
+        selection->ClearItems();
+        selection->AddPrimitiveItem(VARIANT_TRUE, item.get(), 1);
+        // The editor may be a dialog of its own: it opens after the click.
+        kp::ComPtr<CKpPresentation> lesson(presentation);
+        QTimer::singleShot(0, [lesson, item] {
+            if (IKpModules* list = lesson->modules()) list->ModuleEditPrimitiveItem(item.get());
+        });
+        return true;
+    }
+    return false;
 }
 
 QRectF MoveSelection(CKpPresentation* presentation, float dx, float dy) {

@@ -41,6 +41,12 @@ bool RemoveFromOtherSelections(CKpModules* modules, IKpPrimitiveItem* item);
 // the selection tool was current and the selection operations were offered.
 bool SelectByRightClick(CKpPresentation* presentation, QPointF point);
 
+// Double click with the selection tool while the lesson is edited: the
+// topmost item under the point that has an editor of its own (a formula, a
+// text box) becomes the only selected item and its editor opens once the
+// click's events are through. True when an editor was asked for.
+bool EditByDoubleClick(CKpPresentation* presentation, QPointF point);
+
 // The editing keys of the canvas; S_FALSE for keys it does not take. The
 // window rectangle gives the paste point (around its centre).
 HRESULT EditingKey(CKpPresentation* presentation, const QKeyEvent& key, const QRectF& window);

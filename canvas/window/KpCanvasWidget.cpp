@@ -365,6 +365,16 @@ void CKpCanvasWidget::mousePressEvent(QMouseEvent* event) {
     pointerDown(event->position());
 }
 
+void CKpCanvasWidget::mouseDoubleClickEvent(QMouseEvent* event) {
+    // A double click on an item with an editor opens it; any other is a press.
+    if (event->button() == Qt::LeftButton && !m_touchDrives && !m_pressed &&
+        kp::canvas::EditByDoubleClick(m_presentation.get(), toPage(event->position()))) {
+        update();
+        return;
+    }
+    mousePressEvent(event);
+}
+
 void CKpCanvasWidget::mouseMoveEvent(QMouseEvent* event) {
     if (m_touchDrives) return;
     pointerMove(event->position());

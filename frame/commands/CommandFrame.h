@@ -112,6 +112,8 @@ public:
     virtual void sendDeviceCommand(int32_t code, intptr_t value) { (void)code; (void)value; }
     virtual bool isToolBarVisible(int32_t toolbarId) const { (void)toolbarId; return false; }
     virtual bool hasToolBar(int32_t toolbarId) const { (void)toolbarId; return false; }
+    // Whether a missing bar is made from its resource when asked for (the floating-bar edition).
+    virtual bool canMakeToolBar(int32_t toolbarId) const { (void)toolbarId; return false; }
     virtual void showToolBar(int32_t toolbarId, bool show) { (void)toolbarId; (void)show; }
     virtual void enableToolBar(int32_t toolbarId, bool enable) { (void)toolbarId; (void)enable; }
     virtual void placeVotingToolBar() {}

@@ -70,7 +70,14 @@ void OnUpdateSubjectCommand(CommandFrame& frame, CommandUI& cmd) {
 }
 
 void OnUpdateSubjectToolbarCommand(CommandFrame& frame, CommandUI& cmd) {
-    if (frame.hasToolBar(cmd.id())) cmd.SetCheck(frame.isToolBarVisible(cmd.id()));
+    // Greyed while no plug-in put up the bar (and the frame cannot make it
+    // from its resource): the command would show nothing.
+    if (!frame.hasToolBar(cmd.id())) {
+        cmd.Enable(frame.canMakeToolBar(cmd.id()));
+        return;
+    }
+    cmd.Enable(true);
+    cmd.SetCheck(frame.isToolBarVisible(cmd.id()));
 }
 
 void OnUpdateUIStateCommand(CommandFrame& frame, CommandUI& cmd) {
@@ -142,6 +149,25 @@ std::optional<bool> lessonAllows(CommandFrame& frame, int32_t id) {
     return std::nullopt;
 }
 
+// The commands that save, print, export, mail or close the lesson's pages.
+bool worksOnTheLesson(int32_t id) {
+    static const QSet<int32_t> ids = {35354, 35355, 35375, 35358, 35359, 35360, 35361, 35373, 35376,
+                                      35363, 35364, 35365, 35366, 35367, 35371, 35369};
+    return ids.contains(id);
+}
+
+// False while no lesson is open (no presentation, or one File > Close left
+// without pages); nothing when the lesson cannot tell.
+std::optional<bool> lessonOpen(CommandFrame& frame) {
+    IKpPresentation* lesson = frame.currentPresentation();
+    if (!lesson) return false;
+    kp::ComPtr<IKpSlides> slides;
+    if (FAILED(lesson->get_Slides(slides.put())) || !slides) return std::nullopt;
+    LONG count = 0;
+    if (FAILED(slides->get_SlideCount(&count))) return std::nullopt;
+    return count > 0;
+}
+
 } // namespace
 
 bool isPenToolCommand(int32_t id) {
@@ -192,6 +218,7 @@ void OnUpdateCommandRange(CommandFrame& frame, CommandUI& cmd) {
     if (id >= 35602 && id <= 35613) return; // the recent files keep their own state
     if (id == kUndo || id == kRedo || id == kPreviousSlide || id == kNextSlide)
         return applyStoredState(frame.uiManager(), cmd, true, lessonAllows(frame, id));
+    if (worksOnTheLesson(id)) return applyStoredState(frame.uiManager(), cmd, true, lessonOpen(frame));
     applyStoredState(frame.uiManager(), cmd, !(isPenToolCommand(id) && hasActivePenTool(frame)));
 }
 

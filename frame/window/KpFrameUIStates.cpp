@@ -127,6 +127,8 @@ void FrameUIStates::switchTo(int32_t state) {
 void FrameUIStates::adopt(int32_t state, int32_t previous) {
     m_state = state;
     m_previous = previous;
+    // Taken while the window is on the screen: it must not claim the desktop.
+    if (m_window && m_window->isVisible() && !m_window->isMinimized()) windowShown();
 }
 
 int32_t FrameUIStates::stateAfterFullScreen() const {
@@ -139,7 +141,30 @@ QByteArray FrameUIStates::layoutGeometry() const {
     return m_window ? m_window->saveGeometry() : QByteArray();
 }
 
+void FrameUIStates::windowShown() {
+    // The desktop state a layout file gave, without its mode (the window
+    // was never put out of the way): the window being shown is the state
+    // the desktop returns to, so the frame does not answer "desktop" while
+    // it is on the screen. A return to full screen takes the screen after
+    // the show.
+    if (m_state != ID_UISTATE_DESKTOP || m_guard || m_switching) return;
+    const bool fullScreen = m_previous == ID_UISTATE_FULLSCREEN;
+    const int32_t back = m_previous == ID_UISTATE_FRAME ? ID_UISTATE_FRAME : ID_UISTATE_WINDOW;
+    m_state = m_previous = back;
+    QPointer<QMainWindow> window = m_window;
+    UIStateHost* host = &m_host;
+    QTimer::singleShot(0, window, [this, window, host, fullScreen] {
+        if (!window) return;
+        if (fullScreen && m_state == ID_UISTATE_WINDOW && !m_guard) switchTo(ID_UISTATE_FULLSCREEN);
+        else host->stateChanged();
+    });
+}
+
 bool FrameUIStates::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Show && watched == m_window) {
+        windowShown();
+        return false;
+    }
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier)) return false;

@@ -95,7 +95,9 @@ public:
     // new mode's guard takes it; the previous state is the one left.
     void switchTo(int32_t state);
     // Takes the states a layout file or the launch configuration names
-    // without moving the window (the frame applies them as it starts).
+    // without moving the window (the frame applies them as it starts). A
+    // desktop state taken so gives way to the state it returns to once the
+    // window is shown.
     void adopt(int32_t state, int32_t previous);
     // The command that leaves full screen: the state before it, the window
     // when that was full screen too (or no state at all).
@@ -110,6 +112,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void windowShown();
+
     QPointer<QMainWindow> m_window;
     UIStateHost& m_host;
     int32_t m_state = ID_UISTATE_WINDOW;

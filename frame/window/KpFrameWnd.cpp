@@ -15,6 +15,7 @@
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpRenderProperty.h"
+#include "frame/KpNotice.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
 #include "platform/win/KpKnownFolders.h"
@@ -176,10 +177,7 @@ CKpFrameWnd::~CKpFrameWnd() {
 
 namespace {
 // The frame's own title: the edition's software name, when its configuration gives one.
-QString frameBaseTitle() {
-    const CUIBuilder* named = state().builder;
-    return named && !named->softwareName.isEmpty() ? named->softwareName : QStringLiteral("Lesson board");
-}
+QString frameBaseTitle() { return ProductName(state().builder); }
 } // namespace
 
 bool CKpFrameWnd::create() {

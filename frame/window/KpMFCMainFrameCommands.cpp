@@ -10,6 +10,7 @@
 #include "frame/KpCommandNames.h"
 #include "frame/KpHelp.h"
 #include "frame/KpMail.h"
+#include "frame/KpNotice.h"
 #include "frame/KpMainFrame.h"
 #include "frame/window/KpFrameBars.h"
 #include "frame/KpRecentFiles.h"
@@ -436,6 +437,17 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
         return commandFrameOf(*this).currentUserBackground().has_value();
     default:
         break;
+    }
+    if (id >= 13051 && id <= 13100) {
+        // A subject's bar (Insert > Math): worth showing while one of its
+        // tools works, i.e. while the subject's plug-in is there.
+        QList<int32_t> tools;
+        if (const ToolBarResource* r = resourceOf(id)) tools = r->commands;
+        if (QToolBar* bar = m_toolbars.value(id))
+            for (QAction* a : bar->actions()) tools << a->data().toInt();
+        for (int32_t tool : std::as_const(tools))
+            if (tool > 0 && (tool < 13051 || tool > 13100) && hasCommandHandler(tool)) return true;
+        return false;
     }
     const CommandFamily family = commandFamilyOf(id);
     if (family == CommandFamily::None) return false;
@@ -1088,7 +1100,7 @@ void CKpMFCMainFrame::OnOtherSystemCommand(int32_t id) {
         const QString version = builder && !builder->currentVersion.isEmpty() ? builder->currentVersion : programVersion();
         const AboutTexts texts = aboutTexts(language, version, builder ? builder->currentCopyright : QString(),
                                             builder ? builder->productNo : QString());
-        const QString name = builder && !builder->softwareName.isEmpty() ? builder->softwareName : programName();
+        const QString name = ProductName(builder);
         about.setWindowTitle(name);
         auto* layout = new QVBoxLayout(&about);
         if (builder && !builder->aboutLogo.isEmpty()) {

@@ -18,6 +18,7 @@
 #include "frame/commands/SlideCommands.h"
 #include "frame/commands/SmallCommands.h"
 #include "frame/window/KpCommandDispatch.h"
+#include "frame/window/KpFrameBars.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/window/KpToolCommands.h"
 #include "frame/users/KpUserDialogs.h"
@@ -86,6 +87,10 @@ bool StandardFrameCommands::isToolBarVisible(int32_t id) const {
     return bar && bar->isVisible();
 }
 bool StandardFrameCommands::hasToolBar(int32_t id) const { return m_frame.toolBar(id) != nullptr; }
+bool StandardFrameCommands::canMakeToolBar(int32_t id) const {
+    const CUIBuilder* builder = state().builder;
+    return builder && builder->orvaneMode && resourceOf(id);
+}
 FrameCommandHost& StandardFrameCommands::pluginHost() { return m_frame; }
 void StandardFrameCommands::showToolBar(int32_t id, bool show) { m_frame.setToolBarVisible(id, show); }
 bool StandardFrameCommands::trackPopupAtCursor(int32_t id) {

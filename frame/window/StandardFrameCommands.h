@@ -52,6 +52,7 @@ public:
     void sendDeviceCommand(int32_t code, intptr_t value) override;
     bool isToolBarVisible(int32_t toolbarId) const override;
     bool hasToolBar(int32_t toolbarId) const override;
+    bool canMakeToolBar(int32_t toolbarId) const override;
     FrameCommandHost& pluginHost() override;
     void showToolBar(int32_t toolbarId, bool show) override;
     bool trackPopupAtCursor(int32_t controlId) override;

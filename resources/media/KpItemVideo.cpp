@@ -1003,8 +1003,20 @@ HRESULT CKpItemVideo::CreateEnd(float x, float y, uint64_t, float, LONG) {
     const QRectF before = boxRect();
     const QPoint end{int(x), int(y)};
     const int left = std::min(m_dragStart.x(), end.x()), top = std::min(m_dragStart.y(), end.y());
-    const int w = std::max(std::abs(end.x() - m_dragStart.x()), 160);
-    const int h = std::max(std::abs(end.y() - m_dragStart.y()), 80);
+    const int dragW = std::abs(end.x() - m_dragStart.x()), dragH = std::abs(end.y() - m_dragStart.y());
+    int w = std::max(dragW, 160);
+    int h = std::max(dragH, 80);
+    // A video keeps its proportions: a tap (or a drag too small for the
+    // smallest box) gives its own size, up to 640 x 480; a drag the largest
+    // box of its shape in the dragged rectangle.
+    if (m_mediaType == KpMediaType_Video && openGraph() && m_videoSize.isValid()) {
+        const QSizeF own(m_videoSize);
+        QSizeF fitted;
+        if (dragW < 160 && dragH < 80) fitted = own.width() > 640 || own.height() > 480 ? own.scaled(640, 480, Qt::KeepAspectRatio) : own;
+        else fitted = own.scaled(std::max(dragW, 160), std::max(dragH, 1), Qt::KeepAspectRatio);
+        w = std::max(1, qRound(fitted.width()));
+        h = std::max(1, qRound(fitted.height()));
+    }
     setBox(QRectF(left, top, w, h));
     m_creating = false;
     HRESULT hr = S_OK;

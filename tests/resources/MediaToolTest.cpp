@@ -126,7 +126,7 @@ TEST(MediaTool, ADroppedClipBecomesASelectedPlayingVideoThatUndoRemoves) {
     QString type;
     item->get_Type(&type);
     EXPECT_EQ(type, QStringLiteral("KpMediaVideo"));
-    EXPECT_EQ(boxOf(item.get()), QRectF(120, 90, 160, 80));
+    EXPECT_EQ(boxOf(item.get()), QRectF(120, 90, 320, 240)) << "a dropped clip keeps its own size";
     kp::ComPtr<IKpItemVideo> video = kp::query<IKpItemVideo>(item.get());
     ASSERT_TRUE(video);
     QString file;
@@ -137,7 +137,7 @@ TEST(MediaTool, ADroppedClipBecomesASelectedPlayingVideoThatUndoRemoves) {
     for (QWidget* w : f.canvas->findChildren<QWidget*>())
         if (w->objectName() == QLatin1String("CKpWindow")) host = w;
     ASSERT_TRUE(host);
-    EXPECT_EQ(host->geometry(), QRect(120, 90, 160, 80));
+    EXPECT_EQ(host->geometry(), QRect(120, 90, 320, 240));
     const QImage first = host->grab().toImage();
     EXPECT_TRUE(until([&] { return host->grab().toImage() != first; }));
     EXPECT_TRUE(hasDetail(host->grab().toImage()));
@@ -253,7 +253,7 @@ TEST_F(MediaToolModule, AFileThatDoesNotDecodeDropsItsItemAndShowsItsMessageWith
     ASSERT_EQ(itemCount(), 1u);
     kp::ComPtr<IKpPrimitiveItem> made;
     doc.slides()->activeSlide()->itemList()->Item(KpVariant(int32_t(0)), made.put());
-    EXPECT_EQ(boxOf(made.get()), QRectF(300, 200, 200, 200));
+    EXPECT_EQ(boxOf(made.get()), QRectF(300, 200, 200, 150)) << "the 4:3 clip in the dragged 200 x 200";
     // The item lives in the frame's data folder.
     EXPECT_EQ(static_cast<CKpItemVideo*>(kp::query<IKpItemVideo>(made.get()).get())->DataFolder(), frame->dataFolder);
     // Drag, release and revert without a press fail; an unknown branch makes nothing.

@@ -7,6 +7,7 @@
 #include "platform/win/KpScreenInfo.h"
 #include "platform/win/KpWindowMessages.h"
 #include "plugins/tools/shell/KpGizmarkManager.h"
+#include "plugins/tools/shell/KpToolWindows.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -117,6 +118,8 @@ HRESULT CKpToolsNote::CreateTool(LONG parentWindow, LONG nShow, LONG**) {
     QWidget* owner = findWindowWidget(parentWindow);
     auto* note = new KpNoteWindow(owner ? owner->window() : QApplication::activeWindow(), [this] { CloseNote(); });
     m_window = note;
+    // Escape and a close button at its corner close the note as they close every tool.
+    new ToolWindowCloser(note, [note] { note->close(); });
     // Centred on the range, its origin included (so a range away from (0, 0) keeps the note on it).
     const QRect range = m_resetRange.translated(m_origin);
     note->setGeometry(range.x() + (range.width() - w) / 2, range.y() + (range.height() - h) / 2, w, h);

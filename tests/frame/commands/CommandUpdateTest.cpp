@@ -32,6 +32,8 @@ struct RecordingUI : CommandUI {
 struct BarFrame : LogFrame {
     QSet<int32_t> toolbars; // the toolbars the frame has (shown or not)
     bool hasToolBar(int32_t id) const override { return toolbars.contains(id); }
+    bool makesBars = false;
+    bool canMakeToolBar(int32_t) const override { return makesBars; }
 };
 
 struct UpdateFixture : CommandFixture {
@@ -110,10 +112,13 @@ TEST_F(UpdateFixture, SubjectButtonsFollowTheirToolbarsInTheDesktopState) {
     EXPECT_TRUE(update(bars, 12230).isEmpty()) << "an id outside the table is its own toolbar id";
     EXPECT_EQ(subjectToolbarOfCommand(12215), 13061);
     EXPECT_EQ(subjectToolbarOfCommand(12216), 13060);
-    // The subject toolbar buttons: checked while their toolbar shows, untouched without one.
-    EXPECT_EQ(update(bars, 13059), QStringList{"check(1)"});
-    EXPECT_EQ(update(bars, 13052, true, true), QStringList{"check(0)"});
-    EXPECT_TRUE(update(bars, 13070).isEmpty());
+    // The subject toolbar buttons: checked while their toolbar shows, greyed without one
+    // (unless the frame makes the bar from its resource when asked).
+    EXPECT_EQ(update(bars, 13059, false), (QStringList{"enable(1)", "check(1)"}));
+    EXPECT_EQ(update(bars, 13052, true, true), (QStringList{"enable(1)", "check(0)"}));
+    EXPECT_EQ(update(bars, 13070), QStringList{"enable(0)"});
+    bars.makesBars = true;
+    EXPECT_EQ(update(bars, 13070, false), QStringList{"enable(1)"});
 }
 
 TEST_F(UpdateFixture, RenderPropertyControlsShowThePensValues) {
@@ -141,9 +146,19 @@ TEST_F(UpdateFixture, WithoutALessonItemsAreDisabledAndValuesStayAsTheyAre) {
     frame.current = nullptr;
     const struct { int32_t id; QStringList calls; } cases[] = {
         {36805, {"enable(0)", "check(0)"}}, {36839, {"enable(0)", "check(0)"}}, {36358, {"check(0)"}},
-        {37547, {}}, {37641, {}}, {37642, {}}, {35366, {"enable(1)", "check(0)"}}, {35334, {"check(0)", "enable(1)"}},
+        {37547, {}}, {37641, {}}, {37642, {}}, {35366, {"enable(0)", "check(0)"}}, {35334, {"check(0)", "enable(1)"}},
     };
     for (const auto& c : cases) EXPECT_EQ(update(frame, c.id), c.calls) << c.id;
+}
+
+// What saves, prints, exports, mails or closes the lesson is greyed once
+// File > Close left no page; New and Open stay.
+TEST_F(UpdateFixture, SaveAndPrintAreGreyedWhileNoLessonIsOpen) {
+    const int32_t onTheLesson[] = {35354, 35355, 35358, 35360, 35363, 35366, 35367, 35371, 35369};
+    for (int32_t id : onTheLesson) EXPECT_EQ(update(frame, id, false), (QStringList{"enable(1)", "check(0)"})) << id;
+    doc->slides->slides.clear(); // as File > Close leaves the lesson
+    for (int32_t id : onTheLesson) EXPECT_EQ(update(frame, id), (QStringList{"enable(0)", "check(0)"})) << id;
+    for (int32_t id : {35353, 35356}) EXPECT_EQ(update(frame, id, false), (QStringList{"enable(1)", "check(0)"})) << id;
 }
 
 TEST_F(UpdateFixture, PenToolsLeaveTheirCheckToTheToolPassWhileTheLessonHasATool) {

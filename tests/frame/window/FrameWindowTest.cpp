@@ -259,7 +259,7 @@ TEST(StandardFrame, UIStateFileRoundTripKeepsBarsPanesAndOptions) {
 
 TEST(StandardFrame, BadUIStateFilesLeaveDefaults) {
     kptest::TempRoot root;
-    struct Case { const char* name; QByteArray text; bool loads; int32_t state; int32_t previous; };
+    struct Case { const char* name; QByteArray text; bool loads; int32_t state; int32_t previous; bool shown = true; };
     const Case cases[] = {
         {"another root", "<Configuration><NormalLayout><Options UIState=\"35337\"/></NormalLayout></Configuration>",
          false, ID_UISTATE_WINDOW, ID_UISTATE_WINDOW},
@@ -269,16 +269,40 @@ TEST(StandardFrame, BadUIStateFilesLeaveDefaults) {
         {"negative and bad numbers", "<Settings><NormalLayout><Options UIState=\"-5\" UIStateReturn=\"x\"/>"
                                      "<CommandBars Geometry=\"@@@\"><Bar Name=\"LeftBar\" Area=\"-3\" Visible=\"1\"/>"
                                      "</CommandBars></NormalLayout></Settings>", true, ID_UISTATE_WINDOW, ID_UISTATE_WINDOW},
-        {"valid states", "<Settings><NormalLayout><Options UIState=\"35334\" UIStateReturn=\"35337\"/>"
-                         "</NormalLayout></Settings>", true, ID_UISTATE_DESKTOP, ID_UISTATE_FULLSCREEN},
+        // A frame not shown yet takes the stored states as they are.
+        {"valid states, frame not shown yet", "<Settings><NormalLayout><Options UIState=\"35334\" UIStateReturn=\"35337\"/>"
+                         "</NormalLayout></Settings>", true, ID_UISTATE_DESKTOP, ID_UISTATE_FULLSCREEN, false},
+        // A shown frame is not put out of the way by a file: the desktop
+        // gives way to the state it returns to (full screen, entered).
+        {"valid states, frame shown", "<Settings><NormalLayout><Options UIState=\"35334\" UIStateReturn=\"35337\"/>"
+                         "</NormalLayout></Settings>", true, ID_UISTATE_FULLSCREEN, ID_UISTATE_WINDOW},
+        {"a desktop returning to the window, frame shown", "<Settings><NormalLayout><Options UIState=\"35334\" "
+                         "UIStateReturn=\"35335\"/></NormalLayout></Settings>", true, ID_UISTATE_WINDOW, ID_UISTATE_WINDOW},
     };
     for (const Case& c : cases) {
         auto frame = makeFrame();
+        if (!c.shown) frame->window()->hide();
         const QString file = writeText(root.file(QString::fromLatin1(c.name) + ".xml"), c.text);
         EXPECT_EQ(frame->loadUIState(file, QString()), c.loads) << c.name;
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(frame->window()->isVisible(), c.shown) << c.name;
         EXPECT_EQ(frame->uiStateCommand(), c.state) << c.name;
         EXPECT_EQ(frame->previousUIState(), c.previous) << c.name;
         EXPECT_EQ(frame->window()->toolBarArea(frame->toolBar(13047)), Qt::LeftToolBarArea) << c.name;
+    }
+    {
+        // Shown after the load, as the program shows its frame once started:
+        // the window on the screen is the state the desktop returns to.
+        auto later = makeFrame();
+        later->window()->hide();
+        ASSERT_TRUE(later->loadUIState(writeText(root.file("desktop.xml"), "<Settings><NormalLayout><Options "
+                                                 "UIState=\"35334\" UIStateReturn=\"35335\"/></NormalLayout></Settings>"),
+                                       QString()));
+        ASSERT_EQ(later->uiStateCommand(), ID_UISTATE_DESKTOP);
+        later->window()->show();
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        EXPECT_EQ(later->uiStateCommand(), ID_UISTATE_WINDOW) << "the shown frame still answers desktop";
+        EXPECT_FALSE(later->window()->isMinimized());
     }
     auto frame = makeFrame();
     EXPECT_FALSE(frame->loadUIState(QString(), QString()));

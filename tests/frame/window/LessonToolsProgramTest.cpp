@@ -99,9 +99,14 @@ protected:
 
 // Tools > Screen Capture, "Region": the frame leaves the screen, the frozen
 // screen says what to do and shows the dragged rectangle; the region then
-// lands on the page as a picture with the next click, one undo step.
+// lands on the page as a picture with the next click, one undo step. The
+// program runs for the second time: the layout file of the first run is
+// read, and the frame it shows is no desktop the capture would leave alone.
 TEST_F(LessonToolsProgram, AScreenCaptureRegionShowsItsBandAndLandsOnThePageAsOnePicture) {
     RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run)) << m_screen.log().toStdString();
+    kp::win::PostMessage(run.frame, 0x0010 /* WM_CLOSE */, 0, 0);
+    ASSERT_EQ(run.waitForExit(20000), 0) << "the first run did not end";
     ASSERT_TRUE(m_screen.start(run)) << m_screen.log().toStdString();
     const QImage started = screenShot();
     keepShot(started, "capture-1-started");
@@ -299,4 +304,195 @@ TEST_F(LessonToolsProgram, APictureWithAnActionIsSelectedInTheEditorAndRunsInThe
     const QRect tapped(shown.center() - QPoint(8, 8), QSize(16, 16));
     EXPECT_EQ(pixelsNear(shot, tapped, kYellow, 40) + pixelsNear(shot, tapped, kWhite, 20), 256) << "the tap left ink";
     m_screen.key(kVkEscape);
+}
+
+namespace {
+// The bounding box of the formula's pixels (dark, its blue included) inside the area.
+QRect inkBox(const QImage& shot, const QRect& area) {
+    QRect box;
+    const QRect r = area.intersected(shot.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = shot.pixel(x, y);
+            if (qRed(p) < 110 && qGreen(p) < 110) box = box.united(QRect(x, y, 1, 1));
+        }
+    return box;
+}
+} // namespace
+
+// The maths bar's formula: typed into its editor at once, the formula fills
+// the area dragged for it; a double-click on it opens the editor again,
+// which Escape closes without a change.
+TEST_F(LessonToolsProgram, AFormulaFillsTheAreaDrawnForItAndADoubleClickOpensItsEditor) {
+    constexpr int kFormulaTool = 40121;
+    const QString editor = QStringLiteral("Formula editor");
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run)) << m_screen.log().toStdString();
+    const QRect page = pageOn(screenShot());
+    ASSERT_GT(page.width(), 600) << "no page on the screen";
+
+    m_screen.command(kFormulaTool);
+    const QRect area(page.left() + 150, page.top() + 120, 300, 140);
+    m_screen.drag(area.topLeft(), area.bottomRight());
+    ASSERT_TRUE(turnUntil([&] { return windowTitled(editor).has_value(); }, 10000))
+        << "the formula editor did not open" << m_screen.log().toStdString();
+    ASSERT_TRUE(m_screen.focus(editor));
+    m_screen.type(QStringLiteral("x+1"));
+    pause(300);
+    const QRect dialog = *windowTitled(editor);
+    keepShot(screenShot(), "formula-1-typed");
+    // "Ok" stands left of "Cancel" at the dialog's bottom right.
+    m_screen.click(QPoint(dialog.right() - 137, dialog.bottom() - 24));
+    ASSERT_TRUE(turnUntil([&] { return !windowTitled(editor).has_value(); }, 10000)) << "Ok did not close the editor";
+    // A click on the empty page lets the formula go (no handles in the picture).
+    m_screen.click(QPoint(page.right() - 60, page.bottom() - 60));
+    pause(600);
+    const QImage placed = screenShot();
+    keepShot(placed, "formula-2-placed");
+    const QRect ink = inkBox(placed, area.adjusted(-20, -20, 20, 20));
+    ASSERT_TRUE(ink.isValid()) << "the formula is not on the page";
+    // Its glyphs: nearly half the area's height, the line's own spacing taken off (before: a seventh).
+    EXPECT_GT(ink.height(), area.height() * 45 / 100) << "the formula is " << ink.width() << " x " << ink.height()
+                                                    << " in an area of 300 x 140";
+    EXPECT_LE(ink.width(), area.width() + 24);
+
+    // A double-click on the formula opens its editor; Escape closes it and leaves the formula.
+    // On a loaded machine the two clicks may come too far apart for one
+    // double-click: a teacher then tries again, and so does the test.
+    bool opened = false;
+    for (int attempt = 0; attempt < 3 && !opened; ++attempt) {
+        m_screen.moveTo(ink.center());
+        for (int i = 0; i < 2; ++i) {
+            m_screen.press(true);
+            m_screen.press(false);
+        }
+        opened = turnUntil([&] { return windowTitled(editor).has_value(); }, attempt == 2 ? 10000 : 4000);
+    }
+    ASSERT_TRUE(opened) << "a double-click on the formula did not open its editor";
+    keepShot(screenShot(), "formula-3-double-click");
+    ASSERT_TRUE(m_screen.focus(editor));
+    m_screen.key(kVkEscape);
+    EXPECT_TRUE(turnUntil([&] { return !windowTitled(editor).has_value(); }, 10000)) << "Escape left the editor open";
+    m_screen.click(QPoint(page.right() - 60, page.bottom() - 60));
+    pause(600);
+    EXPECT_EQ(inkBox(screenShot(), area.adjusted(-20, -20, 20, 20)), ink) << "Escape changed the formula";
+}
+
+namespace {
+// The program's visible top-level windows on the X server (xdotool by its process id).
+int windowsOf(const QProcess& process) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                             QString::number(process.processId()), QStringLiteral("")});
+    if (!search.waitForFinished(5000)) return -1;
+    return int(QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).size());
+}
+
+// The pen's red in a band of the page.
+int redIn(const QImage& shot, const QRect& band) { return pixelsNear(shot, band, qRgb(230, 30, 30), 70); }
+
+class TeacherLessonProgram : public LessonToolsProgram {};
+} // namespace
+
+// A lesson as a teacher gives it, through the running program's own input
+// and screen: three lines with the pen, one rubbed out with the eraser and
+// one taken by the object eraser, full screen and back by its command, F11
+// and Escape, every instrument and shade of the Tools menu opened and
+// closed with Escape, saved, the program left and started again on the
+// lesson: the line that stayed is there, the erased ones are not.
+TEST_F(TeacherLessonProgram, DrawEraseFullScreenToolsSaveAndReopenLoseNothing) {
+    constexpr int kPixelEraser = 36929, kObjectEraser = 36926, kFullScreen = 35337, kSave = 35354, kExit = 35311;
+    constexpr int kVkF11 = 0x7A;
+    const QString path = lesson([](IKpPresentation*) {});
+    ASSERT_FALSE(path.isEmpty());
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run, {path})) << m_screen.log().toStdString();
+    pause(500);
+    QImage shot = screenShot();
+    const QRect page = pageOn(shot);
+    ASSERT_GT(page.width(), 600) << "no page on the screen";
+    const int left = page.left() + 60, right = page.right() - 60;
+    const int ys[3] = {page.top() + page.height() / 4, page.top() + page.height() / 2, page.top() + page.height() * 3 / 4};
+    const auto band = [&](int i) { return QRect(left - 10, ys[i] - 14, right - left + 20, 28); };
+
+    // Draw.
+    m_screen.command(kSmoothPen);
+    for (int y : ys) m_screen.drag(QPoint(left, y), QPoint(right, y));
+    pause(500);
+    shot = screenShot();
+    keepShot(shot, "teacher-1-drawn");
+    int drawn[3];
+    for (int i = 0; i < 3; ++i) {
+        drawn[i] = redIn(shot, band(i));
+        ASSERT_GT(drawn[i], (right - left) / 2) << "line " << i << " was not drawn";
+    }
+
+    // Erase: the eraser rubs the first line out along its length, the object
+    // eraser's stroke across the second takes all of it.
+    m_screen.command(kPixelEraser);
+    m_screen.drag(QPoint(left - 20, ys[0]), QPoint(right + 20, ys[0]));
+    m_screen.command(kObjectEraser);
+    m_screen.drag(QPoint((left + right) / 2, ys[1] - 40), QPoint((left + right) / 2 + 10, ys[1] + 40));
+    pause(500);
+    shot = screenShot();
+    keepShot(shot, "teacher-2-erased");
+    EXPECT_LT(redIn(shot, band(0)), drawn[0] / 3) << "the eraser left the first line";
+    EXPECT_LT(redIn(shot, band(1)), drawn[1] / 20) << "the object eraser left the second line";
+    EXPECT_GT(redIn(shot, band(2)), drawn[2] * 9 / 10) << "the third line was touched";
+
+    // Full screen and back: its command again, F11, Escape.
+    const QString title = kp::win::GetWindowText(run.frame);
+    const std::optional<QRect> windowed = windowTitled(title);
+    ASSERT_TRUE(windowed.has_value()) << title.toStdString();
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const auto fills = [&] {
+        const std::optional<QRect> now = windowTitled(title);
+        return now && now->size() == screen.size();
+    };
+    const auto restored = [&] {
+        const std::optional<QRect> now = windowTitled(title);
+        return now && now->size() == windowed->size();
+    };
+    for (int leave : {0, 1, 2}) {
+        m_screen.command(kFullScreen);
+        ASSERT_TRUE(turnUntil(fills, 8000)) << "full screen was not entered (" << leave << ")";
+        m_screen.moveTo(screen.center());
+        if (leave == 0) m_screen.command(kFullScreen);
+        else m_screen.key(leave == 1 ? kVkF11 : kVkEscape);
+        EXPECT_TRUE(turnUntil(restored, 8000)) << "full screen was not left (" << leave << ")";
+    }
+    keepShot(screenShot(), "teacher-3-back-from-full-screen");
+
+    // Every instrument and shade of the Tools menu: it comes, Escape takes it away.
+    const int alone = windowsOf(run.process);
+    ASSERT_GT(alone, 0);
+    const struct { const char* name; int id; } tools[] = {
+        {"ruler", 37939}, {"30/60 set square", 37941}, {"45/45 set square", 37942}, {"compasses", 37938},
+        {"protractor", 37937}, {"spotlight", 37932}, {"curtain", 37950}, {"wrap screen", 37934}, {"writing panel", 37946}};
+    for (const auto& tool : tools) {
+        m_screen.command(tool.id, 200);
+        ASSERT_TRUE(turnUntil([&] { return windowsOf(run.process) > alone; }, 8000)) << tool.name << " did not come";
+        keepShot(screenShot(), QStringLiteral("teacher-4-%1").arg(tool.id));
+        m_screen.moveTo(QPoint(page.left() + 20, page.bottom() - 20)); // the keyboard goes where the pointer is
+        m_screen.key(kVkEscape);
+        EXPECT_TRUE(turnUntil([&] { return windowsOf(run.process) == alone; }, 8000)) << "Escape left the " << tool.name;
+    }
+
+    // Save, leave, start again on the lesson.
+    m_screen.command(kSave, 1500);
+    m_screen.command(kExit);
+    ASSERT_EQ(run.waitForExit(20000), 0) << "the program did not end after Save and Exit" << m_screen.log().toStdString();
+    ASSERT_TRUE(m_screen.start(run, {path})) << m_screen.log().toStdString();
+    pause(800);
+    shot = screenShot();
+    keepShot(shot, "teacher-5-reopened");
+    const QRect again = pageOn(shot);
+    ASSERT_EQ(again.size(), page.size()) << "the page is laid out otherwise after the reopening";
+    // The window may stand elsewhere on the screen: the lines are found on the page.
+    const QPoint moved = again.topLeft() - page.topLeft();
+    EXPECT_GT(redIn(shot, band(2).translated(moved)), drawn[2] * 9 / 10) << "the line that stayed is lost";
+    EXPECT_LT(redIn(shot, band(0).translated(moved)), drawn[0] / 3) << "the rubbed-out line came back";
+    EXPECT_LT(redIn(shot, band(1).translated(moved)), drawn[1] / 20) << "the erased line came back";
+    m_screen.command(kExit);
+    EXPECT_EQ(run.waitForExit(20000), 0);
 }

@@ -97,6 +97,37 @@ TEST_F(ReachableTools, TheMathBarIsOnTheInsertMenu) {
     plugins->Uninit(KpVariant(int32_t(0)));
 }
 
+// Without the maths plug-in nothing puts up the Math bar: Insert > Math is
+// greyed, and a click on it (through XTest on the open menu) shows nothing.
+TEST_F(ReachableTools, InsertMathIsGreyedWithoutTheMathsPlugIn) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    QToolBar* bar13052 = frame->toolBar(13052);
+    QAction* math = menuEntry(frame, 12253, 13052);
+    ASSERT_TRUE(math) << "the Math bar is on no menu";
+    EXPECT_FALSE(math->isEnabled()) << "Insert > Math looks usable while no maths tool can work";
+    EXPECT_TRUE(math->toolTip().endsWith(QStringLiteral("Not available in this version"))) << math->toolTip().toStdString();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
+    kptest::XInput x;
+    ASSERT_TRUE(x.ok());
+    QMenuBar* bar = frame->window()->menuBar();
+    auto* m = bar->findChild<QMenu*>(QStringLiteral("Menu12253"));
+    ASSERT_TRUE(m);
+    frame->window()->activateWindow();
+    x.click(bar->mapToGlobal(bar->actionGeometry(m->menuAction()).center()));
+    ASSERT_TRUE(kptest::waitFor([m] { return m->isVisible(); }, 3000));
+    const QRect entry(m->mapToGlobal(m->actionGeometry(math).topLeft()), m->actionGeometry(math).size());
+    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+    x.screen().copy(m->geometry()).save(QStringLiteral(KP_SCREENSHOT_DIR "/reachable-math-greyed.png"));
+    x.click(entry.center());
+    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(!bar13052 || !bar13052->isVisible()) << "the greyed entry brought up a bar of tools that do not work";
+    x.key(XK_Escape);
+    EXPECT_TRUE(kptest::waitFor([m] { return !m->isVisible(); }, 3000));
+}
+
 TEST_F(ReachableTools, ShapeRecognitionIsOnTheInsertMenuAndGivesThePensItsTool) {
     CKpMFCMainFrame* frame = makeFrame();
     frame->window()->show();
@@ -238,4 +269,50 @@ TEST_F(ReachableTools, AnObjectTemplateChosenInTheFileDialogLandsOnTheCurrentPag
     ASSERT_TRUE(choose(frame, 12254, use));
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     EXPECT_EQ(countOf(lesson), 1) << "the kit's picture is not on the current page";
+}
+
+// File > Close (chosen on the menu bar): no lesson is open, so Save, Print
+// and the other commands on the lesson stand greyed and the status bar
+// names no lesson; File > New brings them back.
+TEST_F(ReachableTools, AfterCloseSaveAndPrintAreGreyedUntilALessonIsOpenAgain) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    IKpPresentation* doc = frame->currentPresentation();
+    ASSERT_TRUE(doc);
+    ASSERT_EQ(doc->FileSaveAs(file(QStringLiteral("Kept Lesson.tev"))), S_OK);
+    ASSERT_EQ(doc->FileOpen(file(QStringLiteral("Kept Lesson.tev"))), S_OK);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    auto* name = frame->window()->findChild<QLabel*>(QStringLiteral("DocumentPane"));
+    ASSERT_TRUE(name);
+    ASSERT_EQ(name->text(), QStringLiteral("Kept Lesson"));
+    const int32_t onTheLesson[] = {35354, 35355, 35366, 35367, 35360, 35369};
+    for (int32_t id : onTheLesson) {
+        ASSERT_TRUE(menuEntry(frame, 12045, id)) << id;
+        EXPECT_TRUE(menuEntry(frame, 12045, id)->isEnabled()) << id;
+    }
+    ASSERT_TRUE(choose(frame, 12045, menuEntry(frame, 12045, 35369))); // File > Close
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    for (int32_t id : onTheLesson) EXPECT_FALSE(menuEntry(frame, 12045, id)->isEnabled()) << id << " after Close";
+    EXPECT_TRUE(menuEntry(frame, 12045, 35353)->isEnabled()) << "New";
+    EXPECT_TRUE(menuEntry(frame, 12045, 35356)->isEnabled()) << "Open";
+    EXPECT_NE(name->text(), QStringLiteral("Kept Lesson")) << "the status bar keeps the closed lesson's name";
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        kptest::XInput x;
+        QMenuBar* bar = frame->window()->menuBar();
+        auto* m = bar->findChild<QMenu*>(QStringLiteral("Menu12045"));
+        x.click(bar->mapToGlobal(bar->actionGeometry(m->menuAction()).center()));
+        if (kptest::waitFor([m] { return m->isVisible(); }, 3000)) {
+            QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+            x.screen().copy(m->geometry()).save(QStringLiteral(KP_SCREENSHOT_DIR "/reachable-file-after-close.png"));
+            x.key(XK_Escape);
+            kptest::waitFor([m] { return !m->isVisible(); }, 3000);
+        }
+    }
+    ASSERT_TRUE(choose(frame, 12045, menuEntry(frame, 12045, 35353))); // File > New
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    EXPECT_TRUE(menuEntry(frame, 12045, 35354)->isEnabled()) << "Save after New";
+    EXPECT_TRUE(menuEntry(frame, 12045, 35366)->isEnabled()) << "Print after New";
 }

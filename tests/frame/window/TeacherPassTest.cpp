@@ -7,6 +7,8 @@
 #include "frame/KpCommandNames.h"
 #include "frame/KpHelp.h"
 #include "frame/KpNotice.h"
+#include "frame/commands/XTestBackend.h"
+#include "platform/input/KpInput.h"
 #include "frame/window/KpCommandDispatch.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -16,11 +18,14 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "frame/users/KpUserManagerFrame.h"
 #include "tests/frame/window/ProgramKit.h"
+#include "tests/support/KpFakeApplication.h"
+#include "interfaces/IKpPluginMgr.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QDockWidget>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -90,12 +95,13 @@ public:
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
             texts << box->text() + (box->informativeText().isEmpty() ? QString() : u'\n' + box->informativeText());
+            titles << box->windowTitle();
             if (QAbstractButton* b = box->button(button)) b->click();
             else box->reject();
         });
         m_timer.start(20);
     }
-    QStringList texts;
+    QStringList texts, titles;
 
 private:
     QTimer m_timer;
@@ -374,19 +380,26 @@ QList<QAction*> reachableCommands(QMainWindow* w) {
         if (b->defaultAction()) take({b->defaultAction()});
     return found;
 }
+
+// No dialog of the frame's own waits for a teacher during a walk of the commands.
+void answerEveryDialog(CKpMFCMainFrame& frame) {
+    frame.chooseFile = [](bool, const QString&) { return QString(); };
+    frame.chooseTemplateFile = [] { return QString(); };
+    frame.showAbout = [] {};
+    frame.runSetupSheet = [](const QString&) { return false; };
+    frame.choosePopupEntry = [](QMenu*, QPoint) { return 0; };
+    frame.askKeepAnnotation = [] { return int(IDNO); };
+    frame.closeNotice = [](const QString&) {};
+    frame.mailNotify = [](const QString&) {};
+}
 } // namespace
 
+// Every enabled command has a handler, and every window it opens (a tool, a
+// dialog, a bar) is gone after an Escape.
 TEST_F(TeacherPass, EveryEnabledCommandOfTheBarsAndMenusHasAHandler) {
     CKpMFCMainFrame* frame = showFrame();
     QMainWindow* w = frame->window();
-    // No dialog waits for a teacher.
-    frame->chooseFile = [](bool, const QString&) { return QString(); };
-    frame->showAbout = [] {};
-    frame->runSetupSheet = [](const QString&) { return false; };
-    frame->choosePopupEntry = [](QMenu*, QPoint) { return 0; };
-    frame->askKeepAnnotation = [] { return int(IDNO); };
-    frame->closeNotice = [](const QString&) {};
-    frame->mailNotify = [](const QString&) {};
+    answerEveryDialog(*frame);
     NoPrograms none(file(QStringLiteral("empty-bin"))); // no mail program, recorder or office suite starts
     BoxAnswerer no(QMessageBox::No);
     QTimer closer;
@@ -399,6 +412,18 @@ TEST_F(TeacherPass, EveryEnabledCommandOfTheBarsAndMenusHasAHandler) {
             dialog->reject();
     });
     closer.start(30);
+
+    // The windows on the screen before any command: every window a command
+    // opens (a tool, a bar of its item, a dialog) goes with Escape.
+    const auto shownWindows = [w] {
+        QList<QWidget*> shown;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != w && top->isVisible() && !(top->windowType() == Qt::ToolTip) && !qobject_cast<QMenu*>(top))
+                shown << top;
+        return shown;
+    };
+    const QList<QWidget*> before = shownWindows();
+    QStringList leftBehind;
 
     QStringList logged;
     g_logged = &logged;
@@ -428,6 +453,18 @@ TEST_F(TeacherPass, EveryEnabledCommandOfTheBarsAndMenusHasAHandler) {
         logged.clear();
         a->trigger();
         settle(3);
+        // Escape, where the keyboard is, takes back what the command opened.
+        QWidget* keys = QApplication::focusWidget() ? QApplication::focusWidget()
+                                                    : QApplication::activeWindow() ? QApplication::activeWindow() : w;
+        QTest::keyClick(keys, Qt::Key_Escape);
+        settle(3);
+        for (QWidget* top : shownWindows())
+            if (!before.contains(top))
+                leftBehind << QStringLiteral("%1 %2 (%3 \"%4\")").arg(id).arg(guarded ? guarded->text() : QString(),
+                                                                      QString::fromLatin1(top->metaObject()->className()),
+                                                                      top->objectName());
+        for (QWidget* top : shownWindows())
+            if (!before.contains(top)) top->close(); // the next command starts from a clean screen
         if (frame->GetUIStateId() == 35338) frame->OnFrameCommand(36626); // the show ends (No to its question)
         if (frame->GetUIStateId() != 35335) frame->switchUIStateByIndex(1); // back to the window
         settle(2);
@@ -447,9 +484,151 @@ TEST_F(TeacherPass, EveryEnabledCommandOfTheBarsAndMenusHasAHandler) {
         insert->close();
     }
     EXPECT_TRUE(silent.isEmpty()) << "enabled without a handler: " << silent.join(u", ").toStdString();
+    EXPECT_TRUE(leftBehind.isEmpty()) << "left on the screen after Escape: " << leftBehind.join(u", ").toStdString();
     EXPECT_GT(walked, 30);
     EXPECT_GT(greyed, 0) << "the commands not built yet stand greyed";
     std::cout << "walked " << walked << " commands, " << greyed << " greyed as not available; greyed: " << greyedIds.join(u' ').toStdString() << std::endl;
+}
+
+// With the plug-ins loaded (tools, maths, effects, import, camera, desktop):
+// every enabled command is run as a teacher picks it, then Escape; no
+// window, instrument, shade or floating bar it opened stays on the screen.
+TEST_F(TeacherPass, EscapeTakesBackWhatEveryCommandOpensWithThePlugInsLoaded) {
+    if (QGuiApplication::platformName() != u"xcb")
+        GTEST_SKIP() << "Escape comes from the X server's keyboard (the Xvfb run of these tests has one)";
+    QString noKeyboard;
+    const std::unique_ptr<kp::input::InputBackend> keyboard = createXTestBackend(&noKeyboard);
+    if (!keyboard) GTEST_SKIP() << noKeyboard.toStdString();
+    CKpMFCMainFrame* frame = showFrame();
+    QMainWindow* w = frame->window();
+    auto app = kptest::FakeApplication::create();
+    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+    app->keepsPresentation = true; // the tools act on the lesson shown
+    app->current = kp::ComPtr<IKpPresentation>(frame->currentPresentation());
+    IKpPluginMgr* plugins = m_object->pluginManager();
+    ASSERT_TRUE(plugins);
+    const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+    ASSERT_EQ(plugins->Init(6, app.get(), pluginMsgRegisterAll, folder), S_OK);
+    settle();
+    // The Tools menu's instruments and shades come up a moment after their command.
+    QList<int32_t> tools;
+    if (QMenu* menu = w->findChild<QMenu*>(QStringLiteral("Menu12251")))
+        for (QAction* a : menu->actions()) tools << a->data().toInt();
+    answerEveryDialog(*frame);
+    NoPrograms none(file(QStringLiteral("empty-bin")));
+    BoxAnswerer no(QMessageBox::No);
+    // Dialogs are answered by the Escape the walk gives; a menu popped up
+    // by a command closes with it too.
+    const auto shownWindows = [w] {
+        QList<QWidget*> shown;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top != w && top->isVisible() && top->windowType() != Qt::ToolTip && !qobject_cast<QMenu*>(top) &&
+                !qobject_cast<QMessageBox*>(top))
+                shown << top;
+        return shown;
+    };
+    // The lesson the teacher starts with: its panels come up with its first page.
+    frame->OnFrameCommand(35353);
+    settle(50);
+    const QList<QWidget*> before = shownWindows();
+    QList<QPointer<QAction>> commands;
+    for (QAction* a : reachableCommands(w)) commands << a;
+    QStringList leftBehind, deaf;
+    int opened = 0;
+    // A dialog or popup a command waits on gets an Escape, as a teacher
+    // gives it; one that does not go after a few is noted and closed.
+    QPointer<QWidget> waiting;
+    int escapes = 0;
+    int32_t current = 0;
+    QTimer escaper;
+    QObject::connect(&escaper, &QTimer::timeout, [&] {
+        QWidget* open = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::activeModalWidget();
+        if (!open || qobject_cast<QMessageBox*>(open)) return;
+        if (open != waiting) {
+            waiting = open;
+            escapes = 0;
+        }
+        if (++escapes <= 3) {
+            QTest::keyClick(QApplication::focusWidget() && open->isAncestorOf(QApplication::focusWidget()) ? QApplication::focusWidget() : open,
+                            Qt::Key_Escape);
+            return;
+        }
+        deaf << QStringLiteral("%1 (%2 \"%3\")").arg(current).arg(QString::fromLatin1(open->metaObject()->className()), open->windowTitle());
+        if (auto* dialog = qobject_cast<QDialog*>(open)) dialog->reject();
+        else open->close();
+    });
+    escaper.start(60);
+    int walked = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (const QPointer<QAction>& guarded : commands) {
+        if (!guarded) continue;
+        frame->idleUpdate();
+        const int32_t id = guarded->data().toInt();
+        // Exit ends the program; the slide show and the modes have tests of their own.
+        if (!guarded->isEnabled() || id == 35311 || id == 36624 || id == 36625 || (id >= 35332 && id <= 35351)) continue;
+        ++walked;
+        current = id;
+        const QString text = guarded->text();
+        guarded->trigger();
+        settle(3);
+        if (tools.contains(id)) {
+            QElapsedTimer waited;
+            waited.start();
+            while (waited.elapsed() < 1500 && shownWindows().size() == before.size()) settle(5);
+            if (shownWindows().size() != before.size()) ++opened;
+        }
+        // Escape where the keyboard is: a dialog's own Escape, a tool's, a popup's.
+        for (int round = 0; round < 2; ++round) {
+            // The window the command put in front, else where the keyboard is.
+            QWidget* fresh = nullptr;
+            for (QWidget* top : shownWindows())
+                if (!before.contains(top)) fresh = top;
+            if (fresh && fresh->focusWidget()) fresh = fresh->focusWidget();
+            QWidget* keys = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                          : QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                          : fresh                             ? fresh
+                          : QApplication::focusWidget()       ? QApplication::focusWidget()
+                                                              : w;
+            if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
+                // On an X display the key comes from the X server to the window in front.
+                if (fresh) fresh->window()->activateWindow();
+                settle(3);
+                keyboard->key(0x1B, true, false);
+                keyboard->key(0x1B, false, false);
+            } else {
+                QTest::keyClick(keys, Qt::Key_Escape);
+            }
+            settle(3);
+            if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()) break;
+        }
+        // A tool goes a moment after its Escape.
+        const auto freshShown = [&] {
+            for (QWidget* top : shownWindows())
+                if (!before.contains(top)) return true;
+            return false;
+        };
+        QElapsedTimer going;
+        going.start();
+        while (going.elapsed() < 1500 && freshShown()) settle(5);
+        for (QWidget* top : shownWindows())
+            if (!before.contains(top))
+                leftBehind << QStringLiteral("%1 %2 (%3 \"%4\")").arg(id).arg(text, QString::fromLatin1(top->metaObject()->className()),
+                                                                        top->objectName());
+        for (QWidget* top : shownWindows())
+            if (!before.contains(top)) top->close();
+        if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+        if (frame->GetUIStateId() != 35335) frame->switchUIStateByIndex(1);
+        settle(2);
+        ASSERT_LT(clock.elapsed(), 240000) << "the walk took too long; last command " << id;
+    }
+    escaper.stop();
+    plugins->Uninit(KpVariant(int32_t(0)));
+    EXPECT_GT(walked, 60);
+    EXPECT_GE(opened, 8) << "the Tools menu's instruments and shades did not come up";
+    EXPECT_TRUE(leftBehind.isEmpty()) << "left on the screen after Escape: " << leftBehind.join(u", ").toStdString();
+    EXPECT_TRUE(deaf.isEmpty()) << "not closed by Escape: " << deaf.join(u", ").toStdString();
+    std::cout << "walked " << walked << " commands with the plug-ins loaded, " << opened << " tools opened" << std::endl;
 }
 
 // ---------------------------------------------------------------- 6. the page commands
@@ -574,6 +753,7 @@ TEST_F(TeacherPass, ThePageCommandsDoWhatTheySay) {
     EXPECT_TRUE(buttons.contains(36929)) << "the pixel eraser";
 }
 
+// The window, the about box and the question boxes carry one product name.
 TEST_F(TeacherPass, TheAboutBoxNamesTheProgramWithoutTheEditionsTexts) {
     m_builder->softwareName.clear();
     m_builder->currentVersion.clear();
@@ -592,9 +772,20 @@ TEST_F(TeacherPass, TheAboutBoxNamesTheProgramWithoutTheEditionsTexts) {
     reader.start(30);
     frame->OnFrameCommand(35303);
     reader.stop();
-    EXPECT_EQ(title, programName());
-    EXPECT_TRUE(lines.join(u'\n').contains(programName())) << lines.join(u'|').toStdString();
+    const QString product = ProductName(m_builder.get());
+    EXPECT_EQ(product, QStringLiteral("Lesson board"));
+    EXPECT_TRUE(frame->window()->windowTitle().endsWith(product)) << frame->window()->windowTitle().toStdString();
+    EXPECT_EQ(title, product);
+    EXPECT_TRUE(lines.join(u'\n').contains(product)) << lines.join(u'|').toStdString();
     EXPECT_TRUE(lines.join(u'\n').contains(programVersion())) << lines.join(u'|').toStdString();
+    // A question about page work (File > New after a page was added) has the same name.
+    frame->OnFrameCommand(36304);
+    settle();
+    BoxAnswerer cancel(QMessageBox::Cancel);
+    frame->OnFrameCommand(35353);
+    settle();
+    ASSERT_EQ(cancel.titles.size(), 1) << "File > New did not ask about the page work";
+    EXPECT_EQ(cancel.titles.first(), product);
 }
 
 TEST_F(TeacherPass, StartRecordingShowsThatTheScreenIsBeingRecorded) {

@@ -366,15 +366,28 @@ void CKpMathToolExpressions::SetFormula(const CBinTree& formula) {
 void CKpMathToolExpressions::ApplyEditedFormula(const CBinTree& edited) {
     // The screen is repainted where the item was as well as where it now is.
     const QRectF before = boundRect().adjusted(-10, -10, 10, 10);
+    // The area the item covers: the drawn area of a new (empty) formula,
+    // else the formula as shown.
+    const bool first = m_tree.GetRoot() == nullptr;
+    const double zoom = getScale() > 0 ? getScale() : 1.0;
+    const double areaWidth = m_width * zoom, areaHeight = m_height * zoom;
     SetFormula(edited);
     auto measure = kp::formula::MakeMeasureCanvas();
     const kp::formula::FormulaRect r = m_tree.GetTreeRect(*measure);
     if (r.width() > 0) m_width = r.width();
     if (r.height() > 0) m_height = r.height();
     getMinRect();
-    setScale(1.0);
-    m_zoomX = m_zoomY = 1.0;
-    m_zoomAtBegin = 1.0f;
+    // The first formula fills the area drawn for it (proportions kept);
+    // a later edit keeps the size its characters are shown at. The zoom
+    // stays within what a scale of the item allows.
+    double z = zoom;
+    if (first && r.width() > 0 && r.height() > 0)
+        z = std::min(areaWidth / r.width(), areaHeight / r.height());
+    if (!std::isfinite(z)) z = 1.0;
+    z = std::clamp(z, 0.1, 10.0);
+    setScale(z);
+    m_zoomX = m_zoomY = z;
+    m_zoomAtBegin = float(z);
     m_requiresSave = true;
     FireItemChanged();
     repaint(before, 1);

@@ -86,7 +86,9 @@ public:
     // --- the formula ----------------------------------------------------------------------
     const kp::formula::CBinTree& tree() const { return m_tree; }
     // Replaces the formula by a copy of the edited one: the size becomes the
-    // formula's, the zoom 1, and the item tells it changed.
+    // formula's, shown at the zoom that fills the area drawn for a new
+    // formula (at the zoom it had for a later edit), and the item tells it
+    // changed.
     void ApplyEditedFormula(const kp::formula::CBinTree& edited);
     // Replaces the formula without any notification (loading, tests).
     void SetFormula(const kp::formula::CBinTree& formula);

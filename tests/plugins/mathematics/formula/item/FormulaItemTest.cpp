@@ -446,19 +446,36 @@ TEST(FormulaItem, EditorOkGivesTheItemTheEditedFormulaAndCancelNothing) {
     EXPECT_EQ(changes, 1);
     ASSERT_TRUE(item->tree().GetRoot());
     EXPECT_EQ(item->tree().GetRoot()->GetRight()->GetKindName(), QStringLiteral("NT_DIVISION"));
-    EXPECT_DOUBLE_EQ(item->getScale(), 1.0);
     auto canvas = kp::formula::MakeMeasureCanvas();
     CBinTree copy;
     copy.CopyFrom(item->tree());
     EXPECT_EQ(item->m_width, copy.GetTreeRect(*canvas).width());
     EXPECT_TRUE(item->m_requiresSave);
+    // The new formula fills the 250 x 125 area drawn for the empty one, its
+    // proportions kept, from the same top-left corner.
+    QRectF box;
+    item->GetBoundRect(&box);
+    EXPECT_LE(box.width(), oldBox.width() + 2);
+    EXPECT_LE(box.height(), oldBox.height() + 2);
+    EXPECT_TRUE(std::fabs(box.width() - oldBox.width()) <= 2 || std::fabs(box.height() - oldBox.height()) <= 2)
+        << "the formula is " << box.width() << " x " << box.height() << " in an area of " << oldBox.width()
+        << " x " << oldBox.height();
+    EXPECT_NEAR(box.left(), oldBox.left(), 2);
+    EXPECT_NEAR(box.top(), oldBox.top(), 2);
     // The screen is repainted where the empty formula's frame was.
     EXPECT_TRUE(painter->updated.contains(oldBox));
+    // A later edit keeps the size the characters are shown at.
+    const double shown = item->getScale();
+    EXPECT_GT(shown, 1.0);
+    kp::numerion::SetMathEditDialogs(std::make_shared<kp::numerion::CFormulaEditDialogs>(insertFraction));
+    EXPECT_EQ(kp::numerion::MathEditDialogs().EditFormula(primitive, 0), IMathEditDialogs::Ok);
+    kp::numerion::SetMathEditDialogs(nullptr);
+    EXPECT_DOUBLE_EQ(item->getScale(), shown);
     // Other items are not edited.
     auto square = CKpTestSquare::create();
     EXPECT_EQ(kp::numerion::EditFormulaItem(static_cast<IKpPrimitiveItem*>(square.get()), nullptr, insertFraction),
               IMathEditDialogs::Cancel);
-    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(changes, 2);
 }
 
 } // namespace
