@@ -103,6 +103,7 @@ FrameUIStates::~FrameUIStates() {
 }
 
 void FrameUIStates::switchTo(int32_t state) {
+    m_storedDesktop = false;
     if (!m_window || m_switching) return;
     m_switching = true;
     m_previous = m_state;
@@ -127,8 +128,15 @@ void FrameUIStates::switchTo(int32_t state) {
 void FrameUIStates::adopt(int32_t state, int32_t previous) {
     m_state = state;
     m_previous = previous;
+    m_storedDesktop = state == ID_UISTATE_DESKTOP;
     // Taken while the window is on the screen: it must not claim the desktop.
     if (m_window && m_window->isVisible() && !m_window->isMinimized()) windowShown();
+}
+
+void FrameUIStates::enter(int32_t state, int32_t previous) {
+    m_state = state;
+    m_previous = previous;
+    m_storedDesktop = false;
 }
 
 int32_t FrameUIStates::stateAfterFullScreen() const {
@@ -147,7 +155,8 @@ void FrameUIStates::windowShown() {
     // the desktop returns to, so the frame does not answer "desktop" while
     // it is on the screen. A return to full screen takes the screen after
     // the show.
-    if (m_state != ID_UISTATE_DESKTOP || m_guard || m_switching) return;
+    if (m_state != ID_UISTATE_DESKTOP || !m_storedDesktop || m_guard || m_switching) return;
+    m_storedDesktop = false;
     const bool fullScreen = m_previous == ID_UISTATE_FULLSCREEN;
     const int32_t back = m_previous == ID_UISTATE_FRAME ? ID_UISTATE_FRAME : ID_UISTATE_WINDOW;
     m_state = m_previous = back;

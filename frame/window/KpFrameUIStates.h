@@ -99,6 +99,9 @@ public:
     // desktop state taken so gives way to the state it returns to once the
     // window is shown.
     void adopt(int32_t state, int32_t previous);
+    // Takes a state the frame has just put itself in by its own means (the
+    // young-pupil frame's desktop): kept as it is when the window shows.
+    void enter(int32_t state, int32_t previous);
     // The command that leaves full screen: the state before it, the window
     // when that was full screen too (or no state at all).
     int32_t stateAfterFullScreen() const;
@@ -113,6 +116,7 @@ protected:
 
 private:
     void windowShown();
+    bool m_storedDesktop = false;  // the desktop state came from a layout file
 
     QPointer<QMainWindow> m_window;
     UIStateHost& m_host;

@@ -390,7 +390,7 @@ bool CPreschoolEducationFrame::SetUIState(int32_t id, bool force) {
     case cmd::ID_UISTATE_DESKTOP_RETURN:
         return SetUIState(current == ID_UISTATE_DESKTOP ? ID_UISTATE_WRITE_PANEL : ID_UISTATE_DESKTOP, false);
     case ID_UISTATE_DESKTOP: {
-        m_states->adopt(ID_UISTATE_DESKTOP, current);
+        m_states->enter(ID_UISTATE_DESKTOP, current);
         ShowFrame(0);
         // The Window panel stays over the desktop: its return button is the way back.
         ShowWindowPanel(m_windowPanelAllowed ? 1 : 0);
@@ -404,7 +404,7 @@ bool CPreschoolEducationFrame::SetUIState(int32_t id, bool force) {
         return true;
     }
     case ID_UISTATE_WRITE_PANEL: {
-        m_states->adopt(ID_UISTATE_WRITE_PANEL, current);
+        m_states->enter(ID_UISTATE_WRITE_PANEL, current);
         m_window->setGeometry(screen());
         m_window->update();
         ShowFrame(1);
