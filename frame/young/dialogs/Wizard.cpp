@@ -150,7 +150,8 @@ void CWizard::Initialize() {
     grid->addWidget(browse, 9, 3);
     connect(browse, &QPushButton::clicked, this, [this] {
         const QStringList files =
-            QFileDialog::getOpenFileNames(this, QStringLiteral("Media file"), QString(), kMediaFilter);
+            QFileDialog::getOpenFileNames(this, QStringLiteral("Media file"), QString(), kMediaFilter, nullptr,
+                                          QFileDialog::DontUseNativeDialog);
         for (const QString& f : files) media->addItem(f);
     });
     optionCount->addItems({QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5"),
