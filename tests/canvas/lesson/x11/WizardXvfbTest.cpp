@@ -4,12 +4,15 @@
 // build's screenshot folder.
 #include "../LessonTestKit.h"
 
+#include "frame/young/dialogs/SlideSettingsDlg.h"
 #include "frame/young/dialogs/Wizard.h"
 #include "interfaces/IKpQuestion.h"
 #include "interfaces/IKpQuestionManager.h"
 #include "support/XvfbWidgetApp.h"
 #include "tests/support/KpQuestionPartFakes.h"
 
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QListWidget>
@@ -38,6 +41,12 @@ void click(kptest::XTestPointer& pointer, QWidget* widget) {
     pointer.release();
 }
 
+// One connection to the display's XTest for the whole program.
+kptest::XTestPointer& sharedPointer() {
+    static kptest::XTestPointer pointer;
+    return pointer;
+}
+
 void screenshot(QWidget* window, const QString& name) {
     QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
     QTest::qWait(100);
@@ -47,7 +56,7 @@ void screenshot(QWidget* window, const QString& name) {
 
 TEST(QuestionWizardXvfb, ATeacherWritesATrueFalseQuestionWithThePointer) {
     if (!kptest::xvfbWidgetApp(QSize(1280, 800))) GTEST_SKIP() << "no Xvfb";
-    kptest::XTestPointer pointer;
+    kptest::XTestPointer& pointer = sharedPointer();
     if (!pointer.ok()) GTEST_SKIP() << "no XTest on the display";
     kptest::LessonFixture f;
     kp::ComPtr<kptest::QuestionPartBuilder> builder = kptest::QuestionPartBuilder::create();
@@ -129,6 +138,37 @@ TEST(QuestionWizardXvfb, ATeacherWritesATrueFalseQuestionWithThePointer) {
     int32_t count = 0;
     manager->GetQuestionCount(&count);
     EXPECT_EQ(count, 1);
+}
+
+TEST(QuestionWizardXvfb, TheSlideSizeDialogTakesATypedSizeAndClosesWithEscape) {
+    if (!kptest::xvfbWidgetApp(QSize(1280, 800))) GTEST_SKIP() << "no Xvfb";
+    kptest::XTestPointer& pointer = sharedPointer();
+    if (!pointer.ok()) GTEST_SKIP() << "no XTest on the display";
+    kptest::LessonFixture f;
+    f.slides()->put_SlidesParameter(QStringLiteral("SlideSize"), KpVariant(QStringList{QStringLiteral("1000"), QStringLiteral("700")}));
+    kp::young::TevSlideSettingsDlg::LastSpecialChoice() = kp::young::TevSlideSettingsDlg::kUserDefined;
+    kp::young::TevSlideSettingsDlg d(f.slides());
+    d.move(100, 60);
+    d.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    EXPECT_EQ(d.sizeList->currentIndex(), kp::young::TevSlideSettingsDlg::kUserDefined);
+    click(pointer, d.widthBox);
+    QTest::keyClick(d.widthBox, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(d.widthBox, QStringLiteral("7000"));
+    screenshot(&d, QStringLiteral("slide-size-typed.png"));
+    click(pointer, d.findChild<QPushButton*>(QStringLiteral("1")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !d.isVisible(); }, 3000));
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.widthText(), QStringLiteral("5000"));
+    EXPECT_EQ(d.heightText(), QStringLiteral("700"));
+
+    kp::young::TevSlideSettingsDlg again(f.slides());
+    again.move(100, 60);
+    again.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    QTest::keyClick(&again, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !again.isVisible(); }, 3000));
+    EXPECT_EQ(again.result(), QDialog::Rejected);
 }
 
 } // namespace
