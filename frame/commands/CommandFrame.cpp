@@ -1,4 +1,5 @@
 #include "frame/commands/CommandFrame.h"
+#include "frame/young/dialogs/SlideSettingsDlg.h"
 
 #include "frame/KpNotice.h"
 #include "frame/commands/CommandAccess.h"
@@ -201,15 +202,10 @@ std::optional<uint32_t> CommandFrame::colorDialog(uint32_t initial) {
     return uint32_t(chosen.red()) | (uint32_t(chosen.green()) << 8) | (uint32_t(chosen.blue()) << 16);
 }
 
-std::optional<QSize> CommandFrame::slideSizeDialog() {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), QString(),
-                                               QStringLiteral("Slide size (width x height)"), QLineEdit::Normal,
-                                               QStringLiteral("1024x768"), &ok);
-    if (!ok) return std::nullopt;
-    const auto m = QRegularExpression(QStringLiteral("^\\s*(\\d+)\\s*[xX]\\s*(\\d+)\\s*$")).match(text);
-    if (!m.hasMatch()) return std::nullopt;
-    return QSize(m.captured(1).toInt(), m.captured(2).toInt());
+std::optional<std::pair<QString, QString>> CommandFrame::slideSizeDialog(IKpSlides* slides) {
+    kp::young::TevSlideSettingsDlg dialog(slides, QApplication::activeWindow());
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    return std::pair(dialog.widthText(), dialog.heightText());
 }
 
 std::optional<PrintChoice> CommandFrame::printDialog(QPrinter& printer, int minPage, int maxPage) {

@@ -259,7 +259,8 @@ public:
                                                      const QString& proposedName);
     virtual std::optional<QString> openFileDialog(const QString& filter);
     virtual std::optional<uint32_t> colorDialog(uint32_t initialColorRef);
-    virtual std::optional<QSize> slideSizeDialog();
+    // The slide size dialog over the lesson's slides: the width and height texts as chosen or typed.
+    virtual std::optional<std::pair<QString, QString>> slideSizeDialog(IKpSlides* slides);
     virtual std::optional<PrintChoice> printDialog(QPrinter& printer, int minPage, int maxPage);
     // The print preview of every slide (modal, full screen): Qt's preview over the print path.
     virtual void printPreviewDialog(IKpSlides* slides);

@@ -183,10 +183,9 @@ void OnSlideCommand(CommandFrame& frame, int32_t id) {
         slides->SlidesPlayback(shown, shown);
         return;
     case 36603:
-        if (auto size = frame.slideSizeDialog())
-            slides->put_SlidesParameter(QStringLiteral("SlideSize"),
-                                        KpVariant(QStringList{QString::number(size->width()),
-                                                              QString::number(size->height())}));
+        // The texts go to the slide list as chosen or typed.
+        if (auto size = frame.slideSizeDialog(slides.get()))
+            slides->put_SlidesParameter(QStringLiteral("SlideSize"), KpVariant(QStringList{size->first, size->second}));
         return;
     case 36607: slides->put_SlideRatioSize(-10000.0f); return;
     default: return;

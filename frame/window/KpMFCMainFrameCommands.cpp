@@ -5,7 +5,7 @@
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/commands/BuiltinCommands.h"
 #include "frame/commands/ItemToolbars.h"
-#include "frame/window/KpQuestionDialog.h"
+#include "frame/young/dialogs/Wizard.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpHelp.h"
@@ -583,7 +583,10 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         [[fallthrough]];
     case F::Voting:
         if (id == 42743) { // Insert > Question...
-            kp::frame::InsertQuestionFromDialog(currentPresentation(), m_window);
+            // The question wizard; with every kind of question on offer.
+            kp::young::CWizard wizard(currentPresentation(), m_window);
+            wizard.setExtendedKinds(1);
+            wizard.exec();
             return;
         }
         [[fallthrough]];

@@ -5,6 +5,8 @@
 #include "frame/LanguageManager.h"
 #include "platform/xml/KpXml.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -259,12 +261,17 @@ void CSystemSetupSheet::loadHandwriting(const QString& settingsFile) {
     auto entries = [&](const char* key) {
         return settings.attributeOr(QString::fromLatin1(key), {}).split(QLatin1Char(';'), Qt::SkipEmptyParts);
     };
-    // The file's current language counts only when the list names it as "<id>;".
-    const QString languageText = settings.attributeOr(QStringLiteral("RecogLangList"), {});
+    // The file's current language counts only when the list names it as an
+    // entry closed by ";", compared as a number (so "12052;" is no 2052).
+    QStringList closed = settings.attributeOr(QStringLiteral("RecogLangList"), {}).split(QLatin1Char(';'));
+    closed.removeLast();  // the text after the last ";" is no closed entry
     m_handwritingCurrentLanguage = number("CurRecogLang");
     m_handwritingDefaults[0] = number("DefaultRecogLang");
-    if (!languageText.contains(QStringLiteral("%1;").arg(m_handwritingCurrentLanguage)))
-        m_handwritingCurrentLanguage = m_handwritingDefaults[0];
+    const bool listed = std::any_of(closed.cbegin(), closed.cend(), [&](const QString& entry) {
+        bool ok = false;
+        return entry.trimmed().toInt(&ok) == m_handwritingCurrentLanguage && ok;
+    });
+    if (!listed) m_handwritingCurrentLanguage = m_handwritingDefaults[0];
     m_handwritingDefaults[1] = number("DefaultRecogTime");
     m_handwritingDefaults[2] = number("DefaultRecogFontSize");
     for (const QString& entry : entries("RecogLangList")) {

@@ -623,7 +623,7 @@ struct LogFrame : kp::frame::CommandFrame {
     QList<std::optional<kp::frame::FileChoice>> saveChoices;
     QList<std::optional<QString>> openChoices;
     std::optional<uint32_t> color;
-    std::optional<QSize> slideSize;
+    std::optional<std::pair<QString, QString>> slideSize;
     QString temp, config;
     QDateTime clock = QDateTime(QDate(2014, 3, 7), QTime(9, 5, 2));
     QStringList tabs;                               // multi-document tab captions
@@ -725,7 +725,7 @@ struct LogFrame : kp::frame::CommandFrame {
         return openChoices.isEmpty() ? std::nullopt : openChoices.takeFirst();
     }
     std::optional<uint32_t> colorDialog(uint32_t initial) override { add(QStringLiteral("colorDialog(%1)").arg(initial)); return color; }
-    std::optional<QSize> slideSizeDialog() override { return slideSize; }
+    std::optional<std::pair<QString, QString>> slideSizeDialog(IKpSlides*) override { return slideSize; }
     std::optional<kp::frame::PrintChoice> printDialog(QPrinter& printer, int minPage, int maxPage) override {
         add(QStringLiteral("printDialog(%1,%2)").arg(minPage).arg(maxPage));
         if (!printAnswer) return std::nullopt;

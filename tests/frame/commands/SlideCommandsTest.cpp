@@ -145,9 +145,14 @@ TEST_F(SlideFixture, ColoursSizesAndTheVotingToolbar) {
     log.calls.clear();
     OnSlideCommand(frame, 36603);
     EXPECT_TRUE(log.calls.isEmpty());
-    frame.slideSize = QSize(1280, 720);
+    frame.slideSize = std::pair(QStringLiteral("1280"), QStringLiteral("720"));
     OnSlideCommand(frame, 36603);
     EXPECT_EQ(log.calls, QStringList{QStringLiteral("doc.slides.put_SlidesParameter(SlideSize,1280,720)")});
+    log.calls.clear();
+    frame.slideSize = std::pair(QStringLiteral("1200x"), QStringLiteral("900"));
+    OnSlideCommand(frame, 36603);
+    EXPECT_EQ(log.calls, QStringList{QStringLiteral("doc.slides.put_SlidesParameter(SlideSize,1200x,900)")})
+        << "the texts go as typed";
     // Copy with the voting toolbar shown hides it and returns to the selection tool.
     frame.visibleToolbars.insert(13024);
     log.calls.clear();

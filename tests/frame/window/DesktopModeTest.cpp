@@ -492,6 +492,13 @@ TEST_F(SetupSheet, HandwritingChoicesComeFromTheToolsFileAndAreAnnounced) {
     ASSERT_TRUE(stored.Load());
     EXPECT_EQ(std::make_tuple(stored.disLanguage, stored.disTime, stored.disFontSize), std::make_tuple(2052, 500, 24))
         << "written at once, before any OK";
+
+    // An entry is a number: "11033;" does not name 1033.
+    writeSettings(u"2052;11033;1033"_qs);
+    KpConfigUser ben(u"Ben"_qs, m_builder->configFolder);
+    CSystemSetupSheet third(u"System configuration"_qs, nullptr, &ben, nullptr);
+    EXPECT_EQ(third.handwritingList(0)->currentData().toInt(), 2052);
+    third.reject();
 }
 
 } // namespace
