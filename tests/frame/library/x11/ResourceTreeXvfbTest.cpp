@@ -10,10 +10,12 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDialog>
 #include <QDir>
 #include <QFileSystemModel>
 #include <QGuiApplication>
 #include <QImage>
+#include <QListWidget>
 #include <QMenu>
 #include <QScreen>
 #include <QTest>
@@ -164,6 +166,9 @@ TEST(ResourceTreeXvfb, ToolbarFavouritesMenuAndTreeClickThroughXTest) {
         } else if (stage == 2) {
             stage = 3;
             tap(pointer, menu, menu->actionGeometry(entry).center());
+        } else if (stage == 4) {
+            stage = 5;
+            tap(pointer, menu, menu->actionGeometry(menu->actions().first()).center());
         }
     });
     poll.start();
@@ -179,4 +184,33 @@ TEST(ResourceTreeXvfb, ToolbarFavouritesMenuAndTreeClickThroughXTest) {
     EXPECT_EQ(stage, 3);
     EXPECT_EQ(frame.treeRoot(), animals);
     EXPECT_TRUE(frame.IsCommandChecked(ID_FAVORITE_FIRST + 1));
+
+    // "Edit" opens the list editor with the favourites; Escape closes it and keeps them.
+    QStringList shown;
+    bool editorClosed = false;
+    frame.editListOpened = [&](QDialog* dialog) {
+        QTimer::singleShot(0, dialog, [&, dialog] {
+            QTest::qWaitForWindowExposed(dialog);
+            for (QListWidget* list : dialog->findChildren<QListWidget*>())
+                for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
+            shot("resource_tree_edit_list.png");
+            QTest::keyClick(dialog, Qt::Key_Escape);
+            editorClosed = !dialog->isVisible();
+        });
+    };
+    stage = 4;
+    tap(pointer, select, arrow);
+    ASSERT_TRUE(waitFor([&] { return editorClosed; }));
+    EXPECT_EQ(shown, QStringList{animals});
+    EXPECT_EQ(user.favoriteResource, QStringList{animals});
+
+    // "System" roots the tree at the home folder and lists the desktop folder.
+    const QString desktop = QDir::cleanPath(root.file(QStringLiteral("Desktop")));
+    QDir().mkpath(desktop);
+    frame.desktopFolder = [&desktop] { return desktop; };
+    QWidget* system = buttonOf(frame, ID_RESOURCE_SYSTEM);
+    ASSERT_NE(system, nullptr);
+    clickAt(pointer, system, system->rect().center());
+    ASSERT_TRUE(waitFor([&] { return frame.GetCurrentFolder() == desktop; }));
+    EXPECT_EQ(frame.treeRoot(), QDir::homePath());
 }
