@@ -1,6 +1,7 @@
 #include "frame/library/frames/ResourceTreeFrame.h"
 
 #include "frame/KpConfigUser.h"
+#include "frame/library/frames/ResourceListFrame.h"
 #include "frame/library/frames/SearchHistory.h"
 #include "frame/library/thumbnails/LocalResourceView.h"
 #include "frame/young/dialogs/EditListDlg.h"
@@ -109,10 +110,9 @@ CResourceTreeFrame::CResourceTreeFrame(QWidget* parent) : QWidget(parent) {
         const QString path = m_model->filePath(index);
         if (!path.isEmpty()) OpenFolder(path);
     });
-    m_view = new CLocalResourceView(split);
-    m_view->setObjectName(QStringLiteral("ResourceListView"));
+    m_list = new CResourceListFrame(split);
     split->addWidget(m_tree);
-    split->addWidget(m_view);
+    split->addWidget(m_list);
     split->setSizes({200, 400});
     layout->addWidget(split, 1);
     askYesNo = [](QWidget* owner, const QString& text) {
@@ -130,7 +130,11 @@ CResourceTreeFrame::~CResourceTreeFrame() { delete m_favourites.GetItemsMenu(); 
 void CResourceTreeFrame::setFolders(const QString& imageLibFolder, const QString& configFolder) {
     m_imageLib = imageLibFolder;
     m_configFolder = configFolder;
+    m_list->setConfigFolder(configFolder);
+    m_list->CreateToolBars();
 }
+
+CLocalResourceView* CResourceTreeFrame::view() const { return m_list->view(); }
 
 bool CResourceTreeFrame::CreateToolBars() {
     m_bar->clear();
@@ -160,9 +164,9 @@ void CResourceTreeFrame::InstallFavouritesMenu() {
     if (m_favouriteButton) m_favouriteButton->setMenu(menu);
 }
 
-bool CResourceTreeFrame::ShowFolder(const QString& path) { return m_view->ShowFolder(path); }
+bool CResourceTreeFrame::ShowFolder(const QString& path) { return m_list->ShowFolder(path); }
 
-QString CResourceTreeFrame::GetCurrentFolder() const { return m_view->folder(); }
+QString CResourceTreeFrame::GetCurrentFolder() const { return m_list->GetCurrentFolder(); }
 
 void CResourceTreeFrame::OpenFolder(const QString& path) {
     if (!m_configFolder.isEmpty()) {
@@ -193,7 +197,7 @@ bool CResourceTreeFrame::OnCommand(int id) {
         if (m_imageLib.isEmpty() || !QFileInfo(m_imageLib).isDir()) {
             qCWarning(searchHistoryLog) << "the picture library" << m_imageLib << "is missing; nothing is listed";
             PopulateTree(QDir::homePath());
-            m_view->ShowFolder(m_imageLib);
+            m_list->ShowFolder(m_imageLib);
             return true;
         }
         PopulateTree(m_imageLib);

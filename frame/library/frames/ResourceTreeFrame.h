@@ -24,6 +24,7 @@ class QTreeView;
 namespace kp::frame {
 
 class CLocalResourceView;
+class CResourceListFrame;
 class KpConfigUser;
 class CResourceTreeFrame;
 
@@ -95,7 +96,8 @@ public:
     bool IsCommandChecked(int id) const;
 
     KpConfigUser* currentUser() const { return m_currentUser ? m_currentUser() : nullptr; }
-    CLocalResourceView* view() const { return m_view; }
+    CLocalResourceView* view() const;
+    CResourceListFrame* listFrame() const { return m_list; }
     QTreeView* tree() const { return m_tree; }
     QToolBar* toolBar() const { return m_bar; }
     QString treeRoot() const { return m_root; }
@@ -115,7 +117,7 @@ private:
     QToolButton* m_favouriteButton = nullptr;
     QTreeView* m_tree = nullptr;
     QFileSystemModel* m_model = nullptr;
-    CLocalResourceView* m_view = nullptr;
+    CResourceListFrame* m_list = nullptr;
     CFavoriteResourceControl m_favourites{this};
 };
 

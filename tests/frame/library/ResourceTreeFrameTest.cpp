@@ -2,6 +2,7 @@
 // user file, the list editor driven through its buttons, the search history
 // file, and the sound position dialog.
 #include "frame/KpConfigUser.h"
+#include "frame/library/frames/ResourceListFrame.h"
 #include "frame/library/frames/ResourceTreeFrame.h"
 #include "frame/library/frames/SearchHistory.h"
 #include "frame/library/thumbnails/LocalResourceView.h"
@@ -9,6 +10,8 @@
 #include "support/TempRoot.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QToolBar>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
@@ -250,4 +253,68 @@ TEST(ResourceSearchHistory, OpenedFolderIsKeptAndBadFilesReadAsEmpty) {
         ASSERT_TRUE(read.Load(file));
         EXPECT_EQ(read.recentPath, maps);
     }
+}
+
+namespace {
+void touch(const QString& path) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+}
+} // namespace
+
+TEST(ResourceListFrame, KeywordSearchHistoryNotFoundTextAndReset) {
+    FrameFixture f;
+    for (const char* name : {"oak_tree.png", "Treetop.jpg", "sun.png"}) touch(QDir(f.imageLib).filePath(QString::fromLatin1(name)));
+    f.frame.OpenFolder(f.imageLib);  // leaves the recent path in the history file
+    CResourceListFrame* list = f.frame.listFrame();
+    ASSERT_NE(list->searchBox(), nullptr);
+    EXPECT_EQ(list->GetItemCount(), 3);
+
+    list->searchBox()->setEditText(QStringLiteral("  tree "));
+    list->OnCommand(IDR_BEGIN_SEARCH);
+    EXPECT_EQ(list->GetItemCount(), 2);
+    for (const char* text : {"sun", "a", "b", "c", "TREE "}) {
+        list->searchBox()->setEditText(QString::fromLatin1(text));
+        list->OnCommand(ID_SEARCH_TEXT_CONTROL);
+    }
+    SearchHistory history;
+    ASSERT_TRUE(history.Load(SearchHistory::fileIn(f.config)));
+    EXPECT_EQ(history.rows, (QStringList{"TREE ", "c", "b", "a", "sun"}));
+    EXPECT_EQ(history.recentPath, f.imageLib);
+
+    list->searchBox()->setEditText(QStringLiteral("nothing here"));
+    list->OnCommand(IDR_BEGIN_SEARCH);
+    EXPECT_EQ(list->searchBox()->currentText(), QStringLiteral("The corresponding resources are not found"));
+    list->OnCommand(IDR_CANCEL_SEARCH);
+    EXPECT_TRUE(list->searchBox()->currentText().isEmpty());
+    EXPECT_EQ(list->GetItemCount(), 3);
+
+    // The history comes back with the bars; "0" in the option removes the search bar.
+    list->CreateToolBars();
+    ASSERT_GE(list->searchBox()->count(), 5);
+    EXPECT_EQ(list->searchBox()->itemText(0), QStringLiteral("nothing here"));
+    for (const auto& [value, bar] : std::initializer_list<std::pair<std::optional<QString>, bool>>{
+             {QStringLiteral("0"), false}, {QStringLiteral("1"), true}, {std::nullopt, true}}) {
+        list->searchOption = [value = value] { return value; };
+        list->CreateToolBars();
+        EXPECT_EQ(list->searchBar() != nullptr, bar) << value.value_or(QStringLiteral("(none)")).toStdString();
+    }
+}
+
+TEST(ResourceListFrame, InsertSizesCarryOneCheckAndPagingIsOffOnASinglePage) {
+    FrameFixture f;
+    touch(QDir(f.imageLib).filePath(QStringLiteral("one.png")));
+    CResourceListFrame* list = f.frame.listFrame();
+    list->ShowFolder(f.imageLib);
+    const std::pair<int, QSize> sizes[] = {{ID_ITEM_SIZE_ORIGINAL, {0, 0}}, {ID_ITEM_SIZE_SMALL, {60, 60}},
+                                           {ID_ITEM_SIZE_MIDDLE, {120, 120}}, {ID_ITEM_SIZE_LARGE, {180, 180}}};
+    for (const auto& [id, size] : sizes) {
+        ASSERT_TRUE(list->OnCommand(id));
+        EXPECT_EQ(list->view()->GetInsertSize(), size) << id;
+        for (const auto& [other, otherSize] : sizes) EXPECT_EQ(list->IsCommandChecked(other), other == id) << id << " " << other;
+    }
+    list->OnCommand(ID_VIEW_SMALL_ICON);
+    EXPECT_TRUE(list->IsCommandChecked(ID_VIEW_SMALL_ICON));
+    EXPECT_FALSE(list->IsCommandChecked(ID_VIEW_LARGE_ICON));
+    for (int id : {ID_VIEW_FIRST, ID_VIEW_PRE, ID_VIEW_NEXT, ID_VIEW_LAST}) EXPECT_FALSE(list->IsCommandEnabled(id)) << id;
 }
