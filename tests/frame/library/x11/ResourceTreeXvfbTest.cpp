@@ -3,12 +3,15 @@
 // folder tree, all through XTest as a teacher would. Screenshots go to the
 // build's screenshot folder.
 #include "frame/KpConfigUser.h"
+#include "frame/library/frames/ResourceListFrame.h"
 #include "frame/library/frames/ResourceTreeFrame.h"
 #include "frame/library/thumbnails/LocalResourceView.h"
 #include "support/TempRoot.h"
 #include "support/XvfbWidgetApp.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QDeadlineTimer>
 #include <QDialog>
 #include <QDir>
@@ -213,4 +216,77 @@ TEST(ResourceTreeXvfb, ToolbarFavouritesMenuAndTreeClickThroughXTest) {
     clickAt(pointer, system, system->rect().center());
     ASSERT_TRUE(waitFor([&] { return frame.GetCurrentFolder() == desktop; }));
     EXPECT_EQ(frame.treeRoot(), QDir::homePath());
+}
+
+TEST(ResourceTreeXvfb, ListBarSizesSearchAndResetThroughXTest) {
+    if (!displayApp() || QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
+    kptest::XTestPointer pointer;
+    if (!pointer.ok()) GTEST_SKIP() << "no XTest on the display";
+    kptest::TempRoot root;
+    const QString lib = QDir::cleanPath(root.file(QStringLiteral("ImageLib")));
+    const QString config = root.file(QStringLiteral("Config")) + QLatin1Char('/');
+    QDir().mkpath(lib);
+    QDir().mkpath(config);
+    for (const char* name : {"oak_tree.png", "palm_tree.png", "sun.png"}) {
+        QImage picture(100, 80, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        ASSERT_TRUE(picture.save(lib + QLatin1Char('/') + QString::fromLatin1(name)));
+    }
+    CResourceTreeFrame frame;
+    frame.setFolders(lib, config);
+    frame.resize(700, 600);
+    frame.move(40, 40);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.OnCommand(ID_RESOURCE_DEFAULT);
+    CResourceListFrame* list = frame.listFrame();
+    ASSERT_EQ(list->GetItemCount(), 3);
+    auto listButton = [list](QToolBar* bar, const QString& text) -> QWidget* {
+        for (QAction* a : bar->actions())
+            if (a->text() == text) return bar->widgetForAction(a);
+        return nullptr;
+    };
+    // Paging is off on the one page.
+    for (const char* text : {"First", "Pre", "Next", "Last"}) {
+        QWidget* b = listButton(list->toolBar(), QString::fromLatin1(text));
+        ASSERT_NE(b, nullptr) << text;
+        EXPECT_FALSE(b->isEnabled()) << text;
+    }
+    // "Output Size" > "Large size" (the popup runs its own loop; a timer picks the entry).
+    QWidget* sizes = listButton(list->toolBar(), QStringLiteral("Output Size"));
+    ASSERT_NE(sizes, nullptr);
+    bool picked = false;
+    QTimer poll;
+    poll.setInterval(30);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu || picked) return;
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == ID_ITEM_SIZE_LARGE) {
+                picked = true;
+                shot("resource_list_sizes_menu.png");
+                tap(pointer, menu, menu->actionGeometry(a).center());
+            }
+    });
+    poll.start();
+    tap(pointer, sizes, sizes->rect().center());
+    ASSERT_TRUE(waitFor([&] { return list->view()->GetInsertSize() == QSize(180, 180); }));
+    EXPECT_TRUE(list->IsCommandChecked(ID_ITEM_SIZE_LARGE));
+    poll.stop();
+
+    // A keyword typed into the box and "Search" clicked lists the two trees; "Reset" all three.
+    ASSERT_NE(list->searchBox(), nullptr);
+    clickAt(pointer, list->searchBox(), list->searchBox()->rect().center() - QPoint(list->searchBox()->width() / 4, 0));
+    QTest::keyClicks(list->searchBox()->lineEdit(), QStringLiteral(" TREE "));
+    QWidget* search = listButton(list->searchBar(), QStringLiteral("Search"));
+    ASSERT_NE(search, nullptr);
+    clickAt(pointer, search, search->rect().center());
+    ASSERT_TRUE(waitFor([&] { return list->GetItemCount() == 2; }));
+    QTest::qWait(200);
+    shot("resource_list_search.png");
+    QWidget* reset = listButton(list->searchBar(), QStringLiteral("Reset"));
+    ASSERT_NE(reset, nullptr);
+    clickAt(pointer, reset, reset->rect().center());
+    ASSERT_TRUE(waitFor([&] { return list->GetItemCount() == 3; }));
+    EXPECT_TRUE(list->searchBox()->currentText().isEmpty());
 }
