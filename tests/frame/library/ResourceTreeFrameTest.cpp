@@ -5,6 +5,7 @@
 #include "frame/library/frames/ResourceListFrame.h"
 #include "frame/library/frames/ResourceTreeFrame.h"
 #include "frame/library/frames/SearchHistory.h"
+#include "frame/library/frames/StripSnapping.h"
 #include "frame/library/thumbnails/LocalResourceView.h"
 #include "frame/young/dialogs/EditListDlg.h"
 #include "support/TempRoot.h"
@@ -317,4 +318,39 @@ TEST(ResourceListFrame, InsertSizesCarryOneCheckAndPagingIsOffOnASinglePage) {
     EXPECT_TRUE(list->IsCommandChecked(ID_VIEW_SMALL_ICON));
     EXPECT_FALSE(list->IsCommandChecked(ID_VIEW_LARGE_ICON));
     for (int id : {ID_VIEW_FIRST, ID_VIEW_PRE, ID_VIEW_NEXT, ID_VIEW_LAST}) EXPECT_FALSE(list->IsCommandEnabled(id)) << id;
+}
+
+TEST(ResourceStripSnapping, WholeCellsWhileAnEdgeIsDragged) {
+    const QSize cell(80, 80);
+    const QRect before(100, 100, 320, 102);
+    struct Case {
+        QRect proposed;
+        Qt::Edges edges;
+        QSize extra;
+        QRect expected;
+        int columns, rows;
+    };
+    const Case cases[] = {
+        // 250 wide becomes 240: three columns, the right edge moved back.
+        {QRect(100, 100, 250, 102), Qt::RightEdge, {0, 0}, QRect(100, 100, 240, 102), 3, 0},
+        // The left edge moves forward by the remainder instead.
+        {QRect(90, 100, 250, 102), Qt::LeftEdge, {0, 0}, QRect(100, 100, 240, 102), 3, 0},
+        // The frame's own width around the view counts apart.
+        {QRect(100, 100, 270, 102), Qt::RightEdge, {20, 0}, QRect(100, 100, 260, 102), 3, 0},
+        // Below one cell the dragged edge stays.
+        {QRect(100, 100, 60, 102), Qt::RightEdge, {0, 0}, QRect(100, 100, 320, 102), 0, 0},
+        {QRect(200, 100, 60, 102), Qt::LeftEdge, {0, 0}, QRect(100, 100, 160, 102), 0, 0},
+        // Height: rows x cell height + extra + 22.
+        {QRect(100, 100, 320, 200), Qt::BottomEdge, {0, 6}, QRect(100, 100, 320, 2 * 80 + 6 + 22), 0, 2},
+        {QRect(100, 50, 320, 200), Qt::TopEdge, {0, 6}, QRect(100, 249 - (2 * 80 + 6 + 22) + 1, 320, 2 * 80 + 6 + 22), 0, 2},
+        {QRect(100, 100, 320, 40), Qt::BottomEdge, {0, 6}, QRect(100, 100, 320, 102), 0, 0},
+        // A corner snaps both.
+        {QRect(100, 100, 250, 200), Qt::RightEdge | Qt::BottomEdge, {0, 0}, QRect(100, 100, 240, 182), 3, 2},
+    };
+    for (const Case& c : cases) {
+        const StripSnap snap = SnapStripToCells(c.proposed, before, c.edges, cell, c.extra);
+        EXPECT_EQ(snap.rect, c.expected) << c.proposed.x() << "," << c.proposed.width() << "x" << c.proposed.height();
+        EXPECT_EQ(snap.columns, c.columns);
+        EXPECT_EQ(snap.rows, c.rows);
+    }
 }
