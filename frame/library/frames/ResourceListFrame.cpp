@@ -1,5 +1,6 @@
 #include "frame/library/frames/ResourceListFrame.h"
 
+#include "frame/commands/FrameUIState.h"
 #include "frame/library/frames/SearchHistory.h"
 #include "frame/library/thumbnails/LocalResourceView.h"
 
@@ -7,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -27,6 +29,11 @@ QSize insertSizeOf(int id) {
     }
 }
 } // namespace
+
+LibraryIconSizes LibraryIconSizesFor(const QString& configurePath, int screenWidth, bool largeIcons) {
+    if (boardTypeToolbarSize(configurePath, screenWidth) == ToolbarButtonSize::Small) return {24, 32};
+    return largeIcons ? LibraryIconSizes{48, 64} : LibraryIconSizes{24, 32};
+}
 
 CResourceListFrame::CResourceListFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ResourceListFrame"));
@@ -106,6 +113,10 @@ bool CResourceListFrame::CreateToolBars() {
         m_searchBar->addAction(action(m_searchBar, IDR_CANCEL_SEARCH, QStringLiteral("Reset")));
         layout->insertWidget(0, m_searchBar);
     }
+    const QScreen* shown = screen();
+    const LibraryIconSizes icons = LibraryIconSizesFor(configurePath, shown ? shown->geometry().width() : 0, largeIcons);
+    m_bar->setIconSize(QSize(icons.icon, icons.icon));
+    if (m_searchBar) m_searchBar->setIconSize(QSize(icons.icon, icons.icon));
     UpdateCommands();
     return true;
 }

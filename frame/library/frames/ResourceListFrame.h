@@ -18,6 +18,17 @@ namespace kp::frame {
 
 class CLocalResourceView;
 
+// The icon sizes of the library toolbars (square toolbar and popup icons,
+// large icons): on board type 2 (the "BoardType" of Configure.xml's
+// "TypeVision") with a screen narrower than 1440 pixels the compact 24/32
+// pair even with the large-icon option; otherwise the frame's pair, 24/32 or
+// 48/64 with the large-icon option.
+struct LibraryIconSizes {
+    int icon = 24;
+    int large = 32;
+};
+LibraryIconSizes LibraryIconSizesFor(const QString& configurePath, int screenWidth, bool largeIcons);
+
 enum ResourceListCommand : int {
     ID_VIEW_LARGE_ICON = 35551,
     ID_VIEW_SMALL_ICON = 35552,
@@ -44,6 +55,9 @@ public:
     void setConfigFolder(const QString& folder) { m_configFolder = folder; }
     // The application's "BO_Shellward_ResourceSearch" option (none: absent).
     std::function<std::optional<QString>()> searchOption;
+    // Where the board type is read and whether the frame shows large icons.
+    QString configurePath;
+    bool largeIcons = false;
 
     bool CreateToolBars();
     void RecreateToolBars(int languageId);

@@ -354,3 +354,29 @@ TEST(ResourceStripSnapping, WholeCellsWhileAnEdgeIsDragged) {
         EXPECT_EQ(snap.rows, c.rows);
     }
 }
+
+TEST(ResourceListFrame, BoardTypeTwoOnANarrowScreenKeepsCompactIcons) {
+    kptest::TempRoot root;
+    const QString board2 = root.file(QStringLiteral("Configure.xml"));
+    const QString board3 = root.file(QStringLiteral("Configure3.xml"));
+    for (const auto& [path, text] : {std::pair{board2, "<Configuration><TypeVision BoardType=\"2\"/></Configuration>"},
+                                     std::pair{board3, "<Configuration><TypeVision BoardType=\"3\"/></Configuration>"}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    struct Case {
+        QString path;
+        int width;
+        bool large;
+        int icon, largeIcon;
+    } cases[] = {
+        {board2, 1439, true, 24, 32}, {board2, 1440, true, 48, 64}, {board2, 1440, false, 24, 32},
+        {board3, 1439, true, 48, 64}, {root.file(QStringLiteral("missing.xml")), 1024, true, 48, 64},
+    };
+    for (const Case& c : cases) {
+        const LibraryIconSizes sizes = LibraryIconSizesFor(c.path, c.width, c.large);
+        EXPECT_EQ(sizes.icon, c.icon) << c.path.toStdString() << " " << c.width;
+        EXPECT_EQ(sizes.large, c.largeIcon) << c.path.toStdString() << " " << c.width;
+    }
+}
