@@ -11,46 +11,95 @@
 
 namespace kp::ui {
 
-// The list editor: the entries, one a line, with Add (a file or folder chosen), Remove and the usual buttons.
-bool EditListDialog(QWidget* owner, const QString& title, QStringList* list, const QString& filter, int maxEntries) {
+namespace {
+
+QListWidgetItem* addEntry(QListWidget* entries, const QString& text) {
+    auto* item = new QListWidgetItem(text, entries);
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    return item;
+}
+
+void moveCurrent(QListWidget* entries, int step) {
+    const int row = entries->currentRow();
+    const int to = row + step;
+    if (row < 0 || to < 0 || to >= entries->count()) return;
+    QListWidgetItem* item = entries->takeItem(row);
+    entries->insertItem(to, item);
+    entries->setCurrentItem(item);
+}
+
+} // namespace
+
+bool EditListDialog(QWidget* owner, const QString& title, QStringList* list, const EditListOptions& options) {
     QDialog dialog(owner);
     dialog.setObjectName(QStringLiteral("EditListDialog"));
     dialog.setWindowTitle(title);
     auto* layout = new QVBoxLayout(&dialog);
     auto* entries = new QListWidget(&dialog);
     entries->setObjectName(QStringLiteral("EditListEntries"));
-    for (const QString& entry : std::as_const(*list)) {
-        auto* item = new QListWidgetItem(entry, entries);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-    }
+    entries->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                             QAbstractItemView::SelectedClicked);
+    for (const QString& entry : std::as_const(*list)) addEntry(entries, entry);
     layout->addWidget(entries);
     auto* row = new QHBoxLayout;
-    auto* add = new QPushButton(QStringLiteral("Add..."), &dialog);
-    auto* remove = new QPushButton(QStringLiteral("Remove"), &dialog);
-    row->addWidget(add);
-    row->addWidget(remove);
+    auto button = [&dialog, row](const char* name, const QString& text) {
+        auto* b = new QPushButton(text, &dialog);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        row->addWidget(b);
+        return b;
+    };
+    auto* fresh = button("EditListNew", QStringLiteral("New"));
+    auto* add = button("EditListAdd", QStringLiteral("Add..."));
+    auto* remove = button("EditListRemove", QStringLiteral("Remove"));
+    auto* up = button("EditListUp", QStringLiteral("Up"));
+    auto* down = button("EditListDown", QStringLiteral("Down"));
     row->addStretch();
     layout->addLayout(row);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     layout->addWidget(buttons);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    const int limit = options.maxEntries;
+    auto full = [entries, limit] { return limit >= 0 && entries->count() >= limit; };
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, [&dialog, entries] {
+        // An entry still being typed counts with its text: moving the
+        // current entry away ends the edit and keeps what was typed.
+        entries->setCurrentIndex(QModelIndex());
+        dialog.accept();
+    });
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    QObject::connect(add, &QPushButton::clicked, &dialog, [&dialog, entries, filter] {
+    QObject::connect(fresh, &QPushButton::clicked, &dialog, [entries, full] {
+        if (full()) return;
+        QListWidgetItem* item = addEntry(entries, QString());
+        entries->setCurrentItem(item);
+        entries->editItem(item);
+    });
+    QObject::connect(add, &QPushButton::clicked, &dialog, [&dialog, entries, filter = options.filter, full] {
+        if (full()) return;
         const QString path = QFileDialog::getOpenFileName(&dialog, QString(), QString(), filter);
         if (path.isEmpty()) return;
-        auto* item = new QListWidgetItem(QDir::cleanPath(path), entries);
-        item->setFlags(item->flags() | Qt::ItemIsEditable);
-        entries->setCurrentItem(item);
+        entries->setCurrentItem(addEntry(entries, QDir::cleanPath(path)));
     });
     QObject::connect(remove, &QPushButton::clicked, &dialog, [entries] { delete entries->currentItem(); });
+    QObject::connect(up, &QPushButton::clicked, &dialog, [entries] { moveCurrent(entries, -1); });
+    QObject::connect(down, &QPushButton::clicked, &dialog, [entries] { moveCurrent(entries, 1); });
+    if (options.opened) options.opened(&dialog);
     if (dialog.exec() != QDialog::Accepted) return false;
     list->clear();
-    for (int i = 0; i < entries->count(); ++i)
-        if (const QString text = entries->item(i)->text().trimmed(); !text.isEmpty()) {
-            if (maxEntries >= 0 && list->size() >= maxEntries) break;
-            *list << text;
-        }
+    for (int i = 0; i < entries->count(); ++i) {
+        QString text = entries->item(i)->text().trimmed();
+        if (options.normalise && !text.isEmpty()) text = options.normalise(text);
+        if (text.isEmpty()) continue;
+        if (limit >= 0 && list->size() >= limit) break;
+        *list << text;
+    }
     return true;
+}
+
+bool EditListDialog(QWidget* owner, const QString& title, QStringList* list, const QString& filter, int maxEntries) {
+    EditListOptions options;
+    options.filter = filter;
+    options.maxEntries = maxEntries;
+    return EditListDialog(owner, title, list, options);
 }
 
 } // namespace kp::ui
