@@ -45,7 +45,9 @@ int open(CommandFrame& frame, const ForgetDocumentParts& forget) {
     if (FAILED(hr)) {
         qCWarning(youngFilesLog) << "opening" << *path << "failed" << Qt::hex << uint32_t(hr);
         frame.question(kp::frame::commandText(28687), MB_OK);
+        // The damaged lesson goes; the pupil gets a new, empty lesson with a page to write on.
         frame.FileClose(current, false);
+        frame.FileNew(current);
         return IDOK;
     }
     frame.setDocumentTitle(*path);

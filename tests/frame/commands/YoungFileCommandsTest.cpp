@@ -87,7 +87,7 @@ TEST_F(YoungFiles, NewOpenAndCloseAskFirstAndACancelKeepsTheDocument) {
         EXPECT_EQ(log.calls, QStringList{kSaveQuestion}) << id;
         EXPECT_TRUE(doc->dirty);
     }
-    // Open offers only lessons; a damaged file is reported, then the document is empty.
+    // Open offers only lessons; a damaged file is reported, then a new empty lesson stands.
     doc->dirty = false;
     doc->openResult = E_FAIL;
     frame.openChoices = {QStringLiteral("/tmp/kaputt.tev")};
@@ -96,7 +96,7 @@ TEST_F(YoungFiles, NewOpenAndCloseAskFirstAndACancelKeepsTheDocument) {
     EXPECT_EQ(log.calls, (QStringList{"doc.FileCloseLast", "frame.title()", "frame.openDialog((*.tev)|*.tev||)",
                                       "doc.FileOpen(/tmp/kaputt.tev)",
                                       "frame.ask(The file has been damaged or does not exist, can not be opened!,0)",
-                                      "doc.FileCloseLast"}));
+                                      "doc.FileCloseLast", "doc.FileNew"}));
     // A good file shows its name and returns to writing.
     doc->openResult = S_OK;
     frame.openChoices = {QStringLiteral("/tmp/Stunde.tev")};
