@@ -1,4 +1,5 @@
 #include "frame/commands/CommandFrame.h"
+#include "frame/library/print/KpPrintPreviewDialog.h"
 #include "frame/young/dialogs/SlideSettingsDlg.h"
 
 #include "frame/KpNotice.h"
@@ -225,11 +226,10 @@ std::optional<PrintChoice> CommandFrame::printDialog(QPrinter& printer, int minP
 }
 
 void CommandFrame::printPreviewDialog(IKpSlides* slides) {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    auto dialog = MakePrintPreviewDialog(slides, printer, screenSize(), QApplication::activeWindow());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) dialog->setGeometry(screen->geometry());
-    dialog->exec();
+    QSize screen = screenSize();
+    if (const QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->geometry().size();
+    kp::print::KpPrintPreviewDialog dialog(slides, screen, QApplication::activeWindow());
+    dialog.exec();
 }
 
 bool CommandFrame::startScreenRecorder() {

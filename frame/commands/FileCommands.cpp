@@ -358,6 +358,13 @@ void endQuestion(CommandFrame& frame, IKpOfficeDocOperating* office) {
 
 } // namespace
 
+int SaveDocument(CommandFrame& frame) { return save(frame); }
+int SaveDocumentAs(CommandFrame& frame) { return saveAs(frame); }
+int ExportSlides(CommandFrame& frame, int32_t format) { return exportSlides(frame, format); }
+int PrintSlideRange(CommandFrame& frame) { return print(frame); }
+int PrintSlidePart(CommandFrame& frame) { return printPart(frame); }
+int ShowPrintPreview(CommandFrame& frame) { return printPreview(frame); }
+
 QString TimeStampedName(const QDateTime& t, const QString& extension) {
     const QDate d = t.date();
     const QTime c = t.time();

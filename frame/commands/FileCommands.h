@@ -19,6 +19,17 @@ QString TimeStampedName(const QDateTime& time, const QString& extension);
 // 35352 .. 35401: the dialog result callers use (1 done, 2 cancelled,
 // 7 closed without saving, 0 already open).
 int OnFileCommand(CommandFrame& frame, int32_t id);
+// The single steps the file commands are made of, for frames that route
+// the file ids themselves. Save: in place, or Save as for a never-saved
+// document; a failed save is reported and answers IDCANCEL (nothing lost).
+int SaveDocument(CommandFrame& frame);
+int SaveDocumentAs(CommandFrame& frame);
+// Export of all slides in a format (1 pictures .. 5 Word); no slides: no dialog.
+int ExportSlides(CommandFrame& frame, int32_t format);
+int PrintSlideRange(CommandFrame& frame);
+int PrintSlidePart(CommandFrame& frame);
+int ShowPrintPreview(CommandFrame& frame);
+
 // Closes every open document, asking whether to save: 1 closed, 2 cancelled.
 int CloseAllDocuments(CommandFrame& frame, bool fullClose, bool force);
 // Closes a shown own command document after its playback (title: the frame's title text).

@@ -13,6 +13,7 @@
 #include "frame/commands/CommandAccess.h"
 #include "frame/commands/CommandFrame.h"
 #include "frame/commands/FileCommands.h"
+#include "frame/young/YoungFileCommands.h"
 #include "frame/commands/ItemCommands.h"
 #include "frame/commands/PenCommands.h"
 #include "frame/commands/PluginButtons.h"
@@ -773,7 +774,7 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
     case F::HighlighterPens: SwitchAllPens(p, 5, 0); RefreshPenState(); return;
     case F::LaserPens: SwitchAllPens(p, 3, 0); RefreshPenState(); return;
     case F::TexturePens: SelectTexturePen(shared); return;
-    case F::File: OnFileCommand(shared, id); return;
+    case F::File: kp::young::OnYoungFileCommand(shared, id, [this] { setItemBarTimers(false); }); return;
     case F::Item: OnItemCommand(shared, id); return;
     case F::PluginButton: OnPluginButtonCommand(id, shared); return;
     case F::Math: {
@@ -843,8 +844,9 @@ bool CPreschoolEducationFrame::hasYoungHandler(int32_t id) const {
     case F::RecycleBin: case F::Nothing: case F::TextTool: case F::Palette: case F::PenTube: case F::Material:
     case F::Paste: case F::PasteClear: case F::UIState: case F::OfficeDocument: case F::Eraser: case F::Slide:
     case F::NewSlide: case F::SmoothPens: case F::BrushPens: case F::HighlighterPens: case F::LaserPens:
-    case F::TexturePens: case F::File: case F::Item: case F::PluginButton: case F::Language: case F::TrayMouseMode:
+    case F::TexturePens: case F::Item: case F::PluginButton: case F::Language: case F::TrayMouseMode:
         return true;
+    case F::File: return kp::young::YoungFileCommandServed(id);
     case F::System: return id == cmd::ID_SYSTEM_EXIT || id == cmd::ID_SYSTEM_CLOSE;
     case F::Menu: return id == cmd::IDR_SLIDE_NEW || id == 12272 || id == 12275 || id == 12276;
     case F::Selection: return id == cmd::ID_ITEM_SELECT;
@@ -974,7 +976,9 @@ bool CPreschoolEducationFrame::OnClose() {
     if (closeDocuments) answer = closeDocuments();
     else if (currentPresentation()) {
         while (m_multiFile && m_documents.size() > 1) closeDocument(int(m_documents.size()) - 1);
-        FileClose(nullptr, true);
+        // The save question: a cancelled or failed save keeps the frame and the document.
+        if (!m_commands) m_commands = std::make_unique<YoungFrameCommands>(*this);
+        answer = kp::young::CloseDocument(*m_commands, [this] { setItemBarTimers(false); });
     }
     if (answer != 1) return false;
     if (CUIBuilder* builder = state().builder) builder->SaveOnClose();

@@ -35,6 +35,13 @@
 #include "tests/support/KpFakeApplication.h"
 
 #include <QDir>
+#include <QLineEdit>
+#include <QFile>
+#include <QAbstractButton>
+#include <QTimer>
+#include <QTemporaryDir>
+#include <QMessageBox>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -882,4 +889,77 @@ TEST(YoungPupilControls, SlidersAndLineButtonsCarryTheirRangesAndValues) {
     EXPECT_EQ(lineButtonValues(37621), (LineButtonValues{8.f, 0, 16, 20}));
     EXPECT_EQ(lineButtonValues(37561), (LineButtonValues{5.f, 0, 16, 16}));
     EXPECT_FALSE(lineButtonValues(37574));
+}
+
+// The file commands on the real frame with real lesson files in a temporary
+// folder: Save of a new lesson is Save as and writes the file; Open of a
+// changed lesson asks first, and "No" then opens the saved file with its
+// pages; a damaged file is reported and leaves an empty lesson.
+// Types the path into the file dialog's name field and accepts it.
+void chooseFile(QFileDialog* files, const QString& path) {
+    files->setDirectory(QFileInfo(path).absolutePath());
+    if (auto* name = files->findChild<QLineEdit*>(u"fileNameEdit"_qs)) name->setText(QFileInfo(path).fileName());
+    QMetaObject::invokeMethod(files, "accept");
+}
+
+// Answers the modal windows as they come, in order: a file dialog gets the
+// next path, a question the next button (its text is kept).
+struct ModalAnswers {
+    QStringList paths;
+    QList<QMessageBox::StandardButton> buttons;
+    QStringList texts;
+    QTimer timer;
+    ModalAnswers() {
+        timer.setInterval(30);
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* files = qobject_cast<QFileDialog*>(modal); files && !paths.isEmpty()) {
+                chooseFile(files, paths.takeFirst());
+            } else if (auto* box = qobject_cast<QMessageBox*>(modal); box && !buttons.isEmpty()) {
+                texts << box->text();
+                if (QAbstractButton* b = box->button(buttons.takeFirst())) b->click();
+            }
+        });
+        timer.start();
+    }
+};
+
+TEST_F(YoungPupilFrame, SavesReopensAndAsksBeforeOpeningOverChanges) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString saved = folder.filePath(u"Brüche & <Zahlen>.tev"_qs);
+    showNewPage(frame, u"Normal"_qs);
+    LONG pages = 0;
+    slides(frame)->get_SlideCount(&pages);
+    ASSERT_GE(pages, 2);
+    ModalAnswers answers;
+    answers.paths = {saved};
+    ASSERT_TRUE(frame->OnFrameCommand(35354)); // Save: never saved, so Save as
+    ASSERT_TRUE(QFileInfo::exists(saved)) << "the lesson was not written";
+    // A change, then Open: the question comes first; "No" drops the change.
+    showNewPage(frame, u"Normal"_qs);
+    answers.buttons = {QMessageBox::No};
+    answers.paths = {saved};
+    ASSERT_TRUE(frame->OnFrameCommand(35356));
+    EXPECT_EQ(answers.texts, QStringList{u"Do you want to save changes to the file?"_qs});
+    LONG reopened = 0;
+    slides(frame)->get_SlideCount(&reopened);
+    EXPECT_EQ(reopened, pages) << "the saved lesson did not come back";
+    // A damaged file: the message, then a new empty lesson with one page.
+    const QString damaged = folder.filePath(u"kaputt.tev"_qs);
+    QFile junk(damaged);
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    junk.write("not a lesson");
+    junk.close();
+    answers.texts.clear();
+    answers.paths = {damaged};
+    answers.buttons = {QMessageBox::Ok};
+    ASSERT_TRUE(frame->OnFrameCommand(35356));
+    EXPECT_EQ(answers.texts, QStringList{u"The file has been damaged or does not exist, can not be opened!"_qs});
+    LONG left = 0;
+    slides(frame)->get_SlideCount(&left);
+    EXPECT_EQ(left, 1);
+    EXPECT_TRUE(QFileInfo::exists(saved)) << "the saved lesson must stay";
 }

@@ -6,7 +6,8 @@
 // colour; the material panel opens; the desktop state and back through the
 // Window panel's button; a second start hands over to the running frame;
 // Exit ends the program. Without the Window panel's button file the program
-// does not come up. The display's stacking keeps a window above others.
+// does not come up. Exit with a changed page asks whether to save; a cancel
+// keeps the program and the page. The display's stacking keeps a window above others.
 #include "frame/window/KpPreschoolEducationFrame.h"
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/KpMovieHost.h"
@@ -191,8 +192,22 @@ TEST_F(YoungPupilProgram, ComesUpFullScreenDrawsGoesToTheDesktopAndBackAndHandsO
     EXPECT_EQ(second.exitCode(), 0) << QString::fromLocal8Bit(second.readAll()).toStdString();
     EXPECT_EQ(run.process.state(), QProcess::Running);
 
-    // Exit ends the program.
+    // Exit first asks whether to save the drawn page: the question stands in
+    // the middle of the screen; Escape keeps the program and the page.
+    const QRect middle(size.width() / 2 - 100, size.height() / 2 - 70, 200, 60);
+    const auto questionShown = [&] { return pixelsNear(screenShot(), middle, kWhite, 4) < middle.width() * middle.height() / 2; };
     m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
+    const bool asked = turnUntil(questionShown, 10000);
+    keepShot(screenShot(), "young-9-save-question");
+    ASSERT_TRUE(asked) << "Exit with a changed page did not ask whether to save";
+    m_screen.key(0x1B); // Escape: cancel
+    ASSERT_TRUE(turnUntil([&] { return !questionShown(); }, 8000)) << "Escape leaves the question open";
+    EXPECT_EQ(run.process.state(), QProcess::Running) << "a cancelled question ended the program";
+    EXPECT_GT(pixelsNear(screenShot(), strokeArea, blue, 40), strokeArea.width()) << "the page lost its stroke";
+    // Exit again, "No": the program ends without saving.
+    m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
+    ASSERT_TRUE(turnUntil(questionShown, 10000)) << "the second Exit did not ask";
+    m_screen.key('N');
     EXPECT_EQ(run.waitForExit(20000), 0);
 }
 

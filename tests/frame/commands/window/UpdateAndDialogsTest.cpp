@@ -4,6 +4,7 @@
 // print preview and the part-of-slide print, and the screen recorder.
 #include "frame/commands/FileCommands.h"
 #include "frame/commands/PrintDialogs.h"
+#include "frame/library/print/KpPrintPreviewDialog.h"
 #include "frame/commands/RenderPropertyCommands.h"
 #include "frame/window/KpBarControls.h"
 #include "frame/window/KpCommandControls.h"
@@ -29,6 +30,7 @@
 #include <QMessageBox>
 #include <QPageSize>
 #include <QPrintPreviewDialog>
+#include <QTest>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -451,15 +453,21 @@ TEST_F(UpdateAndDialogsTest, ThePreviewShowsEverySlideAsAPage) {
     dialog->close();
 
     // The frame's command shows it modally; it ends the editing first.
-    int shownPages = -1;
+    // It is the full-screen thumbnail grid; the real slides paint their thumbnails.
+    int shownSlides = -1;
+    bool painted = false;
     QTimer::singleShot(0, [&] {
-        auto* shown = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        auto* shown = dynamic_cast<kp::print::KpPrintPreviewDialog*>(QApplication::activeModalWidget());
         if (!shown) return;
-        if (auto* w = shown->findChild<QPrintPreviewWidget*>()) shownPages = w->pageCount();
-        shown->reject();
+        shownSlides = shown->preview()->slideCount();
+        const QImage grid = shown->preview()->grab().toImage();
+        const QRect first = shown->preview()->layout().slideRect(0, 0);
+        painted = !first.isEmpty() && grid.pixel(first.center()) != qRgb(0x80, 0x80, 0x80);
+        QTest::keyClick(shown->preview(), Qt::Key_Escape);
     });
     EXPECT_EQ(OnFileCommand(commandFrameOf(*m_frame), 35367), 1);
-    EXPECT_EQ(shownPages, 4);
+    EXPECT_EQ(shownSlides, 4);
+    EXPECT_TRUE(painted) << "the first slide's thumbnail is not drawn";
 }
 
 struct PartPrinting : StandardFrameCommands {
