@@ -119,6 +119,8 @@ public:
     // and activates the window as it is; the desktop while in the desktop
     // does nothing; any other id is SetUIState.
     void ActivateUIState(int32_t id);
+    // The slide show takes the window (its own state, outside those offered).
+    void enterSlideShowState();
     // The index form (put_UIState, the launcher's start state) goes through SetUIState.
     void switchUIStateByIndex(int32_t index) override;
     // The selection tool command (37371) puts every pen of the current lesson on the selection tool.

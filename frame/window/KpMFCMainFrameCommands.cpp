@@ -39,6 +39,7 @@
 #include "interfaces/IKpSlides.h"
 #include "platform/xml/KpXml.h"
 
+#include <utility>
 #include <QAction>
 #include <cmath>
 #include <QClipboard>
@@ -1005,6 +1006,13 @@ int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
         return SetUIState(back, true);
     }
     if (!force && id == current) return 1;
+    // The tray state needs the tool tray over the desktop, which this
+    // frame does not make: refused, nothing changed.
+    if (id == ID_UISTATE_TRAY) {
+        static bool said = false;
+        if (!std::exchange(said, true)) qCInfo(frameWindowLog) << "the tray state is not offered: the frame has no tool tray";
+        return 0;
+    }
     // A switch ends the start-up state the layout file keeps until then.
     m_launchState.reset();
     // A mode that holds the window already (full screen, the desktop, the
@@ -1031,6 +1039,12 @@ void CKpMFCMainFrame::ActivateUIState(int32_t id) {
     }
     if (id == ID_UISTATE_DESKTOP && current == ID_UISTATE_DESKTOP) return;
     SetUIState(id, false);
+}
+
+void CKpMFCMainFrame::enterSlideShowState() {
+    if (!m_window || m_states->state() == ID_UISTATE_SLIDESHOW) return;
+    m_launchState.reset();
+    m_states->switchTo(ID_UISTATE_SLIDESHOW);
 }
 
 void CKpMFCMainFrame::switchUIStateByIndex(int32_t index) {

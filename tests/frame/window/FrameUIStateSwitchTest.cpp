@@ -89,6 +89,7 @@ TEST_F(FrameUIStateSwitch, StateSequencesThroughTheUIStateProperty) {
         {"window, desktop, write panel", {1, 0, 4}, 1},
         {"desktop, desktop, frame", {0, 0, 2}, 2},
         {"unknown indexes change nothing", {2, -1, 6, 99}, 2},
+        {"the tray state is refused without a tool tray", {3, 5}, 3},
     };
     for (const auto& s : sequences) {
         ASSERT_EQ(frame->SetUIState(35335, false), 1);
