@@ -38,7 +38,8 @@ class KpConfigUser;
 // User-interface states the handlers switch between.
 constexpr int32_t kUIStateDesktopReturn = 35333;
 constexpr int32_t kUIStateDesktop = 35334;
-constexpr int32_t kUIStateSlideShow = 35338;
+// The slide show's own state: none of the states the frame offers by command or index.
+constexpr int32_t kUIStateSlideShow = 35342;
 
 // The texts of the string table the handlers show.
 QString commandText(int32_t stringId);

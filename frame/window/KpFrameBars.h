@@ -23,6 +23,17 @@ namespace kp::frame {
 
 constexpr int32_t IDR_MAIN_TOOLBAR = 13107;      // the category bar
 constexpr int32_t IDR_DESKTOP_MODE_BAR = 13121;  // the command toolbar
+
+// The sizes the bars take after a layout is loaded on a board of type 2:
+// the icon and the button of each kind of bar, by the screen's width
+// (1440 pixels and wider, or narrower), from the frame's large and medium
+// icon sizes.
+enum class LoadedBar { MenuBar, MainToolBar, SideBar, CategoryBar, DesktopModeBar, ActionPaneBar };
+struct LoadedBarSize {
+    QSize icon, button;
+    bool operator==(const LoadedBarSize&) const = default;
+};
+LoadedBarSize loadedBarSize(LoadedBar bar, int screenWidth, int medium, int large);
 constexpr int32_t ID_SLIDE_DRAWBACKGROUND_PROPERTY = 36354;
 constexpr int32_t ID_SLIDE_BACKGROUND_CHANGE = 36511;
 constexpr int32_t ID_UTILITY_TABLE = 41731;

@@ -7,6 +7,7 @@
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
 #include "frame/commands/CommandAccess.h"
+#include "frame/commands/FrameUIState.h"
 #include "frame/commands/ItemToolbars.h"
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpFrameBars.h"
@@ -17,6 +18,8 @@
 #include "interfaces/IKpSelection.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QDockWidget>
 #include <QToolButton>
 #include <QLoggingCategory>
@@ -279,6 +282,69 @@ void CKpMFCMainFrame::SwapFrameSides(QPoint cursor) {
         if (main->isWindow()) main->move(placed.topLeft());
         else if (QWidget* parent = main->parentWidget()) main->move(parent->mapFromGlobal(placed.topLeft()));
     }
+}
+
+} // namespace kp::frame
+
+// ------------------------------------------------------------ loading a layout
+
+namespace kp::frame {
+
+LoadedBarSize loadedBarSize(LoadedBar bar, int screenWidth, int medium, int large) {
+    const bool wide = screenWidth >= 1440;
+    auto square = [](int edge) { return LoadedBarSize{QSize(edge, edge), QSize(edge, edge)}; };
+    switch (bar) {
+    case LoadedBar::MenuBar:
+    case LoadedBar::CategoryBar:
+    case LoadedBar::DesktopModeBar: return wide ? square(large) : square(32);
+    case LoadedBar::MainToolBar:
+    case LoadedBar::ActionPaneBar: return wide ? square(medium) : square(24);
+    case LoadedBar::SideBar:
+        return wide ? LoadedBarSize{QSize(48, 48), QSize(52, 56)} : LoadedBarSize{QSize(24, 24), QSize(26, 28)};
+    }
+    return square(medium);
+}
+
+bool CKpMFCMainFrame::loadUIState(const QString& file, const QString& section) {
+    if (file.isEmpty() || !m_window) return false;
+    const bool loaded = readUIStateFile(file, section);
+
+    // A floating bar left visible when the layout was kept waits for the
+    // state's rules; the bars the slide show holds are its own.
+    for (QToolBar* bar : m_window->findChildren<QToolBar*>(QString(), Qt::FindDirectChildrenOnly))
+        if (bar->isWindow() && bar->isVisible() && !hiddenForTheShow(bar)) bar->hide();
+
+    // A pane the frame does not know (the layout's, or a plug-in's gone) is closed.
+    for (QDockWidget* pane : m_window->findChildren<QDockWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        const QString name = pane->objectName();
+        if (name.isEmpty() || m_panes.value(name) == pane) continue;
+        qCInfo(frameWindowLog).noquote() << "a pane the frame does not know is closed:" << name;
+        pane->close();
+    }
+
+    // The state is applied again while the window is on the screen (a
+    // reload, such as a language change); before the window first shows, the
+    // state the file gave is the one it starts in.
+    // The layout's return state and a first run's start-up state stay as read.
+    if (m_window->isVisible() && !m_window->isMinimized()) {
+        const int32_t previous = m_states->previous();
+        const auto launch = m_launchState;
+        SetUIState(m_states->state(), true);
+        m_states->enter(m_states->state(), previous);
+        m_launchState = launch;
+    }
+
+    // Board type 2: the bars take the sizes of the screen's width.
+    if (const QScreen* screen = QGuiApplication::primaryScreen(); screen && state().builder &&
+        boardTypeToolbarSize(state().builder->configurePath, screen->geometry().width()) != ToolbarButtonSize::Unchanged) {
+        const int width = screen->geometry().width();
+        const std::pair<int32_t, LoadedBar> bars[] = {{IDR_MAIN_TOOLBAR, LoadedBar::CategoryBar},
+                                                      {IDR_DESKTOP_MODE_BAR, LoadedBar::DesktopModeBar}};
+        for (const auto& [id, kind] : bars)
+            if (QToolBar* bar = toolBar(id)) bar->setIconSize(loadedBarSize(kind, width, 24, 32).icon);
+    }
+    notifyPluginsOfNewUI();
+    return loaded;
 }
 
 } // namespace kp::frame

@@ -29,7 +29,10 @@ using cmd::ID_UISTATE_WINDOW;
 using cmd::ID_UISTATE_FRAME;
 using cmd::ID_UISTATE_FULLSCREEN;
 using cmd::ID_UISTATE_WRITE_PANEL;
-constexpr int32_t ID_UISTATE_SLIDESHOW = 35338; // the slide show's state has no command of its own
+// The tray state (index 5): the frame covers the screen under the tool tray.
+constexpr int32_t ID_UISTATE_TRAY = 35338;
+// The slide show's look, a state of its own outside the offered ones (no command, no index).
+constexpr int32_t ID_UISTATE_SLIDESHOW = 35342;
 
 // The place of a top-level window kept while a mode has it: its geometry
 // (frame and all, as the window manager placed it) and whether it was

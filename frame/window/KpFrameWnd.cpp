@@ -53,7 +53,7 @@ Q_LOGGING_CATEGORY(frameWindowLog, "kp.frame.window")
 namespace kp::frame {
 
 namespace {
-const int32_t kStates[6] = {ID_UISTATE_DESKTOP, ID_UISTATE_WINDOW, ID_UISTATE_FRAME, ID_UISTATE_FULLSCREEN, ID_UISTATE_WRITE_PANEL, ID_UISTATE_SLIDESHOW};
+const int32_t kStates[6] = {ID_UISTATE_DESKTOP, ID_UISTATE_WINDOW, ID_UISTATE_FRAME, ID_UISTATE_FULLSCREEN, ID_UISTATE_WRITE_PANEL, ID_UISTATE_TRAY};
 
 Qt::DockWidgetArea dockAreaOf(int value) {
     switch (value) {
@@ -1307,7 +1307,7 @@ void CKpFrameWnd::notifyPluginsOfNewUI() {
 namespace {
 // A stored state the frame can start in (never the slide show), and a state to return to.
 void keepStatesInRange(int32_t& uiState, int32_t& previousUIState) {
-    if (uiState < ID_UISTATE_DESKTOP || uiState > ID_UISTATE_WRITE_PANEL || uiState == ID_UISTATE_SLIDESHOW) uiState = ID_UISTATE_WINDOW;
+    if (uiState < ID_UISTATE_DESKTOP || uiState > ID_UISTATE_WRITE_PANEL || uiState == ID_UISTATE_TRAY) uiState = ID_UISTATE_WINDOW;
     if (previousUIState < ID_UISTATE_WINDOW || previousUIState > 35339) previousUIState = ID_UISTATE_WINDOW;
 }
 } // namespace

@@ -106,6 +106,23 @@ public:
     bool fitPageInView();
     // A user-interface state command; full screen chosen while full screen leaves it.
     void OnUIStateCommand(int32_t id);
+    // Switches the user-interface state: 1 when the frame is in that state
+    // afterwards, 0 for an id it does not offer (nothing changed). The same
+    // state again is left alone unless forced; a real switch tells the
+    // listeners (UIModeChanged with the new state's index). The write panel
+    // is no state of its own: it returns to the state before the desktop
+    // (the current one outside the desktop), and the desktop-return command
+    // toggles between the desktop and the write panel.
+    int SetUIState(int32_t id, bool force);
+    // Brings the teacher to a state: the write panel (or a negative id)
+    // leaves the desktop for the state before it, elsewhere it only shows
+    // and activates the window as it is; the desktop while in the desktop
+    // does nothing; any other id is SetUIState.
+    void ActivateUIState(int32_t id);
+    // The slide show takes the window (its own state, outside those offered).
+    void enterSlideShowState();
+    // The index form (put_UIState, the launcher's start state) goes through SetUIState.
+    void switchUIStateByIndex(int32_t index) override;
     // The selection tool command (37371) puts every pen of the current lesson on the selection tool.
     void OnSelectTool(int32_t id);
     bool ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) override;
@@ -353,6 +370,13 @@ public:
     bool isCommandHidden(int32_t id) const override;
     bool hasDockingPanes() const override { return !m_panes.isEmpty(); }
     void placeSidePanel(int32_t paneId) override;
+    // Reads a layout (the base frame's file) and brings the frame back into
+    // the shape it expects after it: floating bars left visible are hidden
+    // until the state's rules show them, panes the frame does not know are
+    // closed, the current state is applied again (forced) while the window
+    // is on the screen, and on a board of type 2 the bars take the sizes of
+    // the screen's width. An empty file name does nothing at all.
+    bool loadUIState(const QString& file, const QString& section) override;
 
 protected:
     bool buildBars() override;

@@ -39,6 +39,7 @@
 #include "interfaces/IKpSlides.h"
 #include "platform/xml/KpXml.h"
 
+#include <utility>
 #include <QAction>
 #include <cmath>
 #include <QClipboard>
@@ -816,7 +817,7 @@ void CKpMFCMainFrame::showOpenedDocument(const QString& path) {
     }
     if (m_window) m_window->setWindowTitle(name);
     if (m_multiFile && m_tabs && m_current >= 0) m_tabs->setTabText(m_current, QFileInfo(path).completeBaseName());
-    switchUIStateByIndex(UIStateToIndex(cmd::ID_UISTATE_WRITE_PANEL));
+    ActivateUIState(cmd::ID_UISTATE_WRITE_PANEL);
     updateStatus();
 }
 
@@ -987,8 +988,71 @@ void CKpMFCMainFrame::OnUIStateCommand(int32_t id) {
         const int32_t back = m_states->stateAfterFullScreen();
         id = UIStateToIndex(back) >= 0 ? back : ID_UISTATE_WINDOW;
     }
-    if (UIStateToIndex(id) >= 0) switchUIStateByIndex(UIStateToIndex(id));
-    else qCInfo(frameWindowLog) << "user-interface state" << id << "is not offered by this frame";
+    if (!SetUIState(id, false)) qCInfo(frameWindowLog) << "user-interface state" << id << "is not offered by this frame";
+}
+
+namespace {
+constexpr int32_t kDesktopReturn = 35333; // toggles between the desktop and the write panel
+constexpr int32_t kRefusedState = 35339;
+} // namespace
+
+int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
+    if (id < kDesktopReturn || id > ID_UISTATE_WRITE_PANEL || id == kRefusedState || !m_window) return 0;
+    const int32_t current = m_states->state();
+    if (id == kDesktopReturn)
+        return SetUIState(current == ID_UISTATE_DESKTOP ? ID_UISTATE_WRITE_PANEL : ID_UISTATE_DESKTOP, false);
+    if (id == ID_UISTATE_WRITE_PANEL) {
+        // Back to where the teacher was before the desktop; outside the
+        // desktop the current state is that place (shown again, forced).
+        int32_t back = current == ID_UISTATE_DESKTOP ? m_states->previous() : current;
+        if (back == ID_UISTATE_DESKTOP || back == ID_UISTATE_WRITE_PANEL || UIStateToIndex(back) < 0) back = ID_UISTATE_WINDOW;
+        return SetUIState(back, true);
+    }
+    if (!force && id == current) return 1;
+    // The tray state needs the tool tray over the desktop, which this
+    // frame does not make: refused, nothing changed.
+    if (id == ID_UISTATE_TRAY) {
+        static bool said = false;
+        if (!std::exchange(said, true)) qCInfo(frameWindowLog) << "the tray state is not offered: the frame has no tool tray";
+        return 0;
+    }
+    // A switch ends the start-up state the layout file keeps until then.
+    m_launchState.reset();
+    // A mode that holds the window already (full screen, the desktop, the
+    // show) keeps it: made again, it would take the screen-sized window for
+    // the place to give back.
+    if (id != current || !m_states->guard()) m_states->switchTo(id);
+    if (CKpMainFrame* object = state().mainFrame) object->Fire_UIModeChanged(uiStateIndex());
+    return 1;
+}
+
+void CKpMFCMainFrame::ActivateUIState(int32_t id) {
+    if (!m_window) return;
+    const int32_t current = m_states->state();
+    if (id == ID_UISTATE_WRITE_PANEL || id < 0) {
+        if (current == ID_UISTATE_DESKTOP) {
+            SetUIState(ID_UISTATE_WRITE_PANEL, false);
+            return;
+        }
+        // A mode holding the window keeps its look; a hidden or minimised window comes back.
+        if (!m_states->guard() && (m_window->isMinimized() || !m_window->isVisible())) m_window->showNormal();
+        m_window->raise();
+        m_window->activateWindow();
+        return;
+    }
+    if (id == ID_UISTATE_DESKTOP && current == ID_UISTATE_DESKTOP) return;
+    SetUIState(id, false);
+}
+
+void CKpMFCMainFrame::enterSlideShowState() {
+    if (!m_window || m_states->state() == ID_UISTATE_SLIDESHOW) return;
+    m_launchState.reset();
+    m_states->switchTo(ID_UISTATE_SLIDESHOW);
+}
+
+void CKpMFCMainFrame::switchUIStateByIndex(int32_t index) {
+    const int32_t id = IndexToUIState(index);
+    if (id >= 0) SetUIState(id, false);
 }
 
 // ------------------------------------------------------------ the selection tool

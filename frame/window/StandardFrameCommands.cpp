@@ -78,6 +78,10 @@ int32_t StandardFrameCommands::displayedUIState() const {
     return current == ID_UISTATE_DESKTOP ? m_frame.previousUIState() : current;
 }
 void StandardFrameCommands::setUIState(int32_t state) {
+    if (state == ID_UISTATE_SLIDESHOW) {
+        m_frame.enterSlideShowState();
+        return;
+    }
     if (UIStateToIndex(state) >= 0) m_frame.switchUIStateByIndex(UIStateToIndex(state));
 }
 void StandardFrameCommands::returnToRememberedUIState() { setUIState(m_frame.previousUIState()); }

@@ -12,6 +12,7 @@
 #include "tests/support/XvfbServer.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
 #include <QElapsedTimer>
 #include <QImage>
@@ -252,6 +253,59 @@ TEST_F(FrameModes, EveryModeEnteredAndLeftAHundredTimesGivesTheWindowBack) {
             ASSERT_EQ(frame->uiStateCommand(), ID_UISTATE_WINDOW) << "round " << round;
         }
     }
+}
+
+// The states through the main-frame object's UIState property, as the
+// launcher and the plug-ins set them: the write panel returns to the state
+// before the desktop (full screen here) without taking the full-screen
+// window for the place to give back, and the window comes back exactly.
+TEST_F(FrameModes, TheWritePanelReturnsToFullScreenAndTheWindowComesBackExactly) {
+    CKpMFCMainFrame* frame = placedFrame();
+    const FrameLook before = lookOf(frame);
+    const QString shots = QStringLiteral(KP_SCREENSHOT_DIR "/");
+    QDir().mkpath(shots);
+    const char* run = qEnvironmentVariableIsSet("KP_TEST_WINDOW_MANAGER") ? "openbox" : "bare";
+    auto shoot = [&](const char* name) {
+        if (QScreen* screen = QGuiApplication::primaryScreen())
+            EXPECT_TRUE(screen->grabWindow(0).save(shots + QStringLiteral("ui-state-%1-%2.png").arg(QLatin1String(name), QLatin1String(run))));
+    };
+    shoot("window");
+    auto index = [&] {
+        LONG value = -7;
+        m_object->get_UIState(&value);
+        return value;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_EQ(m_object->put_UIState(3), S_OK);
+        ASSERT_TRUE(waitFor([&] { return coversScreen(frame); })) << describe(lookOf(frame));
+        if (round == 0) shoot("full-screen");
+        // The write panel while full screen: the state stays, so does the screen.
+        m_object->put_UIState(4);
+        settleLayout(frame);
+        EXPECT_TRUE(coversScreen(frame)) << describe(lookOf(frame));
+        EXPECT_EQ(index(), 3);
+        ASSERT_EQ(m_object->put_UIState(0), S_OK);
+        ASSERT_TRUE(waitFor([&] { return frame->window()->isMinimized() || !frame->window()->isVisible(); }))
+            << describe(lookOf(frame));
+        if (round == 0) {
+            settleLayout(frame); // the window manager takes its frame away a moment later
+            QTest::qWait(300);
+            shoot("desktop");
+        }
+        EXPECT_EQ(index(), 0);
+        m_object->put_UIState(4);
+        ASSERT_TRUE(waitFor([&] { return coversScreen(frame); })) << describe(lookOf(frame));
+        EXPECT_EQ(index(), 3);
+        m_object->put_UIState(1);
+        ASSERT_TRUE(backTo(frame, before)) << describe(lookOf(frame)) << "\nbefore: " << describe(before);
+        EXPECT_EQ(index(), 1);
+    }
+    // Each switch was announced with its index; the write panel repeats
+    // (forced) the state it returns to, full screen while in it.
+    QList<int> expected;
+    for (int round = 0; round < 3; ++round) expected << 3 << 3 << 0 << 3 << 1;
+    EXPECT_EQ(m_events->modes, expected);
 }
 
 // ---------------------------------------------------------------- the program

@@ -67,6 +67,8 @@ public:
             active << args[0];
         } else if (id == ev::ChangeLanguage && args.size() == 2) {
             languages << args[0] + u',' + args[1];
+        } else if (id == ev::UIModeChanged && args.size() == 1) {
+            modes << args[0].toInt();
         } else if (id == ev::SwitchPluginModule && args.size() == 3) {
             switched << QStringLiteral("switch:%1:%2").arg(args[0], args[1]);
         }
@@ -77,6 +79,7 @@ public:
     QStringList languages; // "previous,current" of ChangeLanguage
     QStringList active;   // the texts of ChangeActivePresentation ("Before", "After", ...)
     int closed = 0; // application-closed events
+    QList<int> modes; // the state indexes of UIModeChanged
 };
 
 class FrameFixture : public ::testing::Test {

@@ -119,7 +119,7 @@ TEST_F(Requests, HandedOverDocumentsOpenOnceInTabs) {
     EXPECT_EQ(frame->documentCount(), 2);
     EXPECT_EQ(frame->currentDocumentPath(), lesson);
     EXPECT_EQ(frame->documentTitles().at(1), u"Fractions");
-    EXPECT_EQ(frame->uiStateCommand(), 35340) << "an opened lesson shows in the writing state";
+    EXPECT_EQ(frame->uiStateCommand(), 35335) << "an opened lesson shows in the state the frame was in";
     // Besides the "FileChange" of each tab that became current, one opening.
     QStringList opened = m_events->fileEvents;
     opened.removeAll(u"FileChange|"_qs);

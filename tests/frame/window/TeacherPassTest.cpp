@@ -211,7 +211,7 @@ TEST_F(TeacherPass, TheSlideShowFillsTheScreenSpaceGoesOnAndEscapeEndsIt) {
     QFile kept(before);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     const QByteArray keptText = kept.readAll();
-    EXPECT_FALSE(keptText.contains("UIState=\"35338\"")) << keptText.toStdString();
+    EXPECT_FALSE(keptText.contains("UIState=\"35342\"")) << keptText.toStdString();
     EXPECT_TRUE(keptText.contains("Geometry=\"kept\"")) << "the window's place from before the show";
     EXPECT_TRUE(keptText.contains("<Bar Name=\"IDR_TOOLBAR_MAIN\" Area=\"4\" Visible=\"1\"")) << keptText.toStdString();
     EXPECT_TRUE(keptText.contains("<Pane Name=\"ID_TABS_THUMBNAIL\" Area=\"1\" Visible=\"1\"")) << keptText.toStdString();
@@ -222,7 +222,7 @@ TEST_F(TeacherPass, TheSlideShowFillsTheScreenSpaceGoesOnAndEscapeEndsIt) {
     QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_Escape);
     settle(30);
     EXPECT_EQ(no.texts.size(), 1);
-    EXPECT_NE(frame->GetUIStateId(), 35338);
+    EXPECT_NE(frame->GetUIStateId(), 35342);
     EXPECT_TRUE(w->menuBar()->isVisible());
     EXPECT_TRUE(w->statusBar()->isVisible());
     EXPECT_TRUE(frame->toolBar(13002)->isVisible());
@@ -465,7 +465,7 @@ TEST_F(TeacherPass, EveryEnabledCommandOfTheBarsAndMenusHasAHandler) {
                                                                       top->objectName());
         for (QWidget* top : shownWindows())
             if (!before.contains(top)) top->close(); // the next command starts from a clean screen
-        if (frame->GetUIStateId() == 35338) frame->OnFrameCommand(36626); // the show ends (No to its question)
+        if (frame->GetUIStateId() == 35342) frame->OnFrameCommand(36626); // the show ends (No to its question)
         if (frame->GetUIStateId() != 35335) frame->switchUIStateByIndex(1); // back to the window
         settle(2);
         const bool noHandler = logged.filter(QStringLiteral("no handler")).size() > 0;
