@@ -992,7 +992,7 @@ void CKpMFCMainFrame::OnUIStateCommand(int32_t id) {
 }
 
 namespace {
-constexpr int32_t kDesktopReturn = 35333; // toggles between the desktop and the write panel
+constexpr int32_t kDesktopReturn = cmd::ID_UISTATE_DESKTOP_RETURN; // toggles between the desktop and the write panel
 constexpr int32_t kRefusedState = 35339;
 } // namespace
 
