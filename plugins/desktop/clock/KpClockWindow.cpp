@@ -165,7 +165,7 @@ void CKpClockWindow::hms(int* h, int* m, int* s) const {
         *s = now.second();
         return;
     }
-    const int64_t shown = const_cast<KpClockTimer&>(m_timer).ShownSeconds();
+    const int64_t shown = m_timer.ShownSeconds();
     *h = int(shown / 3600);
     *m = int(shown / 60 % 60);
     *s = int(shown % 60);
@@ -254,8 +254,8 @@ bool CKpClockWindow::entryChecked(int id) const {
 }
 
 bool CKpClockWindow::command(int id) {
-    if (ClockText(uint32_t(id)).isEmpty() || id < 10000) return false;
-    if (!entryEnabled(id)) return false;
+    // Menu ids only (the texts' own numbers lie below 10000); greyed entries do nothing.
+    if (id < 10000 || !entryEnabled(id)) return false;
     if (id >= clockcmd::Countdown5 && id <= clockcmd::Countdown60) {
         m_timer.SetTimerTimeSeconds(int64_t(kCountdownMinutes[id - clockcmd::Countdown5]) * 60);
         update();
