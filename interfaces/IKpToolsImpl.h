@@ -9,6 +9,7 @@
 #include "interfaces/IKpMainFrame.h"
 #include "interfaces/IKpTools.h"
 #include "platform/com/KpEventSink.h"
+#include "platform/ui/KpWindowRegistry.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -20,18 +21,14 @@
 
 namespace kp {
 
-// The widget of a tool's parent window, known by its 32-bit handle: a canvas
-// widget carrying it as its "kpCanvasWnd" property or the frame window
-// carrying it as "kpWindowHandle", else the widget of that native window;
-// null for 0 or without a widget application.
+// The widget of a tool's parent window, known by its 32-bit handle: the
+// widget registered under it in the process's window table (a canvas
+// widget under its canvas window, the frame window under its root window),
+// else the widget of that native window; null for 0 or without a widget
+// application.
 inline QWidget* toolWindowWidget(LONG window) {
     if (window == 0 || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    for (QWidget* w : QApplication::allWidgets()) {
-        for (const char* name : {"kpCanvasWnd", "kpWindowHandle"}) {
-            const QVariant handle = w->property(name);
-            if (handle.isValid() && handle.toLongLong() == qlonglong(window)) return w;
-        }
-    }
+    if (QWidget* registered = kp::ui::registeredWindow(intptr_t(window))) return registered;
     return QWidget::find(WId(uint32_t(window)));
 }
 

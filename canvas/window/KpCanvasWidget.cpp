@@ -1,4 +1,5 @@
 #include "canvas/window/KpCanvasWidget.h"
+#include "platform/ui/KpWindowRegistry.h"
 #include "canvas/lesson/KpTemplateActions.h"
 
 #include "canvas/commands/KpCommandSlideTransform.h"
@@ -195,8 +196,11 @@ void CKpCanvasWidget::detachLivePainter() {
 }
 
 void CKpCanvasWidget::setCanvasHandle(LONG handle) {
+    if (m_canvasHandle) kp::ui::unregisterWindow(intptr_t(m_canvasHandle), this);
     m_canvasHandle = handle;
     setProperty(kHandleProperty, handle ? QVariant(qlonglong(handle)) : QVariant());
+    // Tools of every module find the canvas by its window in the process's table.
+    if (handle) kp::ui::registerWindow(intptr_t(handle), this);
 }
 
 CKpCanvasWidget* CKpCanvasWidget::FromHandle(LONG handle) {

@@ -49,8 +49,9 @@ public:
     // The canvas window handle the host made for this canvas (the number
     // the presentation answers in get_CanvasWnd), 0 for none. Items of any
     // module find the canvas widget of a handle by it: while the widget has
-    // a handle it carries it as its dynamic property "kpCanvasWnd", which
-    // goes when the handle goes or the widget is destroyed.
+    // a handle it carries it as its dynamic property "kpCanvasWnd" and is
+    // registered under it in the process's window table; both go when the
+    // handle goes or the widget is destroyed.
     static constexpr const char* kHandleProperty = "kpCanvasWnd";
     void setCanvasHandle(LONG handle);
     LONG canvasHandle() const { return m_canvasHandle; }

@@ -231,7 +231,7 @@ bool CKpFrameWnd::create() {
         return false;
     }
     // Plug-ins find the frame's window by the handle the documents know as their root window.
-    m_window->setProperty("kpWindowHandle", qlonglong(rootWindowNumber()));
+    kp::ui::registerWindow(intptr_t(rootWindowNumber()), m_window);
     if (!buildBars()) {
         qCWarning(frameWindowLog) << "the frame's bars could not be built";
         kp::win::DestroyWindow(m_hwnd);

@@ -59,15 +59,16 @@ QDockWidget* addPane(QMainWindow* window, const QString& objectName, const QStri
     return pane;
 }
 
-intptr_t windowHandleOf(QWidget* widget) { return reinterpret_cast<intptr_t>(widget); }
+intptr_t windowHandleOf(QWidget* widget) {
+    const intptr_t handle = reinterpret_cast<intptr_t>(widget);
+    // Registered, so that the frame (another module) finds the widget by it.
+    return registerWindow(handle, widget) ? handle : 0;
+}
 
 QWidget* widgetOfHandle(intptr_t handle) {
-    if (!handle) return nullptr;
-    // Compared by address only, so a stale or foreign value is simply not found.
-    const QWidgetList all = QApplication::allWidgets();
-    for (QWidget* w : all)
-        if (reinterpret_cast<intptr_t>(w) == handle) return w;
-    return nullptr;
+    // Only a widget handed out by windowHandleOf is found: a stale or foreign
+    // value, or a new widget at a freed address, is not.
+    return registeredWindow(handle);
 }
 
 bool windowManagerRunning() {

@@ -3,6 +3,8 @@
 // frame keeps them by, and writing what a window shows into a picture file.
 #pragma once
 
+#include "platform/ui/KpWindowRegistry.h"
+
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QSize>
@@ -40,8 +42,9 @@ QDockWidget* addPane(QMainWindow* window, const QString& objectName, const QStri
 // installed Adwaita theme (when there is one), so buttons show pictures.
 void ensureIconTheme();
 // A widget as the window handle that plug-ins hand the frame for a panel or
-// a tab (the widget's address), and back: null for 0 or a value that is not
-// a living widget of this process (the value is never dereferenced).
+// a tab (the widget's address, kept in the process's window table of
+// KpWindowRegistry.h; 0 for no widget), and back: null for 0 or a value that
+// is no living widget handed out so (the value is never dereferenced).
 intptr_t windowHandleOf(QWidget* widget);
 QWidget* widgetOfHandle(intptr_t handle);
 // Renders the window as it stands into a PNG file; false when it cannot be written.

@@ -1,5 +1,6 @@
 #include "plugins/tools/panels/KpToolsNote.h"
 
+#include "platform/ui/KpWindowRegistry.h"
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpMainFrame.h"
@@ -89,7 +90,10 @@ bool KpHostedCanvas::create(QWidget* host, IKpApplication* application) {
     void* device = nullptr;
     m_presentation->CreateTabletDevice(&device); // not kept
     m_presentation->get_CanvasWnd(&m_canvasWnd);
-    if (m_canvas) m_canvas->setProperty("kpCanvasWnd", QVariant::fromValue(qlonglong(m_canvasWnd)));
+    if (m_canvas) {
+        m_canvas->setProperty("kpCanvasWnd", QVariant::fromValue(qlonglong(m_canvasWnd)));
+        kp::ui::registerWindow(intptr_t(m_canvasWnd), m_canvas);
+    }
     kp::ComPtr<IKpSlides> slides;
     if (SUCCEEDED(m_presentation->get_Slides(slides.put())) && slides) {
         kp::ComPtr<IKpSlide> slide;

@@ -41,9 +41,9 @@ void resetToolFactory();
 // unknown): by default the top-level widget of that native window.
 using WindowRectLookup = std::function<QRect(LONG window)>;
 WindowRectLookup& windowRectLookup();
-// The widget of a 32-bit window handle: a canvas widget carrying it as its
-// "kpCanvasWnd" property or the frame window carrying it as "kpWindowHandle",
-// else the widget of that native window; null for 0.
+// The widget of a 32-bit window handle: the one the process's window table
+// holds under it (a canvas widget, the frame window), else the widget of
+// that native window; null for 0.
 QWidget* findWindowWidget(LONG window);
 
 struct ToolRecord {

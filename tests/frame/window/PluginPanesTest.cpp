@@ -8,6 +8,7 @@
 #include "platform/ui/KpUiWidgets.h"
 #include "tests/frame/window/FrameTestFixture.h"
 
+#include <QFileInfo>
 #include <QMainWindow>
 #include <QTabBar>
 #include <QTabWidget>
@@ -144,3 +145,25 @@ TEST_F(PluginPanes, ASlidePaneTabStandsBesideTheThumbnails) {
 }
 
 } // namespace
+
+// The built effects plug-in (its own module, with its own copy of the widget
+// layer) hands the frame its panel's and its tab's windows by handle at the
+// first interface update: the frame finds both in the process's window table.
+TEST_F(PluginPanes, TheBuiltEffectsPluginsWindowsAreFoundByTheirHandles) {
+    CKpMFCMainFrame* frame = makeFrame();
+    const QString plugins = QCoreApplication::applicationDirPath() + QStringLiteral("/Plugin");
+    if (!QFileInfo::exists(plugins + QStringLiteral("/Glamorel.so"))) GTEST_SKIP() << "the effects plug-in is not built";
+    const kp::ComPtr<kptest::FakeApplication> app = connectBuiltPlugins(frame->currentPresentation());
+    ASSERT_TRUE(app);
+    frame->notifyPluginsOfNewUI();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+
+    QDockWidget* pane = frame->pane(u"Glamorel.UIPanelSetParam"_qs);
+    ASSERT_NE(pane, nullptr) << "the frame found the plug-in's panel window";
+    ASSERT_NE(pane->widget(), nullptr);
+    EXPECT_FALSE(pane->widget()->isWindow()) << "the plug-in's window became the pane's child";
+    QTabWidget* tabs = frame->slidePaneTabs();
+    ASSERT_NE(tabs, nullptr) << "the frame found the plug-in's slide-pane tab window";
+    EXPECT_EQ(tabs->count(), 2);
+    m_object->pluginManager()->Uninit(KpVariant(int32_t{0}));
+}

@@ -4,6 +4,7 @@
 #include "plugins/desktop/lock/KpToolsLockScreen.h"
 
 #include "platform/flash/panels/KpLockScreenPanel.h"
+#include "platform/ui/KpWindowRegistry.h"
 #include "platform/win/KpScreenInfo.h"
 #include "tests/support/KpTestApp.h"
 
@@ -22,7 +23,7 @@ protected:
         kptest::ensureWidgetApp();
         screens.setScreens({{QRect(0, 0, 1280, 800), true}, {QRect(1280, 0, 1024, 768), false}});
         kp::win::setScreenInfo(&screens);
-        parent.setProperty("kpWindowHandle", qlonglong(4242));
+        kp::ui::registerWindow(4242, &parent); // the frame window under its root window
         parent.show();
     }
     void TearDown() override {

@@ -6,6 +6,7 @@
 // Region and Irregular overlays, Esc, and a screen that cannot be read.
 #include "plugins/tools/capture/KpToolsCaptureImg.h"
 
+#include "platform/ui/KpWindowRegistry.h"
 #include "platform/win/KpScreenInfo.h"
 #include "plugins/tools/shell/KpGizmarkManager.h"
 #include "tests/support/KpDocumentStubs.h"
@@ -80,7 +81,7 @@ protected:
         app->current = kp::ComPtr<IKpPresentation>(static_cast<IKpPresentation*>(show.get()));
         moduleApplication() = kp::ComPtr<IKpApplication>(app.get());
         main = std::make_unique<QWidget>();
-        main->setProperty("kpCanvasWnd", 77);
+        kp::ui::registerWindow(77, main.get()); // the canvas window's widget
         main->resize(400, 300);
         main->show();
         captureSettings() = CaptureSettings{};
