@@ -526,10 +526,7 @@ bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
     };
     hooks.selectThumbnails = [f] { f->paneAction(QStringLiteral("ID_TABS_THUMBNAIL"), QStringLiteral("Select"), {}); };
     hooks.placeFirstToggleBar = [holder] { holder->placeFirstToggleBar(); };
-    if (holder->mainToggle().managed())
-        frame.exchangeOptions = [holder](const kp::xml::Element& options, bool loading) -> std::optional<int32_t> {
-            return holder->exchangeToggleOptions(options, loading);
-        };
+    if (holder->mainToggle().managed()) frame.setOptionsPart(holder);
     auto* timers = new KpFrameTimers(window, std::move(hooks));
     timers->setObjectName(QStringLiteral("FrameTimers"));
     frame.setFrameTimers(timers);

@@ -85,7 +85,7 @@ ToggleBarIds toggleBarIds(int productMode);
 
 // The bars and galleries made for one frame (the frame owns them; the tab
 // captions follow the window's language changes).
-class KpFrameBars : public QObject {
+class KpFrameBars : public QObject, public FrameOptionsPart {
 public:
     // Builds them on the frame (after its main toolbar and side bars);
     // false when a bar cannot be made (no name for its id).
@@ -107,6 +107,10 @@ public:
     // options ("ToggleToolBarMainLayout", "...Rows", "...Pos" as
     // "left,top,right,bottom"); the toggle style always starts in full screen.
     int32_t exchangeToggleOptions(const kp::xml::Element& options, bool loading);
+    // The frame's options part while the main toggle set is managed: the toggle state is its state.
+    std::optional<int32_t> exchangeOptions(const kp::xml::Element& options, bool loading) override {
+        return exchangeToggleOptions(options, loading);
+    }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

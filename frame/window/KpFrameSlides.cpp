@@ -13,8 +13,6 @@
 #include "platform/flash/KpFlashInvoke.h"
 #include "interfaces/IKpTemplatesOperation.h"
 
-#include <QColorDialog>
-#include <QFileDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -56,8 +54,8 @@ void CKpFrameWnd::ShowSlide(int32_t showId) {
     if (FAILED(slides->get_ActiveSlide(active.put())) || !active) return;
     QString type;
     active->get_SlideType(&type);
-    if (trayCallFunction)
-        trayCallFunction(kp::flash::FormatInvoke(QStringLiteral("AddSlide"),
+    if (m_tray)
+        m_tray->callFunction(kp::flash::FormatInvoke(QStringLiteral("AddSlide"),
                                               type == u"Transparent" ? QStringLiteral("ID_SLIDE_NEW_TRANSPARENT") : QString()));
     if (QWidget* canvas = currentCanvasWidget()) canvas->update();
 }
@@ -101,13 +99,8 @@ void CKpFrameWnd::ChooseSlideColor() {
     kp::ComPtr<IKpSlides> slides = slidesOf(currentPresentation());
     kp::ComPtr<IKpSlide> active;
     if (!slides || FAILED(slides->get_ActiveSlide(active.put())) || !active) return;
-    std::optional<uint32_t> chosen;
-    if (chooseColor) {
-        chosen = chooseColor(0x0000FF);
-    } else {
-        const QColor c = QColorDialog::getColor(Qt::red, m_window);
-        if (c.isValid()) chosen = uint32_t(c.red()) | uint32_t(c.green()) << 8 | uint32_t(c.blue()) << 16;
-    }
+    SystemFrameDialogs system(m_window);
+    const std::optional<uint32_t> chosen = (m_dialogs ? *m_dialogs : system).chooseColor(0x0000FF); // red first
     if (chosen) active->put_SlideColor(*chosen);
 }
 
@@ -146,18 +139,14 @@ QString InsertMediaFilter() {
 }
 
 void CKpFrameWnd::InsertPictureFromFile() {
-    const QString path = choosePictureFile ? choosePictureFile()
-                                           : QFileDialog::getOpenFileName(m_window, QString(), QString(), InsertMediaFilter());
+    SystemFrameDialogs system(m_window);
+    const QString path = (m_dialogs ? *m_dialogs : system).choosePictureFile();
     if (!path.isEmpty()) InsertMediaFile(path);
 }
 
 void CKpFrameWnd::UseTemplateFromFile() {
-    const QString path =
-        chooseTemplateFile
-            ? chooseTemplateFile()
-            : QFileDialog::getOpenFileName(m_window, QStringLiteral("Use a Template"), QString(),
-                                           QStringLiteral("Templates (*.kst *.kit);;Slide templates (*.kst);;"
-                                                          "Object templates (*.kit)"));
+    SystemFrameDialogs system(m_window);
+    const QString path = (m_dialogs ? *m_dialogs : system).chooseTemplateFile();
     if (path.isEmpty()) return;
     const QString suffix = QFileInfo(path).suffix().toLower();
     const QString kind = suffix == u"kst"   ? QStringLiteral("KpSlideTemplates")

@@ -620,7 +620,8 @@ void CKpFrameWnd::ShowFunctionKeyEditor(KpUnifiedDevice* device) {
 bool CKpFrameWnd::ChoosePenButtonAction(const QString& current, QString* chosen) {
     // The pen's button takes a tool: the key command dialog in pen mode.
     KpUniFKCmdDlg dialog(1, current, QStringLiteral("Pen"), m_window);
-    if (runKeyCommandDialog ? !runKeyCommandDialog(dialog) : dialog.exec() != QDialog::Accepted) return false;
+    SystemFrameDialogs system(m_window);
+    if (!(m_dialogs ? *m_dialogs : system).runKeyCommandDialog(dialog)) return false;
     if (dialog.result().isEmpty()) return false;
     if (chosen) *chosen = dialog.result();
     return true;
@@ -1357,7 +1358,7 @@ bool CKpFrameWnd::readUIStateFile(const QString& file, const QString& section) {
     m_frameBarVisible = intOf("FrameBarVisible", 1) != 0;
     m_mainTabBarVisible = intOf("MainTabBarVisible", 1) != 0;
     m_paneDirection = intOf("PaneDirection", 0);
-    const std::optional<int32_t> partState = exchangeOptions ? exchangeOptions(options, true) : std::nullopt;
+    const std::optional<int32_t> partState = m_optionsPart ? m_optionsPart->exchangeOptions(options, true) : std::nullopt;
     applyLaunchUIState(uiState, previousUIState);
     keepStatesInRange(uiState, previousUIState);
     if (partState) uiState = previousUIState = *partState;
@@ -1452,8 +1453,8 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
         options.setAttributeBool("FrameBarVisible", m_frameBarVisible);
         options.setAttributeBool("MainTabBarVisible", m_mainTabBarVisible);
         options.setAttributeInt32("PaneDirection", m_paneDirection);
-        if (exchangeOptions) {
-            if (const std::optional<int32_t> state = exchangeOptions(options, false)) {
+        if (m_optionsPart) {
+            if (const std::optional<int32_t> state = m_optionsPart->exchangeOptions(options, false)) {
                 m_states->adopt(*state, *state);
                 options.setAttributeInt32("UIState", *state);
                 options.setAttributeInt32("UIStateReturn", *state);

@@ -8,6 +8,7 @@
 #include "frame/KpFrameWindowSeam.h"
 #include "frame/window/KpCanvasHost.h"
 #include "frame/window/KpFrameBarSet.h"
+#include "frame/window/KpFrameSeams.h"
 #include "frame/window/KpFrameUIStates.h"
 #include "interfaces/IKpDeviceFrame.h"
 #include "platform/com/KpUnknown.h"
@@ -132,8 +133,14 @@ public:
     void ShowFunctionKeyEditor(KpUnifiedDevice* device) override;
     // The function-key editor while one is open (or kept after closing).
     KpUniFunctionKeyEditor* keyEditor() const { return m_keyEditor.get(); }
-    // Runs the key command dialog (tests answer it; true for OK).
-    std::function<bool(KpUniFKCmdDlg&)> runKeyCommandDialog;
+    // The dialogs that ask the user (null: the frame's own); not owned.
+    void setDialogs(FrameDialogs* dialogs) { m_dialogs = dialogs; }
+    FrameDialogs* dialogs() const { return m_dialogs; }
+    // The tray's movie (null while there is no tray); not owned.
+    void setTray(FrameTray* tray) { m_tray = tray; }
+    FrameTray* tray() const { return m_tray; }
+    // The part that keeps further keys of the layout file's "Options" (null: none); not owned.
+    void setOptionsPart(FrameOptionsPart* part) { m_optionsPart = part; }
     QString ConfigFolder() override;
     QString CurrentUserConfigPath() override;
     CKpDevices* devices() const { return m_devices.get(); }
@@ -289,25 +296,17 @@ public:
     void PasteSlides();
     // The colour dialog (red first); the chosen colour becomes the active slide's.
     void ChooseSlideColor();
-    // Asks for a colour (0x00BBGGRR in and out); none when cancelled. Tests replace it.
-    std::function<std::optional<uint32_t>(uint32_t initialColorRef)> chooseColor;
-    // Calls a function of the tray's movie with its call text; unset while there is no tray.
-    std::function<void(const QString& invokeXml)> trayCallFunction;
     // Gives every pen the picture or media tool for the file (by its kind); the user then places it.
     void InsertMediaFile(const QString& path);
     // Insert Picture (37210): a picture file chosen in the file dialog goes to
     // the picture tool through InsertMediaFile; a cancel changes nothing.
     void InsertPictureFromFile();
-    // Asks for a picture file; empty when cancelled. Tests replace it.
-    std::function<QString()> choosePictureFile;
     // Page > Use a Template (36605): a slide template (kst) chosen in the file
     // dialog gives the current page its background, an object template (kit)
     // puts its items on the page near its top left corner, as a dropped
     // template file does; a cancel changes nothing, a file that is no
     // template, or one that cannot be read, says so in the status bar.
     void UseTemplateFromFile();
-    // Asks for a template file; empty when cancelled. Tests replace it.
-    std::function<QString()> chooseTemplateFile;
     // Places a resource-library entry dropped on the canvas: a picture
     // ("KpImagePic"), animation ("KpMediaFlash"), video ("KpMediaVideo") or
     // sound with its play button ("KpMediaAudio") in the screen rectangle,
@@ -354,10 +353,6 @@ public:
     // A command a plug-in brought has no string of its own: its action takes
     // the plug-in's caption (text and tooltip) and picture.
     QAction* commandAction(int32_t id);
-    // Further keys of the layout file's "Options" that parts of the frame
-    // keep: called after the frame's own keys, loading or saving. A state it
-    // answers becomes both the current and the return state.
-    std::function<std::optional<int32_t>(const kp::xml::Element& options, bool loading)> exchangeOptions;
     // Takes a bar made elsewhere into the frame's toolbars under its id.
     void adoptToolBar(int32_t toolbarId, QToolBar* bar) { if (bar) m_toolbars.insert(toolbarId, bar); }
     int32_t previousUIState() const { return m_states->previous(); }
@@ -425,6 +420,9 @@ protected:
     QStringList m_recentFiles;
     QString m_passedPath;
     bool m_deviceCommandBlock = false;
+    FrameDialogs* m_dialogs = nullptr;
+    FrameTray* m_tray = nullptr;
+    FrameOptionsPart* m_optionsPart = nullptr;
     bool m_deviceMode = false;
     QString m_fontName;
     int m_fontHeight = 0;

@@ -148,7 +148,7 @@ void CKpMFCMainFrame::RelabelPanes() {
 
 void CKpMFCMainFrame::ReloadTrayItems() {
     // The tray's items are the tray host's; without its animation host nothing is sent.
-    if (!trayCallFunction) return;
+    if (!m_tray) return;
     qCDebug(frameWindowLog) << "the tray keeps its items' captions until it reads them again";
 }
 

@@ -657,7 +657,7 @@ void CPreschoolEducationFrame::panelCommand(int code, const QString* text) {
 void CPreschoolEducationFrame::openColorDialog(const QString& text) {
     const std::optional<uint32_t> start = ColorFromMovieText(text);
     const uint32_t initial = start.value_or(GetPenColor());
-    const std::optional<uint32_t> chosen = chooseColor ? chooseColor(initial) : std::nullopt;
+    const std::optional<uint32_t> chosen = m_dialogs ? m_dialogs->chooseColor(initial) : std::nullopt;
     if (!chosen) return;
     if (m_palettePanel)
         m_palettePanel->CallFunction(kp::flash::FormatInvoke(QStringLiteral("onCustomColorResult"), ColorToMovieText(*chosen)));

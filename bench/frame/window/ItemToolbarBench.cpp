@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QtTest/QTest>
+#include "tests/frame/window/ScriptedFrameDialogs.h"
 #include "tests/support/KpTestApp.h"
 
 #include <benchmark/benchmark.h>
@@ -24,6 +25,7 @@ namespace {
 
 struct PictureFrame {
     QTemporaryDir dir;
+    kptest::ScriptedFrameDialogs dialogs; // outlives the frame
     std::unique_ptr<kp::frame::CKpMFCMainFrame> frame;
     bool ok = false;
     PictureFrame() {
@@ -37,7 +39,8 @@ struct PictureFrame {
         frame->window()->resize(1200, 800);
         frame->window()->show();
         for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-        frame->choosePictureFile = [picture] { return picture; };
+        dialogs.pictureFile = [picture] { return picture; };
+        frame->setDialogs(&dialogs);
         frame->OnFrameCommand(37210);
         QWidget* canvas = frame->currentCanvasWidget();
         if (!canvas) return;

@@ -12,6 +12,7 @@
 #include "interfaces/IKpSlides.h"
 #include "platform/win/KpWindowMessages.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ScriptedFrameDialogs.h"
 
 #include <QImage>
 
@@ -93,7 +94,9 @@ TEST_F(BoardPenTools, AfterInsertPictureTheBoardPenPlacesThePictureSelected) {
         kp::ComPtr<IKpModules> modules;
         ASSERT_TRUE(SUCCEEDED(lesson->get_Modules(modules.put())) && modules);
 
-        frame->choosePictureFile = [&] { return picture; };
+        kptest::ScriptedFrameDialogs dialogs;
+        dialogs.pictureFile = [&] { return picture; };
+        frame->setDialogs(&dialogs);
         EXPECT_TRUE(frame->OnFrameCommand(37210)); // Insert > Picture
         ULONG module = 0, branch = 0;
         modules->GetPenModuleID(-1, &module, &branch);

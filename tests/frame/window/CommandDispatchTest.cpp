@@ -15,6 +15,7 @@
 #include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpFakeModules.h"
+#include "tests/frame/window/ScriptedFrameDialogs.h"
 
 #include <QClipboard>
 #include <QMenu>
@@ -752,7 +753,9 @@ TEST_F(CommandDispatch, InsertPictureGivesThePensThePictureToolWithTheChosenFile
     CKpMFCMainFrame* frame = makeFrame();
     Lesson* lesson = openLesson(frame);
     QString answer;
-    frame->choosePictureFile = [&] { return answer; };
+    kptest::ScriptedFrameDialogs dialogs;
+    dialogs.pictureFile = [&] { return answer; };
+    frame->setDialogs(&dialogs);
     lesson->modules->inner->pens[0].module = 29;
     EXPECT_TRUE(frame->OnFrameCommand(37210));
     EXPECT_EQ(lesson->modules->inner->pens[0].module, 29u) << "a cancelled dialog changes nothing";
@@ -805,13 +808,13 @@ TEST_F(CommandDispatch, SlideOperationsOfTheFrame) {
     auto range = SlideRange::create();
     range->log = &slides->calls;
     slides->range = range;
-    QStringList tray;
-    frame->trayCallFunction = [&](const QString& xml) { tray << xml; };
+    kptest::RecordingTray tray;
+    frame->setTray(&tray);
 
     frame->ShowSlide(2);
     slides->active->type = u"Transparent"_qs;
     frame->ShowSlide(3);
-    EXPECT_EQ(tray, (QStringList{
+    EXPECT_EQ(tray.calls, (QStringList{
         u"<invoke name=\"AddSlide\" returntype=\"xml\"><arguments><string></string></arguments></invoke>"_qs,
         u"<invoke name=\"AddSlide\" returntype=\"xml\"><arguments><string>ID_SLIDE_NEW_TRANSPARENT</string></arguments></invoke>"_qs}));
     frame->MoveSlide(0, 2);
@@ -826,7 +829,9 @@ TEST_F(CommandDispatch, SlideOperationsOfTheFrame) {
     // Red is offered first; a cancel changes nothing.
     std::optional<uint32_t> answer = 0x00FF0000;
     uint32_t offered = 0;
-    frame->chooseColor = [&](uint32_t initial) { offered = initial; return answer; };
+    kptest::ScriptedFrameDialogs dialogs;
+    dialogs.color = [&](uint32_t initial) { offered = initial; return answer; };
+    frame->setDialogs(&dialogs);
     frame->ChooseSlideColor();
     answer.reset();
     frame->ChooseSlideColor();

@@ -17,6 +17,7 @@
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
+#include "tests/frame/window/ScriptedFrameDialogs.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -216,7 +217,9 @@ TEST_F(FrameLayout, TextEditingStartPlacesTheTextBarUnderTheSelectedBox) {
     m_frame->window()->resize(1200, 800);
     m_frame->window()->show();
     settle();
-    m_frame->choosePictureFile = [&] { return picture; };
+    kptest::ScriptedFrameDialogs dialogs;
+    dialogs.pictureFile = [&] { return picture; };
+    m_frame->setDialogs(&dialogs);
     ASSERT_TRUE(m_frame->OnFrameCommand(37210));
     QWidget* canvas = m_frame->currentCanvasWidget();
     ASSERT_TRUE(canvas);

@@ -22,6 +22,7 @@
 
 // Last: the X headers' macros would clash with Qt's.
 #include "tests/frame/window/XInputKit.h"
+#include "tests/frame/window/ScriptedFrameDialogs.h"
 
 using namespace kp::frame;
 using kptest::waitFor;
@@ -165,7 +166,9 @@ TEST_F(ItemBars, APicturesBarGoesWhenCtrlZRemovesThePicture) {
     ASSERT_TRUE(lesson && canvas);
     kptest::XInput x;
     ASSERT_TRUE(x.ok());
-    frame->choosePictureFile = [&] { return picture; };
+    kptest::ScriptedFrameDialogs dialogs;
+    dialogs.pictureFile = [&] { return picture; };
+    frame->setDialogs(&dialogs);
     ASSERT_TRUE(frame->OnFrameCommand(37210)); // Insert > Picture, then a tap on the page
     const QPoint at = canvas->mapToGlobal(canvas->rect().center());
     x.click(at);

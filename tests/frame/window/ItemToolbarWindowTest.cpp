@@ -16,6 +16,7 @@
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ScriptedFrameDialogs.h"
 
 #include <QGuiApplication>
 #include <QEventLoop>
@@ -74,7 +75,9 @@ TEST_F(ItemToolbarWindow, APictureShowsItsBarUnderItAndItsMenuActsOnIt) {
     ASSERT_TRUE(lesson);
     kp::ComPtr<IKpModules> modules;
     ASSERT_TRUE(SUCCEEDED(lesson->get_Modules(modules.put())) && modules);
-    frame->choosePictureFile = [&] { return picture; };
+    kptest::ScriptedFrameDialogs dialogs;
+    dialogs.pictureFile = [&] { return picture; };
+    frame->setDialogs(&dialogs);
     ASSERT_TRUE(frame->OnFrameCommand(37210)); // Insert > Picture, then a press on the canvas
     kp::ComPtr<IKpPrimitiveItems> items = itemsOf(lesson);
     ASSERT_TRUE(items);

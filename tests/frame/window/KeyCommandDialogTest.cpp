@@ -8,6 +8,7 @@
 #include "frame/keys/KpUniFKCmdDlg.h"
 #include "frame/devices/KpUniSolutions.h"
 #include "frame/window/CustomizeCommandsDlg.h"
+#include "tests/frame/window/ScriptedFrameDialogs.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -213,7 +214,9 @@ TEST_F(KeyCommandDialog, PenModeOffersOnlyTheToolChoice) {
     // The frame's pen-button setup runs it in pen mode.
     CKpMFCMainFrame* frame = makeFrame();
     QString mode;
-    frame->runKeyCommandDialog = [&](KpUniFKCmdDlg& d) {
+    kptest::ScriptedFrameDialogs dialogs;
+    frame->setDialogs(&dialogs);
+    dialogs.keyCommand = [&](KpUniFKCmdDlg& d) {
         mode = d.keyBox()->isHidden() ? u"pen"_qs : u"full"_qs;
         return true;
     };
@@ -221,7 +224,7 @@ TEST_F(KeyCommandDialog, PenModeOffersOnlyTheToolChoice) {
     EXPECT_TRUE(frame->ChoosePenButtonAction(u"Tools|ID_SLIDE_NEW_WHITE|PenFunction|"_qs, &chosen));
     EXPECT_EQ(mode, u"pen"_qs);
     EXPECT_EQ(chosen, u"Tools|ID_SLIDE_NEW_WHITE|New white slide|"_qs);
-    frame->runKeyCommandDialog = [](KpUniFKCmdDlg&) { return false; };
+    dialogs.keyCommand = [](KpUniFKCmdDlg&) { return false; };
     EXPECT_FALSE(frame->ChoosePenButtonAction(u"Tools|ID_SLIDE_NEW_WHITE|PenFunction|"_qs, &chosen));
 }
 

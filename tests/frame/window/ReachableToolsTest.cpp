@@ -25,6 +25,7 @@
 #include <QStatusBar>
 
 #include "tests/frame/window/XInputKit.h"
+#include "tests/frame/window/ScriptedFrameDialogs.h"
 
 using namespace kp::frame;
 
@@ -257,7 +258,9 @@ TEST_F(ReachableTools, AnObjectTemplateChosenInTheFileDialogLandsOnTheCurrentPag
     EXPECT_EQ(use->text(), QStringLiteral("Use a Template..."));
     EXPECT_TRUE(use->isEnabled());
     QString chosen;
-    frame->chooseTemplateFile = [&chosen] { return chosen; };
+    kptest::ScriptedFrameDialogs dialogs;
+    dialogs.templateFile = [&chosen] { return chosen; };
+    frame->setDialogs(&dialogs);
     ASSERT_TRUE(choose(frame, 12254, use)); // cancelled
     EXPECT_EQ(countOf(lesson), 0);
     chosen = picture; // no template

@@ -20,6 +20,7 @@
 #include "tests/frame/window/ProgramKit.h"
 #include "tests/support/KpFakeApplication.h"
 #include "interfaces/IKpPluginMgr.h"
+#include "tests/frame/window/ScriptedFrameDialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -384,7 +385,10 @@ QList<QAction*> reachableCommands(QMainWindow* w) {
 // No dialog of the frame's own waits for a teacher during a walk of the commands.
 void answerEveryDialog(CKpMFCMainFrame& frame) {
     frame.chooseFile = [](bool, const QString&) { return QString(); };
-    frame.chooseTemplateFile = [] { return QString(); };
+    static kptest::ScriptedFrameDialogs dialogs; // the frame's other dialogs stay the system's
+    dialogs.templateFile = [] { return QString(); };
+    dialogs.parent = frame.window();
+    frame.setDialogs(&dialogs);
     frame.showAbout = [] {};
     frame.runSetupSheet = [](const QString&) { return false; };
     frame.choosePopupEntry = [](QMenu*, QPoint) { return 0; };

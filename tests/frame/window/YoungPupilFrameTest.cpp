@@ -56,6 +56,7 @@
 
 // Xlib last: its macros clash with Qt's names.
 #include "tests/frame/window/XInputKit.h"
+#include "tests/frame/window/ScriptedFrameDialogs.h"
 
 using namespace kp::frame;
 
@@ -337,7 +338,9 @@ TEST_F(YoungPupilFrame, TheMoviesCallbacksReachPensColoursCommandsAndPlugins) {
 
     // 8: the colour dialog starts at the movie's colour; OK sends the result and sets the pen.
     std::optional<uint32_t> asked;
-    frame->chooseColor = [&](uint32_t start) -> std::optional<uint32_t> {
+    kptest::ScriptedFrameDialogs dialogs;
+    frame->setDialogs(&dialogs);
+    dialogs.color = [&](uint32_t start) -> std::optional<uint32_t> {
         asked = start;
         return 0x00336699u;
     };
@@ -345,7 +348,7 @@ TEST_F(YoungPupilFrame, TheMoviesCallbacksReachPensColoursCommandsAndPlugins) {
     EXPECT_EQ(asked, 0x0000FF00u);
     EXPECT_EQ(penColour(frame), 0x996633u);
     EXPECT_EQ(palettePanel->custom().value(0).rgb() & 0xFFFFFF, 0x996633u) << "onCustomColorResult reached the palette";
-    frame->chooseColor = [](uint32_t) -> std::optional<uint32_t> { return std::nullopt; };
+    dialogs.color = [](uint32_t) -> std::optional<uint32_t> { return std::nullopt; };
     callback(frame, 8, u"0x000000"_qs);
     EXPECT_EQ(penColour(frame), 0x996633u) << "a cancel changes nothing";
 
