@@ -165,8 +165,7 @@ LRESULT CKpMFCMainFrame::OnFramePostRequest(WPARAM code, LPARAM value) {
             return 0;
         }
         users = 0;
-        for (QDockWidget* pane : std::as_const(m_panes))
-            if (pane) pane->close();
+        for (QDockWidget* pane : m_panes.panes()) pane->close();
         return 0;
     }
     case kMaterialPane:
@@ -266,14 +265,14 @@ void CKpMFCMainFrame::SwapFrameSides(QPoint cursor) {
     // The side panel's tabs and the main bar follow the half the cursor is in.
     const QRect frame = m_window->frameGeometry();
     const bool leftHalf = cursor.x() < (frame.left() + frame.right()) / 2;
-    if (!m_paneOrder.isEmpty())
-        if (QDockWidget* panel = m_panes.value(m_paneOrder.first())) {
+    if (const QStringList order = m_panes.order(); !order.isEmpty())
+        if (QDockWidget* panel = m_panes.value(order.first())) {
             const Qt::DockWidgetArea area = m_window->dockWidgetArea(panel);
             const QTabWidget::TabPosition wanted = leftHalf ? QTabWidget::West : QTabWidget::East;
             if (area != Qt::NoDockWidgetArea && m_window->tabPosition(area) != wanted) m_window->setTabPosition(area, wanted);
         }
     QToolBar* main = m_toolbars.value(IDR_MAIN_TOOLBAR);
-    QWidget* workspace = m_stack;
+    QWidget* workspace = m_workspace ? m_workspace->stack() : nullptr;
     if (main && main->isVisible() && workspace) {
         const QRect room(workspace->mapToGlobal(QPoint(0, 0)), workspace->size());
         QRect placed = main->isWindow() ? main->frameGeometry() : QRect(main->mapToGlobal(QPoint(0, 0)), main->size());

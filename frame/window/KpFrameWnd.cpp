@@ -161,24 +161,59 @@ bool readMultiFileOption(const QString& configureFile) {
 
 CKpFrameWnd::CKpFrameWnd(FrameWindowKind kind) : m_kind(kind), m_states(new FrameUIStates(static_cast<UIStateHost&>(*this))) {}
 
-CKpFrameWnd::~CKpFrameWnd() {
+CKpFrameWnd::~CKpFrameWnd() { releaseParts(); }
+
+void CKpFrameWnd::releaseParts() {
     m_devices.reset();
-    if (CKpMainFrame* object = state().mainFrame; object && !m_documents.empty())
+    if (CKpMainFrame* object = state().mainFrame; object && m_workspace && !m_workspace->empty())
         object->advisePresentationEvents(0, nullptr);
     if (m_hwnd) kp::win::DestroyWindow(m_hwnd);
     m_hwnd = nullptr;
-    for (Document& d : m_documents) {
-        if (d.presentation) d.presentation->FileClose();
-    }
-    m_documents.clear();
+    m_workspace.reset(); // every presentation still open is closed
     m_states->setWindow(nullptr); // a mode still on gives the window back first
+    m_actions.clear(); // the window's children
     delete m_window;
+    m_window = nullptr;
 }
 
 namespace {
 // The frame's own title: the edition's software name, when its configuration gives one.
 QString frameBaseTitle() { return ProductName(state().builder); }
 } // namespace
+
+namespace {
+// A message window made for the frame, destroyed unless it was handed on.
+class MessageWindowOwner {
+public:
+    explicit MessageWindowOwner(HWND hwnd) : m_hwnd(hwnd) {}
+    ~MessageWindowOwner() {
+        if (m_hwnd) kp::win::DestroyWindow(m_hwnd);
+    }
+    MessageWindowOwner(const MessageWindowOwner&) = delete;
+    MessageWindowOwner& operator=(const MessageWindowOwner&) = delete;
+    HWND get() const { return m_hwnd; }
+    HWND release() { return std::exchange(m_hwnd, nullptr); }
+
+private:
+    HWND m_hwnd;
+};
+} // namespace
+
+// Takes the parts create() handed to the frame down again unless the frame was committed.
+class CKpFrameWnd::CreateCommit {
+public:
+    explicit CreateCommit(CKpFrameWnd& frame) : m_frame(frame) {}
+    ~CreateCommit() {
+        if (!m_done) m_frame.releaseParts();
+    }
+    CreateCommit(const CreateCommit&) = delete;
+    CreateCommit& operator=(const CreateCommit&) = delete;
+    void commit() { m_done = true; }
+
+private:
+    CKpFrameWnd& m_frame;
+    bool m_done = false;
+};
 
 bool CKpFrameWnd::create() {
     if (m_window) return false;
@@ -196,48 +231,39 @@ bool CKpFrameWnd::create() {
             splash.show();
         }
     }
-    m_window = new kp::ui::MainWindow;
-    m_window->setObjectName(QStringLiteral("TevMainFrame"));
-    m_window->setWindowTitle(frameBaseTitle());
-    m_window->resize(1280, 800);
-    m_window->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
-    m_window->closeRequested = [this] { return OnClose(); };
-    m_states->setWindow(m_window);
-
-    auto* central = new QWidget(m_window);
-    central->setObjectName(QStringLiteral("Workspace"));
-    auto* layout = new QVBoxLayout(central);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    m_tabs = new QTabBar(central);
-    m_tabs->setObjectName(QStringLiteral("DocumentTabs"));
-    m_tabs->setTabsClosable(true);
-    m_tabs->setMovable(false);
-    m_tabs->setExpanding(false);
-    m_tabs->setVisible(m_multiFile);
-    m_stack = new QStackedWidget(central);
-    layout->addWidget(m_tabs);
-    layout->addWidget(m_stack, 1);
-    m_window->setCentralWidget(central);
-    QObject::connect(m_tabs, &QTabBar::currentChanged, m_window, [this](int index) { activateDocument(index); });
-    QObject::connect(m_tabs, &QTabBar::tabCloseRequested, m_window, [this](int index) { closeDocument(index); });
-
-    m_hwnd = kp::win::CreateMessageWindow(QStringLiteral("TevMainFrame"), m_window->windowTitle(),
-                                         [this](HWND, UINT msg, WPARAM w, LPARAM l) { return windowProc(msg, w, l); });
-    if (!m_hwnd) {
+    // The window, its workspace and its message window are made first, as
+    // locals: a failure here leaves nothing behind.
+    auto window = std::make_unique<kp::ui::MainWindow>();
+    window->setObjectName(QStringLiteral("TevMainFrame"));
+    window->setWindowTitle(frameBaseTitle());
+    window->resize(1280, 800);
+    window->setDockOptions(QMainWindow::AnimatedDocks | QMainWindow::AllowTabbedDocks);
+    window->closeRequested = [this] { return OnClose(); };
+    auto workspace = std::make_unique<FrameDocuments>(window.get(), m_multiFile);
+    window->setCentralWidget(workspace->widget());
+    QObject::connect(workspace->tabs(), &QTabBar::currentChanged, window.get(), [this](int index) { activateDocument(index); });
+    QObject::connect(workspace->tabs(), &QTabBar::tabCloseRequested, window.get(), [this](int index) { closeDocument(index); });
+    MessageWindowOwner messageWindow(kp::win::CreateMessageWindow(
+        QStringLiteral("TevMainFrame"), window->windowTitle(),
+        [this](HWND, UINT msg, WPARAM w, LPARAM l) { return windowProc(msg, w, l); }));
+    if (!messageWindow.get()) {
         qCWarning(frameWindowLog) << "the frame's message window could not be made";
-        delete m_window;
-        m_window = nullptr;
         return false;
     }
+
+    // The derived frame builds its bars on the window and the first document
+    // goes into the workspace, so both become the frame's now; until the
+    // frame is committed below, any failure takes every part down again the
+    // way the destructor does.
+    m_window = window.release();
+    m_workspace = std::move(workspace);
+    m_hwnd = messageWindow.release();
+    CreateCommit pending(*this);
+    m_states->setWindow(m_window);
     // Plug-ins find the frame's window by the handle the documents know as their root window.
     kp::ui::registerWindow(intptr_t(rootWindowNumber()), m_window);
     if (!buildBars()) {
         qCWarning(frameWindowLog) << "the frame's bars could not be built";
-        kp::win::DestroyWindow(m_hwnd);
-        m_hwnd = nullptr;
-        delete m_window;
-        m_window = nullptr;
         return false;
     }
     // Other processes (and the launcher) read and set the frame's title on
@@ -245,22 +271,14 @@ bool CKpFrameWnd::create() {
     QObject::connect(m_window, &QWidget::windowTitleChanged, m_window, [this](const QString& title) {
         if (m_hwnd && kp::win::GetWindowText(m_hwnd) != title) kp::win::SetWindowText(m_hwnd, title);
     });
-    // A second start of the program finds this window by its marker.
-    kp::win::SetProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty), 1);
     if (newDocument() < 0 || !currentPresentation()) {
         // Without the canvas server there is nothing to show or write on: no frame.
         qCCritical(frameWindowLog) << "the frame has no document: the canvas server (Slatewell) is missing or refused";
-        kp::win::RemoveProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty));
-        kp::win::DestroyWindow(m_hwnd);
-        m_hwnd = nullptr;
-        for (Document& d : m_documents)
-            if (d.view) d.view->dispose();
-        m_documents.clear();
-        m_current = -1;
-        delete m_window;
-        m_window = nullptr;
         return false;
     }
+    // A second start of the program finds this window by its marker.
+    kp::win::SetProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty), 1);
+    pending.commit();
     m_window->show();
     splash.end();
     // SIGTERM and SIGINT close the frame as its close box does, so the layout is saved.
@@ -419,14 +437,17 @@ bool CKpFrameWnd::ShowToolBar(int32_t toolbarId, bool show) {
 bool CKpFrameWnd::OnFrameCommand(int32_t id) {
     switch (id) {
     case cmd::ID_KP_FILE_NEW: return newDocument() >= 0;
-    case cmd::ID_KP_FILE_CLOSE: return closeDocument(m_current);
+    case cmd::ID_KP_FILE_CLOSE: return closeDocument(currentDocument());
     case cmd::ID_KP_FILE_SAVE: {
         IKpPresentation* p = currentPresentation();
         return p && SUCCEEDED(p->FileSave());
     }
     case cmd::ID_KP_FILE_SAVEALL: {
         bool all = true;
-        for (Document& d : m_documents) all = d.presentation && SUCCEEDED(d.presentation->FileSave()) && all;
+        for (int i = 0; i < documentCount(); ++i) {
+            IKpPresentation* p = documentPresentation(i);
+            all = p && SUCCEEDED(p->FileSave()) && all;
+        }
         return all;
     }
     case cmd::ID_KP_EDIT_UNDO: if (auto* p = currentPresentation()) return SUCCEEDED(p->UndoCommand()); return false;
@@ -656,21 +677,17 @@ void CKpFrameWnd::fireFileOperation(const QString& type, const QString& names, I
 }
 
 void CKpFrameWnd::refreshViewOf(IKpPresentation* presentation) {
-    for (int i = 0; i < int(m_documents.size()); ++i) {
-        Document& d = m_documents[size_t(i)];
+    for (int i = 0; m_workspace && i < m_workspace->count(); ++i) {
+        const Document& d = *m_workspace->at(i);
         if (d.presentation.get() != presentation) continue;
         if (d.view) d.view->refresh();
         // A document with a file is named after it; a new one keeps its "NewN".
         QString path;
         if (SUCCEEDED(presentation->get_PathName(&path)) && !path.isEmpty()) {
-            d.title = QFileInfo(path).completeBaseName();
-            d.namedByFile = true;
-            if (m_tabs && i < m_tabs->count()) m_tabs->setTabText(i, d.title);
+            m_workspace->setTitle(i, QFileInfo(path).completeBaseName(), true);
         } else if (d.namedByFile) {
             // New (or Close) left the document without a file: it is a new lesson again.
-            d.title = QStringLiteral("New%1").arg(++m_newCounter);
-            d.namedByFile = false;
-            if (m_tabs && i < m_tabs->count()) m_tabs->setTabText(i, d.title);
+            m_workspace->setTitle(i, m_workspace->nextNewTitle(), false);
         }
     }
     onDocumentChanged();
@@ -694,8 +711,7 @@ bool CKpFrameWnd::RefreshPenState() {
     IKpPresentation* p = currentPresentation();
     kp::ComPtr<IKpModules> modules;
     if (!p || FAILED(p->get_Modules(modules.put())) || !modules) return false;
-    for (Document& d : m_documents)
-        if (d.presentation.get() == p && d.view) d.view->refresh();
+    if (KpCanvasView* view = m_workspace ? m_workspace->view(m_workspace->indexOf(p)) : nullptr) view->refresh();
     return true;
 }
 
@@ -792,23 +808,18 @@ void CKpFrameWnd::setDocumentTitle(const QString& fileName) {
     // A document without a file (a new one) shows the frame's own title.
     if (m_window) m_window->setWindowTitle(fileName.isEmpty() ? frameBaseTitle() : fileName);
     // The current tab shows its lesson's name.
-    if (m_multiFile && !fileName.isEmpty() && m_current >= 0 && m_current < int(m_documents.size())) {
-        m_documents[size_t(m_current)].title = QFileInfo(fileName).completeBaseName();
-        if (m_tabs && m_current < m_tabs->count()) m_tabs->setTabText(m_current, m_documents[size_t(m_current)].title);
-    }
+    if (m_multiFile && !fileName.isEmpty() && m_workspace)
+        if (const Document* d = m_workspace->at(m_workspace->current()))
+            m_workspace->setTitle(m_workspace->current(), QFileInfo(fileName).completeBaseName(), d->namedByFile);
 }
 
-QStringList CKpFrameWnd::documentTitles() const {
-    QStringList titles;
-    for (const Document& d : m_documents) titles << d.title;
-    return titles;
-}
+QStringList CKpFrameWnd::documentTitles() const { return m_workspace ? m_workspace->titles() : QStringList(); }
 
 int CKpFrameWnd::newDocument() {
-    if (!m_stack) return -1;
-    if (!m_multiFile && !m_documents.empty()) {
+    if (!m_workspace) return -1;
+    if (!m_multiFile && !m_workspace->empty()) {
         // One workspace: a new document replaces the content of the open one.
-        Document& d = m_documents.front();
+        Document& d = *m_workspace->at(0);
         if (d.presentation) d.presentation->FileNew();
         if (d.view) d.view->refresh();
         return 0;
@@ -816,7 +827,7 @@ int CKpFrameWnd::newDocument() {
     Document d;
     // The canvas control brings the presentation a user draws on; a test's
     // view maker, or a missing control, falls back to a plain presentation.
-    KpCanvasView* control = hasCanvasViewMaker() ? nullptr : makeCanvasControlView(m_stack);
+    KpCanvasView* control = hasCanvasViewMaker() ? nullptr : makeCanvasControlView(m_workspace->stack());
     if (control) {
         d.presentation = kp::ComPtr<IKpPresentation>(control->presentation());
     } else {
@@ -827,7 +838,7 @@ int CKpFrameWnd::newDocument() {
     } else {
         qCWarning(frameWindowLog) << "no presentation could be made (canvas server missing); the page stays empty";
     }
-    d.view = control ? control : makeCanvasView(d.presentation.get(), m_stack);
+    d.view = control ? control : makeCanvasView(d.presentation.get(), m_workspace->stack());
     return appendDocument(std::move(d));
 }
 
@@ -835,46 +846,35 @@ int CKpFrameWnd::appendDocument(Document&& d) {
     // Every document knows the frame's window as its root window (a
     // presentation that has one already keeps it).
     if (d.presentation) d.presentation->put_RootWnd(rootWindowNumber());
-    ++m_newCounter;
-    d.title = QStringLiteral("New%1").arg(m_newCounter);
-    m_stack->addWidget(d.view->widget());
-    m_documents.push_back(std::move(d));
-    const int index = int(m_documents.size()) - 1;
-    {
-        const QSignalBlocker block(m_tabs);
-        m_tabs->addTab(m_documents.back().title);
-    }
+    const int index = m_workspace->append(std::move(d));
     activateDocument(index);
     return index;
 }
 
 int CKpFrameWnd::addDocument(IKpPresentation* presentation) {
-    if (!m_stack || !presentation) return -1;
-    if (!m_multiFile && !m_documents.empty()) {
-        Document& d = m_documents.front();
-        m_stack->removeWidget(d.view->widget());
-        d.view->dispose();
+    if (!m_workspace || !presentation) return -1;
+    if (!m_multiFile && !m_workspace->empty()) {
+        Document& d = *m_workspace->at(0);
+        if (KpCanvasView* old = m_workspace->replaceView(0, nullptr)) old->dispose();
         if (d.presentation) d.presentation->FileClose();
         d.presentation = kp::ComPtr<IKpPresentation>(presentation);
         presentation->put_RootWnd(rootWindowNumber());
-        d.view = makeCanvasView(presentation, m_stack);
-        m_stack->addWidget(d.view->widget());
-        m_stack->setCurrentWidget(d.view->widget());
+        m_workspace->replaceView(0, makeCanvasView(presentation, m_workspace->stack()));
         if (CKpMainFrame* object = state().mainFrame) object->advisePresentationEvents(0, presentation);
         onDocumentSwitched(0, 0);
         return 0;
     }
     Document d;
     d.presentation = kp::ComPtr<IKpPresentation>(presentation);
-    d.view = makeCanvasView(presentation, m_stack);
+    d.view = makeCanvasView(presentation, m_workspace->stack());
     return appendDocument(std::move(d));
 }
 
 bool CKpFrameWnd::closeDocument(int index) {
-    if (index < 0 || index >= int(m_documents.size())) return false;
-    if (!m_multiFile || m_documents.size() == 1) {
+    if (!m_workspace || !m_workspace->contains(index)) return false;
+    if (!m_multiFile || m_workspace->count() == 1) {
         // The last (or only) document is emptied, never removed: the frame always has a canvas.
-        Document& d = m_documents[size_t(index)];
+        Document& d = *m_workspace->at(index);
         if (d.presentation) {
             d.presentation->FileClose();
             d.presentation->FileNew();
@@ -882,50 +882,38 @@ bool CKpFrameWnd::closeDocument(int index) {
         if (d.view) d.view->refresh();
         return true;
     }
-    Document d = std::move(m_documents[size_t(index)]);
-    m_documents.erase(m_documents.begin() + index);
-    {
-        const QSignalBlocker block(m_tabs);
-        m_tabs->removeTab(index);
-    }
-    m_stack->removeWidget(d.view->widget());
-    d.view->dispose();
+    Document d = m_workspace->take(index);
+    if (d.view) d.view->dispose();
     if (d.presentation) d.presentation->FileClose();
-    const int previous = m_current;
-    m_current = -1;
-    activateDocument(std::min(index, int(m_documents.size()) - 1));
-    (void)previous;
+    // The next document is activated as a switch from none.
+    m_workspace->clearCurrent();
+    activateDocument(std::min(index, m_workspace->count() - 1));
     return true;
 }
 
 bool CKpFrameWnd::activateDocument(int index) {
-    if (index < 0 || index >= int(m_documents.size())) return false;
-    const int previous = m_current;
+    if (!m_workspace || !m_workspace->contains(index)) return false;
+    const int previous = m_workspace->current();
     CKpMainFrame* events = m_multiFile && previous != index ? state().mainFrame : nullptr;
     // Plug-ins hear of a switch of tabs before and after it.
     if (events) events->Fire_ChangeActivePresentation(QStringLiteral("Before"));
-    m_current = index;
-    m_stack->setCurrentWidget(m_documents[size_t(index)].view->widget());
-    if (m_tabs->currentIndex() != index) {
-        const QSignalBlocker block(m_tabs);
-        m_tabs->setCurrentIndex(index);
-    }
+    m_workspace->show(index);
+    IKpPresentation* shown = m_workspace->presentation(index);
     if (previous != index) {
         // The main-frame object follows the current document's events.
         if (CKpMainFrame* object = state().mainFrame) {
-            object->advisePresentationEvents(0, m_documents[size_t(index)].presentation.get());
+            object->advisePresentationEvents(0, shown);
             // The application's current presentation is the active document's
             // (the launcher opens a command-line lesson in it).
             if (IKpApplication* application = object->application()) {
-                application->put_Presentation(m_documents[size_t(index)].presentation.get());
+                application->put_Presentation(shown);
                 // The presentation reaches the frame through the application
                 // (tools read the user's settings and hear the frame's events);
                 // it takes its application once.
-                if (IKpPresentation* p = m_documents[size_t(index)].presentation.get()) p->put_Application(application);
+                if (shown) shown->put_Application(application);
             }
         }
-        if (previous >= 0 && previous < int(m_documents.size()))
-            carryPens(m_documents[size_t(previous)].presentation.get(), m_documents[size_t(index)].presentation.get());
+        if (m_workspace->contains(previous)) carryPens(m_workspace->presentation(previous), shown);
         onDocumentSwitched(previous, index);
     }
     if (events) {
@@ -941,13 +929,11 @@ bool CKpFrameWnd::activateDocument(int index) {
 }
 
 QWidget* CKpFrameWnd::currentCanvasWidget() const {
-    if (m_current < 0 || m_current >= int(m_documents.size()) || !m_documents[size_t(m_current)].view) return nullptr;
-    return m_documents[size_t(m_current)].view->widget();
+    return m_workspace ? m_workspace->canvas(m_workspace->current()) : nullptr;
 }
 
 IKpPresentation* CKpFrameWnd::currentPresentation() const {
-    if (m_current < 0 || m_current >= int(m_documents.size())) return nullptr;
-    return m_documents[size_t(m_current)].presentation.get();
+    return m_workspace ? m_workspace->presentation(m_workspace->current()) : nullptr;
 }
 
 IKpPresentation* CKpFrameWnd::presentationAt(QPoint screen, intptr_t* canvasWindow) {
@@ -971,15 +957,16 @@ QRectF canvasPageRect(QWidget* canvas, const QRect& screen) {
 }
 
 QPoint CKpFrameWnd::screenToClient(intptr_t, QPoint screen) const {
-    if (m_current < 0) return screen;
-    return canvasPageRect(m_documents[size_t(m_current)].view->widget(), QRect(screen, QSize(0, 0))).topLeft().toPoint();
+    QWidget* canvas = currentCanvasWidget();
+    if (!canvas) return screen;
+    return canvasPageRect(canvas, QRect(screen, QSize(0, 0))).topLeft().toPoint();
 }
 
 bool CKpFrameWnd::canvasUnderPoint(QPoint screen) const { return canvasScreenRect().contains(screen); }
 
 QRect CKpFrameWnd::canvasScreenRect() const {
-    if (m_current < 0 || !m_window || !m_window->isVisible()) return {};
-    QWidget* w = m_documents[size_t(m_current)].view->widget();
+    QWidget* w = currentCanvasWidget();
+    if (!w || !m_window || !m_window->isVisible()) return {};
     return QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
 }
 
@@ -1037,9 +1024,7 @@ QMenu* CKpFrameWnd::BuildPaneListMenu() {
     }
     menu->clear();
     // The panes in the order the frame made them.
-    for (const QString& name : std::as_const(m_paneOrder)) {
-        QDockWidget* pane = m_panes.value(name);
-        if (!pane) continue;
+    for (QDockWidget* pane : m_panes.panes()) {
         if (pane->windowTitle().isEmpty()) {
             qCInfo(frameWindowLog).noquote() << "pane" << pane->objectName() << "has no title: no pane list";
             menu->clear();
@@ -1259,7 +1244,6 @@ void CKpFrameWnd::EnablePaneByName(const QString& name, bool enable) {
 void CKpFrameWnd::DestroyPaneByName(const QString& name) {
     QDockWidget* pane = m_panes.take(name);
     if (!pane) return;
-    m_paneOrder.removeAll(name);
     if (m_window) m_window->removeDockWidget(pane);
     pane->deleteLater();
 }
@@ -1461,11 +1445,11 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
             }
         }
         const kp::xml::Element panes = sec.appendChildElement("DockingPane");
-        for (auto it = m_panes.cbegin(); it != m_panes.cend(); ++it) {
+        for (const auto& [name, pane] : m_panes.entries()) {
             const kp::xml::Element p = panes.appendChildElement("Pane");
-            p.setAttribute("Name", it.key());
-            p.setAttributeInt32("Area", int(m_window->dockWidgetArea(it.value())));
-            p.setAttributeBool("Visible", shown(it.value()));
+            p.setAttribute("Name", name);
+            p.setAttributeInt32("Area", int(m_window->dockWidgetArea(pane)));
+            p.setAttributeBool("Visible", shown(pane));
         }
         QDir().mkpath(QFileInfo(file).absolutePath());
         const kp::xml::Result saved = doc.saveFile(file);

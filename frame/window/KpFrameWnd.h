@@ -8,6 +8,8 @@
 #include "frame/KpFrameWindowSeam.h"
 #include "frame/window/KpCanvasHost.h"
 #include "frame/window/KpFrameBarSet.h"
+#include "frame/window/KpFrameDocuments.h"
+#include "frame/window/KpFramePaneSet.h"
 #include "frame/window/KpFrameSeams.h"
 #include "frame/window/KpFrameUIStates.h"
 #include "interfaces/IKpDeviceFrame.h"
@@ -146,16 +148,14 @@ public:
     CKpDevices* devices() const { return m_devices.get(); }
 
     // The documents (the frame owns their presentations).
-    int documentCount() const override { return int(m_documents.size()); }
+    int documentCount() const override { return m_workspace ? m_workspace->count() : 0; }
     IKpPresentation* documentPresentation(int index) const override {
-        return index >= 0 && index < int(m_documents.size()) ? m_documents[size_t(index)].presentation.get() : nullptr;
+        return m_workspace ? m_workspace->presentation(index) : nullptr;
     }
     QStringList documentTitles() const;
-    int currentDocument() const { return m_current; }
+    int currentDocument() const { return m_workspace ? m_workspace->current() : -1; }
     // The view of the current document (null: none).
-    KpCanvasView* currentView() const {
-        return m_current >= 0 && m_current < int(m_documents.size()) ? m_documents[size_t(m_current)].view : nullptr;
-    }
+    KpCanvasView* currentView() const { return m_workspace ? m_workspace->view(m_workspace->current()) : nullptr; }
     // The widget the current document is drawn on (null without one).
     QWidget* currentCanvasWidget() const;
     // A new document in the workspace (a new tab with MultiFile); its index, -1 on failure.
@@ -196,8 +196,10 @@ public:
 
     kp::ui::MainWindow* window() const { return m_window; }
     // The pane names in the order the panes were made.
-    const QStringList& paneOrder() const { return m_paneOrder; }
-    QTabBar* tabBar() const { return m_tabs; }
+    QStringList paneOrder() const { return m_panes.order(); }
+    QTabBar* tabBar() const { return m_workspace ? m_workspace->tabs() : nullptr; }
+    // The document workspace (null before create() and after a failed one).
+    FrameDocuments* workspace() const { return m_workspace.get(); }
     // Runs a frame command; false for a command the frame does not know or refuses.
     virtual bool OnFrameCommand(int32_t id);
     // The gate every command passes (false refuses it) and the pre-handler
@@ -385,20 +387,12 @@ protected:
         (void)msg; (void)wParam; (void)lParam; *handled = false; return 0;
     }
 
-    struct Document {
-        kp::ComPtr<IKpPresentation> presentation;
-        KpCanvasView* view = nullptr;
-        QString title;
-        bool namedByFile = false; // the title is its file's name, not "NewN"
-    };
+    using Document = FrameDocuments::Document;
     FrameWindowKind m_kind;
     kp::ui::MainWindow* m_window = nullptr;
     HWND m_hwnd = nullptr;
-    QStackedWidget* m_stack = nullptr;
-    QTabBar* m_tabs = nullptr;
-    std::vector<Document> m_documents;
-    int m_current = -1;
-    int m_newCounter = 0; // only grows: titles are never reused in a run
+    // The documents with their tabs and canvases: made with the window in create().
+    std::unique_ptr<FrameDocuments> m_workspace;
     bool m_multiFile = false;
     // Made with the frame (states are loaded before the window is shown);
     // it serves the window once create() made it.
@@ -409,14 +403,14 @@ protected:
     QString m_layoutFile;
     QHash<int32_t, QAction*> m_actions;
     FrameBarSet m_toolbars; // every toolbar and item toolbar of the frame, by id
-    QHash<QString, QDockWidget*> m_panes;
-    QStringList m_paneOrder; // the pane names in the order the frame made them
+    FramePaneSet m_panes; // every docking pane of the frame, by name, in the order they were made
     bool m_launchStateApplied = false;
     // The first run's start-up state (and its return state), stored for the
     // next start while this run has not switched its own state.
     std::optional<std::pair<int32_t, int32_t>> m_launchState;
     std::unique_ptr<CKpDevices> m_devices;
     std::unique_ptr<KpUniFunctionKeyEditor> m_keyEditor;
+    // The recent-file list as last read from its file (kept without a window too).
     QStringList m_recentFiles;
     QString m_passedPath;
     bool m_deviceCommandBlock = false;
@@ -434,6 +428,11 @@ protected:
     bool ownRequest() const { return m_ownRequests > 0 || !kp::win::InMessageFromOtherProcess(); }
 
 private:
+    class CreateCommit;
+    // Takes down what create() made, in the order the parts depend on each
+    // other (devices, message window, documents, mode guard, window): the
+    // destructor and a create() that fails both end here.
+    void releaseParts();
     void fireFileOperation(const QString& type, const QString& names, IKpPresentation* presentation);
     IKpPresentation* presentationOr(IKpPresentation* given) const { return given ? given : currentPresentation(); }
     void refreshViewOf(IKpPresentation* presentation);

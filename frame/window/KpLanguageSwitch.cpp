@@ -127,13 +127,13 @@ void CKpMFCMainFrame::ChangeLanguage(int32_t value) {
 
 void CKpMFCMainFrame::RelabelPanes() {
     if (!m_window) return;
-    for (auto it = m_panes.cbegin(); it != m_panes.cend(); ++it) {
+    for (const auto& [name, pane] : m_panes.entries()) {
         int32_t id = 0;
-        if (!GetCommandNameTable().GetValue(it.key(), &id)) continue;
+        if (!GetCommandNameTable().GetValue(name, &id)) continue;
         const QString title = captionOf(id);
         if (title.isEmpty()) continue;
-        it.value()->setWindowTitle(title);
-        if (auto* text = qobject_cast<QTextBrowser*>(it.value()->widget())) text->setPlaceholderText(title);
+        pane->setWindowTitle(title);
+        if (auto* text = qobject_cast<QTextBrowser*>(pane->widget())) text->setPlaceholderText(title);
     }
     if (QWidget* keyboard = m_window->menuBar()->cornerWidget(Qt::TopRightCorner))
         if (const QString tip = captionOf(37929); !tip.isEmpty()) keyboard->setToolTip(tip);

@@ -193,7 +193,7 @@ bool CKpMFCMainFrame::buildBars() {
     if (KpFrameBars* bars = frameBarsOf(*this))
         for (int32_t id : {13107, 13121}) watchTabToolBar(bars->tabs(id));
     RefreshCommandPopup(13027); // the language-select control
-    for (QDockWidget* pane : std::as_const(m_panes)) watchPaneActions(pane);
+    for (QDockWidget* pane : m_panes.panes()) watchPaneActions(pane);
     createStateGroups();
     SelectSubjectToolbar(12207); // the maths subject at start
     // The caption's buttons: minimise, maximise and restore go through the system commands.
@@ -342,7 +342,6 @@ void CKpMFCMainFrame::buildPanes() {
                                    : nullptr;
         QDockWidget* pane = kp::ui::addPane(m_window, name, title, content, s.area, tabWith);
         m_panes.insert(name, pane);
-        m_paneOrder << name;
         previous = pane;
     }
     if (QDockWidget* first = m_panes.value(QStringLiteral("ID_TABS_PROPERTY_BROWSER"))) first->raise();
@@ -652,7 +651,7 @@ void CKpMFCMainFrame::updateStatus() {
     const QStringList titles = documentTitles();
     const QString path = currentDocumentPath();
     m_stateLabel->setText(!path.isEmpty() ? QFileInfo(path).completeBaseName()
-                          : m_current >= 0 && m_current < titles.size() ? titles[m_current]
+                          : currentDocument() >= 0 && currentDocument() < titles.size() ? titles[currentDocument()]
                                                                         : QString());
 }
 

@@ -441,7 +441,7 @@ private:
     QLabel* m_zoomPercent = nullptr;
     // The zoom controls follow the canvas's view of the page.
     void followCanvasZoom();
-    QObject* m_zoomFollower = nullptr;
+    QPointer<QObject> m_zoomFollower; // a child of the window
     bool applyZoom(int32_t control, int32_t code, int32_t position);
     QString m_focusArea = QStringLiteral("NULL");
     bool m_playback = false;

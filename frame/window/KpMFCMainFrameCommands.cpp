@@ -762,9 +762,9 @@ void CKpMFCMainFrame::openPassedPath() {
             return;
         }
         // The same document already in a tab: that tab comes forward.
-        for (int i = 0; i < int(m_documents.size()); ++i) {
+        for (int i = 0; i < documentCount(); ++i) {
             QString open;
-            if (m_documents[size_t(i)].presentation && SUCCEEDED(m_documents[size_t(i)].presentation->get_PathName(&open)) &&
+            if (IKpPresentation* p = documentPresentation(i); p && SUCCEEDED(p->get_PathName(&open)) &&
                 !open.isEmpty() && QFileInfo(open).fileName() == name) {
                 activateDocument(i);
                 return;
@@ -816,7 +816,8 @@ void CKpMFCMainFrame::showOpenedDocument(const QString& path) {
         }
     }
     if (m_window) m_window->setWindowTitle(name);
-    if (m_multiFile && m_tabs && m_current >= 0) m_tabs->setTabText(m_current, QFileInfo(path).completeBaseName());
+    if (QTabBar* tabs = tabBar(); m_multiFile && tabs && currentDocument() >= 0)
+        tabs->setTabText(currentDocument(), QFileInfo(path).completeBaseName());
     ActivateUIState(cmd::ID_UISTATE_WRITE_PANEL);
     updateStatus();
 }
@@ -825,7 +826,7 @@ int CKpMFCMainFrame::CloseAllDocuments(bool fullClose, bool force) {
     if (const CloseAllDocumentsHandler& handler = closeAllDocumentsHandler()) return handler(*this, fullClose, force);
     if (!currentPresentation()) return 2;
     // Without the file commands' own routine: every tab goes, the last one is emptied.
-    while (m_multiFile && m_documents.size() > 1) closeDocument(int(m_documents.size()) - 1);
+    while (m_multiFile && documentCount() > 1) closeDocument(documentCount() - 1);
     FileClose(nullptr, fullClose);
     return 1;
 }
@@ -1283,14 +1284,14 @@ void CKpMFCMainFrame::runFileCommand(int32_t id) {
         saveAs();
         return;
     case ID_KP_FILE_SAVEALL:
-        for (const Document& d : m_documents) {
+        for (int i = 0; i < documentCount(); ++i) {
             QString path;
-            if (d.presentation && SUCCEEDED(d.presentation->get_PathName(&path)) && !path.isEmpty())
-                FileSave(d.presentation.get(), path);
+            if (IKpPresentation* p = documentPresentation(i); p && SUCCEEDED(p->get_PathName(&path)) && !path.isEmpty())
+                FileSave(p, path);
         }
         return;
     case cmd::ID_KP_FILE_CLOSE: // close
-        if (m_multiFile && m_documents.size() > 1) closeDocument(m_current);
+        if (m_multiFile && documentCount() > 1) closeDocument(currentDocument());
         else FileClose(nullptr, false);
         return;
     case cmd::ID_KP_FILE_EMAIL_TEV: // mail the lesson: a copy in the Temp folder goes as the attachment

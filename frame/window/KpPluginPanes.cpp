@@ -93,8 +93,8 @@ bool CKpMFCMainFrame::addPanel(const QString& name, int32_t id, const QString& c
         return false;
     }
     // The pane made last is the one the panel joins; without panes there is none to join.
-    QDockWidget* last = nullptr;
-    for (auto it = m_paneOrder.crbegin(); it != m_paneOrder.crend() && !last; ++it) last = m_panes.value(*it);
+    const QList<QDockWidget*> panes = m_panes.panes();
+    QDockWidget* last = panes.isEmpty() ? nullptr : panes.last();
     if (!last) {
         qCInfo(frameWindowLog).noquote() << "panel" << name << ": the frame has no pane to join";
         return false;
@@ -120,7 +120,6 @@ bool CKpMFCMainFrame::addPanel(const QString& name, int32_t id, const QString& c
     content->setMinimumWidth(std::min(content->minimumSizeHint().width(), kPluginPaneMinimumWidth));
     m_window->tabifyDockWidget(last, pane);
     m_window->resizeDocks({last}, {keepWidth}, Qt::Horizontal);
-    m_paneOrder << name;
     pane->setProperty("kpCommandId", id);
     qCInfo(frameWindowLog).noquote() << "panel" << name << "added beside" << last->objectName();
     return true;

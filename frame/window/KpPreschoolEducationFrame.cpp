@@ -975,7 +975,7 @@ bool CPreschoolEducationFrame::OnClose() {
     int answer = 1;
     if (closeDocuments) answer = closeDocuments();
     else if (currentPresentation()) {
-        while (m_multiFile && m_documents.size() > 1) closeDocument(int(m_documents.size()) - 1);
+        while (m_multiFile && documentCount() > 1) closeDocument(documentCount() - 1);
         // The save question: a cancelled or failed save keeps the frame and the document.
         if (!m_commands) m_commands = std::make_unique<YoungFrameCommands>(*this);
         answer = kp::young::CloseDocument(*m_commands, [this] { setItemBarTimers(false); });
