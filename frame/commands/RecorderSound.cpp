@@ -2,7 +2,7 @@
 
 #include <QAudioDevice>
 #include <QAudioFormat>
-#include <QAudioSource>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMediaDevices>
 
@@ -49,33 +49,32 @@ bool RecorderSoundFile::create(const QString& path, const KpWaveFormat& format) 
     m_path = path;
     m_format = format;
     m_dataBytes = 0;
-    m_file.setFileName(path);
-    if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        qCWarning(recorderSoundLog) << "no sound file at" << path << m_file.errorString();
+    // Never over an existing file.
+    if (QFileInfo::exists(path)) {
+        qCWarning(recorderSoundLog) << "no sound file at" << path << "(it exists)";
         return false;
     }
-    const QByteArray header = kp::sound::WaveHeader(format, 0);
-    if (m_file.write(header) != header.size()) {
-        m_file.close();
-        QFile::remove(path);
+    m_sound = std::make_unique<kp::sound::KpSoundFile>(path, &format);
+    if (m_sound->mode() != kp::sound::KpSoundFile::modeWriting) {
+        m_sound.reset();
+        qCWarning(recorderSoundLog) << "no sound file at" << path;
         return false;
     }
+    m_sound->SetDataLimit(m_limit);
     return true;
 }
 
+void RecorderSoundFile::setDataLimit(qint64 bytes) {
+    m_limit = bytes;
+    if (m_sound) m_sound->SetDataLimit(bytes);
+}
+
 bool RecorderSoundFile::write(const char* bytes, qint64 length) {
-    if (!m_file.isOpen()) return false;
-    const qint64 room = std::max<qint64>(0, m_limit - m_dataBytes);
-    const qint64 wanted = std::min(length, room);
-    // Whole sample frames only, so a short write leaves a playable file.
-    const qint64 align = std::max<qint64>(1, m_format.blockAlign);
-    qint64 written = wanted > 0 ? m_file.write(bytes, wanted - wanted % align) : 0;
-    if (written < 0) written = 0;
-    written -= written % align;
-    m_dataBytes += written;
+    if (!isOpen()) return false;
+    const qint64 written = m_sound->WriteWholeFrames(bytes, length);
+    m_dataBytes = m_sound->dataBytes();
     if (written < length) {
         qCWarning(recorderSoundLog) << "the sound file is full; the recording goes on without sound";
-        m_file.resize(kp::sound::kWaveHeaderBytes + m_dataBytes);
         complete();
         return false;
     }
@@ -83,10 +82,9 @@ bool RecorderSoundFile::write(const char* bytes, qint64 length) {
 }
 
 bool RecorderSoundFile::complete() {
-    if (!m_file.isOpen()) return false;
-    const QByteArray header = kp::sound::WaveHeader(m_format, uint32_t(m_dataBytes));
-    const bool ok = m_file.seek(0) && m_file.write(header) == header.size() && m_file.flush();
-    m_file.close();
+    if (!m_sound) return false;
+    const bool ok = m_sound->Complete();
+    m_sound.reset();
     return ok;
 }
 
@@ -96,37 +94,29 @@ RecorderSoundCapture::~RecorderSoundCapture() { stop(); }
 
 bool RecorderSoundCapture::start() {
     stop();
-    const QAudioDevice device = QMediaDevices::defaultAudioInput();
+    if (!m_file.isOpen()) return false;
     const KpWaveFormat& w = m_file.format();
-    const QAudioFormat f = audioFormat(w.bitsPerSample, w.channels, int(w.samplesPerSec));
-    if (device.isNull() || !m_file.isOpen() || !device.isFormatSupported(f)) return false;
-    m_source = std::make_unique<QAudioSource>(device, f);
-    // Three blocks of 1,000 sample frames queued, as the device's buffer.
-    m_source->setBufferSize(int(3 * 1000 * std::max<int>(1, w.blockAlign)));
-    m_io = m_source->start();
-    if (!m_io) {
-        m_source.reset();
+    m_capture = kp::sound::CreateDeviceCapture();
+    // Blocks of 1,000 sample frames, three queued, as the device's buffer.
+    const qint64 block = 1000 * std::max<qint64>(1, w.blockAlign);
+    const bool opened = m_capture->Open(w, block, [this](kp::sound::KpBuffer& buffer) {
+        // A short write ends the sound; stopping the device waits for the
+        // event loop, never inside the device's own notification.
+        if (m_capture && !m_file.write(buffer.data(), buffer.length()))
+            QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::QueuedConnection);
+    });
+    if (!opened) {
+        m_capture.reset();
         return false;
     }
-    connect(m_io, &QIODevice::readyRead, this, &RecorderSoundCapture::drain);
     return true;
 }
 
-void RecorderSoundCapture::drain() {
-    if (!m_io) return;
-    const QByteArray bytes = m_io->readAll();
-    // A short write ends the sound; stopping the device waits for the event
-    // loop, never inside the device's own notification.
-    if (!bytes.isEmpty() && !m_file.write(bytes.constData(), bytes.size()))
-        QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::QueuedConnection);
-}
-
 void RecorderSoundCapture::stop() {
-    if (!m_source) return;
-    if (m_io) drain();
-    m_source->stop();
-    m_source.reset();
-    m_io = nullptr;
+    if (!m_capture) return;
+    std::unique_ptr<kp::sound::KpAudioCapture> capture = std::move(m_capture);
+    capture->Stop();
+    capture->Close();
 }
 
 } // namespace kp::frame

@@ -4,9 +4,9 @@
 // (a full disk) ends the sound; the picture goes on without it.
 #pragma once
 
-#include "canvas/commands/KpWaveFormat.h"
+#include "platform/sound/KpSound.h"
+#include "platform/sound/KpWaveFormat.h"
 
-#include <QFile>
 #include <QObject>
 #include <QString>
 
@@ -14,8 +14,6 @@
 #include <memory>
 
 class QAudioDevice;
-class QAudioSource;
-class QIODevice;
 
 namespace kp::frame {
 
@@ -32,7 +30,8 @@ struct RecorderSoundFormat {
 RecorderSoundFormat ChooseRecorderSoundFormat(const std::function<bool(int bits, int channels, int rate)>& supported);
 RecorderSoundFormat ChooseRecorderSoundFormat(const QAudioDevice& device);
 
-// The sound file of one recording.
+// The sound file of one recording, over the suite's wave file (written
+// beside its name and put in place when complete).
 class RecorderSoundFile {
 public:
     RecorderSoundFile() = default;
@@ -47,19 +46,19 @@ public:
     bool write(const char* bytes, qint64 length);
     // Writes the RIFF and "data" sizes and closes; true when the file is whole.
     bool complete();
-    bool isOpen() const { return m_file.isOpen(); }
+    bool isOpen() const { return m_sound && m_sound->mode() == kp::sound::KpSoundFile::modeWriting; }
     qint64 dataBytes() const { return m_dataBytes; }
     const QString& path() const { return m_path; }
     const kp::sound::KpWaveFormat& format() const { return m_format; }
     // The most sound bytes the file takes (a smaller disk in tests).
-    void setDataLimit(qint64 bytes) { m_limit = bytes; }
+    void setDataLimit(qint64 bytes);
 
 private:
-    QFile m_file;
+    std::unique_ptr<kp::sound::KpSoundFile> m_sound;
     QString m_path;
     kp::sound::KpWaveFormat m_format;
     qint64 m_dataBytes = 0;
-    qint64 m_limit = qint64(0xFFFFFFFFu) - kp::sound::kWaveHeaderBytes;
+    qint64 m_limit = kp::sound::KpSoundFile::kMaxData;
 };
 
 // The default microphone feeding a sound file; without a microphone, or
@@ -71,13 +70,11 @@ public:
     // Opens the default input in the file's format and starts it.
     bool start();
     void stop();
-    bool running() const { return m_source != nullptr; }
+    bool running() const { return m_capture != nullptr; }
 
 private:
-    void drain();
     RecorderSoundFile& m_file;
-    std::unique_ptr<QAudioSource> m_source;
-    QIODevice* m_io = nullptr;
+    std::unique_ptr<kp::sound::KpAudioCapture> m_capture;
 };
 
 } // namespace kp::frame

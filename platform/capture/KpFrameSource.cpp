@@ -11,6 +11,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 Q_LOGGING_CATEGORY(lcCapture, "kp.capture")
 
 namespace kp::capture {
@@ -66,21 +70,66 @@ int BytesPerPixel(PixelLayout layout) {
 }
 
 namespace {
-// Byte offsets of red, green and blue within one pixel.
-struct Channels {
-    int r, g, b;
-};
-Channels channelsOf(PixelLayout layout) {
-    switch (layout) {
-    case PixelLayout::Bgr24: return {2, 1, 0};
-    case PixelLayout::Rgb24: return {0, 1, 2};
-    case PixelLayout::Bgrx32: return {2, 1, 0};
-    case PixelLayout::Rgbx32: return {0, 1, 2};
-    case PixelLayout::Xrgb32: return {1, 2, 3};
-    case PixelLayout::Xbgr32: return {3, 2, 1};
-    }
-    return {2, 1, 0};
+// Rows [y0, y1) of the picture from the frame's rows, with the channel
+// offsets known at compile time so the loop stays tight.
+template <int R, int G, int B, int Bpp>
+void convertPixels(const uchar* src, QRgb* dst, int width) {
+    for (int x = 0; x < width; ++x, src += Bpp)
+        dst[x] = 0xff000000u | quint32(src[R]) << 16 | quint32(src[G]) << 8 | quint32(src[B]);
 }
+
+#if defined(__x86_64__)
+// Four 24-bit pixels at a time with one byte shuffle, where the processor
+// has it; the reads stay within the row's own pixels.
+template <int R, int G, int B>
+__attribute__((target("ssse3"))) void convertPixels24Shuffled(const uchar* src, QRgb* dst, int width) {
+    const __m128i order = _mm_setr_epi8(B, G, R, -1, 3 + B, 3 + G, 3 + R, -1, 6 + B, 6 + G, 6 + R, -1, 9 + B, 9 + G,
+                                        9 + R, -1);
+    const __m128i opaque = _mm_set1_epi32(int(0xff000000u));
+    int x = 0;
+    // Each step reads 16 bytes, of which it uses 12: stop while 16 remain in the row.
+    for (; (x + 4) * 3 + 4 <= width * 3; x += 4) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x * 3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + x), _mm_or_si128(_mm_shuffle_epi8(in, order), opaque));
+    }
+    convertPixels<R, G, B, 3>(src + x * 3, dst + x, width - x);
+}
+
+bool hasShuffle() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
+template <int R, int G, int B>
+void convertPixels24(const uchar* src, QRgb* dst, int width) {
+#if defined(__x86_64__)
+    if (hasShuffle()) return convertPixels24Shuffled<R, G, B>(src, dst, width);
+#endif
+    convertPixels<R, G, B, 3>(src, dst, width);
+}
+
+void convertRows(const FrameBuffer& frame, qint64 stride, qint64 row, uchar* bits, qsizetype bytesPerLine, int y0,
+                 int y1) {
+    for (int y = y0; y < y1; ++y) {
+        const int from = frame.bottomUp ? frame.height - 1 - y : y;
+        const uchar* src = frame.data + qint64(from) * stride;
+        auto* dst = reinterpret_cast<QRgb*>(bits + qsizetype(y) * bytesPerLine);
+        switch (frame.layout) {
+        case PixelLayout::Bgrx32:
+            // The layout of Format_RGB32 in memory on this platform, but for the fourth byte.
+            std::memcpy(dst, src, size_t(row));
+            for (int x = 0; x < frame.width; ++x) dst[x] |= 0xff000000u;
+            break;
+        case PixelLayout::Bgr24: convertPixels24<2, 1, 0>(src, dst, frame.width); break;
+        case PixelLayout::Rgb24: convertPixels24<0, 1, 2>(src, dst, frame.width); break;
+        case PixelLayout::Rgbx32: convertPixels<0, 1, 2, 4>(src, dst, frame.width); break;
+        case PixelLayout::Xrgb32: convertPixels<1, 2, 3, 4>(src, dst, frame.width); break;
+        case PixelLayout::Xbgr32: convertPixels<3, 2, 1, 4>(src, dst, frame.width); break;
+        }
+    }
+}
+
 } // namespace
 
 QImage FrameImage(const FrameBuffer& frame) {
@@ -102,40 +151,17 @@ QImage FrameImage(const FrameBuffer& frame) {
                              << "bytes but holds" << frame.length << "; refused";
         return {};
     }
-    if (frame.layout == PixelLayout::Rgb24 || frame.layout == PixelLayout::Bgr24) {
-        // Qt's own row conversion over the rows as they lie (it reads each row's
-        // pixels only), then the rows put in order.
+    if (!frame.bottomUp && (frame.layout == PixelLayout::Rgb24 || frame.layout == PixelLayout::Bgr24)) {
+        // Rows in order: Qt's own row conversion over the rows as they lie (it
+        // reads each row's pixels only).
         const QImage rows(frame.data, frame.width, frame.height, qsizetype(stride),
                           frame.layout == PixelLayout::Rgb24 ? QImage::Format_RGB888 : QImage::Format_BGR888);
-        QImage image = rows.convertToFormat(QImage::Format_RGB32);
-        if (frame.bottomUp && !image.isNull()) {
-            // The rows put in order in place, pair by pair (no second picture).
-            const qsizetype bytes = image.bytesPerLine();
-            for (int top = 0, bottom = image.height() - 1; top < bottom; ++top, --bottom) {
-                auto* a = reinterpret_cast<quint64*>(image.scanLine(top));
-                auto* b = reinterpret_cast<quint64*>(image.scanLine(bottom));
-                std::swap_ranges(a, a + bytes / 8, b);
-                if (bytes % 8) std::swap_ranges(reinterpret_cast<uchar*>(a + bytes / 8), image.scanLine(top) + bytes,
-                                                reinterpret_cast<uchar*>(b + bytes / 8));
-            }
-        }
-        return image;
+        return rows.convertToFormat(QImage::Format_RGB32);
     }
+    // Rows bottom-up, or four-byte pixels: converted and put upright in one pass.
     QImage image(frame.width, frame.height, QImage::Format_RGB32);
     if (image.isNull()) return {};
-    const Channels c = channelsOf(frame.layout);
-    for (int y = 0; y < frame.height; ++y) {
-        const int from = frame.bottomUp ? frame.height - 1 - y : y;
-        const uchar* src = frame.data + qint64(from) * stride;
-        auto* dst = reinterpret_cast<QRgb*>(image.scanLine(y));
-        if (frame.layout == PixelLayout::Bgrx32) {
-            // The layout of Format_RGB32 in memory on this platform, but for the fourth byte.
-            std::memcpy(dst, src, size_t(row));
-            for (int x = 0; x < frame.width; ++x) dst[x] |= 0xff000000u;
-            continue;
-        }
-        for (int x = 0; x < frame.width; ++x, src += bpp) dst[x] = qRgb(src[c.r], src[c.g], src[c.b]);
-    }
+    convertRows(frame, stride, row, image.bits(), image.bytesPerLine(), 0, frame.height);
     return image;
 }
 

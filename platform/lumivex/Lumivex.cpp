@@ -167,3 +167,15 @@ KP_LUMIVEX_EXPORT int Tev_ExecuteFunc(int, int function) {
     close(fd);
     return result;
 }
+
+KP_LUMIVEX_EXPORT int LumivexDrives(int kind, int id) {
+    std::lock_guard<std::mutex> lock(g_lock);
+    const int fd = openDriven(nullptr);
+    if (fd < 0) return -1;
+    int drives = 0;
+    if (kind == 0 && id == 7) drives = 1; // the driven camera is the one with a focus control
+    else if (kind == 1 && id == 3)
+        drives = hasControl(fd, V4L2_CID_AUTO_FOCUS_START) || hasControl(fd, V4L2_CID_FOCUS_AUTO);
+    close(fd);
+    return drives;
+}

@@ -11,6 +11,10 @@
 // the calls no caller makes. Tev_GetCamInfo writes the driven camera's name
 // and its USB ids ("vid_xxxx&pid_xxxx") at byte 136 of the caller's 392-byte
 // record.
+//
+// Beside the twelve, LumivexDrives tells which of those controls the driven
+// camera really has (kind 0: an attribute, 1: a function; 1 yes, 0 no, -1
+// no camera), so the camera toolbar greys what would do nothing.
 #pragma once
 
 extern "C" {
@@ -26,6 +30,7 @@ int Tev_SetAttrStrValue();
 int Tev_SetAttrIntValue(int camera, int attribute, int value);
 int Tev_SetAttrAdjustValue(int camera, int attribute, int step);
 int Tev_ExecuteFunc(int camera, int function);
+int LumivexDrives(int kind, int id);
 }
 
 namespace kp::lumivex {

@@ -198,9 +198,26 @@ void CKpToolBarDlg::UpdateButtons() {
         else if (m_stopped) enabled = false;
         else if (id == kStop) enabled = true;
         else if (id == kSwitch) enabled = devices > 1;
-        else if (id >= kOcr && id <= kPictureMode) enabled = controllable;
+        else if (id == kOcr) enabled = controllable;
+        else if (id > kOcr && id <= kPictureMode) enabled = controllable && Drives(id);
         else enabled = true; // Photograph (and Save image, the resolution: no buttons)
         it.value()->setEnabled(enabled);
+    }
+}
+
+bool CKpToolBarDlg::Drives(int id) {
+    using C = CVisualizerApi::Control;
+    CVisualizerApi& api = VisualizerApi();
+    switch (id) {
+    case kZoomIn:
+    case kZoomOut: return api.Drives(C::Attribute, CVisualizerApi::kAttrFocus);
+    case kAutoFocus: return api.Drives(C::Function, CVisualizerApi::kFuncAutoFocus);
+    case kBottomLight:
+    case kArmLight:
+    case kLightsOff: return api.Drives(C::Attribute, CVisualizerApi::kAttrLight);
+    case kTextMode:
+    case kPictureMode: return api.Drives(C::Attribute, CVisualizerApi::kAttrMode);
+    default: return true;
     }
 }
 

@@ -54,7 +54,8 @@ public:
     // Shows the bar with its top-left corner at a screen point, without activation.
     void ShowAt(const QPoint& screenPoint);
     void HideBar() { hide(); }
-    // The enable rules of the buttons, from the owner's state.
+    // The enable rules of the buttons, from the owner's state; a control the
+    // library says the camera lacks is greyed.
     void UpdateButtons();
     bool Stopped() const { return m_stopped; }
     void SetStopped(bool stopped);
@@ -74,6 +75,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Whether the control library drives what the button asks of the camera.
+    static bool Drives(int id);
+
     CKpVisualizerNew* m_owner;
     QString m_iconFolder;
     QSize m_iconSize;

@@ -66,6 +66,7 @@ CVisualizerApi::CVisualizerApi(const QString& libraryPath) {
     m_setAttrIntValue = reinterpret_cast<Int3Fn>(symbol("Tev_SetAttrIntValue"));
     m_setAttrAdjustValue = reinterpret_cast<Int3Fn>(symbol("Tev_SetAttrAdjustValue"));
     m_executeFunc = reinterpret_cast<Int2Fn>(symbol("Tev_ExecuteFunc"));
+    m_drives = reinterpret_cast<Int2Fn>(symbol("LumivexDrives"));
     if (found != 12) {
         qCInfo(lcOculane) << "the camera-control library has" << found << "of its 12 entries; it is not initialised";
         return;
@@ -97,7 +98,22 @@ int CVisualizerApi::Tev_GetCurConNumber() {
 }
 
 int CVisualizerApi::Tev_GetCamInfo(int index, char* record) {
+    {
+        // Another camera may be the driven one now: ask again what it has.
+        std::lock_guard<std::mutex> lock(m_drivesLock);
+        m_drivesKnown.clear();
+    }
     return m_getCamInfo && record ? m_getCamInfo(index, record) : -1;
+}
+
+bool CVisualizerApi::Drives(Control kind, int id) {
+    if (!m_module) return false;
+    if (!m_drives) return true;
+    const std::pair<int, int> key{int(kind), id};
+    std::lock_guard<std::mutex> lock(m_drivesLock);
+    auto known = m_drivesKnown.find(key);
+    if (known == m_drivesKnown.end()) known = m_drivesKnown.emplace(key, m_drives(int(kind), id) == 1).first;
+    return known->second;
 }
 
 int CVisualizerApi::Tev_SetAttrIntValue(int camera, int attribute, int value) {

@@ -9,12 +9,17 @@
 // A focus step moves the focus for 300 ms on a worker thread and stops it
 // again; presses while a movement is under way are ignored. The worker is
 // always joined, never cut off.
+//
+// A library may also tell which controls the driven camera has
+// ("LumivexDrives"); the toolbar greys the others. A library that cannot tell
+// is taken to drive them all.
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
 #include <atomic>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -52,6 +57,12 @@ public:
     int Tev_SetAttrAdjustValue(int camera, int attribute, int step);
     int Tev_ExecuteFunc(int camera, int function);
 
+    // Whether the driven camera has the attribute (kAttr*) or the function
+    // (kFunc*): the library's own answer, asked once a camera; true when the
+    // library cannot tell, false without a library.
+    enum class Control { Attribute = 0, Function = 1 };
+    bool Drives(Control kind, int id);
+
     // One focus movement in or out (nothing while one is under way).
     void AddFocusBySetup() { focusBySetup(kFocusIn); }
     void SubFocusBySetup() { focusBySetup(kFocusOut); }
@@ -81,6 +92,9 @@ private:
     Int3Fn m_setAttrIntValue = nullptr;
     Int3Fn m_setAttrAdjustValue = nullptr;
     Int2Fn m_executeFunc = nullptr;
+    Int2Fn m_drives = nullptr;
+    std::mutex m_drivesLock; // guards m_drivesKnown
+    std::map<std::pair<int, int>, bool> m_drivesKnown;
     bool m_initialised = false;
     int m_connected = 0;
 

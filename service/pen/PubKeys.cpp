@@ -84,6 +84,17 @@ void CPubKeys::ProcessKeyPress(int comNo, int penID, int penType, int keyNo, int
     const int pen = penID >= 0 && penID < 10 ? penID : 0;
 
     if (isEMFamily(c.boardType, m_pub.compositeSource())) {
+        if (penType == PEN_LEFTDOWN && side == 3) {
+            // A key the board reports itself is one whole press: no pen-up of
+            // it ever comes through here, so it is carried out at once.
+            m_preButtonNo = keyNo;
+            m_preRawKey = rawKey;
+            m_preSide = side;
+            m_preX = px;
+            m_preY = py;
+            DoKeyPress(comNo, rawKey);
+            return;
+        }
         if (penType == PEN_LEFTDOWN) {
             m_pressedFlag[pen] = true;
             m_preButtonNo = keyNo;

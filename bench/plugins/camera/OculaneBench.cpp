@@ -3,7 +3,8 @@
 // capture thread into the item's picture, against one
 // QImage::convertToFormat of the same rows to the same format. Goal: the
 // item's path within 1.5 times the conversion; it allocates the picture
-// only (the rows are put upright in place, the item shares the picture).
+// only (the rows are converted and put upright in one pass, the item shares
+// the picture).
 #include "bench/support/BenchApp.h"
 #include "platform/capture/KpTestFrameSource.h"
 #include "plugins/camera/KpVisualizerNew.h"

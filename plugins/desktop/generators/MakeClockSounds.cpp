@@ -1,7 +1,7 @@
 // Writes the desktop clock's sounds into a folder: Clock.wav, a short
 // wooden tick, and Ring.wav, a bell ringing three times. 16-bit mono PCM
 // at 22,050 samples a second.
-#include "canvas/commands/KpWaveFormat.h"
+#include "platform/sound/KpWaveFormat.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -86,6 +86,9 @@ TEST(CaptureFrame, RowsAreReadByTheirOwnStrideAndOrderInEveryLayout) {
         {1366, 8, PixelLayout::Bgr24, 2, true},   // 4098-byte rows padded to 4100, bottom-up
         {1366, 8, PixelLayout::Bgr24, 0, false},  // packed rows
         {1366, 5, PixelLayout::Rgb24, 34, false}, // padding beyond four bytes
+        {1367, 4, PixelLayout::Rgb24, 0, true},   // packed, bottom-up: four pixels at a time and a tail
+        {6, 3, PixelLayout::Rgb24, 0, true},      // one group of four, then two alone
+        {5, 2, PixelLayout::Bgr24, 0, true},      // too short a row for a group of four
         {7, 3, PixelLayout::Bgrx32, 4, true},
         {7, 3, PixelLayout::Rgbx32, 0, false},
         {9, 4, PixelLayout::Xrgb32, 12, true},

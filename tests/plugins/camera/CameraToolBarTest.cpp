@@ -43,10 +43,14 @@ struct FakeLibrary {
         qunsetenv("KP_FAKE_LUMIVEX_LOG");
         qunsetenv("KP_FAKE_LUMIVEX_CAMERA");
     }
-    QStringList calls() const {
+    // The calls made; the questions of which controls the camera has only when asked.
+    QStringList calls(bool withControlQuestions = false) const {
         QFile f(log);
         if (!f.open(QIODevice::ReadOnly)) return {};
-        return QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList lines = QString::fromLatin1(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!withControlQuestions)
+            lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("LumivexDrives(")); });
+        return lines;
     }
     void clear() const { QFile::remove(log); }
 };
@@ -187,6 +191,8 @@ TEST(CameraControl, TheProgramsOwnLibraryIsTheOneBuiltOverV4l2) {
     EXPECT_TRUE(api.Initialised()) << "all twelve entries";
     EXPECT_EQ(api.Tev_SetAttrIntValue(0, CVisualizerApi::kAttrLight, CVisualizerApi::kLightBottom), -1)
         << "no standard control for the lights";
+    EXPECT_FALSE(api.Drives(CVisualizerApi::Control::Attribute, CVisualizerApi::kAttrLight)) << "so its buttons are greyed";
+    EXPECT_FALSE(api.Drives(CVisualizerApi::Control::Attribute, CVisualizerApi::kAttrMode));
 }
 
 TEST(CameraToolBar, ItsButtonsAndTheOcrOption) {
@@ -237,6 +243,45 @@ TEST(CameraToolBar, EnableRulesStoppedPlayingAndControllable) {
             EXPECT_EQ(enabledOf(bar), (QList<bool>{F, T, T, T, F, F, F, F, F, F, F, F, F}));
         }
     }
+}
+
+TEST(CameraToolBar, ControlsTheDrivenCameraLacksAreGreyed) {
+    // Zoom in, zoom out, auto focus, three lights, two modes.
+    const bool T = true, F = false;
+    const struct {
+        const char* library;
+        const char* undriven;
+        QList<bool> enabled;
+    } cases[] = {
+        {KP_FAKE_LUMIVEX, "", {T, T, T, T, T, T, T, T}},
+        {KP_FAKE_LUMIVEX, "a9 a17", {T, T, T, F, F, F, F, F}},
+        {KP_FAKE_LUMIVEX, "a7 f3", {F, F, F, T, T, T, T, T}},
+        {KP_FAKE_LUMIVEX, "a1 a90 f30", {T, T, T, T, T, T, T, T}}, // no prefix matches
+        {KP_FAKE_LUMIVEX_PARTIAL, "a9 a17", {T, T, T, T, T, T, T, T}}, // a library that cannot tell
+    };
+    for (const auto& c : cases) {
+        qputenv("KP_FAKE_LUMIVEX_UNDRIVEN", c.undriven);
+        CameraKit kit;
+        FakeLibrary fake(c.library);
+        installCameras(kit, 1);
+        kp::ComPtr<CKpVisualizerNew> camera = kit.dragged(10, 10, 410, 310);
+        ASSERT_TRUE(camera->Controllable());
+        static_cast<IKpPrimitiveItem*>(camera.get())->put_StateType(StateSelect);
+        CKpToolBarDlg* bar = camera->ToolBar();
+        ASSERT_TRUE(bar);
+        bar->UpdateButtons();
+        QList<bool> enabled;
+        for (int id = CKpToolBarDlg::kZoomIn; id <= CKpToolBarDlg::kPictureMode; ++id)
+            enabled << bar->Button(id)->isEnabled();
+        EXPECT_EQ(enabled, c.enabled) << c.library << " / " << c.undriven;
+        EXPECT_TRUE(bar->Button(CKpToolBarDlg::kOcr)->isEnabled()) << "text recognition needs no control";
+        // Asked once a camera, not at every refresh of the bar.
+        const qsizetype asked = fake.calls(true).size();
+        bar->UpdateButtons();
+        bar->UpdateButtons();
+        EXPECT_EQ(fake.calls(true).size(), asked);
+    }
+    qunsetenv("KP_FAKE_LUMIVEX_UNDRIVEN");
 }
 
 TEST(CameraToolBar, PlayWithoutADeviceAndAnUnpluggedCamera) {

@@ -74,6 +74,35 @@ TEST(Hotkeys, AShortPressRunsOnceARepeatWithinTheGuardIsIgnoredAndLaterRunsAgain
     EXPECT_EQ(rig.link.keys.pressedKey(), 0);
 }
 
+TEST(Hotkeys, AnElectromagneticBoardsOwnKeyRunsOnItsReportAlone) {
+    KeyRig rig;
+    ButtonSolution own;
+    own.solutionID = 6; // the solution of keys the board reports itself
+    own.buttonNum = 2;
+    own.buttons = {{1, 1}, {1, 2}}; // Page Down, Page Up
+    ButtonSolution strips;
+    strips.solutionID = 5;
+    strips.buttonNum = 1;
+    strips.buttons = {{1, 2}};
+    rig.link.keys.setSolutions({strips, own});
+    ASSERT_GE(rig.connect(3, BOARD_EM, 5), 0);
+    // Board key 1 is key 0 of solution 6; no pen-up follows the board's report.
+    rig.pub.ProcessButtonData(3, 1);
+    EXPECT_EQ(describe(rig.input.take()), QStringLiteral("kd 22; ku 22"));
+    rig.advance(300);
+    rig.pub.ProcessButtonData(3, 2);
+    EXPECT_EQ(describe(rig.input.take()), QStringLiteral("kd 21; ku 21"));
+    // The board repeating its report within 200 ms runs the key once.
+    rig.pub.ProcessButtonData(3, 2);
+    EXPECT_TRUE(rig.input.take().isEmpty());
+    // A strip key of the same board still waits for its pen-up.
+    rig.advance(300);
+    rig.link.keys.ProcessKeyPress(3, 1, PEN_LEFTDOWN, 0, 0, 0, 0, 32768, 32768);
+    EXPECT_TRUE(rig.input.take().isEmpty());
+    rig.link.keys.ProcessKeyPress(3, 1, PEN_LEFTUP, 0, 0, 0, 0, 32768, 32768);
+    EXPECT_EQ(describe(rig.input.take()), QStringLiteral("kd 21; ku 21"));
+}
+
 TEST(Hotkeys, HoldingAKeyPastTheLongPressTimeSendsOneLongPress) {
     KeyRig rig;
     ASSERT_GE(rig.connect(3, 2, 5), 0);

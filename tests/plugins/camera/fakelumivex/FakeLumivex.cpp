@@ -3,7 +3,10 @@
 // of its binding: every call is appended as a line "name(arguments)=result"
 // to the file named by KP_FAKE_LUMIVEX_LOG; Tev_GetCamInfo writes the text of
 // KP_FAKE_LUMIVEX_CAMERA at offset 136 of the record, or, for the text
-// "garbage", fills the whole record without a zero byte.
+// "garbage", fills the whole record without a zero byte. LumivexDrives (left
+// out of the library built without Tev_GetAttrDetail) answers 0 for the
+// controls listed in KP_FAKE_LUMIVEX_UNDRIVEN ("a9 a17 f3": attributes 9 and
+// 17, function 3) and 1 for all others.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,3 +62,19 @@ KP_FAKE_EXPORT int Tev_ExecuteFunc(int camera, int function) {
     std::snprintf(text, sizeof text, "%d,%d", camera, function);
     return note("Tev_ExecuteFunc", text, 0);
 }
+#ifndef KP_FAKE_WITHOUT_ATTR_DETAIL
+KP_FAKE_EXPORT int LumivexDrives(int kind, int id) {
+    char token[16];
+    std::snprintf(token, sizeof token, "%c%d", kind == 0 ? 'a' : 'f', id);
+    const char* undriven = std::getenv("KP_FAKE_LUMIVEX_UNDRIVEN");
+    bool listed = false;
+    if (undriven) {
+        const size_t length = std::strlen(token);
+        for (const char* p = std::strstr(undriven, token); p && !listed; p = std::strstr(p + 1, token))
+            listed = (p == undriven || p[-1] == ' ') && (p[length] == 0 || p[length] == ' ');
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%d,%d", kind, id);
+    return note("LumivexDrives", text, listed ? 0 : 1);
+}
+#endif

@@ -1,7 +1,7 @@
 // The lesson sound's devices through Qt Multimedia: the default microphone
 // (QAudioSource, pull of whole blocks on the user-interface thread) and a
 // media player for the wave file.
-#include "canvas/commands/KpSound.h"
+#include "platform/sound/KpSound.h"
 
 #include <QAudioDevice>
 #include <QAudioFormat>
