@@ -351,6 +351,15 @@ TEST(PageFitting, ScreenSlidesAreCentredWithTheirProportions) {
     EXPECT_DOUBLE_EQ(landscape.scale, 210.0 / 768);
     EXPECT_GT(landscape.offsetX, 0.0);
     EXPECT_DOUBLE_EQ(FitSlideOnPage(QSizeF(210, 297), QSize(0, 0)).scale, 1.0);
+    // Slide sizes other than the screen's: fitted whole.
+    const PageFit wide = FitSlideOnPage(QSizeF(210, 297), QSize(1920, 1080));
+    EXPECT_DOUBLE_EQ(wide.scale, 0.109375);
+    EXPECT_DOUBLE_EQ(wide.offsetX, 0.0);
+    EXPECT_DOUBLE_EQ(wide.offsetY, 89.4375);
+    const PageFit band = FitSlideOnPage(QSizeF(210, 297), QSize(2048, 768));
+    EXPECT_LE(2048 * band.scale, 210.0 + 1e-9);
+    EXPECT_LE(768 * band.scale, 297.0);
+    EXPECT_DOUBLE_EQ(band.offsetX, 0.0);
 }
 
 TEST_F(FileFixture, RecordingCommandsCallTheRecorderAndSetTheButtons) {
