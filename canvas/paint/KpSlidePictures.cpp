@@ -1,9 +1,13 @@
 // The slide's pictures for other parts of the program: its cache, layer
 // pictures, printing and print-view thumbnails.
+#include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
 #include "canvas/paint/KpSlideCache.h"
 
 #include <QPainter>
+
+#include <algorithm>
 
 HRESULT CKpSlide::get_ContentImage(QImage** image) {
     if (!image) return E_POINTER;
@@ -26,8 +30,30 @@ HRESULT CKpSlide::GetBackgroundImage(float x, float y, float width, float height
 
 HRESULT CKpSlide::PrintSlide(QPainter* painter) {
     if (!painter) return S_FALSE;
-    const QSize client = cache().clientSize();
-    cache().PaintSlideTo(painter, QRectF(0, 0, client.width(), client.height()), true);
+    // The page is printed in slide pixels (the slide list's size), whatever
+    // the size of the canvas window it stands in: the printer fits that size
+    // on its paper.
+    QSizeF page(1024, 768);
+    if (CKpSlides* list = m_presentation ? m_presentation->slides() : nullptr)
+        if (list->slideWidth() > 0 && list->slideHeight() > 0) page = QSizeF(list->slideWidth(), list->slideHeight());
+    const QRectF target(QPointF(0, 0), page);
+    const QRectF area = slideRect();
+    if (type() != QLatin1String("Transparent") && area.width() > 0 && area.height() > 0) {
+        // Items reaching past the page stay on it.
+        painter->save();
+        painter->setClipRect(target, Qt::IntersectClip);
+        cache().PaintSlideRangeView(painter, target);
+        painter->restore();
+        return S_OK;
+    }
+    // A desktop page has no page of its own: the screen it shows is fitted
+    // into the page with its proportions.
+    const QSizeF screen = QSizeF(ScreenSize());
+    if (!(screen.width() > 0) || !(screen.height() > 0)) return S_OK;
+    const double s = std::min(page.width() / screen.width(), page.height() / screen.height());
+    const QSizeF fitted = screen * s;
+    cache().PaintSlideTo(painter, QRectF(QPointF((page.width() - fitted.width()) / 2, (page.height() - fitted.height()) / 2), fitted),
+                         true);
     return S_OK;
 }
 

@@ -26,6 +26,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QRegularExpression>
 #include <QScreen>
@@ -239,6 +240,38 @@ bool CommandFrame::startScreenRecorder() {
 
 CommandFrame::CommandFrame() = default;
 CommandFrame::~CommandFrame() = default;
+
+void CommandFrame::runWithProgress(const std::function<void()>& work) {
+    if (m_busyWindow || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        work();
+        return;
+    }
+    // The work runs on this thread, so the window is painted before it
+    // starts and stays up (taking no input) until it ends. The window the
+    // work started over may go with the work (a closed document), and the
+    // progress window with it.
+    QPointer<QProgressDialog> window = new QProgressDialog(QApplication::activeWindow());
+    window->setObjectName(QStringLiteral("KpBusyProgress"));
+    window->setWindowTitle(QGuiApplication::applicationDisplayName());
+    window->setCancelButton(nullptr);
+    window->setRange(0, 0);
+    window->setMinimumDuration(0);
+    window->setAutoClose(false);
+    window->setAutoReset(false);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    m_busyWindow = window;
+    struct End {
+        QPointer<QProgressDialog>& window;
+        QPointer<QProgressDialog>& busy;
+        ~End() {
+            busy = nullptr;
+            delete window.data();
+        }
+    } end{window, m_busyWindow};
+    work();
+}
 
 void CommandFrame::printProgress(int done, int total) {
     if (done >= total) {

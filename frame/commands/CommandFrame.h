@@ -14,6 +14,8 @@
 #include "platform/com/KpUnknown.h"
 
 #include <QList>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPoint>
 #include <QRect>
 #include <QRectF>
@@ -240,8 +242,12 @@ public:
     virtual void destroyActiveDocument() {}
     virtual bool sendFileByMail(const QString& path) { (void)path; return false; }
     virtual bool openScreenKeyboard() { return true; }
-    // Runs a long operation while a progress window shows.
-    virtual void runWithProgress(const std::function<void()>& work) { work(); }
+    // Runs a long operation while a progress window (a busy bar, no cancel)
+    // shows from before the work starts until it ends; without a widget
+    // application, or inside a running one, the work runs alone.
+    virtual void runWithProgress(const std::function<void()>& work);
+    // The progress window of the operation running (null otherwise).
+    QProgressDialog* busyWindow() const { return m_busyWindow.data(); }
     // A page of a print job is done: the default shows a progress window
     // ("Printing page 2 of 5") from the first page of a job of several pages
     // until its last, and lets the windows repaint (no user input is taken
@@ -276,6 +282,7 @@ private:
     CUIManager m_ui;
     int32_t m_uiState = 35335;
     std::unique_ptr<QProgressDialog> m_printProgress;
+    QPointer<QProgressDialog> m_busyWindow;
 };
 
 // Turns an MFC-style filter ("(*.tev)|*.tev||") into Qt's ";;" form.

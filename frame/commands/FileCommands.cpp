@@ -6,6 +6,8 @@
 #include "interfaces/IKpMainFrame.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -315,7 +317,8 @@ int print(CommandFrame& frame) {
     int last = choice->allPages ? int(count) - 1 : choice->toPage - 1;
     first = std::clamp(first, 0, int(count) - 1);
     last = std::clamp(last, first, int(count) - 1);
-    if (!PrintSlides(slides.get(), printer, first, last, std::max(1, choice->copies), frame.screenSize(), {},
+    if (!PrintSlides(slides.get(), printer, first, last, std::max(1, choice->copies),
+                     PrintedSlideSize(slides.get(), frame.screenSize()), {},
                      [&](int done, int total) { frame.printProgress(done, total); }))
         return printFailed(frame);
     return IDOK;
@@ -333,7 +336,10 @@ int printPart(CommandFrame& frame) {
     QPrinter printer(QPrinter::HighResolution);
     const auto choice = frame.printDialog(printer, shown + 1, shown + 1);
     if (!choice) return IDCANCEL;
-    if (!PrintSlides(slides.get(), printer, shown, shown, std::max(1, choice->copies), frame.screenSize(), QRectF(area)))
+    // The band was drawn over the canvas window; the page is printed in slide pixels.
+    const QSize slideSize = PrintedSlideSize(slides.get(), frame.screenSize());
+    const QRectF band = BandOnSlide(activeSlideOf(current).get(), slideSize, QRectF(area));
+    if (!PrintSlides(slides.get(), printer, shown, shown, std::max(1, choice->copies), slideSize, band))
         return printFailed(frame);
     return IDOK;
 }
@@ -390,22 +396,58 @@ QString ExportPath(int32_t format, const QString& chosen, int filterIndex) {
     return chosen + QLatin1String(added[format - 1]);
 }
 
-PageFit FitScreenOnPage(const QSizeF& page, const QSize& screen) {
+PageFit FitSlideOnPage(const QSizeF& page, const QSize& slide) {
     PageFit fit;
-    if (screen.width() <= 0 || screen.height() <= 0) return fit;
-    fit.scale = std::min(page.width() / screen.width(), page.height() / screen.height());
-    fit.offsetX = (page.width() - screen.width() * fit.scale) * 0.5;
-    fit.offsetY = (page.height() - screen.height() * fit.scale) * 0.5;
+    if (slide.width() <= 0 || slide.height() <= 0) return fit;
+    fit.scale = std::min(page.width() / slide.width(), page.height() / slide.height());
+    fit.offsetX = (page.width() - slide.width() * fit.scale) * 0.5;
+    fit.offsetY = (page.height() - slide.height() * fit.scale) * 0.5;
     return fit;
 }
 
-bool PrintSlides(IKpSlides* slides, QPrinter& printer, int first, int last, int copies, const QSize& screen,
+namespace {
+// The numbers of a parameter of texts (the slide list writes "%f"); empty when not all are numbers.
+QList<double> parameterNumbers(const KpVariant& value) {
+    QList<double> numbers;
+    if (!value.isArray()) return numbers;
+    for (const KpVariant& part : value.arrayElements()) {
+        bool ok = false;
+        const double n = part.toText().value_or(QString()).trimmed().toDouble(&ok);
+        if (!ok || !std::isfinite(n)) return {};
+        numbers << n;
+    }
+    return numbers;
+}
+} // namespace
+
+QSize PrintedSlideSize(IKpSlides* slides, const QSize& fallback) {
+    KpVariant value;
+    if (!slides || FAILED(slides->get_SlidesParameter(QStringLiteral("SlideSize"), &value))) return fallback;
+    const QList<double> size = parameterNumbers(value);
+    // A page is at least one pixel and at most what a picture of it may be.
+    if (size.size() != 2 || !(size[0] >= 1 && size[0] <= 100000) || !(size[1] >= 1 && size[1] <= 100000)) {
+        qCWarning(lcFileCommands) << "no usable slide size to print; the page fits" << fallback;
+        return fallback;
+    }
+    return QSize(int(std::lround(size[0])), int(std::lround(size[1])));
+}
+
+QRectF BandOnSlide(IKpSlide* slide, const QSize& slideSize, const QRectF& band) {
+    KpVariant value;
+    if (!slide || FAILED(slide->get_SlideParameter(QStringLiteral("EditMode-SlideSize"), &value))) return band;
+    const QList<double> page = parameterNumbers(value);
+    if (page.size() != 4 || !(page[2] > 0) || !(page[3] > 0) || slideSize.isEmpty()) return band;
+    const double sx = slideSize.width() / page[2], sy = slideSize.height() / page[3];
+    return QRectF((band.x() - page[0]) * sx, (band.y() - page[1]) * sy, band.width() * sx, band.height() * sy);
+}
+
+bool PrintSlides(IKpSlides* slides, QPrinter& printer, int first, int last, int copies, const QSize& slideSize,
                  const QRectF& clip, const std::function<void(int, int)>& progress) {
     if (!slides || first < 0 || last < first) return false;
     printer.setDocName(QStringLiteral("PrintGraphics"));
     printer.setFullPage(true);
     const QSizeF page = printer.pageLayout().fullRectPoints().size() * (25.4 / 72.0);
-    const PageFit fit = FitScreenOnPage(page, screen);
+    const PageFit fit = FitSlideOnPage(page, slideSize);
     QPainter painter;
     if (!painter.begin(&printer)) {
         qCWarning(lcFileCommands) << "the printer could not be started";

@@ -6,9 +6,12 @@
 #include "frame/commands/CommandFrame.h"
 
 #include <QDateTime>
+#include <QRectF>
+#include <QSize>
 #include <QSizeF>
 
 class QPrinter;
+struct IKpSlide;
 struct IKpSlides;
 
 namespace kp::frame {
@@ -43,16 +46,27 @@ void OnDocProcessCommand(CommandFrame& frame, int32_t id);
 // format accepts, else with the format's extension (pictures: by filter index).
 QString ExportPath(int32_t format, const QString& chosen, int filterIndex);
 
-// How a screen-sized slide lies on a page (millimetres per pixel, offsets in millimetres).
+// How a slide of that many pixels lies on a page (millimetres per pixel,
+// offsets in millimetres): whole, with its proportions, centred.
 struct PageFit {
     double scale = 1, offsetX = 0, offsetY = 0;
 };
-PageFit FitScreenOnPage(const QSizeF& pageMillimetres, const QSize& screenPixels);
+PageFit FitSlideOnPage(const QSizeF& pageMillimetres, const QSize& slidePixels);
+
+// The slide list's page size in pixels ("SlideSize"); `fallback` when the
+// list has none or an unusable one.
+QSize PrintedSlideSize(IKpSlides* slides, const QSize& fallback);
+
+// A band in the canvas window's coordinates as it lies on the page of the
+// slide (slide pixels), from the slide's page rectangle in the window
+// ("EditMode-SlideSize"); the band as it is when the slide has none.
+QRectF BandOnSlide(IKpSlide* slide, const QSize& slideSize, const QRectF& band);
 
 // Prints slides first .. last (0-based, inclusive) to the printer, one page
 // each, painted `copies` times; false when the printer cannot be started.
-// `progress` hears every finished page (index in the range, count).
-bool PrintSlides(IKpSlides* slides, QPrinter& printer, int first, int last, int copies, const QSize& screen,
+// Each page holds a slide of `slideSize` pixels fitted on the paper; the clip
+// is in slide pixels. `progress` hears every finished page (index in the range, count).
+bool PrintSlides(IKpSlides* slides, QPrinter& printer, int first, int last, int copies, const QSize& slideSize,
                  const QRectF& clip = {}, const std::function<void(int, int)>& progress = {});
 
 } // namespace kp::frame

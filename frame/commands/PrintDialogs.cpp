@@ -30,9 +30,10 @@ std::unique_ptr<QPrintPreviewDialog> MakePrintPreviewDialog(IKpSlides* slides, Q
     auto dialog = std::make_unique<QPrintPreviewDialog>(&printer, parent);
     dialog->setObjectName(QStringLiteral("KpPrintPreviewDialog"));
     kp::ComPtr<IKpSlides> kept(slides);
+    const QSize slideSize = PrintedSlideSize(slides, screen);
     QObject::connect(dialog.get(), &QPrintPreviewDialog::paintRequested, dialog.get(),
-                     [kept, count, screen](QPrinter* target) {
-                         if (kept && count > 0) PrintSlides(kept.get(), *target, 0, int(count) - 1, 1, screen);
+                     [kept, count, slideSize](QPrinter* target) {
+                         if (kept && count > 0) PrintSlides(kept.get(), *target, 0, int(count) - 1, 1, slideSize);
                      });
     return dialog;
 }

@@ -27,6 +27,7 @@
 #include "interfaces/IKpSelection.h"
 #include "interfaces/IKpVisualizer.h"
 #include "frame/window/KpVisualizerCommands.h"
+#include "frame/window/KpSystemSetupPage6.h"
 #include "launcher/KpHandOver.h"
 #include "platform/flash/KpFlashControlHost.h"
 #include "platform/flash/KpFlashInvoke.h"
@@ -726,6 +727,10 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
     if (!m_commands) m_commands = std::make_unique<YoungFrameCommands>(*this);
     CommandFrame& shared = *m_commands;
     IKpPresentation* p = currentPresentation();
+    if (id == cmd::ID_TOOL_HANDWRITINGRECO_SETTING) {
+        ShowHandwritingSettings();
+        return;
+    }
     switch (family) {
     case F::RecycleBin: OnRecycleBin(shared); return;
     case F::Nothing: case F::TrayMouseMode: return;
@@ -790,6 +795,21 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
     qCInfo(youngFrameLog) << "command" << id << GetCommandNameById(id) << "has no handler in the young-pupil frame yet";
 }
 
+void CPreschoolEducationFrame::ShowHandwritingSettings() {
+    CUIBuilder* builder = state().builder;
+    KpConfigUser* user = builder ? builder->currentUser() : nullptr;
+    if (!m_handwritingPage) {
+        const int mode = builder ? builder->mode() : 0;
+        m_handwritingPage = new CSystemSetupPage6(user, m_window, mode == 5 || mode == 8 || mode == 16);
+        m_handwritingPage->announceTextInfo = [](int kind, int value) {
+            if (CKpMainFrame* object = state().mainFrame) object->Fire_OnTextInfor(kind, value);
+        };
+    }
+    // The user may have changed since the last run.
+    m_handwritingPage->setUser(user);
+    m_handwritingPage->exec();
+}
+
 void CPreschoolEducationFrame::runVisualizerCommand(int32_t id) {
     IKpPresentation* p = currentPresentation();
     if (!p) return;
@@ -839,6 +859,7 @@ bool CPreschoolEducationFrame::hasYoungHandler(int32_t id) const {
     using F = kp::young::YoungFamily;
     const kp::young::YoungDispatchRow* row = kp::young::findYoungDispatchRow(id);
     if (kp::young::quickPenOf(id) != kp::young::QuickPen::None) return true;
+    if (id == cmd::ID_TOOL_HANDWRITINGRECO_SETTING) return true;
     if (!row) return false;
     switch (row->family) {
     case F::RecycleBin: case F::Nothing: case F::TextTool: case F::Palette: case F::PenTube: case F::Material:

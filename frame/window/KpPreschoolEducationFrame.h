@@ -14,6 +14,7 @@
 #pragma once
 
 #include "frame/window/KpFrameWnd.h"
+#include "frame/window/KpSystemSetupPage6.h"
 #include "frame/young/YoungCommandRouting.h"
 
 #include <QImage>
@@ -120,6 +121,10 @@ public:
     bool IsWindowPanelShown() const;
     // Shows (1), hides (0) or toggles (-1) the Window panel's window.
     void ShowWindowPanel(int show);
+    // 38062: the handwriting recognition page alone, modal, with its own OK
+    // and Cancel in the young-pupil modes; each run reads the tool's file again.
+    void ShowHandwritingSettings();
+    CSystemSetupPage6* handwritingPage() const { return m_handwritingPage; }
 
     // The panels' places on a screen of that size (screen coordinates from its top left).
     static QRect materialPanelRect(QPoint point, QSize screen);
@@ -200,6 +205,7 @@ private:
     void runFamily(kp::young::YoungFamily family, int32_t id) override;
     void postToFrame(uint32_t message, uintptr_t wParam, intptr_t lParam) override { postMessage(message, wParam, lParam); }
     std::unique_ptr<YoungFrameCommands> m_commands;
+    QPointer<CSystemSetupPage6> m_handwritingPage; // lives with the frame's window
     QPointer<QMenu> m_popup;
     std::map<int32_t, QPointer<QMenu>> m_popups;
     void runVisualizerCommand(int32_t id);

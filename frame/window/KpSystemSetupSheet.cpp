@@ -1,4 +1,5 @@
 #include "frame/window/KpSystemSetupSheet.h"
+#include "frame/window/KpSystemSetupPage6.h"
 
 #include "frame/KpConfigUser.h"
 #include "frame/users/KpUserInfoView.h"
@@ -55,6 +56,9 @@ int highlighterTransparencyPosition(int percent) { return 255 - (100 - percent) 
 int highlighterTransparencyPercent(int position) { return position * 100 / 255; }
 
 namespace {
+// The pages, whatever their tab (the Shortcuts page may be left out).
+const char* const kPageProperty = "kpSetupPage";
+enum { kUserPage, kShortcutsPage, kPenPage, kHandwritingPage, kOtherPage };
 const char* const kWidthTexts[3] = {"The width of thin lines:", "The width of the medium line:", "The width of thick line:"};
 const int kMaximumWidths[5] = {10, 15, 20, 25, 30};
 const int kIntervals[7] = {3, 5, 10, 15, 20, 30, 45};
@@ -109,6 +113,7 @@ CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, Kp
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
     auto* pages = new QTabWidget(this);
+    m_pages = pages;
     layout->addWidget(pages);
 
     auto* userPage = new QWidget(pages);
@@ -132,6 +137,7 @@ CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, Kp
     userLayout->addWidget(m_require);
     userLayout->addStretch();
     pages->addTab(userPage, QStringLiteral("User"));
+    userPage->setProperty(kPageProperty, kUserPage);
 
     if (withShortcuts) {
         auto* shortcutsPage = new QWidget(pages);
@@ -152,6 +158,7 @@ CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, Kp
         QObject::connect(add, &QPushButton::clicked, this, [this] { addResource(); });
         QObject::connect(remove, &QPushButton::clicked, this, [this] { delete m_resources->currentItem(); });
         pages->addTab(shortcutsPage, QStringLiteral("Shortcuts"));
+        shortcutsPage->setProperty(kPageProperty, kShortcutsPage);
     }
 
     auto* penPage = new QWidget(pages);
@@ -181,27 +188,15 @@ CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, Kp
     penLayout->addWidget(highlighter);
     penLayout->addStretch();
     pages->addTab(penPage, QStringLiteral("Pen"));
+    penPage->setProperty(kPageProperty, kPenPage);
     QObject::connect(m_maximum, &QComboBox::activated, this, [this] {
         if (!m_loading) setMaximum(m_maximum->currentData().toInt());
     });
 
-    auto* handwritingPage = new QWidget(pages);
-    auto* handwritingLayout = new QVBoxLayout(handwritingPage);
-    auto* features = new QGroupBox(QStringLiteral("Handwriting recognition features"), handwritingPage);
-    auto* featuresForm = new QFormLayout(features);
-    const char* const handwritingLabels[3] = {"Recognizing language:", "Recognizing interval:", "Font size:"};
-    const char* const handwritingUnits[3] = {"", "ms", "Pound"};
-    for (int i = 0; i < 3; ++i) {
-        m_handwriting[i] = new QComboBox(features);
-        m_handwriting[i]->setObjectName(QStringLiteral("Handwriting%1").arg(i));
-        auto* row = new QHBoxLayout;
-        row->addWidget(m_handwriting[i], 1);
-        if (*handwritingUnits[i]) row->addWidget(new QLabel(QString::fromLatin1(handwritingUnits[i]), features));
-        featuresForm->addRow(QString::fromLatin1(handwritingLabels[i]), row);
-    }
-    handwritingLayout->addWidget(features);
-    handwritingLayout->addStretch();
-    pages->addTab(handwritingPage, QStringLiteral("Handwriting recognition"));
+    m_handwriting = new CSystemSetupPage6(m_user, pages);
+    m_handwriting->setWindowFlags(Qt::Widget);
+    pages->addTab(m_handwriting, QStringLiteral("Handwriting recognition"));
+    m_handwriting->setProperty(kPageProperty, kHandwritingPage);
 
     auto* otherPage = new QWidget(pages);
     auto* otherLayout = new QVBoxLayout(otherPage);
@@ -228,6 +223,7 @@ CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, Kp
     otherLayout->addWidget(saving);
     otherLayout->addStretch();
     pages->addTab(otherPage, QStringLiteral("Other"));
+    otherPage->setProperty(kPageProperty, kOtherPage);
 
     auto* buttons = new QDialogButtonBox(this);
     if (m_restore) {
@@ -240,73 +236,34 @@ CSystemSetupSheet::CSystemSetupSheet(const QString& caption, QWidget* parent, Kp
     QObject::connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
-    if (m_user) {
-        loadFrom(*m_user);
-        if (!m_user->configFile().isEmpty())
-            loadHandwriting(QFileInfo(m_user->configFile()).absolutePath() + QStringLiteral("/ScribletConfig.xml"));
-    }
+    // A page reads the user's values when it is first shown; the first one at once.
+    QObject::connect(pages, &QTabWidget::currentChanged, this, [this](int index) { pageShown(index); });
+    pageShown(pages->currentIndex());
 }
+
+int CSystemSetupSheet::pageOf(int tab) const {
+    QWidget* page = m_pages->widget(tab);
+    return page ? page->property(kPageProperty).toInt() : -1;
+}
+
+void CSystemSetupSheet::showPage(int page) {
+    for (int tab = 0; tab < m_pages->count(); ++tab)
+        if (pageOf(tab) == page) m_pages->setCurrentIndex(tab);
+}
+
+void CSystemSetupSheet::pageShown(int tab) {
+    const int page = pageOf(tab);
+    if (page < 0 || m_shown.contains(page)) return;
+    m_shown.insert(page);
+    if (page == kHandwritingPage) m_handwriting->LoadSettings(true);
+    else if (m_user) loadPage(page, *m_user);
+}
+
+QComboBox* CSystemSetupSheet::handwritingList(int which) const { return m_handwriting->list(which); }
 
 void CSystemSetupSheet::loadHandwriting(const QString& settingsFile) {
-    for (QComboBox* list : m_handwriting) list->clear();
-    kp::xml::Result result;
-    const kp::xml::Document doc = kp::xml::Document::fromFile(settingsFile, &result);
-    const kp::xml::Element settings = result.ok() ? doc.documentElement().firstChildElement(QStringLiteral("Settings"))
-                                                  : kp::xml::Element();
-    if (!settings) {
-        qCInfo(frameWindowLog) << "no handwriting settings in" << settingsFile;
-        return;
-    }
-    auto number = [&](const char* key) { return settings.attributeOr(QString::fromLatin1(key), {}).trimmed().toInt(); };
-    auto entries = [&](const char* key) {
-        return settings.attributeOr(QString::fromLatin1(key), {}).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-    };
-    // The file's current language counts only when the list names it as an
-    // entry closed by ";", compared as a number (so "12052;" is no 2052).
-    QStringList closed = settings.attributeOr(QStringLiteral("RecogLangList"), {}).split(QLatin1Char(';'));
-    closed.removeLast();  // the text after the last ";" is no closed entry
-    m_handwritingCurrentLanguage = number("CurRecogLang");
-    m_handwritingDefaults[0] = number("DefaultRecogLang");
-    const bool listed = std::any_of(closed.cbegin(), closed.cend(), [&](const QString& entry) {
-        bool ok = false;
-        return entry.trimmed().toInt(&ok) == m_handwritingCurrentLanguage && ok;
-    });
-    if (!listed) m_handwritingCurrentLanguage = m_handwritingDefaults[0];
-    m_handwritingDefaults[1] = number("DefaultRecogTime");
-    m_handwritingDefaults[2] = number("DefaultRecogFontSize");
-    for (const QString& entry : entries("RecogLangList")) {
-        const int id = entry.trimmed().toInt();
-        const QString name = CLanguageMangerEx::languageName(uint16_t(id));
-        if (id > 0 && id <= 0xFFFF && !name.isEmpty()) m_handwriting[0]->addItem(name, id);
-    }
-    for (const QString& entry : entries("RecogLangTimes")) m_handwriting[1]->addItem(entry.trimmed(), entry.trimmed().toInt());
-    for (const QString& entry : entries("RecogLangFontSize")) {
-        if (entry.trimmed() == u"-1") m_handwriting[2]->addItem(QStringLiteral("Auto"), -1);
-        else m_handwriting[2]->addItem(entry.trimmed(), entry.trimmed().toInt());
-    }
-    selectHandwriting(true);
-}
-
-void CSystemSetupSheet::selectHandwriting(bool userChoices) {
-    const int base[3] = {userChoices ? m_handwritingCurrentLanguage : m_handwritingDefaults[0], m_handwritingDefaults[1],
-                         m_handwritingDefaults[2]};
-    const int chosen[3] = {m_user ? m_user->disLanguage : 0, m_user ? m_user->disTime : 0, m_user ? m_user->disFontSize : 0};
-    for (int i = 0; i < 3; ++i) {
-        QComboBox* list = m_handwriting[i];
-        int index = -1;
-        for (int k = 0; k < list->count(); ++k)
-            if (list->itemData(k).toInt() == base[i]) index = k; // the last equal entry
-        if (index < 0) index = list->count() > 0 ? 0 : -1;
-        if (userChoices && chosen[i] != 0 && chosen[i] != base[i])
-            if (const int mine = list->findData(chosen[i]); mine >= 0) index = mine;
-        list->setCurrentIndex(index);
-    }
-}
-
-void CSystemSetupSheet::announceHandwriting() const {
-    if (!announceTextInfo) return;
-    for (int i = 0; i < 3; ++i)
-        if (m_handwriting[i]->currentIndex() >= 0) announceTextInfo(i, m_handwriting[i]->currentData().toInt());
+    m_handwriting->setSettingsFile(settingsFile);
+    m_handwriting->LoadSettings(true);
 }
 
 void CSystemSetupSheet::setMaximum(int maximum) {
@@ -341,39 +298,56 @@ void CSystemSetupSheet::updateLabels() {
 }
 
 void CSystemSetupSheet::loadFrom(const KpConfigUser& user) {
+    for (int page : {kUserPage, kShortcutsPage, kPenPage, kOtherPage})
+        if (m_shown.contains(page)) loadPage(page, user);
+}
+
+void CSystemSetupSheet::loadPage(int page, const KpConfigUser& user) {
     m_loading = true;
-    const int maximum = int(user.lineWidthRange);
-    m_maximum->clear();
-    for (int value : kMaximumWidths) m_maximum->addItem(QString::number(double(value), 'f', 1), value);
-    m_maximum->setCurrentIndex(m_maximum->findData(maximum)); // none when it is not offered
-    for (QSlider* s : m_widths) s->setRange(1, std::max(1, maximum));
-    m_widths[0]->setValue(int(user.widthThin));
-    m_widths[1]->setValue(int(user.widthMiddle));
-    m_widths[2]->setValue(int(user.widthThick));
-    m_ratio->setValue(int(user.fluorescentScale * 5.f + 0.001f));
-    m_transparency->setValue(highlighterTransparencyPosition(int(user.fluorescentTransparency)));
-    m_require->setChecked(user.needValidate);
-    m_require->setEnabled(!user.needValidate);
-    m_avatarPath = user.iconFile;
-    showAvatar();
-    if (m_resources) {
+    switch (page) {
+    case kUserPage:
+        m_require->setChecked(user.needValidate);
+        m_require->setEnabled(!user.needValidate);
+        m_avatarPath = user.iconFile;
+        showAvatar();
+        break;
+    case kShortcutsPage:
+        if (!m_resources) break;
         m_resources->clear();
         for (const QString& path : user.externalResource) {
             auto* entry = new QListWidgetItem(path, m_resources);
             entry->setFlags(entry->flags() | Qt::ItemIsEditable);
         }
+        break;
+    case kPenPage: {
+        const int maximum = int(user.lineWidthRange);
+        m_maximum->clear();
+        for (int value : kMaximumWidths) m_maximum->addItem(QString::number(double(value), 'f', 1), value);
+        m_maximum->setCurrentIndex(m_maximum->findData(maximum)); // none when it is not offered
+        for (QSlider* s : m_widths) s->setRange(1, std::max(1, maximum));
+        m_widths[0]->setValue(int(user.widthThin));
+        m_widths[1]->setValue(int(user.widthMiddle));
+        m_widths[2]->setValue(int(user.widthThick));
+        m_ratio->setValue(int(user.fluorescentScale * 5.f + 0.001f));
+        m_transparency->setValue(highlighterTransparencyPosition(int(user.fluorescentTransparency)));
+        break;
     }
-    m_showTime->setChecked(user.showTime);
-    m_showPage->setChecked(user.showPageNum);
-    m_autoSave->setChecked(user.autoSave);
-    m_interval->setCurrentIndex(m_interval->findData(user.autoSaveTime));
-    m_interval->setEnabled(user.autoSave);
+    case kOtherPage:
+        m_showTime->setChecked(user.showTime);
+        m_showPage->setChecked(user.showPageNum);
+        m_autoSave->setChecked(user.autoSave);
+        m_interval->setCurrentIndex(m_interval->findData(user.autoSaveTime));
+        m_interval->setEnabled(user.autoSave);
+        break;
+    default: break;
+    }
     m_loading = false;
     updateLabels();
 }
 
 void CSystemSetupSheet::saveTo(KpConfigUser& user) const {
-    if (m_maximum->currentIndex() >= 0) {
+    // Only the pages shown write their values.
+    if (m_shown.contains(kPenPage) && m_maximum->currentIndex() >= 0) {
         PenWidths w{m_maximum->currentData().toInt(), m_widths[0]->value(), m_widths[1]->value(), m_widths[2]->value()};
         for (int i = 0; i < 3; ++i) keepWidthsOrdered(w, i);
         user.lineWidthRange = float(w.maximum);
@@ -383,10 +357,12 @@ void CSystemSetupSheet::saveTo(KpConfigUser& user) const {
         user.fluorescentScale = 0.2f * float(m_ratio->value());
         user.fluorescentTransparency = float(highlighterTransparencyPercent(m_transparency->value()));
     }
-    user.needValidate = m_require->isChecked();
-    if (m_newPasswordHash) user.setPasswordHash(*m_newPasswordHash);
-    if (!m_avatarPath.isEmpty()) user.iconFile = m_avatarPath;
-    if (m_resources) {
+    if (m_shown.contains(kUserPage)) {
+        user.needValidate = m_require->isChecked();
+        if (m_newPasswordHash) user.setPasswordHash(*m_newPasswordHash);
+        if (!m_avatarPath.isEmpty()) user.iconFile = m_avatarPath;
+    }
+    if (m_resources && m_shown.contains(kShortcutsPage)) {
         QStringList paths;
         for (int i = 0; i < m_resources->count(); ++i) {
             const QString path = m_resources->item(i)->text().trimmed();
@@ -394,35 +370,33 @@ void CSystemSetupSheet::saveTo(KpConfigUser& user) const {
         }
         user.externalResource = paths;
     }
-    if (m_handwriting[0]->currentIndex() >= 0) user.disLanguage = m_handwriting[0]->currentData().toInt();
-    if (m_handwriting[1]->currentIndex() >= 0) user.disTime = m_handwriting[1]->currentData().toInt();
-    if (m_handwriting[2]->currentIndex() >= 0) user.disFontSize = m_handwriting[2]->currentData().toInt();
-    user.showTime = m_showTime->isChecked();
-    user.showPageNum = m_showPage->isChecked();
-    user.autoSave = m_autoSave->isChecked();
-    if (user.autoSave && m_interval->currentIndex() >= 0) user.autoSaveTime = m_interval->currentData().toInt();
+    if (m_shown.contains(kOtherPage)) {
+        user.showTime = m_showTime->isChecked();
+        user.showPageNum = m_showPage->isChecked();
+        user.autoSave = m_autoSave->isChecked();
+        // Auto-save off keeps the interval the user had.
+        if (user.autoSave && m_interval->currentIndex() >= 0) user.autoSaveTime = m_interval->currentData().toInt();
+    }
     if (!user.Save()) qCWarning(frameWindowLog) << "the setup of user" << user.GetName() << "could not be written";
 }
 
 void CSystemSetupSheet::accept() {
     if (m_user) saveTo(*m_user);
-    announceHandwriting();
+    if (m_shown.contains(kHandwritingPage)) {
+        m_handwriting->announceTextInfo = announceTextInfo;
+        m_handwriting->OnOK();
+    }
     QDialog::accept();
 }
 
 void CSystemSetupSheet::restoreDefaults() {
-    // The user's own password stays: restoring settings never takes another user's password.
+    // The user's own password stays: restoring settings never takes another
+    // user's password. Pages never shown are left alone.
     if (m_restore) loadFrom(*m_restore);
     // The handwriting page goes back to the tool's defaults at once: announced and written.
-    selectHandwriting(false);
-    announceHandwriting();
-    if (m_user) {
-        for (int i = 0; i < 3; ++i) {
-            if (m_handwriting[i]->currentIndex() < 0) continue;
-            const int value = m_handwriting[i]->currentData().toInt();
-            (i == 0 ? m_user->disLanguage : i == 1 ? m_user->disTime : m_user->disFontSize) = value;
-        }
-        if (!m_user->Save()) qCWarning(frameWindowLog) << "the handwriting settings of" << m_user->GetName() << "could not be written";
+    if (m_shown.contains(kHandwritingPage)) {
+        m_handwriting->announceTextInfo = announceTextInfo;
+        m_handwriting->RestoreDefaults();
     }
 }
 

@@ -11,6 +11,7 @@
 #include "frame/KpConfigUser.h"
 
 #include <QDialog>
+#include <QSet>
 
 #include <functional>
 #include <optional>
@@ -22,9 +23,12 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QSlider;
+class QTabWidget;
 class QToolButton;
 
 namespace kp::frame {
+
+class CSystemSetupPage6;
 
 // The three widths of the Pen page for a largest width: a third, a half
 // and nine tenths of it.
@@ -44,10 +48,15 @@ public:
     CSystemSetupSheet(const QString& caption, QWidget* parent, KpConfigUser* user, const KpConfigUser* restore,
                       bool withShortcuts = true);
 
-    // The values shown, from a user record.
+    // The values of the pages shown so far, from a user record. A page
+    // reads the current user's values when it is first shown.
     void loadFrom(const KpConfigUser& user);
-    // The values into the record (and its file).
+    // The values of the pages shown into the record (and its file).
     void saveTo(KpConfigUser& user) const;
+    // Shows the page (0 User, 1 Shortcuts, 2 Pen, 3 Handwriting recognition, 4 Other).
+    void showPage(int page);
+    QTabWidget* pages() const { return m_pages; }
+    CSystemSetupPage6* handwritingPage() const { return m_handwriting; }
     void accept() override;
 
     QComboBox* maximumWidth() const { return m_maximum; }
@@ -63,7 +72,7 @@ public:
     QToolButton* changeAvatarButton() const { return m_changeAvatar; }
     QListWidget* resourceList() const { return m_resources; } // null without the Shortcuts page
     // The handwriting page's lists: language (data: id), interval (ms), font size (-1 automatic).
-    QComboBox* handwritingList(int which) const { return m_handwriting[which]; }
+    QComboBox* handwritingList(int which) const;
     // Fills the handwriting lists from the handwriting tool's settings file
     // ("ScribletConfig.xml" beside the user files) and the user's choices.
     void loadHandwriting(const QString& settingsFile);
@@ -90,9 +99,10 @@ public:
 
 private:
     void showAvatar();
-    // Selects the entries equal to the defaults (restore) or the user's choices.
-    void selectHandwriting(bool userChoices);
-    void announceHandwriting() const;
+    // The page of a tab (-1 for none).
+    int pageOf(int tab) const;
+    void pageShown(int tab);
+    void loadPage(int page, const KpConfigUser& user);
     void setMaximum(int maximum);
     void widthMoved(int which);
     void updateLabels();
@@ -112,9 +122,9 @@ private:
     // The new password's hash once changed here (the clear text is never kept).
     std::optional<QString> m_newPasswordHash;
     QString m_avatarPath;
-    QComboBox* m_handwriting[3] = {};
-    int m_handwritingDefaults[3] = {};
-    int m_handwritingCurrentLanguage = 0;
+    QTabWidget* m_pages = nullptr;
+    CSystemSetupPage6* m_handwriting = nullptr;
+    QSet<int> m_shown;
     QCheckBox* m_showTime = nullptr;
     QCheckBox* m_showPage = nullptr;
     QCheckBox* m_autoSave = nullptr;

@@ -72,14 +72,47 @@ void KpPrintPreviewWnd::paintEvent(QPaintEvent* event) {
     for (int i = m_first; i < m_count; ++i) {
         const QRect place = m_layout.slideRect(i, m_first);
         if (place.isEmpty()) break; // the rows below the client area
-        kp::ComPtr<IKpSlide> slide;
-        if (!event->rect().intersects(place) || FAILED(m_slides->get_Slide(i, slide.put())) || !slide) continue;
-        painter.save();
-        painter.setClipRect(place);
-        slide->DrawPrintViewThumbnail(&painter, float(place.x()), float(place.y()), float(place.width()),
-                                      float(place.height()));
-        painter.restore();
+        if (!event->rect().intersects(place)) continue;
+        const QImage& picture = thumbnail(i, place.size());
+        if (!picture.isNull()) painter.drawImage(QRectF(place), picture);
     }
+}
+
+const QImage& KpPrintPreviewWnd::thumbnail(int index, QSize size) {
+    static const QImage none;
+    if (size != m_thumbnailSize) {
+        m_thumbnails.clear();
+        m_thumbnailBytes = 0;
+        m_thumbnailSize = size;
+    }
+    if (auto kept = m_thumbnails.constFind(index); kept != m_thumbnails.constEnd()) return *kept;
+    kp::ComPtr<IKpSlide> slide;
+    if (!m_slides || FAILED(m_slides->get_Slide(index, slide.put())) || !slide) return none;
+    const qreal ratio = std::max<qreal>(1.0, devicePixelRatioF());
+    QImage picture(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    if (picture.isNull()) return none;
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    {
+        QPainter g(&picture);
+        g.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        g.setClipRect(QRect(QPoint(0, 0), size));
+        slide->DrawPrintViewThumbnail(&g, 0, 0, float(size.width()), float(size.height()));
+    }
+    // Past the limit the thumbnails out of view go; the wheel paints them again.
+    constexpr qsizetype kLimit = 96 * 1024 * 1024;
+    if (m_thumbnailBytes + picture.sizeInBytes() > kLimit) {
+        for (auto it = m_thumbnails.begin(); it != m_thumbnails.end();) {
+            if (m_layout.slideRect(it.key(), m_first).isEmpty()) {
+                m_thumbnailBytes -= it->sizeInBytes();
+                it = m_thumbnails.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+    m_thumbnailBytes += picture.sizeInBytes();
+    return *m_thumbnails.insert(index, std::move(picture));
 }
 
 KpPrintPreviewDialog::KpPrintPreviewDialog(IKpSlides* slides, QSize screen, QWidget* parent)

@@ -6,6 +6,8 @@
 #include "frame/library/print/KpPrintPreviewLayout.h"
 
 #include <QDialog>
+#include <QHash>
+#include <QImage>
 #include <QWidget>
 
 class QComboBox;
@@ -25,6 +27,8 @@ public:
     int first() const { return m_first; }
     QScrollBar* scrollBar() const { return m_scroll; }
     int slideCount() const { return m_count; }
+    // How many thumbnails are kept (for the tests).
+    int keptThumbnails() const { return int(m_thumbnails.size()); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,7 +38,13 @@ protected:
 private:
     QSize gridSize() const;
     void setFirst(int first);
+    // The slide's thumbnail at the current size, painted once per zoom.
+    const QImage& thumbnail(int index, QSize size);
     IKpSlides* m_slides;
+    // The thumbnails of the current size; a few screens' worth at most.
+    QHash<int, QImage> m_thumbnails;
+    QSize m_thumbnailSize;
+    qsizetype m_thumbnailBytes = 0;
     QSizeF m_picture;
     int m_count = 0;
     double m_factor = 1.0;

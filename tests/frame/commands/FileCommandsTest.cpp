@@ -7,6 +7,7 @@
 #include "tests/frame/commands/CommandDocument.h"
 #include "tests/support/TempRoot.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
@@ -342,14 +343,23 @@ TEST_F(FileFixture, APrintJobShowsItsProgressAndAFailedOneIsReported) {
 }
 
 TEST(PageFitting, ScreenSlidesAreCentredWithTheirProportions) {
-    const PageFit a4 = FitScreenOnPage(QSizeF(210, 297), QSize(1024, 768));
+    const PageFit a4 = FitSlideOnPage(QSizeF(210, 297), QSize(1024, 768));
     EXPECT_DOUBLE_EQ(a4.scale, 210.0 / 1024);
     EXPECT_DOUBLE_EQ(a4.offsetX, 0.0);
     EXPECT_DOUBLE_EQ(a4.offsetY, (297 - 768 * 210.0 / 1024) / 2);
-    const PageFit landscape = FitScreenOnPage(QSizeF(297, 210), QSize(1024, 768));
+    const PageFit landscape = FitSlideOnPage(QSizeF(297, 210), QSize(1024, 768));
     EXPECT_DOUBLE_EQ(landscape.scale, 210.0 / 768);
     EXPECT_GT(landscape.offsetX, 0.0);
-    EXPECT_DOUBLE_EQ(FitScreenOnPage(QSizeF(210, 297), QSize(0, 0)).scale, 1.0);
+    EXPECT_DOUBLE_EQ(FitSlideOnPage(QSizeF(210, 297), QSize(0, 0)).scale, 1.0);
+    // Slide sizes other than the screen's: fitted whole.
+    const PageFit wide = FitSlideOnPage(QSizeF(210, 297), QSize(1920, 1080));
+    EXPECT_DOUBLE_EQ(wide.scale, 0.109375);
+    EXPECT_DOUBLE_EQ(wide.offsetX, 0.0);
+    EXPECT_DOUBLE_EQ(wide.offsetY, 89.4375);
+    const PageFit band = FitSlideOnPage(QSizeF(210, 297), QSize(2048, 768));
+    EXPECT_LE(2048 * band.scale, 210.0 + 1e-9);
+    EXPECT_LE(768 * band.scale, 297.0);
+    EXPECT_DOUBLE_EQ(band.offsetX, 0.0);
 }
 
 TEST_F(FileFixture, RecordingCommandsCallTheRecorderAndSetTheButtons) {
@@ -452,3 +462,51 @@ TEST_F(FileFixture, ClearRecordDeletesTheRecentListAndImportTellsThePlugins) {
 }
 
 } // namespace
+
+// A frame that looks at the busy window while the document work runs.
+struct BusyFrame : LogFrame {
+    QStringList seen;
+    void look(const char* what) {
+        QProgressDialog* window = busyWindow();
+        seen << QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(window && window->isVisible() ? "busy" : "none");
+    }
+    HRESULT FileSave(IKpPresentation* p, const QString& path) override {
+        look("save");
+        return LogFrame::FileSave(p, path);
+    }
+    HRESULT FileOpen(IKpPresentation* p, const QString& path) override {
+        look("open");
+        return LogFrame::FileOpen(p, path);
+    }
+};
+
+TEST_F(FileFixture, SaveAndOpenRunUnderABusyWindowThatGoesWithThem) {
+    ensureApplication();
+    BusyFrame busy;
+    busy.log = &log;
+    busy.current = doc.get();
+    doc->pathName = QStringLiteral("/Unterricht/a.tev");
+    doc->dirty = true;
+    EXPECT_EQ(OnFileCommand(busy, 35354), IDOK);
+    busy.openChoices = {QStringLiteral("/Unterricht/b.tev")};
+    doc->dirty = false;
+    OnFileCommand(busy, 35356);
+    EXPECT_EQ(busy.seen, (QStringList{"save busy", "open busy"}));
+    EXPECT_EQ(busy.busyWindow(), nullptr);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        EXPECT_FALSE(w->objectName() == QLatin1String("KpBusyProgress") && w->isVisible()) << "a busy window stays";
+
+    // Work inside work keeps the one window; the window the work started
+    // over may go with the work, and the busy window with it.
+    auto* over = new QWidget;
+    over->show();
+    QApplication::setActiveWindow(over);
+    QProgressDialog* outer = nullptr;
+    busy.runWithProgress([&] {
+        outer = busy.busyWindow();
+        busy.runWithProgress([&] { EXPECT_EQ(busy.busyWindow(), outer); });
+        delete over;
+    });
+    EXPECT_NE(outer, nullptr);
+    EXPECT_EQ(busy.busyWindow(), nullptr);
+}

@@ -25,7 +25,9 @@ public:
     QColor colour;
     QImage content{QSize(1024, 768), QImage::Format_RGB32};
     HRESULT get_ContentImage(QImage** image) override { *image = &content; return S_OK; }
+    int draws = 0;
     HRESULT DrawPrintViewThumbnail(QPainter* painter, float x, float y, float w, float h) override {
+        ++draws;
         painter->fillRect(QRectF(x, y, w, h), colour);
         return S_OK;
     }
@@ -116,4 +118,44 @@ TEST(PrintPreviewDialog, ShowsTheGridAtEachZoomAndClosesWithEscape) {
     // Escape closes it.
     QTest::keyClick(preview, Qt::Key_Escape);
     EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST(PrintPreviewDialog, ThumbnailsArePaintedOncePerZoom) {
+    auto slides = PaintedSlides::create();
+    slides->fill(60);
+    kp::print::KpPrintPreviewDialog dialog(slides.get(), QSize(1200, 300));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto* preview = dialog.preview();
+    auto total = [&] {
+        int n = 0;
+        for (const auto& s : slides->slides) n += s->draws;
+        return n;
+    };
+    const int at100 = total();
+    dialog.applyZoom(4);
+    QImage shot = preview->grab().toImage();
+    const auto& l = preview->layout();
+    const int columns = l.columns(), visible = columns * l.rowsPerPage();
+    ASSERT_GT(columns, 1);
+    const int first = total() - at100;
+    EXPECT_GE(first, visible);
+    EXPECT_LE(first, visible + columns) << "only what is in view is painted";
+    QWheelEvent down(QPointF(50, 50), preview->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                     Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(preview, &down);
+    shot = preview->grab().toImage();
+    const int afterDown = total() - at100;
+    EXPECT_LE(afterDown - first, columns) << "a row down paints at most the row that came into view";
+    QWheelEvent up(QPointF(50, 50), preview->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                   Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(preview, &up);
+    shot = preview->grab().toImage();
+    EXPECT_EQ(total() - at100, afterDown) << "the rows seen before are kept";
+    EXPECT_EQ(shot.pixel(l.gap + 2, 20), slides->slides[0]->colour.rgb());
+    // Another zoom paints the thumbnails again at their new size.
+    dialog.applyZoom(3);
+    shot = preview->grab().toImage();
+    EXPECT_GT(total() - at100, afterDown);
+    EXPECT_EQ(shot.pixel(preview->layout().gap + 2, 20), slides->slides[0]->colour.rgb());
 }

@@ -176,6 +176,7 @@ TEST_F(SetupSheet, ConfirmedValuesGoIntoTheUsersFileAndTheWidthSlider) {
     restore.widthThin = 2;
     {
         CSystemSetupSheet sheet(u"System configuration"_qs, nullptr, user, &restore);
+        sheet.showPage(2); // a page reads its values when first shown
         EXPECT_EQ(sheet.maximumWidth()->currentText(), u"20.0"_qs);
         sheet.maximumWidth()->setCurrentIndex(sheet.maximumWidth()->findData(30));
         emit sheet.maximumWidth()->activated(sheet.maximumWidth()->currentIndex());
@@ -184,6 +185,7 @@ TEST_F(SetupSheet, ConfirmedValuesGoIntoTheUsersFileAndTheWidthSlider) {
         sheet.widthSlider(0)->setValue(20); // over medium (15): goes back below it
         EXPECT_EQ(sheet.widthSlider(0)->value(), 14);
         sheet.requirePassword()->setChecked(true);
+        sheet.showPage(4);
         sheet.autoSave()->setChecked(true);
         sheet.autoSaveInterval()->setCurrentIndex(sheet.autoSaveInterval()->findData(15));
         sheet.accept();
@@ -201,6 +203,7 @@ TEST_F(SetupSheet, ConfirmedValuesGoIntoTheUsersFileAndTheWidthSlider) {
     {
         // Restore shows the restore user's values; cancel writes nothing.
         CSystemSetupSheet sheet(u"System configuration"_qs, nullptr, user, &restore);
+        sheet.showPage(2);
         sheet.restoreDefaults();
         EXPECT_EQ(sheet.widthSlider(0)->value(), 2);
         sheet.reject();
@@ -291,6 +294,7 @@ TEST_F(SetupSheet, PasswordAvatarAndResourcePathsReachTheUsersFile) {
         QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
         EXPECT_TRUE(sheet.grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/setup-user.png")));
 
+        sheet.showPage(1);
         sheet.chooseResourceFile = [] { return u"/opt/tools/../tools/board.sh"_qs; };
         sheet.findChild<QPushButton*>(u"AddResource"_qs)->click();
         sheet.resourceList()->addItem(u"  "_qs); // an emptied entry is dropped
@@ -462,6 +466,7 @@ TEST_F(SetupSheet, HandwritingChoicesComeFromTheToolsFileAndAreAnnounced) {
     {
         CSystemSetupSheet sheet(u"System configuration"_qs, nullptr, &user, nullptr);
         sheet.announceTextInfo = [&](int kind, int value) { announced.push_back({kind, value}); };
+        sheet.showPage(3);
         EXPECT_EQ(sheet.handwritingList(0)->currentText(), u"English"_qs);
         EXPECT_EQ(sheet.handwritingList(0)->count(), 2);
         EXPECT_EQ(sheet.handwritingList(1)->currentData().toInt(), 800) << "the user's earlier choice";
@@ -484,6 +489,7 @@ TEST_F(SetupSheet, HandwritingChoicesComeFromTheToolsFileAndAreAnnounced) {
     announced.clear();
     CSystemSetupSheet sheet(u"System configuration"_qs, nullptr, &stored, nullptr);
     sheet.announceTextInfo = [&](int kind, int value) { announced.push_back({kind, value}); };
+    sheet.showPage(3);
     EXPECT_EQ(sheet.handwritingList(0)->currentData().toInt(), 1033) << "the user's own choice still wins";
     sheet.restoreDefaults();
     EXPECT_EQ(sheet.handwritingList(0)->currentData().toInt(), 2052);
@@ -497,6 +503,7 @@ TEST_F(SetupSheet, HandwritingChoicesComeFromTheToolsFileAndAreAnnounced) {
     writeSettings(u"2052;11033;1033"_qs);
     KpConfigUser ben(u"Ben"_qs, m_builder->configFolder);
     CSystemSetupSheet third(u"System configuration"_qs, nullptr, &ben, nullptr);
+    third.showPage(3);
     EXPECT_EQ(third.handwritingList(0)->currentData().toInt(), 2052);
     third.reject();
 }
