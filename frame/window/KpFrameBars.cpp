@@ -515,7 +515,12 @@ bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
 
     CKpMFCMainFrame* f = &frame;
     FrameTimerHooks hooks;
-    hooks.closing = [f] { return !f->window() || !f->window()->isVisible(); };
+    // The desktop state may hide the window: its bars are still watched.
+    hooks.closing = [f] { return !f->window() || (!f->window()->isVisible() && f->GetUIStateId() != ID_UISTATE_DESKTOP); };
+    hooks.watch = [f] {
+        f->KeepBarsInPlace();
+        f->WatchMinimiseRestore();
+    };
     hooks.refreshPopup = [f](int32_t id) { f->RefreshCommandPopup(id); };
     hooks.hasMainWindow = [f] { return f->window() && f->window()->isVisible(); };
     hooks.boardTypeStep = [f] { return applyBoardTypeSizes(*f); };

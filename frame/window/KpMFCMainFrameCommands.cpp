@@ -1022,6 +1022,7 @@ int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
     // show) keeps it: made again, it would take the screen-sized window for
     // the place to give back.
     if (id != current || !m_states->guard()) m_states->switchTo(id);
+    ApplyUIStateWindows();
     if (CKpMainFrame* object = state().mainFrame) object->Fire_UIModeChanged(uiStateIndex());
     return 1;
 }
@@ -1035,7 +1036,7 @@ void CKpMFCMainFrame::ActivateUIState(int32_t id) {
             return;
         }
         // A mode holding the window keeps its look; a hidden or minimised window comes back.
-        if (!m_states->guard() && (m_window->isMinimized() || !m_window->isVisible())) m_window->showNormal();
+        if (!m_states->guard() && (m_window->isMinimized() || !m_window->isVisible())) ShowMainWindow(1, true);
         m_window->raise();
         m_window->activateWindow();
         return;
