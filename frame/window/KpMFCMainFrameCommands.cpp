@@ -1022,6 +1022,11 @@ int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
     // show) keeps it: made again, it would take the screen-sized window for
     // the place to give back.
     if (id != current || !m_states->guard()) m_states->switchTo(id);
+    // The edition with OrvaneMode hides the frame in the desktop state (the
+    // desktop mode bar stays); leaving the state shows it again.
+    const bool orvane = state().builder && state().builder->orvaneMode;
+    if (id == ID_UISTATE_DESKTOP && orvane) ShowMainWindow(0, true);
+    else if (!m_shown && id != ID_UISTATE_DESKTOP) m_shown = true; // the state's guard showed the window
     ApplyUIStateWindows();
     if (CKpMainFrame* object = state().mainFrame) object->Fire_UIModeChanged(uiStateIndex());
     return 1;

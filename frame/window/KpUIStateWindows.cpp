@@ -106,8 +106,12 @@ void CKpMFCMainFrame::ApplyUIStateWindows() {
             orvane && !IsOfficeAnnotating() ? showBar(desktopBar) : hideBar(desktopBar);
         }
         hideBar(category);
-        hideBar(mainBar);
-        hideBar(menu);
+        // The edition that hides the frame hides its bars with it; the
+        // other only minimises the frame, whose bars stay as they are.
+        if (orvane) {
+            hideBar(mainBar);
+            hideBar(menu);
+        }
         break;
     case ID_UISTATE_WINDOW:
         showTrio(trios.main, false);

@@ -15,6 +15,8 @@
 #include "tests/frame/window/FrameTestFixture.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QRegularExpression>
 #include <QMainWindow>
 #include <QToolBar>
 
@@ -135,12 +137,17 @@ TEST_F(FrameStateWindows, EachStateShowsItsBars) {
             {ID_UISTATE_FRAME, true, false, false, false},
             {ID_UISTATE_WINDOW, false, false, true, true},
             {ID_UISTATE_FULLSCREEN, orvane, false, !orvane, true},
-            {ID_UISTATE_DESKTOP, false, orvane, false, false},
+            {ID_UISTATE_DESKTOP, false, orvane, !orvane, !orvane},
             {ID_UISTATE_WINDOW, false, false, true, true},
         };
         for (const auto& row : rows) {
             ASSERT_EQ(frame->SetUIState(row.state, false), 1) << row.state;
             settle();
+            // The desktop state hides the frame with OrvaneMode and only minimises it without.
+            if (row.state == ID_UISTATE_DESKTOP)
+                EXPECT_EQ(frame->window()->isVisible(), !orvane) << "the frame in the desktop state";
+            else
+                EXPECT_TRUE(frame->window()->isVisible() && !frame->window()->isMinimized()) << row.state;
             EXPECT_EQ(category->isVisible(), row.category) << row.state;
             EXPECT_EQ(desktopBar->isVisible(), row.desktop) << row.state;
             EXPECT_EQ(mainBar->isVisible(), row.main) << row.state;
@@ -169,7 +176,14 @@ TEST_F(FrameStateWindows, TheTickPutsBarsBackOnTheScreen) {
     tick();
     const QRect primary(0, 0, 1920, 1080);
     EXPECT_EQ(desktopBar->frameGeometry().topLeft(), desktopBarHome(desktopBar->frameGeometry().size(), primary));
-    // A bar the teacher hid in the desktop state comes back while the frame is shown.
+    // A bar the teacher hid in the desktop state stays hidden while the
+    // frame is, and comes back once the frame was shown over the desktop.
+    EXPECT_FALSE(frame->window()->isVisible());
+    desktopBar->hide();
+    tick();
+    EXPECT_FALSE(desktopBar->isVisible());
+    frame->ShowMainWindow(1, true);
+    EXPECT_TRUE(frame->window()->isVisible());
     desktopBar->hide();
     tick();
     EXPECT_TRUE(desktopBar->isVisible());
@@ -287,4 +301,65 @@ TEST_F(FrameStateWindows, TheLessonUnderAPointWithAnotherProgramsWindowThere) {
     desktop.windows.setAvailable(false);
     EXPECT_EQ(at(inside), lesson);
     EXPECT_EQ(at(outside), nullptr);
+}
+
+// Loading a layout in the toggle style: both trios come back centred on the
+// desktop when the layout kept no place, the desktop mode bar never takes the
+// activation, and a huge layout section of unknown panes loads all the same.
+TEST_F(FrameStateWindows, ALoadCentresTheToggleTriosAndKeepsTheDesktopBarFromTheActivation) {
+    ScopedScreens screens(kOneScreen);
+    m_builder->toggleMainToolbarStyle = true;
+    auto* frame = shownFrame();
+    KpFrameBars* bars = frame->frameBars();
+    ASSERT_TRUE(bars && bars->mainToggle().managed() && bars->secondToggle().managed());
+    bars->placeFirstToggleBar(); // as the first tick does: the trio has a place from now on
+    bars->mainToggle().managed()->move(5, 5);
+    bars->secondToggle().managed()->move(1500, 900);
+    const QString layout = file(QStringLiteral("teacher.Interface.xml"));
+    ASSERT_TRUE(frame->saveUIState(layout, QString()));
+    // The layout keeps the main trio's place: it comes back there.
+    ASSERT_TRUE(frame->loadUIState(layout, QString()));
+    settle();
+    EXPECT_EQ(bars->mainToggle().managed()->frameGeometry().topLeft(), QPoint(5, 5));
+    // A layout without a place for it (an empty rectangle).
+    {
+        QFile in(layout);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        QString text = QString::fromUtf8(in.readAll());
+        in.close();
+        text.replace(QRegularExpression(QStringLiteral("ToggleToolBarMainPos=\"[^\"]*\"")), QStringLiteral("ToggleToolBarMainPos=\"0,0,0,0\""));
+        QFile out(layout);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(text.toUtf8());
+    }
+    bars->mainToggle().managed()->move(5, 5);
+    ASSERT_TRUE(frame->loadUIState(layout, QString()));
+    settle();
+    const QRect desktop(0, 0, 1920, 1080);
+    for (CToggleToolBar* trio : {&bars->mainToggle(), &bars->secondToggle()}) {
+        const QRect g = trio->managed()->frameGeometry();
+        EXPECT_LE(std::abs(g.center().x() - desktop.center().x()), 1) << g.x();
+        EXPECT_LE(std::abs(g.center().y() - desktop.center().y()), 1) << g.y();
+    }
+    EXPECT_EQ(bars->secondToggle().GetCurrentRows(), 1);
+    QToolBar* desktopBar = frame->toolBar(IDR_DESKTOP_MODE_BAR);
+    ASSERT_TRUE(desktopBar);
+    EXPECT_TRUE(desktopBar->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus));
+    EXPECT_TRUE(desktopBar->testAttribute(Qt::WA_ShowWithoutActivating));
+
+    // A section of ten thousand panes the frame does not know.
+    QString text = QStringLiteral("<Settings><NormalLayout><Options UIState=\"35336\" UIStateReturn=\"35335\"/><DockingPane>");
+    for (int i = 0; i < 10000; ++i) text += QStringLiteral("<Pane Name=\"Stray%1\" Area=\"1\" Visible=\"1\"/>").arg(i);
+    text += QStringLiteral("</DockingPane></NormalLayout></Settings>");
+    const QString huge = file(QStringLiteral("huge.xml"));
+    QFile out(huge);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(text.toUtf8());
+    out.close();
+    EXPECT_TRUE(frame->loadUIState(huge, QString()));
+    settle();
+    // The toggle style starts in full screen, with the main trio shown.
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_FULLSCREEN);
+    EXPECT_TRUE(bars->mainToggle().managed()->isVisible());
+    ASSERT_EQ(frame->SetUIState(ID_UISTATE_WINDOW, false), 1);
 }
