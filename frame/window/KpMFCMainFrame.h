@@ -464,6 +464,7 @@ private:
     QLabel* m_pageLabel = nullptr;
     QLabel* m_stateLabel = nullptr;
     QMenu* m_recentMenu = nullptr;
+    QStringList m_recentShown; // the lessons of the recent-file menu's entries, by place
     QSlider* m_zoomSlider = nullptr;
     QLabel* m_zoomPercent = nullptr;
     // The zoom controls follow the canvas's view of the page.

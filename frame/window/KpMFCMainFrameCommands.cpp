@@ -1309,9 +1309,15 @@ void CKpMFCMainFrame::runFileCommand(int32_t id) {
 }
 
 void CKpMFCMainFrame::OpenRecentFile(int32_t id) {
-    LoadRecentFiles();
     const int index = id - kFirstRecentFileId;
-    const QStringList list = GetRecentFiles();
+    // The lesson the entry shows, even when the list changed since the menu
+    // was made (another lesson opened, another window's use); the list as it
+    // is now only while no menu was made.
+    QStringList list = m_recentShown;
+    if (list.isEmpty()) {
+        LoadRecentFiles();
+        list = GetRecentFiles();
+    }
     if (index < 0 || index >= list.size() || list[index].isEmpty()) {
         qCInfo(frameWindowLog) << "recent file" << index << "is not in the list";
         return;
@@ -1334,6 +1340,7 @@ void CKpMFCMainFrame::RefreshCommandPopup(int32_t id) {
     m_recentMenu->clear();
     LoadRecentFiles();
     const QStringList list = GetRecentFiles();
+    m_recentShown = list;
     // Entries are numbered "1. ", "2. ", ... over the ones shown; each keeps
     // the command of its place in the list.
     int shown = 0;
