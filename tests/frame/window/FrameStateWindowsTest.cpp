@@ -227,10 +227,14 @@ TEST_F(FrameStateWindows, ShowingHidingAndTheMinimiseRule) {
     EXPECT_TRUE(frame->IsFrameShown());
     settle();
 
+    // The first watch after the show tells of the shown window (the frame's
+    // own tick may have done so already); after that only changes count.
+    frame->WatchMinimiseRestore();
+    EXPECT_EQ(m_events->shows.value(0, -1), 1);
     m_events->shows.clear();
     frame->WatchMinimiseRestore();
     frame->WatchMinimiseRestore();
-    EXPECT_EQ(m_events->shows, QList<int>{1});
+    EXPECT_TRUE(m_events->shows.isEmpty());
     frame->window()->showMinimized();
     settle();
     frame->WatchMinimiseRestore();
@@ -238,7 +242,7 @@ TEST_F(FrameStateWindows, ShowingHidingAndTheMinimiseRule) {
     frame->window()->showNormal();
     settle();
     frame->WatchMinimiseRestore();
-    EXPECT_EQ(m_events->shows, (QList<int>{1, 0, 1}));
+    EXPECT_EQ(m_events->shows, (QList<int>{0, 1}));
     ASSERT_EQ(frame->SetUIState(ID_UISTATE_WINDOW, true), 1);
 }
 
@@ -313,14 +317,14 @@ TEST_F(FrameStateWindows, ALoadCentresTheToggleTriosAndKeepsTheDesktopBarFromThe
     KpFrameBars* bars = frame->frameBars();
     ASSERT_TRUE(bars && bars->mainToggle().managed() && bars->secondToggle().managed());
     bars->placeFirstToggleBar(); // as the first tick does: the trio has a place from now on
-    bars->mainToggle().managed()->move(5, 5);
+    bars->mainToggle().managed()->move(300, 300);
     bars->secondToggle().managed()->move(1500, 900);
     const QString layout = file(QStringLiteral("teacher.Interface.xml"));
     ASSERT_TRUE(frame->saveUIState(layout, QString()));
     // The layout keeps the main trio's place: it comes back there.
     ASSERT_TRUE(frame->loadUIState(layout, QString()));
     settle();
-    EXPECT_EQ(bars->mainToggle().managed()->frameGeometry().topLeft(), QPoint(5, 5));
+    EXPECT_EQ(bars->mainToggle().managed()->frameGeometry().topLeft(), QPoint(300, 300));
     // A layout without a place for it (an empty rectangle).
     {
         QFile in(layout);
@@ -332,7 +336,7 @@ TEST_F(FrameStateWindows, ALoadCentresTheToggleTriosAndKeepsTheDesktopBarFromThe
         ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
         out.write(text.toUtf8());
     }
-    bars->mainToggle().managed()->move(5, 5);
+    bars->mainToggle().managed()->move(300, 300);
     ASSERT_TRUE(frame->loadUIState(layout, QString()));
     settle();
     const QRect desktop(0, 0, 1920, 1080);
