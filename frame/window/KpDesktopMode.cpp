@@ -48,6 +48,7 @@ bool CKpMFCMainFrame::frameWindowHidden() const {
 
 void CKpMFCMainFrame::showMainWindow(bool show) {
     if (!m_window) return;
+    m_shown = show;
     if (show) {
         m_window->showNormal();
         m_window->raise();

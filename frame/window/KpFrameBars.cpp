@@ -430,6 +430,8 @@ int32_t KpFrameBars::exchangeToggleOptions(const kp::xml::Element& options, bool
         if (first && place.isValid() && !place.isEmpty()) {
             first->move(place.topLeft()); // the companions follow
             m_togglePlaced = true;
+        } else {
+            m_togglePlaced = false; // no place kept: centred once the layout is read
         }
     } else {
         options.setAttributeInt32("ToggleToolBarMainLayout", m_mainToggle.GetCurrentLayout());
@@ -440,6 +442,17 @@ int32_t KpFrameBars::exchangeToggleOptions(const kp::xml::Element& options, bool
                                                                   : QStringLiteral("0,0,0,0"));
     }
     return ID_UISTATE_FULLSCREEN;
+}
+
+void KpFrameBars::arrangeTogglesAfterLoad(const QRect& desktop) {
+    if (m_secondToggle.managed()) {
+        m_secondToggle.Arrange(-1, 1);
+        m_secondToggle.CenterOnDesktop(desktop);
+    }
+    if (m_mainToggle.managed() && !m_togglePlaced) {
+        m_mainToggle.CenterOnDesktop(desktop);
+        m_togglePlaced = true;
+    }
 }
 
 void KpFrameBars::placeFirstToggleBar() {
@@ -515,7 +528,12 @@ bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
 
     CKpMFCMainFrame* f = &frame;
     FrameTimerHooks hooks;
-    hooks.closing = [f] { return !f->window() || !f->window()->isVisible(); };
+    // The desktop state may hide the window: its bars are still watched.
+    hooks.closing = [f] { return !f->window() || (!f->window()->isVisible() && f->GetUIStateId() != ID_UISTATE_DESKTOP); };
+    hooks.watch = [f] {
+        f->KeepBarsInPlace();
+        f->WatchMinimiseRestore();
+    };
     hooks.refreshPopup = [f](int32_t id) { f->RefreshCommandPopup(id); };
     hooks.hasMainWindow = [f] { return f->window() && f->window()->isVisible(); };
     hooks.boardTypeStep = [f] { return applyBoardTypeSizes(*f); };

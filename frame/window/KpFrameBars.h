@@ -101,6 +101,9 @@ public:
     void RestoreTabCaptions();
     // The first main toggle bar placed (centred the first time) and shown.
     void placeFirstToggleBar();
+    // After a layout was read: the desktop trio on one row, centred on the
+    // desktop, and the main trio centred too when the layout kept no place for it.
+    void arrangeTogglesAfterLoad(const QRect& desktop);
     // The stretch command: wraps the toggle set the teacher sees.
     void StretchToggleToolBar(int productMode);
     // The main toggle set's layout, rows and position in the layout file's

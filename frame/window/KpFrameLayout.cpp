@@ -16,6 +16,7 @@
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSelection.h"
+#include "platform/win/KpScreenInfo.h"
 
 #include <QCursor>
 #include <QGuiApplication>
@@ -25,6 +26,7 @@
 #include <QLoggingCategory>
 #include <QMainWindow>
 #include <QStackedWidget>
+#include <QTabWidget>
 #include <QStatusBar>
 #include <QToolBar>
 
@@ -305,6 +307,8 @@ LoadedBarSize loadedBarSize(LoadedBar bar, int screenWidth, int medium, int larg
 }
 
 bool CKpMFCMainFrame::loadUIState(const QString& file, const QString& section) {
+    // The thumbnails' multi-select view gives the frame back first.
+    if (m_fillingId != 0) leaveFillingView();
     if (file.isEmpty() || !m_window) return false;
     const bool loaded = readUIStateFile(file, section);
 
@@ -321,6 +325,13 @@ bool CKpMFCMainFrame::loadUIState(const QString& file, const QString& section) {
         pane->close();
     }
 
+    // The toggle style's trios: arranged again and centred where the layout kept no place.
+    if (state().builder && state().builder->toggleMainToolbarStyle)
+        if (KpFrameBars* bars = frameBars()) {
+            const QRect primary = kp::win::currentScreenInfo().primaryScreen();
+            bars->arrangeTogglesAfterLoad(kp::win::currentScreenInfo().workAreaNearest(primary.center()));
+        }
+
     // The state is applied again while the window is on the screen (a
     // reload, such as a language change); before the window first shows, the
     // state the file gave is the one it starts in.
@@ -331,6 +342,27 @@ bool CKpMFCMainFrame::loadUIState(const QString& file, const QString& section) {
         SetUIState(m_states->state(), true);
         m_states->enter(m_states->state(), previous);
         m_launchState = launch;
+    }
+
+    // The status bar in the frame bar's order, the panes titled in the
+    // current language, the category bar's first tab chosen afresh, the
+    // recent files listed again; the desktop mode bar never takes the
+    // activation from the program the teacher works in.
+    BuildStatusBar(m_frameBarNormalState);
+    RelabelPanes();
+    if (KpFrameBars* bars = frameBars())
+        if (QTabWidget* tabs = bars->tabs(IDR_MAIN_TOOLBAR); tabs && tabs->count() > 0) {
+            tabs->setCurrentIndex(-1);
+            tabs->setCurrentIndex(0);
+        }
+    RefreshCommandPopup(0);
+    if (QToolBar* desktopBar = toolBar(IDR_DESKTOP_MODE_BAR)) {
+        desktopBar->setAttribute(Qt::WA_ShowWithoutActivating);
+        if (!desktopBar->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
+            const bool shown = desktopBar->isVisible();
+            desktopBar->setWindowFlag(Qt::WindowDoesNotAcceptFocus, true);
+            if (shown) desktopBar->show();
+        }
     }
 
     // Board type 2: the bars take the sizes of the screen's width.

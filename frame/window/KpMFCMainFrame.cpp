@@ -39,6 +39,8 @@
 #include <QPixmap>
 #include <QSlider>
 #include <algorithm>
+#include <deque>
+#include <QElapsedTimer>
 #include <optional>
 #include <QMenuBar>
 #include <QScreen>
@@ -99,11 +101,16 @@ private:
 
 
 // Turns the window manager's minimise, maximise and restore into the frame's
-// system commands (minimising outside the desktop state goes to it).
+// system commands (minimising outside the desktop state goes to it). The
+// window system answers every state the frame asks of the window later, often
+// after the frame has asked for another one already (a minimise reported
+// after the frame came back from the desktop): such an answer is no command
+// of the teacher's. The watcher keeps what was asked and not yet answered.
 class SystemCommandWatcher : public QObject {
 public:
     SystemCommandWatcher(CKpMFCMainFrame& frame, QWidget* window) : QObject(window), m_frame(frame) {
         window->installEventFilter(this);
+        m_clock.start();
     }
 
 protected:
@@ -116,6 +123,7 @@ protected:
         auto* window = static_cast<QWidget*>(watched);
         const Qt::WindowStates before = static_cast<QWindowStateChangeEvent*>(event)->oldState();
         const Qt::WindowStates now = window->windowState();
+        if (isAnswer(event->spontaneous(), now)) return false;
         uint32_t command = 0;
         if ((now & Qt::WindowMinimized) && !(before & Qt::WindowMinimized)) command = CKpMFCMainFrame::kScMinimize;
         else if ((now & Qt::WindowMaximized) && !(before & Qt::WindowMaximized)) command = CKpMFCMainFrame::kScMaximize;
@@ -132,8 +140,31 @@ protected:
     }
 
 private:
+    static constexpr Qt::WindowStates kKinds = Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen;
+    static constexpr qint64 kAnswerWithin = 3000; // ms: a state asked longer ago is answered or never will be
+    // A state set on the widget is asked of the window system (remembered);
+    // a state the window system reports that was asked is its answer to the
+    // oldest such request, and the requests before it were passed over.
+    bool isAnswer(bool reported, Qt::WindowStates now) {
+        const qint64 at = m_clock.elapsed();
+        while (!m_asked.empty() && (at - m_asked.front().second > kAnswerWithin || m_asked.size() > 64)) m_asked.pop_front();
+        // A minimised window keeps its full screen or maximised state for
+        // later (Qt reports both): minimised is what counts.
+        const Qt::WindowStates kind = now & Qt::WindowMinimized ? Qt::WindowStates(Qt::WindowMinimized) : now & kKinds;
+        if (!reported) {
+            m_asked.emplace_back(kind, at);
+            return false;
+        }
+        const auto asked = std::find_if(m_asked.begin(), m_asked.end(), [kind](const auto& a) { return a.first == kind; });
+        if (asked == m_asked.end()) return false;
+        m_asked.erase(m_asked.begin(), asked + 1);
+        return true;
+    }
+
     CKpMFCMainFrame& m_frame;
     bool m_busy = false;
+    std::deque<std::pair<Qt::WindowStates, qint64>> m_asked; // asked, not yet answered: state, when
+    QElapsedTimer m_clock;
 };
 
 bool hiddenByBuilder(int32_t id) {

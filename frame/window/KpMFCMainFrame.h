@@ -146,6 +146,33 @@ public:
     std::function<bool(const QString& caption)> runSetupSheet;
     void OnSystemSetup();
 
+    // --- the windows of the states (KpUIStateWindows.cpp)
+    // The bars each state shows and hides: the desktop mode bar, the
+    // category bar, the toggle trios, the tray, the main toolbar and the
+    // menu bar (nothing for the write panel).
+    void ApplyUIStateWindows();
+    // Shows (1) or hides (0) the frame, -1 the opposite of IsFrameShown;
+    // with apply (or when showing) the state's bars follow.
+    void ShowMainWindow(int show, bool apply);
+    // In the desktop state: shown and the desktop mode bar visible; else shown and the window visible.
+    bool IsFrameShown() const;
+    // The bar rules of every 200 ms tick: the window over a transparent
+    // page kept on top, the main trio shown, the desktop mode bar and the
+    // desktop trio shown, kept on the screen and on top in the desktop
+    // state and hidden in the others, the floating bars kept on the screen.
+    void KeepBarsInPlace();
+    // The minimise and restore rule of every tick: the devices and the
+    // plug-ins hear when the window was minimised and when it came back.
+    void WatchMinimiseRestore();
+    // The lesson under a screen point (the canvas of this frame or of
+    // another open lesson; over another program's window only a visible
+    // canvas showing a transparent page); the canvas window through canvasWindow.
+    IKpPresentation* presentationAt(QPoint screen, intptr_t* canvasWindow) override;
+    // The floating main toolbar is parked while the desktop toggle hid it.
+    bool mainBarParked() const { return m_mainBarParked; }
+    // Office annotation is built with the Office document layer; until then no annotation runs.
+    bool IsOfficeAnnotating() const { return false; }
+
     // --- desktop mode: in mouse mode the teacher works on the desktop; a
     // drawing command starts an annotation on a transparent page over it.
     bool IsDesktopMouseMode() override;
@@ -437,6 +464,7 @@ private:
     QLabel* m_pageLabel = nullptr;
     QLabel* m_stateLabel = nullptr;
     QMenu* m_recentMenu = nullptr;
+    QStringList m_recentShown; // the lessons of the recent-file menu's entries, by place
     QSlider* m_zoomSlider = nullptr;
     QLabel* m_zoomPercent = nullptr;
     // The zoom controls follow the canvas's view of the page.
@@ -452,6 +480,9 @@ private:
     QHash<int32_t, QList<int32_t>> m_stateGroups;
     int32_t m_subjectToolbar = 0;
     bool m_trayMode = false;
+    bool m_shown = true;         // ShowMainWindow last showed the frame
+    bool m_mainBarParked = false;
+    bool m_restored = false;     // the window was last seen not minimised
     int32_t m_fillingId = 0;
     QPointer<QWidget> m_filling;
     bool m_inLayout = false;

@@ -1023,6 +1023,12 @@ int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
     // show) keeps it: made again, it would take the screen-sized window for
     // the place to give back.
     if (id != current || !m_states->guard()) m_states->switchTo(id);
+    // The edition with OrvaneMode hides the frame in the desktop state (the
+    // desktop mode bar stays); leaving the state shows it again.
+    const bool orvane = state().builder && state().builder->orvaneMode;
+    if (id == ID_UISTATE_DESKTOP && orvane) ShowMainWindow(0, true);
+    else if (!m_shown && id != ID_UISTATE_DESKTOP) m_shown = true; // the state's guard showed the window
+    ApplyUIStateWindows();
     if (CKpMainFrame* object = state().mainFrame) object->Fire_UIModeChanged(uiStateIndex());
     return 1;
 }
@@ -1036,7 +1042,7 @@ void CKpMFCMainFrame::ActivateUIState(int32_t id) {
             return;
         }
         // A mode holding the window keeps its look; a hidden or minimised window comes back.
-        if (!m_states->guard() && (m_window->isMinimized() || !m_window->isVisible())) m_window->showNormal();
+        if (!m_states->guard() && (m_window->isMinimized() || !m_window->isVisible())) ShowMainWindow(1, true);
         m_window->raise();
         m_window->activateWindow();
         return;
@@ -1304,9 +1310,15 @@ void CKpMFCMainFrame::runFileCommand(int32_t id) {
 }
 
 void CKpMFCMainFrame::OpenRecentFile(int32_t id) {
-    LoadRecentFiles();
     const int index = id - kFirstRecentFileId;
-    const QStringList list = GetRecentFiles();
+    // The lesson the entry shows, even when the list changed since the menu
+    // was made (another lesson opened, another window's use); the list as it
+    // is now only while no menu was made.
+    QStringList list = m_recentShown;
+    if (list.isEmpty()) {
+        LoadRecentFiles();
+        list = GetRecentFiles();
+    }
     if (index < 0 || index >= list.size() || list[index].isEmpty()) {
         qCInfo(frameWindowLog) << "recent file" << index << "is not in the list";
         return;
@@ -1329,6 +1341,7 @@ void CKpMFCMainFrame::RefreshCommandPopup(int32_t id) {
     m_recentMenu->clear();
     LoadRecentFiles();
     const QStringList list = GetRecentFiles();
+    m_recentShown = list;
     // Entries are numbered "1. ", "2. ", ... over the ones shown; each keeps
     // the command of its place in the list.
     int shown = 0;

@@ -1,5 +1,7 @@
 #include "frame/window/KpToggleToolBar.h"
 
+#include "platform/win/KpDesktopWindows.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QScreen>
@@ -31,11 +33,40 @@ int CToggleToolBar::Attach(QWidget* third, QWidget* second, QWidget* first) {
 void CToggleToolBar::BringToTop() {
     for (QWidget* w : {m_first.data(), m_second.data(), m_third.data()}) {
         if (!w) continue;
-        const bool shown = w->isVisible();
-        w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        if (shown) w->show(); // a flag change hides a window
+        // On top without taking the activation from the window the teacher works in.
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
+        if (!w->windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            const bool shown = w->isVisible();
+            w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            if (shown) w->show(); // a flag change hides a window
+        }
         w->raise();
     }
+}
+
+QList<QRect> CToggleToolBar::rectanglesAbove() const {
+    QList<QRect> rects;
+    const auto ofSet = [this](const QWidget* w) { return w && (w == m_first || w == m_second || w == m_third); };
+    if (windowsAbove) {
+        for (QWidget* w : windowsAbove())
+            if (w && w->isVisible() && !ofSet(w)) rects << w->frameGeometry();
+        return rects;
+    }
+    // Every program's windows stacked above the managed one, when the desktop can be asked.
+    kp::win::KpDesktopWindows& desktop = kp::win::desktopWindows();
+    if (desktop.available() && m_first->internalWinId()) {
+        if (desktop.find(uint64_t(m_first->internalWinId()))) {
+            for (const kp::win::DesktopWindow& w : desktop.windowsAbove(uint64_t(m_first->internalWinId()))) {
+                const QWidget* own = QWidget::find(WId(w.id));
+                if (w.visible && !ofSet(own)) rects << w.rect;
+            }
+            return rects;
+        }
+    }
+    // Else the program's active window, when it is not one of the set.
+    if (QWidget* active = QApplication::activeWindow(); active && !ofSet(active) && active->isVisible())
+        rects << active->frameGeometry();
+    return rects;
 }
 
 void CToggleToolBar::CenterOnDesktop(const QRect& desktopIn) {
@@ -57,14 +88,9 @@ void CToggleToolBar::Show(int mode) {
         return;
     }
     if (mode == -1 && m_first->isVisible()) {
-        QList<QWidget*> above;
-        if (windowsAbove) above = windowsAbove();
-        else if (QWidget* active = QApplication::activeWindow();
-                 active && active != m_first && active != m_second && active != m_third)
-            above << active;
         bool covered = false;
-        for (QWidget* w : above)
-            if (w && w->isVisible() && coversMoreThanAThird(m_first->frameGeometry(), w->frameGeometry())) covered = true;
+        for (const QRect& above : rectanglesAbove())
+            if (coversMoreThanAThird(m_first->frameGeometry(), above)) covered = true;
         if (!covered) {
             Show(0);
             return;

@@ -42,8 +42,10 @@ public:
     // Set when the user closed the managed window; Show(1) then shows only the companions.
     bool userClosed() const { return m_userClosed; }
     void setUserClosed(bool closed) { m_userClosed = closed; }
-    // The windows above the managed one (nearest first); by default the
-    // program's active window when it is not one of the set.
+    // The windows above the managed one (nearest first) when set (tests);
+    // by default every program's windows stacked above it on the desktop,
+    // or, where the desktop cannot be asked, the program's active window
+    // when it is not one of the set.
     std::function<QList<QWidget*>()> windowsAbove;
 
     QWidget* managed() const { return m_first; }
@@ -54,6 +56,8 @@ protected:
 
 private:
     void placeCompanions();
+    // The screen rectangles of the visible windows above the managed one.
+    QList<QRect> rectanglesAbove() const;
     QPointer<QWidget> m_first, m_second, m_third;
     int m_layout = -1;
     int m_rows = 2;

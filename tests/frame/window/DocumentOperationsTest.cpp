@@ -7,6 +7,8 @@
 #include "tests/support/KpDocumentStubs.h"
 
 #include <QDir>
+#include <QStatusBar>
+#include <algorithm>
 #include <QFile>
 
 using namespace kp::frame;
@@ -200,3 +202,21 @@ TEST(RecentFilePaths, AutoSaveFolderAndMailAttachment) {
 }
 
 } // namespace
+
+// A recent-file entry opens the lesson it shows, even when the list changed
+// behind the menu (another lesson opened elsewhere); a lesson gone is named.
+TEST_F(DocumentOperations, ARecentEntryOpensTheLessonItShowsAfterTheListChanged) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    QStringList shown;
+    for (const char* name : {"a", "b", "c", "d", "e"}) shown << file(QStringLiteral("gone/%1.tev").arg(QLatin1String(name)));
+    ASSERT_TRUE(writeRecentFiles(recentFilesPath(), shown));
+    frame->RefreshCommandPopup(35377); // the menu as the teacher opens it
+    QStringList changed = shown;
+    std::reverse(changed.begin(), changed.end());
+    ASSERT_TRUE(writeRecentFiles(recentFilesPath(), changed));
+    frame->OnFrameCommand(35605); // the fourth entry shown
+    const QString notice = frame->window()->statusBar()->currentMessage();
+    EXPECT_TRUE(notice.contains(shown[3])) << notice.toStdString();
+    EXPECT_FALSE(notice.contains(changed[3])) << notice.toStdString();
+}

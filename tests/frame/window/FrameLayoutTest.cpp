@@ -344,12 +344,17 @@ TEST_F(FrameLayout, ASideSwapMovesTheBarsAndTheTabs) {
     const QDockWidget* panel = m_frame->pane(kp::frame::GetCommandNameById(kp::frame::ID_TABS_THUMBNAIL));
     ASSERT_TRUE(panel);
     EXPECT_EQ(window->tabPosition(window->dockWidgetArea(const_cast<QDockWidget*>(panel))), QTabWidget::East);
-    QWidget* workspace = window->findChild<QStackedWidget*>();
+    // The workspace: the central widget's stack (the category bar's tabs hold a stack of their own).
+    QWidget* workspace = window->centralWidget()
+                             ? window->centralWidget()->findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly)
+                             : nullptr;
     ASSERT_TRUE(workspace);
     if (main && main->isVisible()) {
         const QRect room(workspace->mapToGlobal(QPoint(0, 0)), workspace->size());
         const QRect placed = main->isWindow() ? main->frameGeometry() : QRect(main->mapToGlobal(QPoint(0, 0)), main->size());
-        EXPECT_EQ(placed.right(), room.right());
+        // A bar wider than the room stands partly off the screen, where the
+        // offscreen platform keeps a window two pixels off its asked place.
+        EXPECT_NEAR(placed.right(), room.right(), 2);
     }
     // The cursor on the left half: the tabs go left.
     m_frame->SwapFrameSides(QPoint(frame.left() + 10, frame.center().y()));

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QAbstractButton>
+#include <QThread>
 #include <QTimer>
 #include <QProcess>
 #include <QScreen>
@@ -306,6 +307,87 @@ TEST_F(FrameModes, TheWritePanelReturnsToFullScreenAndTheWindowComesBackExactly)
     QList<int> expected;
     for (int round = 0; round < 3; ++round) expected << 3 << 3 << 0 << 3 << 1;
     EXPECT_EQ(m_events->modes, expected);
+}
+
+// A thousand UIState calls in a row, as a script or a plug-in may make them,
+// with the event loop running now and then in between: every call answers
+// the state it asked for at once, the window manager's late news of a
+// minimise or a show the frame itself asked for is never taken for the
+// teacher's, the frame ends in the last state with its window and bars as
+// that state shows them, and no window is left behind.
+TEST_F(FrameModes, AThousandUIStateCallsInARowEndInTheLastStateWithNothingLeftBehind) {
+    CKpMFCMainFrame* frame = placedFrame();
+    const FrameLook before = lookOf(frame);
+    const auto index = [&] {
+        LONG value = -7;
+        m_object->get_UIState(&value);
+        return value;
+    };
+    const auto topLevels = [] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return QApplication::topLevelWidgets().size();
+    };
+    const qsizetype windowsBefore = topLevels();
+    // The state the calls lead to: window, frame and full screen are peers,
+    // the desktop remembers where it came from, the write panel goes back
+    // there (elsewhere it keeps the state), the tray state is refused
+    // without a tool tray and unknown indexes change nothing.
+    LONG current = 1, beforeDesktop = 1;
+    const auto model = [&](LONG put) {
+        if (put == 0 && current != 0) beforeDesktop = current;
+        if (put >= 0 && put <= 3) current = put;
+        else if (put == 4 && current == 0) current = beforeDesktop;
+    };
+    // The window system's answer to the desktop's minimise comes after the
+    // frame is back in the window state (the call came before the loop ran).
+    for (int round = 0; round < 20; ++round) {
+        ASSERT_EQ(m_object->put_UIState(0), S_OK);
+        QCoreApplication::processEvents();
+        QThread::msleep(120); // the window manager minimises meanwhile
+        ASSERT_EQ(m_object->put_UIState(1), S_OK);
+        waitFor([&] { return false; }, 150);
+        ASSERT_EQ(index(), 1) << "round " << round << ": the late minimise was taken for the teacher's";
+    }
+    quint32 seed = 20261229;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    const LONG choices[] = {0, 1, 2, 3, 4, 5, -1, 6, 0, 1, 3, 4};
+    for (int call = 0; call < 1000; ++call) {
+        const LONG put = choices[next() % std::size(choices)];
+        ASSERT_EQ(m_object->put_UIState(put), S_OK);
+        model(put);
+        ASSERT_EQ(index(), current) << "call " << call << " put " << put;
+        // Now and then the loop runs: the window system's answers to earlier
+        // calls come in between, and what the frame let go is deleted.
+        for (quint32 i = 0, n = next() % 3; i < n; ++i) {
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    // The window as the teacher left it: back to the window state, and the
+    // window system's late answers all in.
+    ASSERT_EQ(m_object->put_UIState(1), S_OK);
+    EXPECT_TRUE(waitFor([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return lookOf(frame) == before;
+    }, 10000)) << describe(lookOf(frame)) << "\nbefore: " << describe(before);
+    settleLayout(frame);
+    QTest::qWait(300);
+    EXPECT_EQ(index(), 1);
+    EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_WINDOW);
+    EXPECT_EQ(lookOf(frame), before) << describe(lookOf(frame)) << "\nbefore: " << describe(before);
+    EXPECT_LE(topLevels(), windowsBefore + 2) << "top-level widgets were left behind";
+    // The desktop once more, and back: still the same window.
+    ASSERT_EQ(m_object->put_UIState(0), S_OK);
+    ASSERT_TRUE(waitFor([&] { return frame->window()->isMinimized() || !frame->window()->isVisible(); }));
+    settleLayout(frame);
+    EXPECT_EQ(index(), 0);
+    ASSERT_EQ(m_object->put_UIState(4), S_OK);
+    EXPECT_TRUE(backTo(frame, before)) << describe(lookOf(frame));
+    settleLayout(frame);
+    EXPECT_EQ(index(), 1);
 }
 
 // ---------------------------------------------------------------- the program

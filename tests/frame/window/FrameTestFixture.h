@@ -69,6 +69,8 @@ public:
             languages << args[0] + u',' + args[1];
         } else if (id == ev::UIModeChanged && args.size() == 1) {
             modes << args[0].toInt();
+        } else if (id == ev::ShowMainFrame && args.size() == 1) {
+            shows << args[0].toInt();
         } else if (id == ev::SwitchPluginModule && args.size() == 3) {
             switched << QStringLiteral("switch:%1:%2").arg(args[0], args[1]);
         }
@@ -80,6 +82,7 @@ public:
     QStringList active;   // the texts of ChangeActivePresentation ("Before", "After", ...)
     int closed = 0; // application-closed events
     QList<int> modes; // the state indexes of UIModeChanged
+    QList<int> shows; // the values of ShowMainFrame
 };
 
 class FrameFixture : public ::testing::Test {

@@ -115,6 +115,8 @@ TEST_F(LanguageSwitch, TheRunningFrameTakesTheNewTextsOnceAndKeepsItsLayout) {
     ASSERT_TRUE(hidden);
     hidden->hide();
     m_events->languages.clear();
+    // The shown window's news for the board (the watch's first tick after a show) goes out first.
+    frame->WatchMinimiseRestore();
     m_deviceLog.clear();
 
     choose(frame, kGerman);
@@ -142,6 +144,8 @@ TEST_F(LanguageSwitch, TheRunningFrameTakesTheNewTextsOnceAndKeepsItsLayout) {
     // The current language again, a language never offered, ids of no language: nothing at all.
     QFile::remove(layout);
     m_events->languages.clear();
+    // The shown window's news for the board (the watch's first tick after a show) goes out first.
+    frame->WatchMinimiseRestore();
     m_deviceLog.clear();
     choose(frame, kGerman);
     for (int32_t value : {1036, 0, -1, 70000, 43801, 57000}) frame->ChangeLanguage(value);

@@ -1,0 +1,300 @@
+// The windows of the standard frame's states: which bars each state shows,
+// showing and hiding the frame, the bar rules of the 200 ms tick, the
+// minimise and restore rule, and the lesson under a screen point.
+#include "frame/window/KpUIStateWindows.h"
+
+#include "frame/KpMainFrame.h"
+#include "frame/ShellwardState.h"
+#include "frame/UIBuilder.h"
+#include "frame/commands/CommandAccess.h"
+#include "frame/window/KpFrameBars.h"
+#include "frame/window/KpMFCMainFrame.h"
+#include "interfaces/IKpSlide.h"
+#include "platform/ui/KpWindowStacking.h"
+#include "platform/win/KpDesktopWindows.h"
+#include "platform/win/KpScreenInfo.h"
+
+#include <QApplication>
+#include <QLayout>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+
+namespace kp::frame {
+
+std::optional<QPoint> windowBackOnScreen(const QRect& window, const QRect& primary) {
+    if (primary.isEmpty()) return std::nullopt;
+    const QRect on = window.intersected(primary);
+    // Exclusive edges, as the screen's own rectangle counts them.
+    const int top = on.top() - primary.top(), left = on.left() - primary.left();
+    const int right = on.right() + 1 - primary.left(), bottom = on.bottom() + 1 - primary.top();
+    if (!on.isEmpty() && top < primary.height() - 60 && left < primary.width() - 60 && right > 60 && bottom > 60)
+        return std::nullopt;
+    return QPoint(primary.left() + (primary.width() - window.width()) / 2, primary.top() + (primary.height() - window.height()) / 2);
+}
+
+bool whollyOffScreen(const QRect& window, const QRect& primary) { return !window.intersects(primary); }
+
+QPoint desktopBarHome(const QSize& bar, const QRect& primary) {
+    const int freeWidth = primary.width() - bar.width(), freeHeight = primary.height() - bar.height();
+    return QPoint(primary.left() + freeWidth, primary.top() + int(freeHeight * 0.78));
+}
+
+bool EnsureWindowOnScreen(QWidget* window) {
+    if (!window || !window->isVisible()) return false;
+    const std::optional<QPoint> back = windowBackOnScreen(window->frameGeometry(), kp::win::currentScreenInfo().primaryScreen());
+    if (!back) return false;
+    window->move(*back);
+    return true;
+}
+
+namespace {
+
+// "Show" of a bar: shown without taking the activation, laid out again.
+void showBar(QWidget* bar) {
+    if (!bar) return;
+    bar->setAttribute(Qt::WA_ShowWithoutActivating);
+    bar->show();
+    if (QLayout* layout = bar->layout()) layout->activate();
+}
+void hideBar(QWidget* bar) {
+    if (bar) bar->hide();
+}
+void showTrio(CToggleToolBar* trio, bool show) {
+    if (trio && trio->managed()) trio->Show(show ? 1 : 0);
+}
+bool trioVisible(CToggleToolBar* trio) { return trio && trio->managed() && trio->managed()->isVisible(); }
+
+bool transparentPage(IKpPresentation* p) {
+    QString type;
+    if (kp::ComPtr<IKpSlide> slide = activeSlideOf(p)) slide->get_SlideType(&type);
+    return type.compare(QLatin1String("Transparent"), Qt::CaseInsensitive) == 0;
+}
+
+// The toggle trios while the toggle style is on (null otherwise).
+struct Trios {
+    CToggleToolBar* main = nullptr;
+    CToggleToolBar* desktop = nullptr;
+};
+Trios triosOf(CKpMFCMainFrame& frame) {
+    CUIBuilder* builder = state().builder;
+    KpFrameBars* bars = frame.frameBars();
+    if (!builder || !builder->toggleMainToolbarStyle || !bars || !bars->mainToggle().managed()) return {};
+    return {&bars->mainToggle(), bars->secondToggle().managed() ? &bars->secondToggle() : nullptr};
+}
+
+} // namespace
+
+void CKpMFCMainFrame::ApplyUIStateWindows() {
+    if (!m_window) return;
+    const int32_t current = m_states->state();
+    if (current == ID_UISTATE_WRITE_PANEL || current == ID_UISTATE_SLIDESHOW) return;
+    const bool orvane = state().builder && state().builder->orvaneMode;
+    const Trios trios = triosOf(*this);
+    const bool toggle = trios.main != nullptr;
+    QToolBar* category = m_toolbars.value(IDR_MAIN_TOOLBAR);
+    QToolBar* desktopBar = m_toolbars.value(IDR_DESKTOP_MODE_BAR);
+    QToolBar* mainBar = m_toolbars.value(13002);
+    QWidget* menu = m_window->menuWidget();
+    switch (current) {
+    case ID_UISTATE_DESKTOP:
+        if (toggle) {
+            showTrio(trios.desktop, !IsOfficeAnnotating());
+            showTrio(trios.main, false);
+            hideBar(desktopBar);
+        } else {
+            orvane && !IsOfficeAnnotating() ? showBar(desktopBar) : hideBar(desktopBar);
+        }
+        hideBar(category);
+        // The edition that hides the frame hides its bars with it; the
+        // other only minimises the frame, whose bars stay as they are.
+        if (orvane) {
+            hideBar(mainBar);
+            hideBar(menu);
+        }
+        break;
+    case ID_UISTATE_WINDOW:
+        showTrio(trios.main, false);
+        showTrio(trios.desktop, false);
+        showBar(mainBar);
+        showBar(menu);
+        hideBar(desktopBar);
+        hideBar(category);
+        break;
+    case ID_UISTATE_FRAME:
+        showTrio(trios.main, false);
+        showTrio(trios.desktop, false);
+        hideBar(desktopBar);
+        hideBar(mainBar);
+        hideBar(menu);
+        showBar(category);
+        break;
+    case ID_UISTATE_FULLSCREEN:
+        // Full screen keeps the menu bar and the docked main toolbar: the
+        // teacher leaves it by its menu entry or its button.
+        if (toggle) {
+            showTrio(trios.main, true);
+            showTrio(trios.desktop, false);
+            hideBar(mainBar);
+        } else if (orvane) {
+            showBar(category);
+            hideBar(mainBar);
+        } else {
+            hideBar(category);
+        }
+        hideBar(desktopBar);
+        break;
+    case ID_UISTATE_TRAY:
+        showTrio(trios.main, false);
+        showTrio(trios.desktop, false);
+        hideBar(category);
+        hideBar(desktopBar);
+        hideBar(mainBar);
+        hideBar(menu);
+        break;
+    default:
+        break;
+    }
+}
+
+bool CKpMFCMainFrame::IsFrameShown() const {
+    if (!m_shown || !m_window) return false;
+    if (m_states->state() == ID_UISTATE_DESKTOP) {
+        QToolBar* desktopBar = m_toolbars.value(IDR_DESKTOP_MODE_BAR);
+        return desktopBar && desktopBar->isVisible();
+    }
+    return m_window->isVisible() && !m_window->isMinimized();
+}
+
+void CKpMFCMainFrame::ShowMainWindow(int show, bool apply) {
+    if (!m_window) return;
+    if (show == -1) show = IsFrameShown() ? 0 : 1;
+    IKpPresentation* p = currentPresentation();
+    if (show) {
+        if (m_window->isMinimized()) m_window->showNormal();
+        m_window->show();
+        m_window->raise();
+        // The select tool keeps the board's own pointer.
+        ULONG module = 0, branch = 0;
+        if (kp::ComPtr<IKpModules> modules = modulesOf(p)) modules->GetPenModuleID(-1, &module, &branch);
+        sendDeviceCommand(249, module == 6 ? 1 : 0);
+    } else {
+        m_window->hide();
+        sendDeviceCommand(249, 1);
+    }
+    if (apply || show) {
+        ApplyUIStateWindows();
+        QTimer::singleShot(0, m_window, [this] { RecalcLayout(); });
+    }
+    m_shown = show != 0;
+}
+
+void CKpMFCMainFrame::KeepBarsInPlace() {
+    if (!m_window) return;
+    const int32_t current = m_states->state();
+    const bool desktop = current == ID_UISTATE_DESKTOP;
+    const bool orvane = state().builder && state().builder->orvaneMode;
+    const QRect primary = kp::win::currentScreenInfo().primaryScreen();
+    kp::ui::WindowStacking& stacking = kp::ui::desktopStacking();
+    // The frame over a transparent page (written on over the desktop) stays on top.
+    if (m_window->isVisible() && !m_window->isMinimized() && transparentPage(currentPresentation()) && !stacking.isAbove(m_window))
+        stacking.setAbove(m_window);
+    const Trios trios = triosOf(*this);
+    if (trios.main && !m_mainBarParked)
+        for (QWidget* bar : {trios.main->managed(), trios.main->companion(0), trios.main->companion(1)})
+            if (bar && bar->isHidden() && !(bar == trios.main->managed() && trios.main->userClosed())) showBar(bar);
+    // The desktop mode bar: on the screen and on top in the desktop state, hidden in the others.
+    QToolBar* desktopBar = m_toolbars.value(IDR_DESKTOP_MODE_BAR);
+    if (desktopBar) {
+        if (desktop && (orvane || !m_trayMode)) {
+            if (desktopBar->isVisible()) {
+                if (IsOfficeAnnotating()) {
+                    hideBar(desktopBar);
+                } else {
+                    if (whollyOffScreen(desktopBar->frameGeometry(), primary))
+                        desktopBar->move(desktopBarHome(desktopBar->frameGeometry().size(), primary));
+                    if (!stacking.isAbove(desktopBar)) stacking.setAbove(desktopBar);
+                }
+            } else if (m_shown && !IsOfficeAnnotating() && orvane) {
+                // Only the edition that hides the frame in the desktop state
+                // shows the bar there (the other minimises the frame).
+                showBar(desktopBar);
+            }
+        } else if (!desktop && desktopBar->isVisible()) {
+            hideBar(desktopBar);
+        }
+    }
+    if (trios.main) {
+        if (!desktop) {
+            if (trioVisible(trios.desktop)) showTrio(trios.desktop, false);
+            EnsureWindowOnScreen(trios.main->managed());
+        } else if (trios.desktop) {
+            if (trioVisible(trios.desktop)) {
+                if (IsOfficeAnnotating()) {
+                    showTrio(trios.desktop, false);
+                } else {
+                    if (windowBackOnScreen(trios.desktop->managed()->frameGeometry(), primary)) trios.desktop->CenterOnDesktop(primary);
+                    trios.desktop->BringToTop();
+                }
+            } else if (m_shown && !IsOfficeAnnotating()) {
+                showTrio(trios.desktop, true);
+            }
+            if (desktopBar && desktopBar->isVisible()) hideBar(desktopBar);
+        }
+    }
+    if (orvane) {
+        if (desktop) EnsureWindowOnScreen(desktopBar);
+        else if (current == ID_UISTATE_FRAME || current == ID_UISTATE_FULLSCREEN) EnsureWindowOnScreen(m_toolbars.value(IDR_MAIN_TOOLBAR));
+    }
+}
+
+void CKpMFCMainFrame::WatchMinimiseRestore() {
+    if (!m_window) return;
+    CKpMainFrame* object = state().mainFrame;
+    const bool minimised = m_window->isMinimized();
+    if (minimised && m_restored) {
+        for (int32_t code : {220, 248, 249}) sendDeviceCommand(code, 1);
+        m_restored = false;
+        if (object) object->Fire_ShowMainFrame(0);
+    } else if (!minimised && !m_restored && m_window->isVisible()) {
+        IKpPresentation* p = currentPresentation();
+        QString type;
+        if (kp::ComPtr<IKpSlide> slide = activeSlideOf(p)) slide->get_SlideType(&type);
+        const bool transparent = type.compare(QLatin1String("Transparent"), Qt::CaseInsensitive) == 0;
+        const bool screenPage = transparent || type.compare(QLatin1String("Transparent_PPT"), Qt::CaseInsensitive) == 0;
+        const bool orvane = state().builder && state().builder->orvaneMode;
+        if (!(orvane && m_states->state() == ID_UISTATE_DESKTOP)) {
+            // Without an Office document object no Office mouse mode counts.
+            ULONG module = 0, branch = 0;
+            if (kp::ComPtr<IKpModules> modules = modulesOf(p)) modules->GetPenModuleID(-1, &module, &branch);
+            sendDeviceCommand(249, !screenPage && module == 6 ? 1 : 0);
+        }
+        sendDeviceCommand(220, transparent ? 1 : 0);
+        sendDeviceCommand(248, transparent ? 1 : 0);
+        m_restored = true;
+        if (object) object->Fire_ShowMainFrame(1);
+    }
+}
+
+IKpPresentation* CKpMFCMainFrame::presentationAt(QPoint screen, intptr_t* canvasWindow) {
+    if (canvasWindow) *canvasWindow = 0;
+    IKpPresentation* p = currentPresentation();
+    if (!p) return nullptr;
+    kp::win::KpDesktopWindows& desktop = kp::win::desktopWindows();
+    // Without the desktop's windows only this frame's canvas can be asked.
+    if (!desktop.available()) return CKpFrameWnd::presentationAt(screen, canvasWindow);
+    const std::optional<kp::win::DesktopWindow> under = desktop.windowAt(screen);
+    if (!under) return nullptr;
+    const bool own = under->pid == QCoreApplication::applicationPid() || QWidget::find(WId(under->id)) ||
+                     (m_window && m_window->internalWinId() && under->is(m_window->internalWinId()));
+    // This program's window: the frame's canvas under the point (a tool
+    // window over it holds no lesson).
+    if (own) return m_window && under->is(m_window->internalWinId()) ? CKpFrameWnd::presentationAt(screen, canvasWindow) : nullptr;
+    // Another program's window: only over a visible canvas showing a transparent page.
+    if (!transparentPage(p)) return nullptr;
+    QWidget* canvas = currentCanvasWidget();
+    if (!canvas || !canvas->isVisible() || !canvasScreenRect().contains(screen)) return nullptr;
+    return CKpFrameWnd::presentationAt(screen, canvasWindow);
+}
+
+} // namespace kp::frame
