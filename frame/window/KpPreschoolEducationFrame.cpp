@@ -1,4 +1,5 @@
 #include "frame/window/KpPreschoolEducationFrame.h"
+#include "frame/window/YoungFrameCommands.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpConfigUser.h"
@@ -15,6 +16,7 @@
 #include "frame/commands/FileCommands.h"
 #include "frame/young/YoungFileCommands.h"
 #include "frame/commands/ItemCommands.h"
+#include "frame/commands/ItemToolbars.h"
 #include "frame/commands/PenCommands.h"
 #include "frame/commands/PluginButtons.h"
 #include "frame/commands/SlideCommands.h"
@@ -667,33 +669,6 @@ void CPreschoolEducationFrame::openColorDialog(const QString& text) {
 // ------------------------------------------------------------ commands and messages
 
 // The young-pupil frame as the shared command handlers see it.
-class YoungFrameCommands final : public CommandFrame {
-public:
-    explicit YoungFrameCommands(CPreschoolEducationFrame& frame) : m_frame(frame) {}
-    IKpPresentation* currentPresentation() override { return m_frame.currentPresentation(); }
-    bool multiDocument() const override { return m_frame.multiDocument(); }
-    CUIManager& uiManager() override {
-        if (CUIBuilder* builder = state().builder) return *builder;
-        return CommandFrame::uiManager();
-    }
-    QString tempFolder() const override { return state().builder ? state().builder->tempFolder : QString(); }
-    QString configFolder() const override { return state().builder ? state().builder->configFolder : QString(); }
-    QString imageFolder() const override { return state().builder ? state().builder->imageFolder : QString(); }
-    KpConfigUser* currentUser() override { return state().builder ? state().builder->currentUser() : nullptr; }
-    int32_t uiState() const override { return m_frame.uiStateCommand(); }
-    void setUIState(int32_t id) override { m_frame.SetUIState(id, false); }
-    void returnToRememberedUIState() override { m_frame.SetUIState(ID_UISTATE_WRITE_PANEL, false); }
-    void returnToWritingPanel() override { m_frame.RequestUIState(ID_UISTATE_WRITE_PANEL); }
-    void sendDeviceCommand(int32_t code, intptr_t value) override { m_frame.sendDeviceCommand(code, value); }
-    bool refreshPenState() override { return m_frame.RefreshPenState(); }
-    void firePluginNotify(int32_t code, const QString& text) override {
-        if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(code, text);
-    }
-
-private:
-    CPreschoolEducationFrame& m_frame;
-};
-
 kp::young::YoungFilterState CPreschoolEducationFrame::filterState() {
     kp::young::YoungFilterState s;
     const CUIBuilder* builder = state().builder;
@@ -723,8 +698,7 @@ bool CPreschoolEducationFrame::runQuickPen(kp::young::QuickPen pen) {
 
 void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t id) {
     using F = kp::young::YoungFamily;
-    if (!m_commands) m_commands = std::make_unique<YoungFrameCommands>(*this);
-    CommandFrame& shared = *m_commands;
+    CommandFrame& shared = commands();
     IKpPresentation* p = currentPresentation();
     switch (family) {
     case F::RecycleBin: OnRecycleBin(shared); return;
@@ -763,10 +737,20 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
             InsertPictureFromFile();
             return;
         }
+        if (ItemToolbarServes(id)) {
+            OnPictureToolbarCommand(shared, id);
+            return;
+        }
         break;
     case F::Undo:
         if (id == cmd::ID_KP_EDIT_UNDO) OnUndoRedo(shared, id);
         return;
+    // The item toolbars' buttons.
+    case F::TextBar: OnTextToolbarCommand(shared, id); return;
+    case F::TableBar: OnTableToolbarCommand(shared, id); return;
+    case F::Audio: OnAudioToolbarCommand(shared, id); return;
+    case F::Video: OnVideoToolbarCommand(shared, id); return;
+    case F::Flash: OnFlashToolbarCommand(shared, id); return;
     case F::Slide: OnSlideCommand(shared, id); return;
     case F::NewSlide: OnSlideNew(shared, id); return;
     case F::SmoothPens: SwitchAllPens(p, 1, 0); RefreshPenState(); return;
@@ -809,8 +793,7 @@ void CPreschoolEducationFrame::runVisualizerCommand(int32_t id) {
         selection && SUCCEEDED(selection->GetItem(0, item.put())) && item && SUCCEEDED(item->get_Type(&type)) &&
         type == u"KpVisualizer")
         camera = kp::query<IKpVisualizer>(item.get());
-    if (!m_commands) m_commands = std::make_unique<YoungFrameCommands>(*this);
-    RunVisualizerCameraCommand(*m_commands, camera.get(), id);
+    RunVisualizerCameraCommand(commands(), camera.get(), id);
 }
 
 void CPreschoolEducationFrame::idleUpdate() {
@@ -850,7 +833,8 @@ bool CPreschoolEducationFrame::hasYoungHandler(int32_t id) const {
     case F::System: return id == cmd::ID_SYSTEM_EXIT || id == cmd::ID_SYSTEM_CLOSE;
     case F::Menu: return id == cmd::IDR_SLIDE_NEW || id == 12272 || id == 12275 || id == 12276;
     case F::Selection: return id == cmd::ID_ITEM_SELECT;
-    case F::Library: return id == cmd::ID_ITEM_IMAGE_GRAPHICS;
+    case F::Library: return id == cmd::ID_ITEM_IMAGE_GRAPHICS || ItemToolbarServes(id);
+    case F::TextBar: case F::TableBar: case F::Audio: case F::Video: case F::Flash: return ItemToolbarServes(id);
     case F::Undo: return id == cmd::ID_KP_EDIT_UNDO;
     case F::Math: return !GetCommandNameById(id).isEmpty();
     case F::Visualizer: return id == 43045 || id == 43047 || id == 43050 || id == 43051 || id == 43058;
@@ -860,36 +844,8 @@ bool CPreschoolEducationFrame::hasYoungHandler(int32_t id) const {
 
 void CPreschoolEducationFrame::OpenCommandPopup(int32_t popupId, QPoint at) {
     if (m_popup && m_popup->isVisible()) m_popup->close();
-    // One popup per id for the frame's life: a torn-off copy lives as long as its popup.
-    QPointer<QMenu>& menu = m_popups[popupId];
-    if (!menu) {
-        menu = new QMenu(m_window);
-        menu->setObjectName(QStringLiteral("Popup%1").arg(popupId));
-        QString caption, tip;
-        LoadCommandString(&caption, &tip, popupId);
-        // Torn off, the popup floats under its caption.
-        const QString title = caption.isEmpty() ? GetCommandNameById(popupId) : caption;
-        menu->setTitle(title);
-        menu->setWindowTitle(title);
-        menu->setTearOffEnabled(true);
-    }
-    menu->clear();
-    const CUIBuilder* builder = state().builder;
-    for (int32_t id : kp::young::youngPopupCommands(popupId)) {
-        if (builder && builder->IsCommandHidden(id)) continue;
-        QAction* action = commandAction(id);
-        if (!action) {
-            qCInfo(youngFrameLog) << "popup" << popupId << "entry" << id << "has no command string";
-            continue;
-        }
-        // A command without a working handler is shown greyed, never silent.
-        action->setEnabled(hasYoungHandler(id));
-        menu->addAction(action);
-    }
-    if (menu->isEmpty()) {
-        qCInfo(youngFrameLog) << "the popup" << popupId << "has no entries";
-        return;
-    }
+    QMenu* menu = OnCreateCommandBar(popupId);
+    if (!menu) return;
     m_popup = menu;
     menu->popup(at);
 }
@@ -977,8 +933,7 @@ bool CPreschoolEducationFrame::OnClose() {
     else if (currentPresentation()) {
         while (m_multiFile && m_documents.size() > 1) closeDocument(int(m_documents.size()) - 1);
         // The save question: a cancelled or failed save keeps the frame and the document.
-        if (!m_commands) m_commands = std::make_unique<YoungFrameCommands>(*this);
-        answer = kp::young::CloseDocument(*m_commands, [this] { setItemBarTimers(false); });
+        answer = kp::young::CloseDocument(commands(), [this] { setItemBarTimers(false); });
     }
     if (answer != 1) return false;
     if (CUIBuilder* builder = state().builder) builder->SaveOnClose();

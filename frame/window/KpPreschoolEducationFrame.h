@@ -13,6 +13,7 @@
 // and brings a restored frame back to the write panel.
 #pragma once
 
+#include "frame/window/KpCommandControls.h"
 #include "frame/window/KpFrameWnd.h"
 #include "frame/young/YoungCommandRouting.h"
 
@@ -36,6 +37,8 @@ class WindowStacking;
 }
 
 namespace kp::frame {
+
+class CommandFrame;
 
 class KpPen;
 
@@ -102,6 +105,25 @@ public:
     bool loadUIState(const QString& file, const QString& section) override;
     // The layout file's states (and put_UIState) go through SetUIState.
     void switchUIStateByIndex(int32_t index) override;
+
+    // --- the command bars (frame/young/YoungBarControls.h)
+    // A bar control's notification: the command filter and the preparation
+    // first (a refused or prepared id is answered as handled); then the
+    // pairs the frame takes run on the shared handlers. False for the others.
+    bool OnControlNotify(const ControlNotification& note);
+    // Puts the control of a command into a bar (a QToolBar) or a popup (a
+    // QMenu): sliders and combo boxes, colour, line and table popups, button
+    // popups of the menu ids, else the command's action, greyed without a
+    // handler in this frame. False when the command has neither a control nor a string.
+    bool OnCreateControl(QWidget* bar, int32_t toolbarId, int32_t id);
+    // A popup 12052..12199 as a tear-off popup under its caption, filled with
+    // its commands; null for other ids and for a popup with no commands.
+    QMenu* OnCreateCommandBar(int32_t popupId);
+    // 0 or 13027: the language popups; 0 or 12009: the pane list, when there are panes.
+    void RefreshPopupMenus(int32_t id);
+    // The floating item toolbar of that id, made from its resource with this
+    // frame's controls on first use (null when it has none or `create` is false).
+    QToolBar* itemToolBar(int32_t toolbarId, bool create);
 
     // --- the panels
     // Shows (1), hides (0) or toggles (-1) the material panel next to the
@@ -200,6 +222,9 @@ private:
     void runFamily(kp::young::YoungFamily family, int32_t id) override;
     void postToFrame(uint32_t message, uintptr_t wParam, intptr_t lParam) override { postMessage(message, wParam, lParam); }
     std::unique_ptr<YoungFrameCommands> m_commands;
+    CommandFrame& commands();
+    ControlSinks controlSinks();
+    friend class YoungFrameCommands;
     QPointer<QMenu> m_popup;
     std::map<int32_t, QPointer<QMenu>> m_popups;
     void runVisualizerCommand(int32_t id);

@@ -12,9 +12,11 @@
 #include "frame/KpPenTube.h"
 #include "frame/LanguageManager.h"
 #include "frame/devices/KpDevices.h"
+#include "frame/window/KpBarControls.h"
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpPreschoolEducationFrame.h"
 #include "interfaces/IKpDeviceFrame.h"
+#include "interfaces/IKpItemPic.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -34,7 +36,12 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QFile>
 #include <QAbstractButton>
@@ -962,4 +969,158 @@ TEST_F(YoungPupilFrame, SavesReopensAndAsksBeforeOpeningOverChanges) {
     slides(frame)->get_SlideCount(&left);
     EXPECT_EQ(left, 1);
     EXPECT_TRUE(QFileInfo::exists(saved)) << "the saved lesson must stay";
+}
+
+// The bars' controls as this frame makes them: the item bars carry the
+// sliders with this frame's ranges, the colour popups their grids, the
+// table popup its picker and caption; the notifications the frame takes
+// pass the command filter first and reach the shared handlers; the others
+// are left to the bars.
+TEST_F(YoungPupilFrame, ItemBarControlsCarryTheirRangesAndTheirNotificationsPassTheFilter) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QWidget* window = frame->window();
+    struct Slider {
+        int32_t bar, id, width, minimum, maximum;
+    } sliders[] = {
+        {13028, 37202, 80, 0, 255}, {13124, 42575, 200, 0, 100}, {13124, 42576, 80, 0, 10},
+        {13125, 42596, 200, 0, 100}, {13125, 42597, 80, -5000, 0},
+    };
+    for (const Slider& s : sliders) {
+        QToolBar* bar = frame->itemToolBar(s.bar, true);
+        ASSERT_TRUE(bar) << s.bar;
+        auto* slider = bar->findChild<QSlider*>(QStringLiteral("Control%1").arg(s.id));
+        ASSERT_TRUE(slider) << s.id;
+        EXPECT_EQ(std::tuple(slider->width(), slider->minimum(), slider->maximum()), std::tuple(s.width, s.minimum, s.maximum))
+            << s.id;
+    }
+    QToolBar* text = frame->itemToolBar(13006, true);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->findChild<QFontComboBox*>(u"Control37149"_qs));
+    EXPECT_TRUE(text->findChild<QComboBox*>(u"Control37150"_qs));
+    for (const auto& [button, grid] : {std::pair{37157, 37161}, std::pair{37158, 37164}}) {
+        QAction* colour = frame->commandAction(button);
+        ASSERT_TRUE(colour && colour->menu()) << button;
+        QWidget* cells = colour->menu()->findChild<QWidget*>(QStringLiteral("Control%1").arg(grid));
+        ASSERT_TRUE(cells) << grid;
+        EXPECT_EQ(cells->findChildren<QToolButton*>().size(), 40);
+        EXPECT_TRUE(colour->isEnabled());
+    }
+    QToolBar* table = frame->itemToolBar(13131, true);
+    ASSERT_TRUE(table);
+    EXPECT_FALSE(frame->itemToolBar(99999, true)) << "no resource, no bar";
+
+    // The table picker's hover names the size in its caption, empty for none.
+    QAction* tables = frame->commandAction(41731);
+    ASSERT_TRUE(tables);
+    ASSERT_TRUE(frame->OnCreateControl(table, 13131, 41731));
+    ASSERT_TRUE(tables->menu());
+    auto* caption = tables->menu()->findChild<QLabel*>(u"Caption41731"_qs);
+    ASSERT_TRUE(caption);
+    EXPECT_TRUE(frame->OnControlNotify({4102, 41731, 3, 2, {}}));
+    EXPECT_EQ(caption->text(), u"3 x 2"_qs);
+    EXPECT_TRUE(frame->OnControlNotify({4102, 41731, 0, 0, {}}));
+    EXPECT_EQ(caption->text(), QString());
+    auto* picker = tables->menu()->findChild<CControlTable*>(u"Control41731"_qs);
+    ASSERT_TRUE(picker);
+    tables->menu()->popup(QPoint(200, 200));
+    settle(20);
+    QTest::mouseMove(picker, QPoint(CControlTable::kCell * 2 + 3, CControlTable::kCell + 3));
+    settle(20);
+    EXPECT_EQ(caption->text(), u"3 x 2"_qs) << "the picker's own hover reaches the caption";
+    tables->menu()->close();
+
+    // A colour with no text box still answers handled; pairs the frame does
+    // not take are left to the bar; while a pen writes the slider is refused
+    // (answered, nothing done).
+    EXPECT_TRUE(frame->OnControlNotify({100, 37161, 0x0000FF, 0, {}}));
+    EXPECT_FALSE(frame->OnControlNotify({100, 37547, 0x0000FF, 0, {}}));
+    EXPECT_FALSE(frame->OnControlNotify({4097, 37149, 0, 0, {}}));
+    EXPECT_FALSE(frame->OnControlNotify({100, 0, 0, 0, {}}));
+    (void)window;
+}
+
+// A picture's bar under a real picture item: its transparency slider
+// changes the picture's transparency through the selection.
+TEST_F(YoungPupilFrame, ThePictureBarsSliderSetsTheSelectedPicturesTransparency) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    QImage red(60, 40, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString file = folder.filePath(u"red.png"_qs);
+    ASSERT_TRUE(red.save(file));
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+    ASSERT_EQ(frame->InsertResourceItem(file, u"KpImagePic"_qs, origin.x() + 100, origin.y() + 100, 120, 80), 1);
+    kp::ComPtr<IKpSlide> slide;
+    slides(frame)->get_ActiveSlide(slide.put());
+    ASSERT_TRUE(slide);
+    kp::ComPtr<IKpPrimitiveItems> items;
+    slide->get_PrimitiveItems(items.put());
+    kp::ComPtr<IKpPrimitiveItem> picture;
+    ASSERT_EQ(items->Item(KpVariant(int32_t(0)), picture.put()), S_OK);
+    kp::ComPtr<IKpModules> modules;
+    frame->currentPresentation()->get_Modules(modules.put());
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_EQ(modules->get_Selection(-1, selection.put()), S_OK);
+    selection->AddPrimitiveItem(VARIANT_TRUE, picture.get(), 0);
+    EXPECT_TRUE(frame->OnFrameCommand(36837)); // show the item's toolbar
+    settle(20);
+    QToolBar* bar = frame->itemToolBar(13028, false);
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    auto* slider = bar->findChild<QSlider*>(u"Control37202"_qs);
+    ASSERT_TRUE(slider);
+    slider->setValue(100);
+    settle();
+    kp::ComPtr<IKpItemPic> pic = kp::query<IKpItemPic>(picture.get());
+    ASSERT_TRUE(pic);
+    int32_t transparency = 0;
+    pic->get_DrawTransparency(&transparency);
+    EXPECT_EQ(transparency, 100);
+}
+
+// The Tools popup holds the shapes as a tear-off popup under the caption of
+// its string; torn off it floats 400 pixels wide; its shapes are the maths
+// plug-in's. A popup without commands and the pane list without panes change nothing.
+TEST_F(YoungPupilFrame, TheShapesPopupTearsOffUnderItsCaption) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    frame->OpenCommandPopup(12276, QPoint(300, 300));
+    settle(20);
+    QMenu* tools = frame->commandPopup();
+    ASSERT_TRUE(tools);
+    QMenu* shapes = nullptr;
+    for (QAction* a : tools->actions())
+        if (a->data().toInt() == 12060) shapes = a->menu();
+    ASSERT_TRUE(shapes) << "the shapes are a submenu of the tools";
+    EXPECT_TRUE(shapes->isTearOffEnabled());
+    EXPECT_EQ(shapes->title(), u"Shapes"_qs);
+    QList<int32_t> ids;
+    for (QAction* a : shapes->actions()) {
+        ids << a->data().toInt();
+        EXPECT_TRUE(a->isEnabled()) << a->data().toInt();
+    }
+    EXPECT_TRUE(ids.contains(39736));
+    EXPECT_TRUE(ids.contains(39728));
+    tools->close();
+    shapes->showTearOffMenu(QPoint(400, 200));
+    settle(30);
+    EXPECT_TRUE(shapes->isTearOffMenuVisible());
+    QWidget* torn = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTornOffMenu") && w->isVisible() && w->actions() == shapes->actions()) torn = w;
+    ASSERT_TRUE(torn);
+    EXPECT_GE(torn->width(), 400);
+    EXPECT_EQ(torn->windowTitle(), u"Shapes"_qs);
+    shapes->hideTearOffMenu();
+
+    EXPECT_FALSE(frame->OnCreateCommandBar(12100)) << "a popup without a menu";
+    EXPECT_FALSE(frame->OnCreateCommandBar(0));
+    frame->RefreshPopupMenus(12009);
+    QAction* panes = frame->commandAction(12009);
+    EXPECT_TRUE(!panes || !panes->menu()) << "no panes, no pane list";
+    frame->RefreshPopupMenus(0);
 }

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kptest;
@@ -208,6 +209,50 @@ TEST_F(YoungPupilProgram, ComesUpFullScreenDrawsGoesToTheDesktopAndBackAndHandsO
     m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
     ASSERT_TRUE(turnUntil(questionShown, 10000)) << "the second Exit did not ask";
     m_screen.key('N');
+    EXPECT_EQ(run.waitForExit(20000), 0);
+}
+
+// The Tools popup from the Window panel: its shapes open as a submenu and,
+// torn off, float as a bar of their own, 400 pixels wide under the caption
+// "Shapes"; Escape closes the bar and Exit without changes ends the program.
+TEST_F(YoungPupilProgram, TheToolsPopupsShapesTearOffAndFloat) {
+    const QSize size = screenShot().size();
+    PanelLayout layout(size);
+    ASSERT_TRUE(layout.ok()) << "the shipped panel files";
+    RunningProgram run;
+    ASSERT_TRUE(run.start(QStringLiteral(KP_MARMALO), {u"--mode"_qs, u"8"_qs})) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    ASSERT_TRUE(turnUntil([] { return areasOf(screenShot(), kWhite, 40000, 2).size() > 0; }, 20000));
+    pause(800);
+    const QPoint tools = layout.button(u"IDR_PRESCHOOLEDU_SUB_TOOLS"_qs);
+    ASSERT_GE(tools.x(), 0);
+    m_screen.click(tools);
+    pause(500);
+    const QImage popup = screenShot();
+    keepShot(popup, "young-10-tools-popup");
+    // Down past the greyed entries to the shapes, Right opens them with their first shape marked.
+    for (int i = 0; i < 3; ++i) m_screen.key(0x28);
+    m_screen.key(0x27);
+    pause(400);
+    const QImage opened = screenShot();
+    keepShot(opened, "young-11-shapes");
+    // The marked rows: the shapes' entry in the tools and the first shape, further right.
+    const QRgb marked = qRgb(48, 140, 198);
+    QList<QRect> rows = areasOf(opened, marked, 200, 30);
+    ASSERT_GE(rows.size(), 2) << "no marked rows in the popup and its submenu";
+    std::sort(rows.begin(), rows.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    const QRect first = rows.last();
+    EXPECT_GT(first.left(), rows.first().left() + 40) << "the shapes did not open beside the tools";
+    // The tear-off line lies just above the first entry.
+    m_screen.click(QPoint(first.center().x(), first.top() - 4));
+    const bool floating = turnUntil([] { return windowTitled(u"Shapes"_qs).has_value(); }, 5000);
+    pause(300);
+    keepShot(screenShot(), "young-12-shapes-torn-off");
+    ASSERT_TRUE(floating) << "the torn-off shapes do not float";
+    EXPECT_GE(windowTitled(u"Shapes"_qs)->width(), 400);
+    m_screen.focus(u"Shapes"_qs);
+    m_screen.key(0x1B); // Escape
+    EXPECT_TRUE(turnUntil([] { return !windowTitled(u"Shapes"_qs).has_value(); }, 5000)) << "Escape leaves the shapes open";
+    m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
     EXPECT_EQ(run.waitForExit(20000), 0);
 }
 

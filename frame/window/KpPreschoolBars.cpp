@@ -1,0 +1,291 @@
+// The young-pupil frame's command bars: the controls it puts on its bars and
+// popups (the shared bar controls with this frame's ranges), the control
+// notifications it takes, the tear-off popups and the floating item
+// toolbars the shared item handlers show under a selected item.
+#include "frame/KpCommandNames.h"
+#include "frame/LanguageManager.h"
+#include "frame/commands/ItemToolbars.h"
+#include "frame/commands/SmallCommands.h"
+#include "frame/window/KpPreschoolEducationFrame.h"
+#include "frame/window/YoungFrameCommands.h"
+#include "frame/young/YoungBarControls.h"
+#include "frame/young/YoungCommandRouting.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPointer>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+Q_DECLARE_LOGGING_CATEGORY(youngFrameLog)
+
+namespace kp::frame {
+
+namespace {
+
+// Widens the torn-off copies of the tear-off popups: a torn-off copy is
+// a window of the popup's own parent that holds the popup's actions.
+class TearOffWidth : public QObject {
+public:
+    TearOffWidth(QWidget* window, std::function<bool(const QList<QAction*>&)> isTearOff)
+        : QObject(window), m_isTearOff(std::move(isTearOff)) {
+        window->installEventFilter(this);
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        // The copy is made whole after it joins its parent: look at it once it is.
+        if (event->type() == QEvent::ChildAdded) {
+            QPointer<QObject> child = static_cast<QChildEvent*>(event)->child();
+            QTimer::singleShot(0, this, [this, child] {
+                auto* torn = qobject_cast<QMenu*>(child.data());
+                if (!torn || !torn->isWindow() || !m_isTearOff(torn->actions())) return;
+                torn->setMinimumWidth(kp::young::kTearOffWidth);
+                torn->resize(std::max(torn->width(), kp::young::kTearOffWidth), torn->height());
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<bool(const QList<QAction*>&)> m_isTearOff;
+};
+
+// A button of a bar whose action has a popup opens it at once.
+void showAsButtonPopup(QToolBar* bar, QAction* action) {
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)))
+        button->setPopupMode(QToolButton::InstantPopup);
+}
+
+} // namespace
+
+CommandFrame& CPreschoolEducationFrame::commands() {
+    if (!m_commands) m_commands = std::make_unique<YoungFrameCommands>(*this);
+    return *m_commands;
+}
+
+ControlSinks CPreschoolEducationFrame::controlSinks() {
+    return {[this](const ControlNotification& note) { OnControlNotify(note); }, [this](int32_t id) { OnFrameCommand(id); }};
+}
+
+bool CPreschoolEducationFrame::OnControlNotify(const ControlNotification& note) {
+    using A = kp::young::YoungControlAction;
+    const A action = kp::young::youngControlAction(note.code, note.id);
+    if (action == A::None) {
+        qCInfo(youngFrameLog) << "control" << note.id << "notification" << note.code << "is left to the bar";
+        return false;
+    }
+    // A refused command, or one the preparation took, is answered as handled.
+    if (note.id <= 0 || !IsCommandAllowed(note.id) || kp::young::PrepareYoungCommand(*this, note.id)) return true;
+    CommandFrame& shared = commands();
+    switch (action) {
+    case A::TextColor: OnTextColor(shared, uint32_t(note.value)); return true;
+    case A::TextBackColor: OnTextBackColor(shared, uint32_t(note.value)); return true;
+    case A::PictureTransparency: case A::MediaSlider: OnItemToolbarSlider(shared, note.id, note.value); return true;
+    case A::TablePick: InsertTableFromSelector(shared, note.value, note.position); return true;
+    case A::FormatChosen: OnTextFormatChosen(shared, CharFormatOfChoice(note)); return true;
+    case A::SizeQuery: ShowSizeInCombos(m_window, OnTextSizeFormatQuery(shared)); return true;
+    case A::TableHover: {
+        // The caption beside the picker names the hovered size, empty for none.
+        if (!m_window) return true;
+        for (auto* caption : m_window->findChildren<QLabel*>(QStringLiteral("Caption%1").arg(note.id))) {
+            const bool none = note.value <= 0 && note.position <= 0;
+            caption->setText(none ? QString() : QStringLiteral("%1 x %2").arg(note.value).arg(note.position));
+        }
+        return true;
+    }
+    case A::None: break;
+    }
+    return false;
+}
+
+bool CPreschoolEducationFrame::OnCreateControl(QWidget* target, int32_t toolbarId, int32_t id) {
+    auto* menu = qobject_cast<QMenu*>(target);
+    auto* bar = qobject_cast<QToolBar*>(target);
+    if ((!menu && !bar) || id <= 0) return false;
+    if (const CUIBuilder* builder = state().builder; builder && builder->IsCommandHidden(id)) return true; // hidden: left out
+    // A popup of the frame's own (the Window panel's popups, the tear-off popups).
+    if (kp::young::isButtonPopupId(id) && !kp::young::youngPopupCommands(id).empty()) {
+        QMenu* popup = OnCreateCommandBar(id);
+        QAction* action = commandAction(id);
+        if (!popup || !action) {
+            qCInfo(youngFrameLog) << "popup" << id << "has no menu or no string: left out";
+            return false;
+        }
+        if (menu) {
+            QAction* entry = menu->addMenu(popup);
+            entry->setData(id);
+            entry->setText(action->text());
+            if (kp::young::menuPopupShowsIconAndCaption(id, true)) entry->setIcon(action->icon());
+        } else {
+            action->setMenu(popup);
+            bar->addAction(action);
+            showAsButtonPopup(bar, action);
+        }
+        return true;
+    }
+    const ControlShape shape = youngControlForCommand(id, toolbarId);
+    if (bar) {
+        if (QWidget* widget = makeControlWidget(bar, id, shape, controlSinks())) {
+            bar->addWidget(widget);
+            return true;
+        }
+    }
+    QAction* action = commandAction(id);
+    if (!action) {
+        qCInfo(youngFrameLog) << "command" << id << "has no string: left out of bar" << toolbarId;
+        return false;
+    }
+    if (!action->menu())
+        if (QMenu* popup = makeControlPopup(m_window, id, shape, controlSinks())) action->setMenu(popup);
+    // A button popup with nothing of its own to show, or a command without a
+    // working handler here, is shown greyed.
+    const bool emptyPopup = shape.kind == ControlKind::NoControl && !action->menu();
+    action->setEnabled(!emptyPopup && (action->menu() || hasYoungHandler(id)));
+    if (menu) menu->addAction(action);
+    else {
+        bar->addAction(action);
+        if (action->menu()) showAsButtonPopup(bar, action);
+    }
+    return true;
+}
+
+QMenu* CPreschoolEducationFrame::OnCreateCommandBar(int32_t popupId) {
+    const std::span<const int32_t> entries = kp::young::youngPopupCommands(popupId);
+    if (entries.empty()) {
+        qCInfo(youngFrameLog) << "popup" << popupId << "has no menu";
+        return nullptr;
+    }
+    // One popup per id for the frame's life: a torn-off copy lives as long as its popup.
+    QPointer<QMenu>& menu = m_popups[popupId];
+    if (!menu) {
+        menu = new QMenu(m_window);
+        menu->setObjectName(QStringLiteral("Popup%1").arg(popupId));
+        QString caption, tip;
+        LoadCommandString(&caption, &tip, popupId);
+        if (kp::young::isTearOffPopup(popupId)) {
+            // A tear-off bar: its caption comes from the string's lines, and torn off it is 400 wide.
+            caption = kp::young::tearOffCaption(GetCommandNameTable().commandString(popupId));
+            if (m_window && !m_window->property("kpTearOffWidth").toBool()) {
+                m_window->setProperty("kpTearOffWidth", true);
+                new TearOffWidth(m_window, [this](const QList<QAction*>& actions) {
+                    for (const auto& [id, popup] : m_popups)
+                        if (popup && kp::young::isTearOffPopup(id) && !actions.isEmpty() && popup->actions() == actions)
+                            return true;
+                    return false;
+                });
+            }
+        }
+        // Torn off, the popup floats under its caption.
+        const QString title = caption.isEmpty() ? GetCommandNameById(popupId) : caption;
+        menu->setTitle(title);
+        menu->setWindowTitle(title);
+        menu->setTearOffEnabled(true);
+    }
+    menu->clear();
+    for (int32_t id : entries) OnCreateControl(menu, popupId, id);
+    if (menu->isEmpty()) {
+        qCInfo(youngFrameLog) << "the popup" << popupId << "has no entries";
+        return nullptr;
+    }
+    return menu;
+}
+
+void CPreschoolEducationFrame::RefreshPopupMenus(int32_t id) {
+    if (id == 0 || id == cmd::IDR_LANG_MANAGER)
+        if (QAction* languages = commandAction(cmd::IDR_LANG_MANAGER)) FillLanguageSelectControl(languages);
+    if (id != 0 && id != cmd::IDR_TABS_MANAGER) return;
+    QMenu* panes = BuildPaneListMenu();
+    QAction* control = panes ? commandAction(cmd::IDR_TABS_MANAGER) : nullptr;
+    if (!control) return; // no menu: no change
+    control->setMenu(panes);
+    // Split buttons wherever the control stands: the command part and the list.
+    if (m_window)
+        for (QToolBar* bar : m_window->findChildren<QToolBar*>())
+            if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(control)))
+                button->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+QToolBar* CPreschoolEducationFrame::itemToolBar(int32_t toolbarId, bool create) {
+    if (m_toolbars.isItemBar(toolbarId)) return m_toolbars.value(toolbarId);
+    const ItemToolBarResource* resource = itemToolBarResource(toolbarId);
+    if (!resource || !create || !m_window) return nullptr;
+    QToolBar* bar = MakeItemToolBar(m_window, *resource,
+                                    [this, toolbarId](QToolBar* b, int32_t id) { return OnCreateControl(b, toolbarId, id); });
+    m_toolbars.insertItemBar(toolbarId, bar);
+    return bar;
+}
+
+// ------------------------------------------------------------ the shared handlers' view of the bars
+
+void YoungFrameCommands::showItemToolbar(IKpPrimitiveItem* item) { ShowItemToolbar(*this, item); }
+
+std::optional<QPoint> YoungFrameCommands::canvasScreenOrigin(IKpPresentation* presentation) {
+    QWidget* canvas = presentation && presentation == m_frame.currentPresentation() ? m_frame.currentCanvasWidget() : nullptr;
+    if (!canvas) return std::nullopt;
+    return canvas->mapToGlobal(QPoint(0, 0));
+}
+
+std::optional<QRectF> YoungFrameCommands::canvasBoxOnScreen(IKpPresentation* presentation, const QRectF& box) {
+    QWidget* canvas = presentation && presentation == m_frame.currentPresentation() ? m_frame.currentCanvasWidget() : nullptr;
+    return CanvasBoxOnScreen(canvas, box);
+}
+
+bool YoungFrameCommands::openItemToolBar(int32_t toolbarId) {
+    QToolBar* bar = m_frame.itemToolBar(toolbarId, true);
+    if (!bar) return false;
+    // One item bar at a time: the bar of another item kind goes.
+    m_frame.m_toolbars.showOnlyItemBar(toolbarId);
+    bar->adjustSize();
+    if (!bar->isVisible()) bar->show();
+    return true;
+}
+
+void YoungFrameCommands::placeToolBar(int32_t toolbarId, QPoint screen) {
+    if (QToolBar* bar = m_frame.itemToolBar(toolbarId, false)) bar->move(screen);
+}
+
+void YoungFrameCommands::raiseToolBar(int32_t toolbarId) {
+    if (QToolBar* bar = m_frame.itemToolBar(toolbarId, false)) {
+        // Over the frame, which stays above other programs' windows.
+        bar->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        bar->show();
+        bar->raise();
+    }
+}
+
+bool YoungFrameCommands::isToolBarVisible(int32_t toolbarId) const {
+    QToolBar* bar = m_frame.itemToolBar(toolbarId, false);
+    return bar && bar->isVisible();
+}
+
+void YoungFrameCommands::showToolBar(int32_t toolbarId, bool show) {
+    if (QToolBar* bar = m_frame.itemToolBar(toolbarId, show)) bar->setVisible(show);
+}
+
+int YoungFrameCommands::toolBarControlCount(int32_t toolbarId) const {
+    return BarControlCount(m_frame.itemToolBar(toolbarId, false));
+}
+
+void YoungFrameCommands::removeToolBarControl(int32_t toolbarId, int index) {
+    RemoveBarControl(m_frame.itemToolBar(toolbarId, false), index);
+}
+
+void YoungFrameCommands::setBarSlider(int32_t controlId, int32_t position) {
+    SetControlSlider(m_frame.window(), controlId, position);
+}
+
+std::optional<int32_t> YoungFrameCommands::barSlider(int32_t controlId) const {
+    return ControlSliderValue(m_frame.window(), controlId);
+}
+
+void YoungFrameCommands::setBarSliderSelection(int32_t controlId, int32_t start, int32_t end) {
+    SetControlSliderSelection(m_frame.window(), controlId, start, end);
+}
+
+std::optional<std::pair<int32_t, int32_t>> YoungFrameCommands::barSliderSelection(int32_t controlId) const {
+    return ControlSliderSelection(m_frame.window(), controlId);
+}
+
+} // namespace kp::frame
