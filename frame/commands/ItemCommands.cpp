@@ -64,14 +64,6 @@ kp::ComPtr<IKpPrimitiveItems> activeItems(IKpPresentation* presentation) {
     return items;
 }
 
-bool isStrokeType(const QString& type) {
-    static const QStringList strokes = {
-        QStringLiteral("KpBrushStroke"),   QStringLiteral("KpBrushStrokeVelocity"), QStringLiteral("KpCombineStroke"),
-        QStringLiteral("KpFluorescentStroke"), QStringLiteral("KpLaserStroke"),     QStringLiteral("KpSmoothStroke"),
-        QStringLiteral("KpStrokeTexture"),
-    };
-    return strokes.contains(type);
-}
 
 QRectF itemBox(IKpPrimitiveItem* item) {
     float x = 0, y = 0, w = 0, h = 0;
@@ -95,10 +87,12 @@ void recognize(CommandFrame& frame) {
     bool seeded = false;
     for (ULONG i = 0, n = countOf(range.get()); i < n; ++i) {
         auto item = itemAt(range.get(), int32_t(i));
-        if (!item || !isStrokeType(typeOf(item.get()))) continue;
+        if (!item || !IsRecognizableStroke(typeOf(item.get()))) continue;
         box = seeded ? unite(box, itemBox(item.get())) : itemBox(item.get());
         seeded = true;
     }
+    // Without a stroke there is nothing to read: no request.
+    if (!seeded) return;
     items->AddTextBoard(QStringLiteral("HANDLERECOGNIZE"), float(box.x()), float(box.y()), -10.0f,
                         float(box.height()), -1, VARIANT_FALSE, nullptr);
 }
@@ -177,6 +171,15 @@ QString PictureSavePath(const QString& chosen, QByteArray* format) {
         else *format = extension.toLatin1();
     }
     return path;
+}
+
+bool IsRecognizableStroke(const QString& type) {
+    static const QStringList strokes = {
+        QStringLiteral("KpBrushStroke"),   QStringLiteral("KpBrushStrokeVelocity"), QStringLiteral("KpCombineStroke"),
+        QStringLiteral("KpFluorescentStroke"), QStringLiteral("KpLaserStroke"),     QStringLiteral("KpSmoothStroke"),
+        QStringLiteral("KpStrokeTexture"),
+    };
+    return strokes.contains(type);
 }
 
 void OnItemCommand(CommandFrame& frame, int32_t id) {

@@ -134,6 +134,11 @@ QToolBar* MakeItemToolBar(QWidget* window, const ItemToolBarResource& resource,
 // (its zoom and scroll) and its screen origin; none without a canvas.
 std::optional<QRectF> CanvasBoxOnScreen(QWidget* canvas, const QRectF& box);
 
+// Fills an item menu from its entries (0 a separator; a submenu is its id
+// followed by its entries between -1 and -2); `all` gets the command entries
+// (named "ItemMenuEntry<id>", the id as data).
+void FillItemMenu(QMenu* menu, const QList<int32_t>& entries, QList<QAction*>& all);
+
 // Sets the toolbar zoom controls (scroll bar 43079, percent 43078) of every
 // bar from the current zoom.
 void UpdateZoomScrollBar(CKpMFCMainFrame& frame);

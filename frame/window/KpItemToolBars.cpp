@@ -268,8 +268,7 @@ std::optional<std::pair<QString, QString>> StandardFrameCommands::playRangeDialo
 }
 
 namespace {
-// Fills a menu from the entries (0 separator; a submenu id followed by -1 .. -2).
-qsizetype fillMenu(CKpMFCMainFrame& frame, QMenu* menu, const QList<int32_t>& entries, qsizetype at, QList<QAction*>& all) {
+qsizetype fillMenu(QMenu* menu, const QList<int32_t>& entries, qsizetype at, QList<QAction*>& all) {
     while (at < entries.size()) {
         const int32_t id = entries[at];
         if (id == -2) return at + 1;
@@ -287,7 +286,7 @@ qsizetype fillMenu(CKpMFCMainFrame& frame, QMenu* menu, const QList<int32_t>& en
         if (at + 1 < entries.size() && entries[at + 1] == -1) {
             QMenu* sub = menu->addMenu(caption);
             sub->setObjectName(QStringLiteral("ItemMenu%1").arg(id));
-            at = fillMenu(frame, sub, entries, at + 2, all);
+            at = fillMenu(sub, entries, at + 2, all);
             continue;
         }
         QAction* action = menu->addAction(caption);
@@ -300,11 +299,13 @@ qsizetype fillMenu(CKpMFCMainFrame& frame, QMenu* menu, const QList<int32_t>& en
 }
 } // namespace
 
+void FillItemMenu(QMenu* menu, const QList<int32_t>& entries, QList<QAction*>& all) { fillMenu(menu, entries, 0, all); }
+
 int32_t StandardFrameCommands::trackItemMenu(const QList<int32_t>& entries) {
     QMenu menu(m_frame.window());
     menu.setObjectName(QStringLiteral("ItemMenu12202"));
     QList<QAction*> actions;
-    fillMenu(m_frame, &menu, entries, 0, actions);
+    FillItemMenu(&menu, entries, actions);
     // The entries show the states of their commands on the menu's selection;
     // one without a handler is greyed.
     UpdateCommandActions(m_frame, actions);

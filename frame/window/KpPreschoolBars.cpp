@@ -4,7 +4,9 @@
 // toolbars the shared item handlers show under a selected item.
 #include "frame/KpCommandNames.h"
 #include "frame/LanguageManager.h"
+#include "frame/commands/ItemCommands.h"
 #include "frame/commands/ItemToolbars.h"
+#include "interfaces/IKpSelection.h"
 #include "frame/commands/SmallCommands.h"
 #include "frame/window/KpPreschoolEducationFrame.h"
 #include "frame/window/YoungFrameCommands.h"
@@ -12,6 +14,7 @@
 #include "frame/young/YoungCommandRouting.h"
 
 #include <QEvent>
+#include <QCursor>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -217,7 +220,55 @@ QToolBar* CPreschoolEducationFrame::itemToolBar(int32_t toolbarId, bool create) 
     return bar;
 }
 
+void CPreschoolEducationFrame::onBuildMenus(IUnknown* selection) {
+    kp::ComPtr<IKpSelection> chosen;
+    if (!selection || FAILED(selection->QueryInterface(kp::iidOf<IKpSelection>(), chosen.putVoid())) || !chosen) return;
+    if (!m_window) return;
+    QTimer::singleShot(0, m_window, [this, chosen] {
+        if (m_closing) return;
+        ShowItemContextMenu(commands(), chosen.get(), youngItemMenuResource());
+    });
+}
+
+void CPreschoolEducationFrame::onSelectionChanged(IUnknown* selection, IUnknown*) {
+    kp::ComPtr<IKpSelection> chosen;
+    if (selection) selection->QueryInterface(kp::iidOf<IKpSelection>(), chosen.putVoid());
+    CommandFrame& shared = commands();
+    OnSelectionChanged(shared, chosen.get());
+    // The shown bar's item left the selection (or the slide): its bar goes.
+    const int32_t shown = m_toolbars.shownItemBar();
+    IKpPrimitiveItem* item = shared.toolbarItem();
+    VARIANT_BOOL selected = VARIANT_FALSE;
+    const bool held = item && chosen && SUCCEEDED(chosen->IsItemInSelection(item, &selected)) && selected != VARIANT_FALSE;
+    if (shown && !held)
+        if (QToolBar* bar = itemToolBar(shown, false)) bar->hide();
+}
+
 // ------------------------------------------------------------ the shared handlers' view of the bars
+
+int32_t YoungFrameCommands::trackItemMenu(const QList<int32_t>& entries) {
+    QMenu menu(m_frame.window());
+    menu.setObjectName(QStringLiteral("ItemMenu12280"));
+    QList<QAction*> actions;
+    FillItemMenu(&menu, entries, actions);
+    // Each entry as its update says on the menu's selection.
+    for (QAction* action : std::as_const(actions)) {
+        const int32_t id = action->data().toInt();
+        ItemCommandUI ui;
+        OnUpdateItemCommand(*this, id, ui);
+        action->setEnabled(ui.enabled);
+        if (ui.checked) {
+            action->setCheckable(true);
+            action->setChecked(true);
+        }
+    }
+    const QPoint cursor = QCursor::pos();
+    if (m_frame.choosePopupEntry) return m_frame.choosePopupEntry(&menu, cursor);
+    QAction* chosen = menu.exec(cursor);
+    return chosen ? chosen->data().toInt() : 0;
+}
+
+
 
 void YoungFrameCommands::showItemToolbar(IKpPrimitiveItem* item) { ShowItemToolbar(*this, item); }
 

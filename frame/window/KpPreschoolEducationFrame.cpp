@@ -42,6 +42,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -238,6 +239,12 @@ bool CPreschoolEducationFrame::create() {
     }
     StartDevices();
     createRecycleBin();
+    // Ctrl+Z takes the last step back wherever the focus is in the frame.
+    if (QAction* undo = commandAction(cmd::ID_KP_EDIT_UNDO)) {
+        undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        undo->setShortcutContext(Qt::WindowShortcut);
+        m_window->addAction(undo);
+    }
     startTimer(timerKeepOnTop, 500);
     SetUIState(ID_UISTATE_WRITE_PANEL, true);
     // The boards learn the interface language.

@@ -201,6 +201,9 @@ public:
     std::function<int()> closeDocuments;
     // The recycle bin's picture (64 x 64); a null picture leaves the frame without a bin.
     std::function<QImage()> recycleBinPicture;
+    // Answers the item menu instead of the user (tests): the id chosen, 0
+    // when dismissed. Unset, the menu opens at the point and waits.
+    std::function<int32_t(QMenu* menu, QPoint at)> choosePopupEntry;
     // Where the stacking of windows is asked and changed (default: the display's).
     kp::ui::WindowStacking* stacking = nullptr;
     // This process's id as the windows name it.
@@ -210,6 +213,12 @@ protected:
     bool buildBars() override { return true; }
     bool OnClose() override;
     void onSlideActivated(IUnknown* slide) override;
+    // The canvas asks for the item menu of the selection: menu 12280 at the
+    // cursor, once the canvas's mouse handling is done.
+    void onBuildMenus(IUnknown* selection) override;
+    // A single video or a text box shows its bar by itself; once the bar's
+    // item is no longer selected its bar goes.
+    void onSelectionChanged(IUnknown* selection, IUnknown* presentation) override;
     LRESULT frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
 
 private:

@@ -34,6 +34,7 @@ public:
         if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(code, text);
     }
     void runFrameCommand(int32_t id) override { m_frame.OnFrameCommand(id); }
+    QString queryOption(const QString& name) override { return m_frame.QueryFunFromConf(name); }
 
     // The item toolbars (KpPreschoolBars.cpp).
     void showItemToolbar(IKpPrimitiveItem* item) override;
@@ -43,6 +44,8 @@ public:
     void placeToolBar(int32_t toolbarId, QPoint screen) override;
     void raiseToolBar(int32_t toolbarId) override;
     bool isToolBarVisible(int32_t toolbarId) const override;
+    // The item menu at the cursor: entries greyed as their update says.
+    int32_t trackItemMenu(const QList<int32_t>& entries) override;
     void showToolBar(int32_t toolbarId, bool show) override;
     int toolBarControlCount(int32_t toolbarId) const override;
     void removeToolBarControl(int32_t toolbarId, int index) override;

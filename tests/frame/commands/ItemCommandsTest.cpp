@@ -111,11 +111,17 @@ TEST_F(ItemFixture, RecognitionPlacesTheTextBoxAtTheStrokes) {
     select("KpBrushStroke", 50, 10, 10, 10);
     OnItemCommand(frame, 36847);
     EXPECT_EQ(log.calls, QStringList{"items.AddTextBoard(HANDLERECOGNIZE,10,10,-10,50,-1,0)"});
-    // Without strokes the box is empty; with an empty selection nothing happens.
+    // A texture stroke is read too; without strokes there is nothing to
+    // read and no request; with an empty selection nothing happens.
+    selection().items.resize(1);
+    select("KpStrokeTexture", 100, 100, 20, 30);
+    log.calls.clear();
+    OnItemCommand(frame, 36847);
+    EXPECT_EQ(log.calls, QStringList{"items.AddTextBoard(HANDLERECOGNIZE,100,100,-10,30,-1,0)"});
     selection().items.resize(1);
     log.calls.clear();
     OnItemCommand(frame, 36847);
-    EXPECT_EQ(log.calls, QStringList{"items.AddTextBoard(HANDLERECOGNIZE,0,0,-10,0,-1,0)"});
+    EXPECT_TRUE(log.calls.isEmpty()) << "a request without strokes";
     selection().items.clear();
     log.calls.clear();
     OnItemCommand(frame, 36847);

@@ -1124,3 +1124,97 @@ TEST_F(YoungPupilFrame, TheShapesPopupTearsOffUnderItsCaption) {
     EXPECT_TRUE(!panes || !panes->menu()) << "no panes, no pane list";
     frame->RefreshPopupMenus(0);
 }
+
+// The item menu (12280) of a real selection on the frame: its entries for
+// a picture (no Recognition, no alignment, playback or property entries;
+// "Speech" goes with BO_Shellward_Pronounce "0"), a chosen Clone makes one
+// more item down and to the right and Ctrl+Z takes it back; a dismissed menu
+// changes nothing.
+TEST_F(YoungPupilFrame, TheItemMenuOfASelectionRunsTheChosenCommandOnIt) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    QImage red(60, 40, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString file = folder.filePath(u"red.png"_qs);
+    ASSERT_TRUE(red.save(file));
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+    ASSERT_EQ(frame->InsertResourceItem(file, u"KpImagePic"_qs, origin.x() + 100, origin.y() + 100, 120, 80), 1);
+    kp::ComPtr<IKpSlide> slide;
+    slides(frame)->get_ActiveSlide(slide.put());
+    ASSERT_TRUE(slide);
+    kp::ComPtr<IKpPrimitiveItems> items;
+    slide->get_PrimitiveItems(items.put());
+    const auto count = [&] {
+        ULONG n = 0;
+        items->get_Count(&n);
+        return n;
+    };
+    ASSERT_EQ(count(), 1);
+    kp::ComPtr<IKpPrimitiveItem> picture;
+    ASSERT_EQ(items->Item(KpVariant(int32_t(0)), picture.put()), S_OK);
+    float x = 0, y = 0, w = 0, h = 0;
+    picture->GetBoundingBox(&x, &y, &w, &h);
+    kp::ComPtr<IKpModules> modules;
+    frame->currentPresentation()->get_Modules(modules.put());
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_EQ(modules->get_Selection(-1, selection.put()), S_OK);
+    selection->AddPrimitiveItem(VARIANT_TRUE, picture.get(), 0);
+
+    QStringList shown;
+    QHash<int32_t, bool> enabled;
+    int32_t answer = 0;
+    frame->choosePopupEntry = [&](QMenu* menu, QPoint) {
+        shown.clear();
+        enabled.clear();
+        for (QAction* a : menu->findChildren<QAction*>())
+            if (a->data().toInt() > 0) {
+                shown << QString::number(a->data().toInt());
+                enabled.insert(a->data().toInt(), a->isEnabled());
+            }
+        EXPECT_EQ(menu->objectName(), u"ItemMenu12280"_qs);
+        return answer;
+    };
+    KpFrameWindow* seam = frame;
+    const auto openMenu = [&] {
+        seam->onBuildMenus(selection.get());
+        settle(20);
+    };
+    openMenu();
+    for (const char* id : {"36804", "36805", "36815", "36851", "36836", "36837", "36850"}) EXPECT_TRUE(shown.contains(id)) << id;
+    for (const char* id : {"36847", "36841", "36830", "36832"}) EXPECT_FALSE(shown.contains(id)) << id;
+    EXPECT_TRUE(enabled.value(36850)) << "one picture: Save as";
+    EXPECT_TRUE(enabled.value(36837)) << "one picture: its toolbar";
+    EXPECT_FALSE(enabled.value(36851)) << "Speech is for text";
+    EXPECT_EQ(count(), 1) << "a dismissed menu changes nothing";
+
+    answer = 36815; // Clone
+    openMenu();
+    ASSERT_EQ(count(), 2);
+    kp::ComPtr<IKpPrimitiveItem> clone;
+    ASSERT_EQ(items->Item(KpVariant(int32_t(1)), clone.put()), S_OK);
+    float cx = 0, cy = 0, cw = 0, ch = 0;
+    clone->GetBoundingBox(&cx, &cy, &cw, &ch);
+    // Placed by the range from the corner + 15: down and to the right by the same step.
+    EXPECT_GE(cx, x + 15 - 1);
+    EXPECT_NEAR(cx - x, cy - y, 1.0);
+    EXPECT_NEAR(cw, w, 1.0);
+    QTest::keyClick(frame->window(), Qt::Key_Z, Qt::ControlModifier);
+    settle(20);
+    EXPECT_EQ(count(), 1) << "Ctrl+Z takes the clone back";
+
+    // An option of "0" takes Speech away.
+    frame->choosePopupEntry = [&](QMenu* menu, QPoint) {
+        shown.clear();
+        for (QAction* a : menu->findChildren<QAction*>())
+            if (a->data().toInt() > 0) shown << QString::number(a->data().toInt());
+        return 0;
+    };
+    auto application = kptest::FakeApplication::create();
+    application->switches.insert(u"BO_Shellward_Pronounce"_qs, u"0"_qs);
+    m_object->put_Application(application.get());
+    openMenu();
+    EXPECT_FALSE(shown.contains("36851"));
+}
