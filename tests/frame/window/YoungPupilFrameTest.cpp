@@ -182,6 +182,22 @@ protected:
         slides(frame)->SlideChangeShow(count, nullptr);
         settle();
     }
+    // A red picture placed on the active page (its file in the folder); the page's items.
+    void placePicture(CPreschoolEducationFrame* frame, QTemporaryDir& folder, kp::ComPtr<IKpPrimitiveItems>* items) {
+        QImage red(60, 40, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        const QString file = folder.filePath(u"red.png"_qs);
+        ASSERT_TRUE(red.save(file));
+        QWidget* canvas = frame->currentCanvasWidget();
+        ASSERT_TRUE(canvas);
+        const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+        ASSERT_EQ(frame->InsertResourceItem(file, u"KpImagePic"_qs, origin.x() + 100, origin.y() + 100, 120, 80), 1);
+        kp::ComPtr<IKpSlide> slide;
+        slides(frame)->get_ActiveSlide(slide.put());
+        ASSERT_TRUE(slide);
+        slide->get_PrimitiveItems(items->put());
+        ASSERT_TRUE(*items);
+    }
     static QWidget* panelOf(CFlashControlHost* host) { return host ? host->GetHwnd() : nullptr; }
     static QRect expectedRect(QPoint at) {
         return CPreschoolEducationFrame::materialPanelRect(at, QSize(1920, 1080));
@@ -1046,19 +1062,8 @@ TEST_F(YoungPupilFrame, ThePictureBarsSliderSetsTheSelectedPicturesTransparency)
     CPreschoolEducationFrame* frame = makeYoungFrame();
     ASSERT_TRUE(frame);
     QTemporaryDir folder;
-    QImage red(60, 40, QImage::Format_ARGB32);
-    red.fill(Qt::red);
-    const QString file = folder.filePath(u"red.png"_qs);
-    ASSERT_TRUE(red.save(file));
-    QWidget* canvas = frame->currentCanvasWidget();
-    ASSERT_TRUE(canvas);
-    const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
-    ASSERT_EQ(frame->InsertResourceItem(file, u"KpImagePic"_qs, origin.x() + 100, origin.y() + 100, 120, 80), 1);
-    kp::ComPtr<IKpSlide> slide;
-    slides(frame)->get_ActiveSlide(slide.put());
-    ASSERT_TRUE(slide);
     kp::ComPtr<IKpPrimitiveItems> items;
-    slide->get_PrimitiveItems(items.put());
+    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
     kp::ComPtr<IKpPrimitiveItem> picture;
     ASSERT_EQ(items->Item(KpVariant(int32_t(0)), picture.put()), S_OK);
     kp::ComPtr<IKpModules> modules;
@@ -1134,19 +1139,8 @@ TEST_F(YoungPupilFrame, TheItemMenuOfASelectionRunsTheChosenCommandOnIt) {
     CPreschoolEducationFrame* frame = makeYoungFrame();
     ASSERT_TRUE(frame);
     QTemporaryDir folder;
-    QImage red(60, 40, QImage::Format_ARGB32);
-    red.fill(Qt::red);
-    const QString file = folder.filePath(u"red.png"_qs);
-    ASSERT_TRUE(red.save(file));
-    QWidget* canvas = frame->currentCanvasWidget();
-    ASSERT_TRUE(canvas);
-    const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
-    ASSERT_EQ(frame->InsertResourceItem(file, u"KpImagePic"_qs, origin.x() + 100, origin.y() + 100, 120, 80), 1);
-    kp::ComPtr<IKpSlide> slide;
-    slides(frame)->get_ActiveSlide(slide.put());
-    ASSERT_TRUE(slide);
     kp::ComPtr<IKpPrimitiveItems> items;
-    slide->get_PrimitiveItems(items.put());
+    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
     const auto count = [&] {
         ULONG n = 0;
         items->get_Count(&n);

@@ -256,6 +256,60 @@ TEST_F(YoungPupilProgram, TheToolsPopupsShapesTearOffAndFloat) {
     EXPECT_EQ(run.waitForExit(20000), 0);
 }
 
+// The item menu as a child meets it: a blue stroke, Select, a right click on
+// the stroke opens the item menu at the pointer; Cloning makes a second
+// stroke beside it and Ctrl+Z takes it back.
+TEST_F(YoungPupilProgram, TheItemMenuOnAStrokeClonesItAndCtrlZTakesTheCloneBack) {
+    const QSize size = screenShot().size();
+    PanelLayout layout(size);
+    ASSERT_TRUE(layout.ok()) << "the shipped panel files";
+    RunningProgram run;
+    ASSERT_TRUE(run.start(QStringLiteral(KP_MARMALO), {u"--mode"_qs, u"8"_qs})) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    ASSERT_TRUE(turnUntil([] { return areasOf(screenShot(), kWhite, 40000, 2).size() > 0; }, 20000));
+    pause(800);
+    const QRgb blue = qRgb(0, 0, 255);
+    m_screen.click(layout.button(u"ID_PALETTE"_qs));
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), CPreschoolEducationFrame::palettePanelRect(size), blue, 10) > 200; }, 5000));
+    m_screen.click(layout.colour(blue));
+    const QRect band(size.width() / 3, size.height() / 4, size.width() / 3, size.height() / 3);
+    const QPoint from = band.topLeft() + QPoint(20, 60), to = band.topRight() + QPoint(-120, 60);
+    m_screen.drag(from, to);
+    pause(300);
+    const int one = pixelsNear(screenShot(), band, blue, 40);
+    ASSERT_GT(one, band.width() / 3) << "no blue stroke on the page";
+    m_screen.click(layout.button(u"ID_ITEM_SELECT"_qs));
+    const QPoint on = (from + to) / 2;
+    const QRect menuArea(on + QPoint(2, 2), QSize(160, 200));
+    const QImage plain = screenShot();
+    const auto changed = [&](const QImage& now) {
+        int n = 0;
+        for (int y = menuArea.top(); y <= menuArea.bottom(); ++y)
+            for (int x = menuArea.left(); x <= menuArea.right(); ++x) n += now.pixel(x, y) != plain.pixel(x, y);
+        return n;
+    };
+    m_screen.click(on, kp::input::Button::Right);
+    // The menu's frame and its entries' texts.
+    const bool menuShown = turnUntil([&] { return changed(screenShot()) > 1500; }, 5000);
+    keepShot(screenShot(), "young-13-item-menu");
+    ASSERT_TRUE(menuShown) << "no item menu at the pointer";
+    // Cut, Copy, Paste, Delete, (Save as is greyed for a stroke), Group, Lock, Visibility, Drag cloning, Cloning.
+    for (int i = 0; i < 9; ++i) m_screen.key(0x28);
+    keepShot(screenShot(), "young-14-item-menu-cloning");
+    m_screen.key(0x0D);
+    const bool cloned = turnUntil([&] { return pixelsNear(screenShot(), band, blue, 40) > one * 17 / 10; }, 5000);
+    keepShot(screenShot(), "young-15-cloned");
+    ASSERT_TRUE(cloned) << "Cloning made no second stroke";
+    m_screen.key('Z', true);
+    const bool undone = turnUntil([&] { return pixelsNear(screenShot(), band, blue, 40) < one * 13 / 10; }, 5000);
+    keepShot(screenShot(), "young-16-clone-undone");
+    EXPECT_TRUE(undone) << "Ctrl+Z left the clone";
+    // Exit asks about the changed page; "No" ends the program.
+    m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
+    pause(1500);
+    m_screen.key('N');
+    EXPECT_EQ(run.waitForExit(20000), 0);
+}
+
 TEST_F(YoungPupilProgram, WithoutTheWindowPanelsButtonFileTheProgramDoesNotComeUp) {
     RunningProgram run;
     const QString program = run.programCopy(QStringLiteral(KP_MARMALO), {u"Image"_qs});
