@@ -716,17 +716,15 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
     case F::Material: ShowMaterialPanel(nullptr, -1); return;
     case F::Paste: OnItemPasteTool(shared); return;
     case F::PasteClear: OnItemPasteClear(shared); return;
-    case F::System:
-        if (id == cmd::ID_SYSTEM_EXIT || id == cmd::ID_SYSTEM_CLOSE) {
-            if (m_window) m_window->close();
-            return;
-        }
-        break;
+    case F::System: OnSystemCommand(id); return;
+    case F::PageProperty: ShowPageProperty(); return;
+    case F::PenProperty: EditCurrentPen(); return;
+    case F::PenList: EditPenList(); return;
     case F::UIState: SetUIState(id, false); return;
     case F::OfficeDocument: OnDocProcessCommand(shared, id); return;
     case F::Menu:
         if (id == cmd::IDR_SLIDE_NEW) {
-            OnSlideNew(shared, cmd::ID_SLIDE_NEW_WHITE);
+            OnNewSlideKind(cmd::ID_SLIDE_NEW_WHITE);
             return;
         }
         if (id == 12272 || id == 12275 || id == 12276) OpenCommandPopup(id, QCursor::pos());
@@ -758,8 +756,8 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
     case F::Audio: OnAudioToolbarCommand(shared, id); return;
     case F::Video: OnVideoToolbarCommand(shared, id); return;
     case F::Flash: OnFlashToolbarCommand(shared, id); return;
-    case F::Slide: OnSlideCommand(shared, id); return;
-    case F::NewSlide: OnSlideNew(shared, id); return;
+    case F::Slide: OnYoungSlideCommand(id); return;
+    case F::NewSlide: OnNewSlideKind(id); return;
     case F::SmoothPens: SwitchAllPens(p, 1, 0); RefreshPenState(); return;
     case F::BrushPens: SelectBrushPen(shared); return;
     case F::HighlighterPens: SwitchAllPens(p, 5, 0); RefreshPenState(); return;
@@ -832,12 +830,13 @@ bool CPreschoolEducationFrame::hasYoungHandler(int32_t id) const {
     if (!row) return false;
     switch (row->family) {
     case F::RecycleBin: case F::Nothing: case F::TextTool: case F::Palette: case F::PenTube: case F::Material:
-    case F::Paste: case F::PasteClear: case F::UIState: case F::OfficeDocument: case F::Eraser: case F::Slide:
-    case F::NewSlide: case F::SmoothPens: case F::BrushPens: case F::HighlighterPens: case F::LaserPens:
+    case F::Paste: case F::PasteClear: case F::UIState: case F::OfficeDocument: case F::Eraser: case F::NewSlide:
+    case F::PageProperty: case F::PenProperty: case F::PenList: case F::SmoothPens: case F::BrushPens: case F::HighlighterPens: case F::LaserPens:
     case F::TexturePens: case F::Item: case F::PluginButton: case F::Language: case F::TrayMouseMode:
         return true;
     case F::File: return kp::young::YoungFileCommandServed(id);
-    case F::System: return id == cmd::ID_SYSTEM_EXIT || id == cmd::ID_SYSTEM_CLOSE;
+    case F::System: return servesSystemCommand(id);
+    case F::Slide: return servesSlideCommand(id);
     case F::Menu: return id == cmd::IDR_SLIDE_NEW || id == 12272 || id == 12275 || id == 12276;
     case F::Selection: return id == cmd::ID_ITEM_SELECT;
     case F::Library: return id == cmd::ID_ITEM_IMAGE_GRAPHICS || ItemToolbarServes(id);

@@ -30,6 +30,7 @@
 #include <optional>
 
 class CFlashControlHost;
+class QDialog;
 class QTimer;
 
 namespace kp::ui {
@@ -124,6 +125,26 @@ public:
     // The floating item toolbar of that id, made from its resource with this
     // frame's controls on first use (null when it has none or `create` is false).
     QToolBar* itemToolBar(int32_t toolbarId, bool create);
+
+    // --- the commands the frame serves itself (KpPreschoolCommands.cpp)
+    // 35303 the about box, 35304 help (a notice without one), 35311 and
+    // 35310 the close, 35312 the updater (absent: a log line).
+    void OnSystemCommand(int32_t id);
+    static bool servesSystemCommand(int32_t id);
+    // 36311 a "Transparent" page (the material panel goes), every other kind
+    // an "EarlyChildhoodEducationSlide"; then back to the write panel.
+    void OnNewSlideKind(int32_t id);
+    // Previous, next, copy, paste, delete and the finger; nothing on an empty lesson but paste.
+    void OnYoungSlideCommand(int32_t id);
+    static bool servesSlideCommand(int32_t id);
+    // 12278: the page property dialog over the active page.
+    void ShowPageProperty();
+    // 35545: the pen of pen -1 edited alone; OK gives the pens the edited property.
+    void EditCurrentPen();
+    // 35548: the pen list of the current user's tube, the Window panel disabled meanwhile.
+    void EditPenList();
+    // Tests look at (and answer) the dialogs as they open.
+    std::function<void(QDialog* dialog)> pageDialogShown, penDialogShown;
 
     // --- the panels
     // Shows (1), hides (0) or toggles (-1) the material panel next to the

@@ -15,6 +15,10 @@
 #include "frame/window/KpBarControls.h"
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpPreschoolEducationFrame.h"
+#include "frame/window/KpToolCommands.h"
+#include "frame/ShellwardState.h"
+#include "frame/young/dialogs/PenProperty.h"
+#include "frame/young/dialogs/PenPropertySetting.h"
 #include "interfaces/IKpDeviceFrame.h"
 #include "interfaces/IKpItemPic.h"
 #include "interfaces/IKpModules.h"
@@ -37,6 +41,9 @@
 #include "tests/support/KpFakeApplication.h"
 
 #include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QUrl>
 #include <QDir>
 #include <QFontComboBox>
 #include <QLabel>
@@ -1211,4 +1218,142 @@ TEST_F(YoungPupilFrame, TheItemMenuOfASelectionRunsTheChosenCommandOnIt) {
     m_object->put_Application(application.get());
     openMenu();
     EXPECT_FALSE(shown.contains("36851"));
+}
+
+// Acts on the next modal window once it is up (bounded wait), then closes it with the key.
+void onNextModal(const std::function<void(QWidget*)>& act, int key = Qt::Key_Escape) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    auto deadline = std::make_shared<QDeadlineTimer>(10000);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, key, deadline] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && !deadline->hasExpired()) return;
+        timer->stop();
+        timer->deleteLater();
+        if (!modal) return;
+        act(modal);
+        if (key) QTest::keyClick(modal, Qt::Key(key));
+    });
+    timer->start();
+}
+
+// The system commands: the about box names the version and closes with
+// Escape; help opens the English guide for Chinese (the opener is a fake);
+// the updater gets "2052;" and the data folder.
+TEST_F(YoungPupilFrame, AboutHelpAndUpdateOfTheFrame) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QString version;
+    QString about;
+    onNextModal([&](QWidget* modal) {
+        about = modal->objectName();
+        if (auto* line = modal->findChild<QLabel*>(u"AboutVersion"_qs)) version = line->text();
+    });
+    EXPECT_TRUE(frame->OnFrameCommand(35303));
+    EXPECT_EQ(about, u"AboutDialog"_qs);
+    EXPECT_TRUE(version.startsWith(u"Version:"_qs)) << version.toStdString();
+    EXPECT_FALSE(QApplication::activeModalWidget()) << "Escape closes the about box";
+
+    QTemporaryDir program;
+    QDir().mkpath(program.filePath(u"Help"_qs));
+    QFile guide(program.filePath(u"Help/Help1033.pdf"_qs));
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.write("%PDF-1.4");
+    guide.close();
+    kp::frame::setProgramFolder(program.path());
+    const uint16_t language = kp::frame::languageManager().GetLangID();
+    kp::frame::languageManager().setCurrentLanguage(2052);
+    QStringList opened, started;
+    toolLauncher().openUrl = [&](const QUrl& url) {
+        opened << QFileInfo(url.toLocalFile()).fileName();
+        return true;
+    };
+    toolLauncher().start = [&](const QString& path, const QStringList& arguments) {
+        started << QFileInfo(path).fileName() + u' ' + arguments.join(u'|');
+        return true;
+    };
+    EXPECT_TRUE(frame->OnFrameCommand(35304));
+    EXPECT_EQ(opened, QStringList{u"Help1033.pdf"_qs});
+    EXPECT_TRUE(frame->OnFrameCommand(35312));
+    EXPECT_TRUE(started.isEmpty()) << "no updater there: nothing started";
+    QFile renov(program.filePath(u"Renov"_qs));
+    ASSERT_TRUE(renov.open(QIODevice::WriteOnly));
+    renov.write("#!/bin/sh\n");
+    renov.close();
+    renov.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(frame->OnFrameCommand(35312));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started.first(), u"Renov 2052;"_qs + m_builder->dataFolder);
+    kp::frame::languageManager().setCurrentLanguage(language);
+    kp::frame::setProgramFolder(QString());
+    resetToolLauncher();
+}
+
+// The page kinds of the edition, the page property dialog over the active
+// page, and the pen of the pen in use edited alone.
+TEST_F(YoungPupilFrame, NewPageKindsThePageDialogAndThePenDialog) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    const auto activeType = [&] {
+        kp::ComPtr<IKpSlide> slide;
+        slides(frame)->get_ActiveSlide(slide.put());
+        QString type;
+        if (slide) slide->get_SlideType(&type);
+        return type;
+    };
+    const auto count = [&] {
+        LONG n = 0;
+        slides(frame)->get_SlideCount(&n);
+        return n;
+    };
+    int32_t first = -1;
+    slides(frame)->SlideChangeShow(0, nullptr);
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_SLIDE_PRE));
+    slides(frame)->get_ShowSlideID(&first);
+    EXPECT_EQ(first, 0) << "back from the first page changes nothing";
+    const LONG pages = count();
+    EXPECT_TRUE(frame->OnFrameCommand(36304));
+    EXPECT_EQ(count(), pages + 1);
+    EXPECT_EQ(activeType(), u"EarlyChildhoodEducationSlide"_qs);
+    frame->ShowMaterialPanel(nullptr, 1);
+    settle();
+    EXPECT_TRUE(frame->materialPanelVisible());
+    EXPECT_TRUE(frame->OnFrameCommand(36311));
+    EXPECT_EQ(count(), pages + 2);
+    EXPECT_EQ(activeType(), u"Transparent"_qs);
+    EXPECT_FALSE(frame->materialPanelVisible()) << "a screen annotation takes no page effects";
+
+    // The page dialog opens over the page and closes with Escape.
+    QString page;
+    frame->pageDialogShown = [&](QDialog* dialog) { page = dialog->metaObject()->className(); };
+    bool pageUp = false;
+    onNextModal([&](QWidget* modal) { pageUp = modal->isVisible(); });
+    EXPECT_TRUE(frame->OnFrameCommand(12278));
+    EXPECT_EQ(page, u"kp::young::CPagePropertyDlgNew"_qs);
+    EXPECT_TRUE(pageUp);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+
+    // The pen dialog for the pen in use: red chosen and OK, the pens draw red.
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_STROKE_SMOOTH));
+    int mode = -1;
+    frame->penDialogShown = [&](QDialog* dialog) {
+        auto* pens = static_cast<kp::young::CPenPropertySetting*>(dialog);
+        mode = pens->mode();
+    };
+    onNextModal(
+        [&](QWidget* modal) {
+            auto* pens = qobject_cast<kp::young::CPenPropertySetting*>(modal);
+            ASSERT_TRUE(pens && pens->currentPage());
+            pens->currentPage()->OnColorChosen(QColor(255, 0, 0));
+            pens->accept();
+        },
+        0);
+    EXPECT_TRUE(frame->OnFrameCommand(35545));
+    EXPECT_NE(mode, -1);
+    EXPECT_EQ(penColour(frame), 0xFF0000u) << "OK gives the pens the edited colour";
+    // Cancel in the pen list leaves the pens as they are and the Window panel enabled.
+    onNextModal([](QWidget*) {});
+    EXPECT_TRUE(frame->OnFrameCommand(35548));
+    EXPECT_EQ(penColour(frame), 0xFF0000u);
+    EXPECT_TRUE(panelOf(frame->windowPanel())->isEnabled());
 }
