@@ -19,7 +19,11 @@
 #include "frame/young/dialogs/PagePropertyDlgNew.h"
 #include "frame/young/dialogs/PenKinds.h"
 #include "frame/young/dialogs/PenPropertySetting.h"
+#include "frame/KpCommandNames.h"
+#include "frame/KpMainFrame.h"
+#include "interfaces/IKpItemTextBox.h"
 #include "interfaces/IKpModules.h"
+#include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
@@ -28,6 +32,7 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <memory>
@@ -191,6 +196,71 @@ void CPreschoolEducationFrame::EditPenList() {
     if (answer == QDialog::Accepted && user && m_penTubePanel && user->penTube.count() > 0)
         m_penTubePanel->CallFunction(kp::flash::FormatInvoke(QStringLiteral("setPenList"), user->penTube.ToString()));
     ShowPenTubePanel(1); // after Cancel as well
+}
+
+bool CPreschoolEducationFrame::servesToolCommand(int32_t id) const {
+    switch (id) {
+    case 37929: return !findSystemProgram({QStringLiteral("onboard")}, toolLauncher().programFolders).isEmpty();
+    case 37949: case 38060: return true;
+    case 37952: return !calculatorProgram().isEmpty();
+    case 37954: case 37956: case 38061: return !siblingTool(id).isEmpty();
+    default: return false;
+    }
+}
+
+QString CPreschoolEducationFrame::siblingTool(int32_t id) {
+    const char* name = id == 37954 ? "Lexibox" : id == 37956 ? "Glotto" : id == 38061 ? "Tonewheel" : nullptr;
+    if (!name) return {};
+    const QFileInfo program(programFolder() + QString::fromLatin1(name));
+    return program.isFile() && program.isExecutable() ? program.absoluteFilePath() : QString();
+}
+
+QString CPreschoolEducationFrame::calculatorProgram() const {
+    // A configured calculator by its absolute path, else the system's.
+    const QString configured = const_cast<CPreschoolEducationFrame*>(this)->QueryFunFromConf(QStringLiteral("CalculatorProgram"));
+    const QFileInfo file(configured);
+    if (!configured.isEmpty() && file.isAbsolute() && file.isFile() && file.isExecutable()) return file.absoluteFilePath();
+    return findSystemProgram(calculatorNames(), toolLauncher().programFolders);
+}
+
+void CPreschoolEducationFrame::OnToolCommand(int32_t id) {
+    // The plug-ins hear every named tool first.
+    if (const QString name = GetCommandNameById(id); !name.isEmpty()) commands().firePluginNotify(pluginExecute, name);
+    ToolLauncher& launcher = toolLauncher();
+    const auto start = [&](const QString& program) {
+        if (program.isEmpty() || !launcher.start || !launcher.start(program, {}))
+            qCInfo(youngFrameLog).noquote() << "tool" << id << (program.isEmpty() ? QStringLiteral("is not installed") : program + QStringLiteral(" did not start"));
+    };
+    switch (id) {
+    case 37929: start(findSystemProgram({QStringLiteral("onboard")}, launcher.programFolders)); return;
+    case 37949: // every pen writes text, read from the handwriting
+        if (SwitchAllPens(currentPresentation(), 9, 0, QStringLiteral("first"))) RefreshPenState();
+        return;
+    case 37952: start(calculatorProgram()); return;
+    case 37954: start(siblingTool(id)); return;
+    case 37956: case 38061: {
+        // One process per tool: a running one is brought to the front instead of a second start.
+        qint64& pid = id == 37956 ? m_glottoPid : m_tonewheelPid;
+        if (pid > 0 && launcher.running && launcher.running(pid)) {
+            if (!launcher.raise || !launcher.raise(pid)) qCInfo(youngFrameLog) << "tool" << id << "shows no window to raise";
+            return;
+        }
+        pid = 0;
+        const QString program = siblingTool(id);
+        qint64 started = 0;
+        if (program.isEmpty() || !launcher.startTracked || !launcher.startTracked(program, {}, &started)) {
+            qCInfo(youngFrameLog) << "tool" << id << "did not start";
+            return;
+        }
+        pid = started;
+        return;
+    }
+    case 38060: // the text bar's box takes the recognised text
+        if (IKpPrimitiveItem* item = commands().toolbarItem())
+            if (kp::ComPtr<IKpItemTextBox> text = kp::query<IKpItemTextBox>(item)) text->PutString(QStringLiteral("second"));
+        return;
+    default: return; // the plug-in that owns the tool acts on the notification
+    }
 }
 
 } // namespace kp::frame

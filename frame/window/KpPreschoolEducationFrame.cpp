@@ -718,6 +718,7 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
     case F::PasteClear: OnItemPasteClear(shared); return;
     case F::System: OnSystemCommand(id); return;
     case F::PageProperty: ShowPageProperty(); return;
+    case F::Tool: OnToolCommand(id); return;
     case F::PenProperty: EditCurrentPen(); return;
     case F::PenList: EditPenList(); return;
     case F::UIState: SetUIState(id, false); return;
@@ -837,6 +838,7 @@ bool CPreschoolEducationFrame::hasYoungHandler(int32_t id) const {
     case F::File: return kp::young::YoungFileCommandServed(id);
     case F::System: return servesSystemCommand(id);
     case F::Slide: return servesSlideCommand(id);
+    case F::Tool: return servesToolCommand(id);
     case F::Menu: return id == cmd::IDR_SLIDE_NEW || id == 12272 || id == 12275 || id == 12276;
     case F::Selection: return id == cmd::ID_ITEM_SELECT;
     case F::Library: return id == cmd::ID_ITEM_IMAGE_GRAPHICS || ItemToolbarServes(id);

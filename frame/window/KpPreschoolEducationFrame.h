@@ -143,6 +143,16 @@ public:
     void EditCurrentPen();
     // 35548: the pen list of the current user's tube, the Window panel disabled meanwhile.
     void EditPenList();
+    // The tools: the plug-ins hear each named one; the screen keyboard, the
+    // handwriting text tool, the calculator (a configured absolute path, else
+    // the system's), the sibling tools beside the program (Lexibox, Glotto,
+    // Tonewheel; Glotto and Tonewheel once, a running one raised by the
+    // process this frame started) and the text bar's recognised text.
+    void OnToolCommand(int32_t id);
+    bool servesToolCommand(int32_t id) const;
+    // A sibling tool's program beside this one; empty when it is not there.
+    static QString siblingTool(int32_t id);
+    QString calculatorProgram() const;
     // Tests look at (and answer) the dialogs as they open.
     std::function<void(QDialog* dialog)> pageDialogShown, penDialogShown;
 
@@ -285,6 +295,7 @@ private:
     bool m_shown = false;
     bool m_inputLock = false;
     bool m_closing = false;
+    qint64 m_glottoPid = 0, m_tonewheelPid = 0;
 };
 
 } // namespace kp::frame

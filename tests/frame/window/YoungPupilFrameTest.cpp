@@ -865,8 +865,11 @@ TEST_F(YoungPupilFrame, TheWindowPanelsPopupsOpenAtThePointerWithTheirCommands) 
     } cases[] = {
         {u"IDR_PRESCHOOLEDU_FILE", 12272, {35353, 35356, 35354, 35355, 35360, 35366, 35311}, {}},
         {u"IDR_PRESCHOOLEDU_RESOURCE", 12275, {37210}, {37209, 37211}},
-        {u"IDR_PRESCHOOLEDU_SUB_TOOLS", 12276, {39736, 43045}, {37929, 37933}},
+        {u"IDR_PRESCHOOLEDU_SUB_TOOLS", 12276, {39736, 43045}, {37933}},
     };
+    // The screen keyboard works where the system has one.
+    const bool keyboard = !findSystemProgram({u"onboard"_qs}).isEmpty();
+    (keyboard ? cases[2].enabled : cases[2].greyed) << 37929;
     for (const Case& c : cases) {
         const int i = panel->ButtonOf(QString::fromUtf16(c.button));
         ASSERT_GE(i, 0);
@@ -1356,4 +1359,76 @@ TEST_F(YoungPupilFrame, NewPageKindsThePageDialogAndThePenDialog) {
     EXPECT_TRUE(frame->OnFrameCommand(35548));
     EXPECT_EQ(penColour(frame), 0xFF0000u);
     EXPECT_TRUE(panelOf(frame->windowPanel())->isEnabled());
+}
+
+// The tools beside the program: a second Glotto while the first runs
+// raises the first (by the process the frame started) and starts nothing;
+// once it ended the next command starts a new one. Absent tools are greyed
+// and start nothing. The erasers switch every pen to their kind; clearing
+// the page is one step that undo takes back.
+TEST_F(YoungPupilFrame, SiblingToolsStartOnceAndTheErasersSwitchThePens) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir program;
+    kp::frame::setProgramFolder(program.path());
+    QStringList calls;
+    bool alive = true;
+    qint64 next = 4242;
+    toolLauncher().startTracked = [&](const QString& path, const QStringList&, qint64* pid) {
+        calls << u"start "_qs + QFileInfo(path).fileName();
+        *pid = next++;
+        return true;
+    };
+    toolLauncher().running = [&](qint64 pid) {
+        calls << QStringLiteral("running %1").arg(pid);
+        return alive;
+    };
+    toolLauncher().raise = [&](qint64 pid) {
+        calls << QStringLiteral("raise %1").arg(pid);
+        return true;
+    };
+    EXPECT_FALSE(frame->hasYoungHandler(37956)) << "no Glotto beside the program: greyed";
+    EXPECT_TRUE(frame->OnFrameCommand(37956));
+    EXPECT_TRUE(calls.isEmpty()) << "nothing started";
+    QFile glotto(program.filePath(u"Glotto"_qs));
+    ASSERT_TRUE(glotto.open(QIODevice::WriteOnly));
+    glotto.write("#!/bin/sh\n");
+    glotto.close();
+    glotto.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(frame->hasYoungHandler(37956));
+    EXPECT_TRUE(frame->OnFrameCommand(37956));
+    EXPECT_TRUE(frame->OnFrameCommand(37956));
+    EXPECT_EQ(calls, QStringList({u"start Glotto"_qs, u"running 4242"_qs, u"raise 4242"_qs}));
+    alive = false;
+    calls.clear();
+    EXPECT_TRUE(frame->OnFrameCommand(37956));
+    EXPECT_EQ(calls, QStringList({u"running 4242"_qs, u"start Glotto"_qs})) << "an ended tool starts anew";
+    kp::frame::setProgramFolder(QString());
+    resetToolLauncher();
+    EXPECT_FALSE(processRunning(0));
+    EXPECT_TRUE(processRunning(QCoreApplication::applicationPid()));
+
+    // The erasers: module 7, branch 244 for whole items, 245 for the pixel kinds.
+    kp::ComPtr<IKpModules> modules;
+    frame->currentPresentation()->get_Modules(modules.put());
+    for (const auto& [id, branch] : {std::pair{36926, 244u}, std::pair{36929, 245u}, std::pair{36930, 245u}, std::pair{36931, 245u}}) {
+        EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT));
+        EXPECT_TRUE(frame->OnFrameCommand(id));
+        ULONG module = 0, b = 0;
+        modules->GetPenModuleID(-1, &module, &b);
+        EXPECT_EQ(std::pair(module, b), std::pair(7u, branch)) << id;
+    }
+    QTemporaryDir folder;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
+    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
+    ULONG count = 0;
+    items->get_Count(&count);
+    ASSERT_EQ(count, 2u);
+    EXPECT_TRUE(frame->OnFrameCommand(36927));
+    items->get_Count(&count);
+    EXPECT_EQ(count, 0u) << "the page is cleared";
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_KP_EDIT_UNDO));
+    items->get_Count(&count);
+    EXPECT_EQ(count, 2u) << "one undo brings both back";
 }
