@@ -1223,6 +1223,15 @@ TEST_F(YoungPupilFrame, TheItemMenuOfASelectionRunsTheChosenCommandOnIt) {
     EXPECT_FALSE(shown.contains("36851"));
 }
 
+// A small executable script at the path.
+bool writeProgram(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write("#!/bin/sh\n");
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 // Acts on the next modal window once it is up (bounded wait), then closes it with the key.
 void onNextModal(const std::function<void(QWidget*)>& act, int key = Qt::Key_Escape) {
     auto* timer = new QTimer;
@@ -1279,11 +1288,7 @@ TEST_F(YoungPupilFrame, AboutHelpAndUpdateOfTheFrame) {
     EXPECT_EQ(opened, QStringList{u"Help1033.pdf"_qs});
     EXPECT_TRUE(frame->OnFrameCommand(35312));
     EXPECT_TRUE(started.isEmpty()) << "no updater there: nothing started";
-    QFile renov(program.filePath(u"Renov"_qs));
-    ASSERT_TRUE(renov.open(QIODevice::WriteOnly));
-    renov.write("#!/bin/sh\n");
-    renov.close();
-    renov.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(writeProgram(program.filePath(u"Renov"_qs)));
     EXPECT_TRUE(frame->OnFrameCommand(35312));
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started.first(), u"Renov 2052;"_qs + m_builder->dataFolder);
@@ -1390,11 +1395,7 @@ TEST_F(YoungPupilFrame, SiblingToolsStartOnceAndTheErasersSwitchThePens) {
     EXPECT_FALSE(frame->hasYoungHandler(37956)) << "no Glotto beside the program: greyed";
     EXPECT_TRUE(frame->OnFrameCommand(37956));
     EXPECT_TRUE(calls.isEmpty()) << "nothing started";
-    QFile glotto(program.filePath(u"Glotto"_qs));
-    ASSERT_TRUE(glotto.open(QIODevice::WriteOnly));
-    glotto.write("#!/bin/sh\n");
-    glotto.close();
-    glotto.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    ASSERT_TRUE(writeProgram(program.filePath(u"Glotto"_qs)));
     EXPECT_TRUE(frame->hasYoungHandler(37956));
     EXPECT_TRUE(frame->OnFrameCommand(37956));
     EXPECT_TRUE(frame->OnFrameCommand(37956));
