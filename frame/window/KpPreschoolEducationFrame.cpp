@@ -22,6 +22,7 @@
 #include "frame/commands/SlideCommands.h"
 #include "frame/commands/SmallCommands.h"
 #include "frame/devices/KpDevices.h"
+#include "interfaces/IKpCommandsRecordingAndPlay.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "interfaces/IKpRenderProperty.h"
@@ -329,6 +330,7 @@ void CPreschoolEducationFrame::OnTimer(int32_t id) {
     if (id == timerKeepOnTop) {
         KeepOnTop();
         UpdateOfficeToolbar();
+        CheckItemPlaybackEnd();
     }
     // 35027 and 35028 serve the item toolbars, 35011 only the step below.
     if (!m_window->isMinimized() && m_states->state() != ID_UISTATE_WRITE_PANEL) {
@@ -337,6 +339,24 @@ void CPreschoolEducationFrame::OnTimer(int32_t id) {
         if (kp::ComPtr<IKpOfficeDocOperating> office = officeOf(currentPresentation()))
             office->PutMouseMode(m_officeDocMode);
     }
+}
+
+void CPreschoolEducationFrame::StartItemPlayback() {
+    m_itemPlayback = true;
+    // Nothing else runs while the items play.
+    if (CUIBuilder* builder = state().builder) builder->EnableMainUI(false);
+}
+
+void CPreschoolEducationFrame::CheckItemPlaybackEnd() {
+    if (!m_itemPlayback) return;
+    int32_t console = 2; // without a lesson nothing plays
+    kp::ComPtr<IKpCommandsRecordingAndPlay> player;
+    if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->GetRecordingAndPlayInterface(player.put())) && player)
+        if (FAILED(player->GetPlayBackConsoleType(&console))) console = 2;
+    if (console != 2) return;
+    // The playback ended: the interface takes commands again.
+    m_itemPlayback = false;
+    if (CUIBuilder* builder = state().builder) builder->EnableMainUI(true);
 }
 
 void CPreschoolEducationFrame::KeepOnTop() {

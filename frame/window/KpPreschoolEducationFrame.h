@@ -221,6 +221,12 @@ public:
     // One tick of a timer (what the timer runs; tests call it directly).
     void OnTimer(int32_t id);
     bool timerRunning(int32_t id) const;
+    // An item playback begins: the interface takes no commands until it
+    // ends; each tick of the 500 ms timer looks whether it ended (the
+    // lesson's player stopped, or no lesson), and then gives the interface back.
+    void StartItemPlayback();
+    void CheckItemPlaybackEnd();
+    bool itemPlayback() const { return m_itemPlayback; }
     // Starts or stops the item toolbars' timers 35027 and 35028.
     void setItemBarTimers(bool on);
     bool closing() const { return m_closing; }

@@ -35,6 +35,10 @@ public:
     }
     void runFrameCommand(int32_t id) override { m_frame.OnFrameCommand(id); }
     QString queryOption(const QString& name) override { return m_frame.QueryFunFromConf(name); }
+    void enterRecordingPlayback(bool next) override {
+        CommandFrame::enterRecordingPlayback(next);
+        m_frame.StartItemPlayback();
+    }
 
     // The item toolbars (KpPreschoolBars.cpp).
     void showItemToolbar(IKpPrimitiveItem* item) override;

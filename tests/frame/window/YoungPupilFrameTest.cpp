@@ -1433,3 +1433,30 @@ TEST_F(YoungPupilFrame, SiblingToolsStartOnceAndTheErasersSwitchThePens) {
     items->get_Count(&count);
     EXPECT_EQ(count, 2u) << "one undo brings both back";
 }
+
+// An item playback takes every command away while the items play; once the
+// lesson's player stops, the frame takes commands again.
+TEST_F(YoungPupilFrame, AfterAnItemPlaybackEndsCommandsAreAllowedAgain) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
+    kp::ComPtr<IKpPrimitiveItem> picture;
+    ASSERT_EQ(items->Item(KpVariant(int32_t(0)), picture.put()), S_OK);
+    kp::ComPtr<IKpModules> modules;
+    frame->currentPresentation()->get_Modules(modules.put());
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_EQ(modules->get_Selection(-1, selection.put()), S_OK);
+    selection->AddPrimitiveItem(VARIANT_TRUE, picture.get(), 0);
+    EXPECT_TRUE(frame->OnFrameCommand(36830));
+    EXPECT_TRUE(frame->itemPlayback());
+    EXPECT_FALSE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT)) << "nothing runs while the items play";
+    QDeadlineTimer deadline(15000);
+    while (frame->itemPlayback() && !deadline.hasExpired()) {
+        settle(50);
+        frame->OnTimer(timerKeepOnTop);
+    }
+    EXPECT_FALSE(frame->itemPlayback()) << "the playback never ended";
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT)) << "commands are allowed again";
+}
