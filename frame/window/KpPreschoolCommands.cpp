@@ -31,6 +31,7 @@
 #include "platform/flash/KpFlashInvoke.h"
 
 #include <QDialog>
+#include <QDockWidget>
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -261,6 +262,55 @@ void CPreschoolEducationFrame::OnToolCommand(int32_t id) {
         return;
     default: return; // the plug-in that owns the tool acts on the notification
     }
+}
+
+QString youngMediaFilter() {
+    struct Group {
+        const char* label;
+        const char* patterns;
+    };
+    static const Group groups[] = {
+        {"Media Files", "*.wmv;*.avi;*.mov;*.mpeg;*.mpg;*.rm;*.rmvb;*.asf;*.mp4;*.flv;*.mkv;*.vob;*.swf"},
+        {"Audio Files", "*.mp3;*.wav;*.wma;*.mid;*.ra"},
+        {"Image Files", "*.bmp;*.cur;*.dib;*.emf;*.ico;*.wmf;*.gif;*.jpg;*.jpeg;*.jpe;*.jfif;*.png;*.tif;*.tiff;*.image"},
+        {"Bitmap Files", "*.bmp;*.dib"},
+        {"Icon/Cursor Files", "*.ico;*.cur"},
+        {"Metafiles", "*.wmf;*.emf"},
+    };
+    // First every extension of the groups, each once.
+    QStringList all;
+    for (const Group& g : groups)
+        for (const QString& pattern : QString::fromLatin1(g.patterns).split(u';'))
+            if (!all.contains(pattern)) all << pattern;
+    QString filter = QStringLiteral("All Support Files(Media/Audio/Image)|") + all.join(u';') + u'|';
+    for (const Group& g : groups)
+        filter += QStringLiteral("%1(%2)|%2|").arg(QString::fromLatin1(g.label), QString::fromLatin1(g.patterns));
+    return filter + u'|';
+}
+
+void CPreschoolEducationFrame::OnMediaCommand(int32_t id) {
+    if (id != 37693 || !currentPresentation()) return;
+    const std::optional<QString> chosen = commands().openFileDialog(youngMediaFilter());
+    if (!chosen || chosen->isEmpty()) return;
+    InsertMediaFile(*chosen);
+}
+
+QDockWidget* CPreschoolEducationFrame::paneOfCommand(int32_t id) const {
+    const QString name = GetCommandNameById(id);
+    return name.isEmpty() ? nullptr : m_panes.value(name);
+}
+
+void CPreschoolEducationFrame::ShowFloatingPane(int32_t id) {
+    QDockWidget* pane = paneOfCommand(id);
+    if (!pane) return; // no pane of that id: nothing
+    pane->show();
+    if (!pane->isFloating()) {
+        pane->setFloating(true);
+        pane->resize(300, 400);
+    }
+    // Floating over the middle of the frame.
+    if (m_window) pane->move(m_window->geometry().center() - QPoint(pane->width() / 2, pane->height() / 2));
+    pane->raise();
 }
 
 } // namespace kp::frame

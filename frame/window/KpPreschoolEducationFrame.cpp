@@ -739,6 +739,8 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
     case F::System: OnSystemCommand(id); return;
     case F::PageProperty: ShowPageProperty(); return;
     case F::Tool: OnToolCommand(id); return;
+    case F::MediaFile: OnMediaCommand(id); return;
+    case F::Pane: ShowFloatingPane(id); return;
     case F::PenProperty: EditCurrentPen(); return;
     case F::PenList: EditPenList(); return;
     case F::UIState: SetUIState(id, false); return;
@@ -859,6 +861,8 @@ bool CPreschoolEducationFrame::hasYoungHandler(int32_t id) const {
     case F::System: return servesSystemCommand(id);
     case F::Slide: return servesSlideCommand(id);
     case F::Tool: return servesToolCommand(id);
+    case F::MediaFile: return id == 37693;
+    case F::Pane: return paneOfCommand(id) != nullptr;
     case F::Menu: return id == cmd::IDR_SLIDE_NEW || id == 12272 || id == 12275 || id == 12276;
     case F::Selection: return id == cmd::ID_ITEM_SELECT;
     case F::Library: return id == cmd::ID_ITEM_IMAGE_GRAPHICS || ItemToolbarServes(id);

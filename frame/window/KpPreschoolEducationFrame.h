@@ -31,6 +31,7 @@
 
 class CFlashControlHost;
 class QDialog;
+class QDockWidget;
 class QTimer;
 
 namespace kp::ui {
@@ -65,6 +66,9 @@ enum YoungTimer : int32_t {
 // a movie: a base-16 number 0xRRGGBB ("0x"/"0X" allowed) as 0x00BBGGRR;
 // none for a text that is no such number.
 QString ColorToMovieText(uint32_t colorRef);
+// The filter of the media file dialog (37693): every supported extension
+// first, then the media, audio, picture, bitmap, icon and metafile groups.
+QString youngMediaFilter();
 std::optional<uint32_t> ColorFromMovieText(const QString& text);
 
 class YoungFrameCommands;
@@ -153,6 +157,12 @@ public:
     // A sibling tool's program beside this one; empty when it is not there.
     static QString siblingTool(int32_t id);
     QString calculatorProgram() const;
+    // 37693: a media file chosen in the file dialog, inserted by the base.
+    void OnMediaCommand(int32_t id);
+    // 38428..38457: the docking pane of that id shown, floated 300 x 400 over
+    // the frame's middle; nothing without such a pane.
+    void ShowFloatingPane(int32_t id);
+    QDockWidget* paneOfCommand(int32_t id) const;
     // Tests look at (and answer) the dialogs as they open.
     std::function<void(QDialog* dialog)> pageDialogShown, penDialogShown;
 

@@ -1460,3 +1460,41 @@ TEST_F(YoungPupilFrame, AfterAnItemPlaybackEndsCommandsAreAllowedAgain) {
     EXPECT_FALSE(frame->itemPlayback()) << "the playback never ended";
     EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT)) << "commands are allowed again";
 }
+
+// Media: the dialog offers every supported file first, then the groups; a
+// chosen picture goes to the picture tool of every pen, a cancel changes nothing.
+TEST_F(YoungPupilFrame, AMediaFileChosenInTheDialogGoesToItsTool) {
+    const QString filter = youngMediaFilter();
+    EXPECT_TRUE(filter.startsWith(u"All Support Files(Media/Audio/Image)|*.wmv;"_qs)) << filter.toStdString();
+    EXPECT_TRUE(filter.contains(u"|Audio Files(*.mp3;*.wav;*.wma;*.mid;*.ra)|*.mp3;*.wav;*.wma;*.mid;*.ra|"_qs));
+    EXPECT_TRUE(filter.endsWith(u"|Metafiles(*.wmf;*.emf)|*.wmf;*.emf||"_qs));
+    EXPECT_EQ(filter.section(u'|', 1, 1).split(u';').count(u"*.bmp"_qs), 1) << "each extension once";
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    QImage red(30, 20, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString file = folder.filePath(u"red.png"_qs);
+    ASSERT_TRUE(red.save(file));
+    ULONG module = 0;
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT));
+    {
+        ModalAnswers answers;
+        answers.timer.disconnect();
+        QObject::connect(&answers.timer, &QTimer::timeout, [] {
+            if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) files->reject();
+        });
+        EXPECT_TRUE(frame->OnFrameCommand(37693));
+    }
+    penProperty(frame, &module);
+    EXPECT_EQ(module, 6u) << "a cancel changes nothing";
+    {
+        ModalAnswers answers;
+        answers.paths << file;
+        EXPECT_TRUE(frame->OnFrameCommand(37693));
+    }
+    penProperty(frame, &module);
+    EXPECT_EQ(module, 10u) << "the picture tool places the chosen picture";
+    EXPECT_FALSE(frame->hasYoungHandler(38443)) << "no pane of that id: greyed";
+    EXPECT_TRUE(frame->OnFrameCommand(38443));
+}
