@@ -37,6 +37,7 @@
 #include "platform/win/KpScreenInfo.h"
 
 #include <QBitmap>
+#include <QRegion>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
@@ -271,6 +272,21 @@ bool CPreschoolEducationFrame::CreateWindowPanel() {
     m_windowPanel->CallFunction(kp::flash::FormatInvoke(
         QStringLiteral("onInteractive"), interactiveArgument(data, interface, screen().width())));
     return true;
+}
+
+namespace {
+bool overShownBin(const QWidget* bin, QPoint screen) {
+    return bin && bin->isVisible() && bin->frameGeometry().contains(screen) &&
+           (bin->mask().isEmpty() || bin->mask().contains(screen - bin->geometry().topLeft()));
+}
+} // namespace
+
+bool CPreschoolEducationFrame::canvasUnderPoint(QPoint screen) const {
+    return !overShownBin(m_recycleBin, screen) && CKpFrameWnd::canvasUnderPoint(screen);
+}
+
+int32_t CPreschoolEducationFrame::controlAt(QPoint screen) const {
+    return overShownBin(m_recycleBin, screen) ? cmd::ID_RECYCLE_BIN : -1;
 }
 
 void CPreschoolEducationFrame::createRecycleBin() {

@@ -102,6 +102,10 @@ public:
     // 12279 from a board key or pen button toggles the material panel at the key's point.
     bool ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) override;
     QString activeSlideType() const override;
+    // The recycle bin stands over the canvas: a point over the shown bin is
+    // the bin's command (35543, where dropped items go), not the canvas.
+    bool canvasUnderPoint(QPoint screen) const override;
+    int32_t controlAt(QPoint screen) const override;
     // "disableUI" and "enableUI" of the main-frame object.
     void setEnabled(bool enabled) override { EnableFrameUI(enabled); }
     // Board pens and board messages are ignored while the interface is disabled.

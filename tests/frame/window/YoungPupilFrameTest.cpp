@@ -1498,3 +1498,24 @@ TEST_F(YoungPupilFrame, AMediaFileChosenInTheDialogGoesToItsTool) {
     EXPECT_FALSE(frame->hasYoungHandler(38443)) << "no pane of that id: greyed";
     EXPECT_TRUE(frame->OnFrameCommand(38443));
 }
+
+// What lies under a point of the screen, as a selection dropped there asks:
+// over the shown recycle bin its command 35543 (the dropped items are
+// deleted), elsewhere the canvas; a hidden bin takes nothing.
+TEST_F(YoungPupilFrame, ThePointOverTheRecycleBinIsTheBinNotTheCanvas) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QWidget* bin = frame->recycleBin();
+    ASSERT_TRUE(bin && bin->isVisible());
+    const QPoint over = bin->geometry().center();
+    const QPoint page(600, 400);
+    EXPECT_EQ(frame->controlAt(over), 35543);
+    EXPECT_FALSE(frame->canvasUnderPoint(over));
+    EXPECT_EQ(m_builder->TotalHitTest(over), 35543);
+    EXPECT_EQ(frame->controlAt(page), -1);
+    EXPECT_TRUE(frame->canvasUnderPoint(page));
+    EXPECT_EQ(m_builder->TotalHitTest(page), 0);
+    bin->hide();
+    EXPECT_EQ(frame->controlAt(over), -1);
+    EXPECT_EQ(m_builder->TotalHitTest(over), 0);
+}
