@@ -6,6 +6,7 @@
 #include "frame/LanguageManager.h"
 #include "frame/commands/ItemCommands.h"
 #include "frame/commands/ItemToolbars.h"
+#include "interfaces/IKpModules.h"
 #include "interfaces/IKpSelection.h"
 #include "frame/commands/SmallCommands.h"
 #include "frame/window/KpPreschoolEducationFrame.h"
@@ -233,15 +234,25 @@ void CPreschoolEducationFrame::onBuildMenus(IUnknown* selection) {
 void CPreschoolEducationFrame::onSelectionChanged(IUnknown* selection, IUnknown*) {
     kp::ComPtr<IKpSelection> chosen;
     if (selection) selection->QueryInterface(kp::iidOf<IKpSelection>(), chosen.putVoid());
-    CommandFrame& shared = commands();
-    OnSelectionChanged(shared, chosen.get());
-    // The shown bar's item left the selection (or the slide): its bar goes.
+    OnSelectionChanged(commands(), chosen.get());
+    HideItemBarOfDeselectedItem();
+}
+
+void CPreschoolEducationFrame::HideItemBarOfDeselectedItem() {
     const int32_t shown = m_toolbars.shownItemBar();
-    IKpPrimitiveItem* item = shared.toolbarItem();
+    // The paste bar stands for the clipboard, not for an item.
+    QToolBar* bar = shown && shown != kPasteToolBar ? itemToolBar(shown, false) : nullptr;
+    if (!bar || !bar->isVisible()) return;
+    // Null once the item left the active slide (undone, deleted, another page).
+    IKpPrimitiveItem* item = commands().toolbarItem();
+    kp::ComPtr<IKpModules> modules;
+    kp::ComPtr<IKpSelection> selection;
     VARIANT_BOOL selected = VARIANT_FALSE;
-    const bool held = item && chosen && SUCCEEDED(chosen->IsItemInSelection(item, &selected)) && selected != VARIANT_FALSE;
-    if (shown && !held)
-        if (QToolBar* bar = itemToolBar(shown, false)) bar->hide();
+    IKpPresentation* p = currentPresentation();
+    const bool held = item && p && SUCCEEDED(p->get_Modules(modules.put())) && modules &&
+                      SUCCEEDED(modules->get_Selection(-1, selection.put())) && selection &&
+                      SUCCEEDED(selection->IsItemInSelection(item, &selected)) && selected != VARIANT_FALSE;
+    if (!held) bar->hide();
 }
 
 // ------------------------------------------------------------ the shared handlers' view of the bars
@@ -270,7 +281,11 @@ int32_t YoungFrameCommands::trackItemMenu(const QList<int32_t>& entries) {
 
 
 
-void YoungFrameCommands::showItemToolbar(IKpPrimitiveItem* item) { ShowItemToolbar(*this, item); }
+void YoungFrameCommands::showItemToolbar(IKpPrimitiveItem* item) {
+    ShowItemToolbar(*this, item);
+    // The first bar shown starts the bars' timers (the close of the lesson stops them).
+    if (m_frame.m_toolbars.shownItemBar()) m_frame.setItemBarTimers(true);
+}
 
 std::optional<QPoint> YoungFrameCommands::canvasScreenOrigin(IKpPresentation* presentation) {
     QWidget* canvas = presentation && presentation == m_frame.currentPresentation() ? m_frame.currentCanvasWidget() : nullptr;

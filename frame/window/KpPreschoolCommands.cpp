@@ -109,7 +109,7 @@ void CPreschoolEducationFrame::OnNewSlideKind(int32_t id) {
 
 bool CPreschoolEducationFrame::servesSlideCommand(int32_t id) {
     switch (id) {
-    case cmd::ID_SLIDE_PRE: case cmd::ID_SLIDE_NEXT: case 36506: case 36508: case 36509: case 36522: return true;
+    case cmd::ID_SLIDE_PRE: case cmd::ID_SLIDE_NEXT: case cmd::ID_SLIDE_COPY: case cmd::ID_SLIDE_PASTE: case cmd::ID_SLIDE_DELETE: case cmd::ID_SLIDE_TRANSFORMER_ROVE_FINGER: return true;
     default: return false;
     }
 }
@@ -121,14 +121,14 @@ void CPreschoolEducationFrame::OnYoungSlideCommand(int32_t id) {
     if (!slides) return;
     LONG count = 0;
     slides->get_SlideCount(&count);
-    if (count == 0 && id != 36508) return; // only paste works on an empty lesson
-    if (id == 36522) {
+    if (count == 0 && id != cmd::ID_SLIDE_PASTE) return; // only paste works on an empty lesson
+    if (id == cmd::ID_SLIDE_TRANSFORMER_ROVE_FINGER) {
         SwitchAllPens(p, 16, 1, QStringLiteral("PreSchoolEdu_Finger"));
         RefreshPenState();
         return;
     }
     OnSlideCommand(commands(), id);
-    if (id == 36506) {
+    if (id == cmd::ID_SLIDE_COPY) {
         // Copied: the paste bar goes, and the pens select.
         if (QToolBar* paste = itemToolBar(13024, false); paste && paste->isVisible()) {
             paste->hide();
@@ -201,16 +201,16 @@ void CPreschoolEducationFrame::EditPenList() {
 
 bool CPreschoolEducationFrame::servesToolCommand(int32_t id) const {
     switch (id) {
-    case 37929: return !findSystemProgram({QStringLiteral("onboard")}, toolLauncher().programFolders).isEmpty();
-    case 37949: case 38060: return true;
-    case 37952: return !calculatorProgram().isEmpty();
-    case 37954: case 37956: case 38061: return !siblingTool(id).isEmpty();
+    case cmd::ID_TOOL_SCREENKEYBOARD: return !findSystemProgram({QStringLiteral("onboard")}, toolLauncher().programFolders).isEmpty();
+    case cmd::ID_TOOL_HANDWRITINGRECO: case cmd::ID_TOOL_HANDWRITINGRECO_TOOLBARITEM: return true;
+    case cmd::ID_TOOL_COMPUTER: return !calculatorProgram().isEmpty();
+    case cmd::ID_TOOL_DICTIONARY: case cmd::ID_TOOL_GLOTTO: case cmd::ID_TOOL_TONEWHEEL: return !siblingTool(id).isEmpty();
     default: return false;
     }
 }
 
 QString CPreschoolEducationFrame::siblingTool(int32_t id) {
-    const char* name = id == 37954 ? "Lexibox" : id == 37956 ? "Glotto" : id == 38061 ? "Tonewheel" : nullptr;
+    const char* name = id == cmd::ID_TOOL_DICTIONARY ? "Lexibox" : id == cmd::ID_TOOL_GLOTTO ? "Glotto" : id == cmd::ID_TOOL_TONEWHEEL ? "Tonewheel" : nullptr;
     if (!name) return {};
     const QFileInfo program(programFolder() + QString::fromLatin1(name));
     return program.isFile() && program.isExecutable() ? program.absoluteFilePath() : QString();
@@ -233,15 +233,15 @@ void CPreschoolEducationFrame::OnToolCommand(int32_t id) {
             qCInfo(youngFrameLog).noquote() << "tool" << id << (program.isEmpty() ? QStringLiteral("is not installed") : program + QStringLiteral(" did not start"));
     };
     switch (id) {
-    case 37929: start(findSystemProgram({QStringLiteral("onboard")}, launcher.programFolders)); return;
-    case 37949: // every pen writes text, read from the handwriting
+    case cmd::ID_TOOL_SCREENKEYBOARD: start(findSystemProgram({QStringLiteral("onboard")}, launcher.programFolders)); return;
+    case cmd::ID_TOOL_HANDWRITINGRECO: // every pen writes text, read from the handwriting
         if (SwitchAllPens(currentPresentation(), 9, 0, QStringLiteral("first"))) RefreshPenState();
         return;
-    case 37952: start(calculatorProgram()); return;
-    case 37954: start(siblingTool(id)); return;
-    case 37956: case 38061: {
+    case cmd::ID_TOOL_COMPUTER: start(calculatorProgram()); return;
+    case cmd::ID_TOOL_DICTIONARY: start(siblingTool(id)); return;
+    case cmd::ID_TOOL_GLOTTO: case cmd::ID_TOOL_TONEWHEEL: {
         // One process per tool: a running one is brought to the front instead of a second start.
-        qint64& pid = id == 37956 ? m_glottoPid : m_tonewheelPid;
+        qint64& pid = id == cmd::ID_TOOL_GLOTTO ? m_glottoPid : m_tonewheelPid;
         if (pid > 0 && launcher.running && launcher.running(pid)) {
             if (!launcher.raise || !launcher.raise(pid)) qCInfo(youngFrameLog) << "tool" << id << "shows no window to raise";
             return;
@@ -256,7 +256,7 @@ void CPreschoolEducationFrame::OnToolCommand(int32_t id) {
         pid = started;
         return;
     }
-    case 38060: // the text bar's box takes the recognised text
+    case cmd::ID_TOOL_HANDWRITINGRECO_TOOLBARITEM: // the text bar's box takes the recognised text
         if (IKpPrimitiveItem* item = commands().toolbarItem())
             if (kp::ComPtr<IKpItemTextBox> text = kp::query<IKpItemTextBox>(item)) text->PutString(QStringLiteral("second"));
         return;
@@ -289,7 +289,7 @@ QString youngMediaFilter() {
 }
 
 void CPreschoolEducationFrame::OnMediaCommand(int32_t id) {
-    if (id != 37693 || !currentPresentation()) return;
+    if (id != cmd::ID_MEDIASTREAM_START || !currentPresentation()) return;
     const std::optional<QString> chosen = commands().openFileDialog(youngMediaFilter());
     if (!chosen || chosen->isEmpty()) return;
     InsertMediaFile(*chosen);

@@ -241,6 +241,9 @@ public:
     void StartItemPlayback();
     void CheckItemPlaybackEnd();
     bool itemPlayback() const { return m_itemPlayback; }
+    // The shown item bar goes once its item is no longer selected (on every
+    // selection change and every 300 ms tick).
+    void HideItemBarOfDeselectedItem();
     // Starts or stops the item toolbars' timers 35027 and 35028.
     void setItemBarTimers(bool on);
     bool closing() const { return m_closing; }

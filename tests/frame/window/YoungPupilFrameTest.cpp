@@ -1095,6 +1095,37 @@ TEST_F(YoungPupilFrame, ThePictureBarsSliderSetsTheSelectedPicturesTransparency)
     int32_t transparency = 0;
     pic->get_DrawTransparency(&transparency);
     EXPECT_EQ(transparency, 100);
+    // The first bar started the bars' timers; deselected, the bar goes within one tick.
+    EXPECT_TRUE(frame->timerRunning(timerItemBars));
+    EXPECT_TRUE(frame->timerRunning(timerMediaSliders));
+    selection->ClearItems();
+    frame->OnTimer(timerItemBars);
+    EXPECT_FALSE(bar->isVisible()) << "the bar of a deselected item stays";
+}
+
+// Two selected items have no item bar: nothing shows, no timer starts.
+TEST_F(YoungPupilFrame, TwoSelectedItemsShowNoBarAndStartNoTimer) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
+    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
+    kp::ComPtr<IKpModules> modules;
+    frame->currentPresentation()->get_Modules(modules.put());
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_EQ(modules->get_Selection(-1, selection.put()), S_OK);
+    for (int i = 0; i < 2; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        ASSERT_EQ(items->Item(KpVariant(int32_t(i)), item.put()), S_OK);
+        selection->AddPrimitiveItem(VARIANT_TRUE, item.get(), 0);
+    }
+    EXPECT_TRUE(frame->OnFrameCommand(36837));
+    settle();
+    QToolBar* bar = frame->itemToolBar(13028, false);
+    EXPECT_TRUE(!bar || !bar->isVisible());
+    EXPECT_FALSE(frame->timerRunning(timerItemBars));
+    EXPECT_FALSE(frame->timerRunning(timerMediaSliders));
 }
 
 // The Tools popup holds the shapes as a tear-off popup under the caption of
