@@ -1,5 +1,7 @@
 #include "frame/commands/ItemCommands.h"
 
+#include "frame/KpNotice.h"
+
 #include "frame/commands/CommandAccess.h"
 #include "frame/commands/PenCommands.h"
 #include "interfaces/IKpItemTextBox.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -110,9 +113,22 @@ void savePicture(CommandFrame& frame, IKpPrimitiveItemRange* range) {
     if (!choice) return;
     QByteArray format;
     const QString path = PictureSavePath(choice->path, &format);
+    // The teacher asked for the file: what keeps it from being written is said, not only logged.
+    if (!QImageWriter::supportedImageFormats().contains(format)) {
+        qCWarning(lcItemCommands) << "no writer for" << format << "pictures:" << path;
+        frame.question(QStringLiteral("Pictures of type %1 cannot be written here; the picture was not saved. "
+                                      "Choose PNG, JPEG, BMP or TIFF.")
+                           .arg(QString::fromLatin1(format).toUpper()),
+                       MB_OK | MB_ICONWARNING);
+        return;
+    }
     const QImage image(source);
-    if (image.isNull() || !QImageWriter(path, format).write(image))
-        qCWarning(lcItemCommands) << "the picture was not saved to" << path;
+    QImageWriter writer(path, format);
+    if (image.isNull() || !writer.write(image)) {
+        qCWarning(lcItemCommands) << "the picture was not saved to" << path << writer.errorString();
+        frame.question(QStringLiteral("The picture could not be saved as %1.").arg(QDir::toNativeSeparators(path)),
+                       MB_OK | MB_ICONWARNING);
+    }
 }
 
 void pronounce(CommandFrame& frame, IKpPrimitiveItemRange* range) {
