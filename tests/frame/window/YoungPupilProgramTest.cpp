@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QWindow>
 
 #include <algorithm>
@@ -304,6 +305,65 @@ TEST_F(YoungPupilProgram, TheItemMenuOnAStrokeClonesItAndCtrlZTakesTheCloneBack)
     keepShot(screenShot(), "young-16-clone-undone");
     EXPECT_TRUE(undone) << "Ctrl+Z left the clone";
     // Exit asks about the changed page; "No" ends the program.
+    m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
+    pause(1500);
+    m_screen.key('N');
+    EXPECT_EQ(run.waitForExit(20000), 0);
+}
+
+// A picture placed from Insert Picture, then its item menu's Show toolbar:
+// the picture bar stands under it, and dragging the bar's transparency
+// slider fades the picture on the page.
+TEST_F(YoungPupilProgram, APicturesBarStandsUnderItAndItsSliderFadesThePicture) {
+    const QSize size = screenShot().size();
+    PanelLayout layout(size);
+    ASSERT_TRUE(layout.ok()) << "the shipped panel files";
+    QTemporaryDir folder;
+    QImage red(120, 80, QImage::Format_ARGB32);
+    red.fill(qRgb(255, 0, 0));
+    const QString file = folder.filePath(u"red.png"_qs);
+    ASSERT_TRUE(red.save(file));
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run, {u"--mode"_qs, u"8"_qs})) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    pause(800);
+    m_screen.command(37210, 1200); // Insert Picture: the file dialog
+    m_screen.type(file);
+    m_screen.key(0x0D);
+    pause(800);
+    const QRect band(size.width() / 3, size.height() / 4, size.width() / 3, size.height() / 3);
+    m_screen.click(band.topLeft() + QPoint(40, 40));
+    const QRgb pure = qRgb(255, 0, 0);
+    const bool placed = turnUntil([&] { return !areasOf(screenShot(), pure, 400, 20).isEmpty(); }, 5000);
+    keepShot(screenShot(), "young-17-picture");
+    ASSERT_TRUE(placed) << "no picture on the page";
+    const QRect picture = areasOf(screenShot(), pure, 400, 20).first();
+    m_screen.click(layout.button(u"ID_ITEM_SELECT"_qs));
+    const QImage plain = screenShot();
+    m_screen.click(picture.center(), kp::input::Button::Right);
+    pause(600);
+    // From the menu's end: Change center of rotation, Shows the center, Show toolbar.
+    for (int i = 0; i < 3; ++i) m_screen.key(0x26);
+    keepShot(screenShot(), "young-18-picture-menu");
+    m_screen.key(0x0D);
+    const QRect under(picture.left() - 4, picture.bottom() + 10, 260, 60);
+    const auto changed = [&](const QImage& now, const QRect& area) {
+        int n = 0;
+        const QRect r = area.intersected(now.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += now.pixel(x, y) != plain.pixel(x, y);
+        return n;
+    };
+    const bool barShown = turnUntil([&] { return changed(screenShot(), under) > 600; }, 5000);
+    const QImage withBar = screenShot();
+    keepShot(withBar, "young-19-picture-bar");
+    ASSERT_TRUE(barShown) << "no bar under the picture";
+    // The slider is the bar's first control, at full opacity (its handle at the right end).
+    const int sliderY = picture.bottom() + 25 + 16;
+    const int before = pixelsNear(screenShot(), picture.adjusted(10, 10, -10, -10), pure, 20);
+    m_screen.drag(QPoint(picture.left() + 78, sliderY), QPoint(picture.left() - 40, sliderY));
+    const bool faded = turnUntil([&] { return pixelsNear(screenShot(), picture.adjusted(10, 10, -10, -10), pure, 20) < before / 2; }, 5000);
+    keepShot(screenShot(), "young-20-picture-faded");
+    EXPECT_TRUE(faded) << "the slider did not fade the picture";
     m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
     pause(1500);
     m_screen.key('N');
