@@ -6,6 +6,8 @@
 #include "frame/LanguageManager.h"
 #include "frame/commands/ItemCommands.h"
 #include "frame/commands/ItemToolbars.h"
+#include "interfaces/IKpItemVideo.h"
+#include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpSelection.h"
 #include "frame/commands/SmallCommands.h"
@@ -20,6 +22,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QPointer>
+#include <QSlider>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -86,7 +89,15 @@ bool CPreschoolEducationFrame::OnControlNotify(const ControlNotification& note) 
     switch (action) {
     case A::TextColor: OnTextColor(shared, uint32_t(note.value)); return true;
     case A::TextBackColor: OnTextBackColor(shared, uint32_t(note.value)); return true;
-    case A::PictureTransparency: case A::MediaSlider: OnItemToolbarSlider(shared, note.id, note.value); return true;
+    case A::MediaSlider:
+        if (note.id == 42597) {
+            // This frame's video volume runs -5000..0: the item's 0..100 in a straight line.
+            if (kp::ComPtr<IKpItemVideo> video = barMedia(kVideoToolBar)) video->SetVolume(kp::young::videoVolumeOfSlider(note.value));
+            return true;
+        }
+        OnItemToolbarSlider(shared, note.id, note.value);
+        return true;
+    case A::PictureTransparency: OnItemToolbarSlider(shared, note.id, note.value); return true;
     case A::TablePick: InsertTableFromSelector(shared, note.value, note.position); return true;
     case A::FormatChosen: OnTextFormatChosen(shared, CharFormatOfChoice(note)); return true;
     case A::SizeQuery: ShowSizeInCombos(m_window, OnTextSizeFormatQuery(shared)); return true;
@@ -236,6 +247,37 @@ void CPreschoolEducationFrame::onSelectionChanged(IUnknown* selection, IUnknown*
     if (selection) selection->QueryInterface(kp::iidOf<IKpSelection>(), chosen.putVoid());
     OnSelectionChanged(commands(), chosen.get());
     HideItemBarOfDeselectedItem();
+}
+
+kp::ComPtr<IKpItemVideo> CPreschoolEducationFrame::barMedia(int32_t toolbarId) {
+    if (m_toolbars.shownItemBar() != toolbarId) return {};
+    IKpPrimitiveItem* item = commands().toolbarItem();
+    QString type;
+    if (!item || FAILED(item->get_Type(&type))) return {};
+    if (type != (toolbarId == kVideoToolBar ? u"KpMediaVideo" : u"KpMediaAudio")) return {};
+    return kp::query<IKpItemVideo>(item);
+}
+
+void CPreschoolEducationFrame::OnMediaSliderTick() {
+    for (const int32_t bar : {kAudioToolBar, kVideoToolBar}) {
+        kp::ComPtr<IKpItemVideo> media = barMedia(bar);
+        if (!media) continue;
+        const bool video = bar == kVideoToolBar;
+        double length = 0, position = 0;
+        LONG volume = 0;
+        if (FAILED(media->GetLength(&length))) length = 0;
+        if (FAILED(media->GetPosition(&position))) position = 0;
+        if (FAILED(media->GetVolume(&volume))) volume = 0;
+        const kp::young::MediaSliders s = kp::young::mediaSlidersOf(length, position, int32_t(volume), video);
+        const int32_t positionId = video ? 42596 : 42575, volumeId = video ? 42597 : 42576;
+        // A slider the teacher holds is left to her.
+        if (auto* slider = m_window->findChild<QSlider*>(QStringLiteral("Control%1").arg(positionId)); slider && !slider->isSliderDown()) {
+            SetControlSlider(m_window, positionId, s.position);
+            slider->setEnabled(s.positionEnabled);
+        }
+        if (auto* slider = m_window->findChild<QSlider*>(QStringLiteral("Control%1").arg(volumeId)); slider && !slider->isSliderDown())
+            SetControlSlider(m_window, volumeId, s.volume);
+    }
 }
 
 void CPreschoolEducationFrame::HideItemBarOfDeselectedItem() {

@@ -349,6 +349,7 @@ void CPreschoolEducationFrame::OnTimer(int32_t id) {
         CheckItemPlaybackEnd();
     }
     if (id == timerItemBars) HideItemBarOfDeselectedItem();
+    if (id == timerMediaSliders) OnMediaSliderTick();
     // 35027 and 35028 serve the item toolbars, 35011 only the step below.
     if (!m_window->isMinimized() && m_states->state() != ID_UISTATE_WRITE_PANEL) {
         // A frame restored from the desktop goes back to the write panel.

@@ -30,6 +30,7 @@
 #include <optional>
 
 class CFlashControlHost;
+struct IKpItemVideo;
 class QDialog;
 class QDockWidget;
 class QTimer;
@@ -244,6 +245,11 @@ public:
     // The shown item bar goes once its item is no longer selected (on every
     // selection change and every 300 ms tick).
     void HideItemBarOfDeselectedItem();
+    // The 100 ms tick: the shown sound or video bar's sliders follow its item
+    // (frame/young/YoungBarControls.h, mediaSlidersOf).
+    void OnMediaSliderTick();
+    // The media item of the shown sound or video bar (null otherwise).
+    kp::ComPtr<IKpItemVideo> barMedia(int32_t toolbarId);
     // Starts or stops the item toolbars' timers 35027 and 35028.
     void setItemBarTimers(bool on);
     bool closing() const { return m_closing; }

@@ -2,6 +2,9 @@
 
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+
 namespace kp::young {
 
 YoungControlAction youngControlAction(int32_t code, int32_t id) {
@@ -39,5 +42,18 @@ bool menuPopupShowsIconAndCaption(int32_t id, bool inMenu) {
 bool isButtonPopupId(int32_t id) {
     return (id >= 12001 && id <= 12008) || (id >= 12010 && id <= 12205) || (id >= 12251 && id <= 13000);
 }
+
+MediaSliders mediaSlidersOf(double length, double position, int32_t volume, bool video) {
+    MediaSliders s;
+    if (std::isfinite(length) && length > 0 && std::isfinite(position)) {
+        s.position = int32_t(std::lround(std::clamp(position / length, 0.0, 1.0) * 100.0));
+        s.positionEnabled = true;
+    }
+    const int32_t v = std::clamp(volume, 0, 100);
+    s.volume = video ? -5000 + v * 50 : int32_t(std::lround(v / 10.0));
+    return s;
+}
+
+int32_t videoVolumeOfSlider(int32_t slider) { return (std::clamp(slider, -5000, 0) + 5000) / 50; }
 
 } // namespace kp::young

@@ -45,4 +45,18 @@ bool isButtonPopupId(int32_t id);
 // maths plug-in draws.
 inline constexpr int32_t kGeometryPopup = 12052;
 
+// The media bars' sliders as the 100 ms tick sets them from the item: the
+// position 0..100 of the length (a length that is no positive number, or a
+// position that is no number, gives 0 and a disabled slider); the volume
+// from the item's 0..100: the sound bar's 0..10, the video bar's
+// -5000..0 in a straight line.
+struct MediaSliders {
+    int32_t position = 0;
+    bool positionEnabled = false;
+    int32_t volume = 0;
+};
+MediaSliders mediaSlidersOf(double length, double position, int32_t volume, bool video);
+// The item volume 0..100 of the video bar's slider -5000..0.
+int32_t videoVolumeOfSlider(int32_t slider);
+
 } // namespace kp::young

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <tuple>
+
 using namespace kp::young;
 
 TEST(YoungBarControls, OnlyThePairsOfTheTableAreTaken) {
@@ -58,4 +61,38 @@ TEST(YoungBarControls, ButtonPopupsAndTheMenusThatShowIconAndCaption) {
         EXPECT_FALSE(menuPopupShowsIconAndCaption(id, false)) << "toolbars keep their style " << id;
     }
     for (int32_t id : {12203, 12255, 12262, 12265, 12276}) EXPECT_FALSE(menuPopupShowsIconAndCaption(id, true)) << id;
+}
+
+TEST(YoungBarControls, MediaSlidersFollowTheItem) {
+    const double nan = std::nan("");
+    struct Case {
+        double length, position;
+        int32_t volume;
+        bool video;
+        MediaSliders expected;
+    } cases[] = {
+        {120, 30, 100, false, {25, true, 10}}, // 30 s of 120 s; full volume
+        {120, 30, 70, false, {25, true, 7}},
+        {120, 130, 0, false, {100, true, 0}},  // past the end
+        {120, -5, 50, true, {0, true, -2500}},
+        {60, 60, 100, true, {100, true, 0}},
+        {60, 0, 0, true, {0, true, -5000}},
+        {0, 10, 50, false, {0, false, 5}},     // no length: 0 and disabled
+        {-3, 10, 50, false, {0, false, 5}},
+        {nan, 10, 50, true, {0, false, -2500}},
+        {100, nan, 50, true, {0, false, -2500}},
+        {100, 50, 250, false, {50, true, 10}}, // an absurd volume is held to 100
+        {100, 50, -4, true, {50, true, -5000}},
+    };
+    for (const Case& c : cases) {
+        const MediaSliders s = mediaSlidersOf(c.length, c.position, c.volume, c.video);
+        EXPECT_EQ(std::tuple(s.position, s.positionEnabled, s.volume),
+                  std::tuple(c.expected.position, c.expected.positionEnabled, c.expected.volume))
+            << c.length << " " << c.position << " " << c.volume;
+    }
+    EXPECT_EQ(videoVolumeOfSlider(-5000), 0);
+    EXPECT_EQ(videoVolumeOfSlider(-2500), 50);
+    EXPECT_EQ(videoVolumeOfSlider(0), 100);
+    EXPECT_EQ(videoVolumeOfSlider(900), 100);
+    EXPECT_EQ(videoVolumeOfSlider(-9000), 0);
 }
