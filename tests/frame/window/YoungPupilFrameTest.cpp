@@ -21,6 +21,8 @@
 #include "frame/young/dialogs/PenPropertySetting.h"
 #include "interfaces/IKpDeviceFrame.h"
 #include "interfaces/IKpItemPic.h"
+#include "interfaces/IKpItemVideo.h"
+#include "frame/young/YoungBarControls.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -1549,4 +1551,65 @@ TEST_F(YoungPupilFrame, ThePointOverTheRecycleBinIsTheBinNotTheCanvas) {
     bin->hide();
     EXPECT_EQ(frame->controlAt(over), -1);
     EXPECT_EQ(m_builder->TotalHitTest(over), 0);
+}
+
+// A real sound item under its bar: each 100 ms tick sets the bar's sliders
+// from the item (a sound whose length is unknown yet gives a disabled
+// position slider at 0), and the volume slider sets the item's volume.
+TEST_F(YoungPupilFrame, TheSoundBarsSlidersFollowTheSoundItem) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    // One second of silence, 8 kHz mono 8 bit.
+    QByteArray wav("RIFF");
+    const auto u32 = [](QByteArray& b, uint32_t v) { for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF)); };
+    const auto u16 = [](QByteArray& b, uint16_t v) { b.append(char(v & 0xFF)); b.append(char(v >> 8)); };
+    u32(wav, 36 + 8000);
+    wav += "WAVEfmt ";
+    u32(wav, 16); u16(wav, 1); u16(wav, 1); u32(wav, 8000); u32(wav, 8000); u16(wav, 1); u16(wav, 8);
+    wav += "data";
+    u32(wav, 8000);
+    wav += QByteArray(8000, char(0x80));
+    QFile file(folder.filePath(u"quiet.wav"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wav);
+    file.close();
+    QWidget* canvas = frame->currentCanvasWidget();
+    const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+    if (frame->InsertResourceItem(file.fileName(), u"KpMediaAudio"_qs, origin.x() + 100, origin.y() + 100, 200, 60) != 1)
+        GTEST_SKIP() << "no sound item on this machine";
+    kp::ComPtr<IKpSlide> slide;
+    slides(frame)->get_ActiveSlide(slide.put());
+    kp::ComPtr<IKpPrimitiveItems> items;
+    slide->get_PrimitiveItems(items.put());
+    kp::ComPtr<IKpPrimitiveItem> sound;
+    ASSERT_EQ(items->Item(KpVariant(int32_t(0)), sound.put()), S_OK);
+    kp::ComPtr<IKpModules> modules;
+    frame->currentPresentation()->get_Modules(modules.put());
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_EQ(modules->get_Selection(-1, selection.put()), S_OK);
+    selection->AddPrimitiveItem(VARIANT_TRUE, sound.get(), 0);
+    EXPECT_TRUE(frame->OnFrameCommand(36837));
+    settle(20);
+    QToolBar* bar = frame->itemToolBar(13124, false);
+    ASSERT_TRUE(bar && bar->isVisible());
+    auto* position = bar->findChild<QSlider*>(u"Control42575"_qs);
+    auto* volume = bar->findChild<QSlider*>(u"Control42576"_qs);
+    ASSERT_TRUE(position && volume);
+    kp::ComPtr<IKpItemVideo> media = kp::query<IKpItemVideo>(sound.get());
+    ASSERT_TRUE(media);
+    media->SetVolume(70);
+    frame->OnTimer(timerMediaSliders);
+    double length = 0, at = 0;
+    LONG level = 0;
+    media->GetLength(&length);
+    media->GetPosition(&at);
+    media->GetVolume(&level);
+    const kp::young::MediaSliders expected = kp::young::mediaSlidersOf(length, at, level, false);
+    EXPECT_EQ(position->value(), expected.position);
+    EXPECT_EQ(position->isEnabled(), expected.positionEnabled) << "length " << length;
+    EXPECT_EQ(volume->value(), int(std::lround(level / 10.0)));
+    volume->setValue(3); // the teacher turns it down
+    media->GetVolume(&level);
+    EXPECT_EQ(level, 30);
 }
