@@ -90,7 +90,7 @@ bool CPreschoolEducationFrame::OnControlNotify(const ControlNotification& note) 
     case A::TextColor: OnTextColor(shared, uint32_t(note.value)); return true;
     case A::TextBackColor: OnTextBackColor(shared, uint32_t(note.value)); return true;
     case A::MediaSlider:
-        if (note.id == 42597) {
+        if (note.id == cmd::ID_ITEM_VIDEO_VOLUME) {
             // This frame's video volume runs -5000..0: the item's 0..100 in a straight line.
             if (kp::ComPtr<IKpItemVideo> video = barMedia(kVideoToolBar)) video->SetVolume(kp::young::videoVolumeOfSlider(note.value));
             return true;
@@ -269,7 +269,8 @@ void CPreschoolEducationFrame::OnMediaSliderTick() {
         if (FAILED(media->GetPosition(&position))) position = 0;
         if (FAILED(media->GetVolume(&volume))) volume = 0;
         const kp::young::MediaSliders s = kp::young::mediaSlidersOf(length, position, int32_t(volume), video);
-        const int32_t positionId = video ? 42596 : 42575, volumeId = video ? 42597 : 42576;
+        const int32_t positionId = video ? cmd::ID_ITEM_VIDEO_POSITION : cmd::ID_ITEM_AUDIO_POSITION;
+        const int32_t volumeId = video ? cmd::ID_ITEM_VIDEO_VOLUME : cmd::ID_ITEM_AUDIO_VOLUME;
         // A slider the teacher holds is left to her.
         if (auto* slider = m_window->findChild<QSlider*>(QStringLiteral("Control%1").arg(positionId)); slider && !slider->isSliderDown()) {
             SetControlSlider(m_window, positionId, s.position);

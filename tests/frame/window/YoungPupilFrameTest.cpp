@@ -207,6 +207,16 @@ protected:
         slide->get_PrimitiveItems(items->put());
         ASSERT_TRUE(*items);
     }
+    // The pen's selection holding the item.
+    kp::ComPtr<IKpSelection> selectOnly(CKpFrameWnd* frame, IKpPrimitiveItem* item) {
+        kp::ComPtr<IKpModules> modules;
+        kp::ComPtr<IKpSelection> selection;
+        if (FAILED(frame->currentPresentation()->get_Modules(modules.put())) || !modules ||
+            FAILED(modules->get_Selection(-1, selection.put())) || !selection)
+            return {};
+        selection->AddPrimitiveItem(VARIANT_TRUE, item, 0);
+        return selection;
+    }
     static QWidget* panelOf(CFlashControlHost* host) { return host ? host->GetHwnd() : nullptr; }
     static QRect expectedRect(QPoint at) {
         return CPreschoolEducationFrame::materialPanelRect(at, QSize(1920, 1080));
@@ -1078,11 +1088,8 @@ TEST_F(YoungPupilFrame, ThePictureBarsSliderSetsTheSelectedPicturesTransparency)
     ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
     kp::ComPtr<IKpPrimitiveItem> picture;
     ASSERT_EQ(items->Item(KpVariant(int32_t(0)), picture.put()), S_OK);
-    kp::ComPtr<IKpModules> modules;
-    frame->currentPresentation()->get_Modules(modules.put());
-    kp::ComPtr<IKpSelection> selection;
-    ASSERT_EQ(modules->get_Selection(-1, selection.put()), S_OK);
-    selection->AddPrimitiveItem(VARIANT_TRUE, picture.get(), 0);
+    kp::ComPtr<IKpSelection> selection = selectOnly(frame, picture.get());
+    ASSERT_TRUE(selection);
     EXPECT_TRUE(frame->OnFrameCommand(36837)); // show the item's toolbar
     settle(20);
     QToolBar* bar = frame->itemToolBar(13028, false);
@@ -1194,11 +1201,8 @@ TEST_F(YoungPupilFrame, TheItemMenuOfASelectionRunsTheChosenCommandOnIt) {
     ASSERT_EQ(items->Item(KpVariant(int32_t(0)), picture.put()), S_OK);
     float x = 0, y = 0, w = 0, h = 0;
     picture->GetBoundingBox(&x, &y, &w, &h);
-    kp::ComPtr<IKpModules> modules;
-    frame->currentPresentation()->get_Modules(modules.put());
-    kp::ComPtr<IKpSelection> selection;
-    ASSERT_EQ(modules->get_Selection(-1, selection.put()), S_OK);
-    selection->AddPrimitiveItem(VARIANT_TRUE, picture.get(), 0);
+    kp::ComPtr<IKpSelection> selection = selectOnly(frame, picture.get());
+    ASSERT_TRUE(selection);
 
     QStringList shown;
     QHash<int32_t, bool> enabled;
@@ -1477,11 +1481,8 @@ TEST_F(YoungPupilFrame, AfterAnItemPlaybackEndsCommandsAreAllowedAgain) {
     ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
     kp::ComPtr<IKpPrimitiveItem> picture;
     ASSERT_EQ(items->Item(KpVariant(int32_t(0)), picture.put()), S_OK);
-    kp::ComPtr<IKpModules> modules;
-    frame->currentPresentation()->get_Modules(modules.put());
-    kp::ComPtr<IKpSelection> selection;
-    ASSERT_EQ(modules->get_Selection(-1, selection.put()), S_OK);
-    selection->AddPrimitiveItem(VARIANT_TRUE, picture.get(), 0);
+    kp::ComPtr<IKpSelection> selection = selectOnly(frame, picture.get());
+    ASSERT_TRUE(selection);
     EXPECT_TRUE(frame->OnFrameCommand(36830));
     EXPECT_TRUE(frame->itemPlayback());
     EXPECT_FALSE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT)) << "nothing runs while the items play";
@@ -1584,11 +1585,8 @@ TEST_F(YoungPupilFrame, TheSoundBarsSlidersFollowTheSoundItem) {
     slide->get_PrimitiveItems(items.put());
     kp::ComPtr<IKpPrimitiveItem> sound;
     ASSERT_EQ(items->Item(KpVariant(int32_t(0)), sound.put()), S_OK);
-    kp::ComPtr<IKpModules> modules;
-    frame->currentPresentation()->get_Modules(modules.put());
-    kp::ComPtr<IKpSelection> selection;
-    ASSERT_EQ(modules->get_Selection(-1, selection.put()), S_OK);
-    selection->AddPrimitiveItem(VARIANT_TRUE, sound.get(), 0);
+    kp::ComPtr<IKpSelection> selection = selectOnly(frame, sound.get());
+    ASSERT_TRUE(selection);
     EXPECT_TRUE(frame->OnFrameCommand(36837));
     settle(20);
     QToolBar* bar = frame->itemToolBar(13124, false);
