@@ -1,5 +1,7 @@
 #include "frame/commands/ItemCommands.h"
 
+#include "frame/KpNotice.h"
+
 #include "frame/commands/CommandAccess.h"
 #include "frame/commands/PenCommands.h"
 #include "interfaces/IKpItemTextBox.h"
@@ -15,6 +17,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageWriter>
@@ -64,14 +67,6 @@ kp::ComPtr<IKpPrimitiveItems> activeItems(IKpPresentation* presentation) {
     return items;
 }
 
-bool isStrokeType(const QString& type) {
-    static const QStringList strokes = {
-        QStringLiteral("KpBrushStroke"),   QStringLiteral("KpBrushStrokeVelocity"), QStringLiteral("KpCombineStroke"),
-        QStringLiteral("KpFluorescentStroke"), QStringLiteral("KpLaserStroke"),     QStringLiteral("KpSmoothStroke"),
-        QStringLiteral("KpStrokeTexture"),
-    };
-    return strokes.contains(type);
-}
 
 QRectF itemBox(IKpPrimitiveItem* item) {
     float x = 0, y = 0, w = 0, h = 0;
@@ -95,10 +90,12 @@ void recognize(CommandFrame& frame) {
     bool seeded = false;
     for (ULONG i = 0, n = countOf(range.get()); i < n; ++i) {
         auto item = itemAt(range.get(), int32_t(i));
-        if (!item || !isStrokeType(typeOf(item.get()))) continue;
+        if (!item || !IsRecognizableStroke(typeOf(item.get()))) continue;
         box = seeded ? unite(box, itemBox(item.get())) : itemBox(item.get());
         seeded = true;
     }
+    // Without a stroke there is nothing to read: no request.
+    if (!seeded) return;
     items->AddTextBoard(QStringLiteral("HANDLERECOGNIZE"), float(box.x()), float(box.y()), -10.0f,
                         float(box.height()), -1, VARIANT_FALSE, nullptr);
 }
@@ -116,9 +113,22 @@ void savePicture(CommandFrame& frame, IKpPrimitiveItemRange* range) {
     if (!choice) return;
     QByteArray format;
     const QString path = PictureSavePath(choice->path, &format);
+    // The teacher asked for the file: what keeps it from being written is said, not only logged.
+    if (!QImageWriter::supportedImageFormats().contains(format)) {
+        qCWarning(lcItemCommands) << "no writer for" << format << "pictures:" << path;
+        frame.question(QStringLiteral("Pictures of type %1 cannot be written here; the picture was not saved. "
+                                      "Choose PNG, JPEG, BMP or TIFF.")
+                           .arg(QString::fromLatin1(format).toUpper()),
+                       MB_OK | MB_ICONWARNING);
+        return;
+    }
     const QImage image(source);
-    if (image.isNull() || !QImageWriter(path, format).write(image))
-        qCWarning(lcItemCommands) << "the picture was not saved to" << path;
+    QImageWriter writer(path, format);
+    if (image.isNull() || !writer.write(image)) {
+        qCWarning(lcItemCommands) << "the picture was not saved to" << path << writer.errorString();
+        frame.question(QStringLiteral("The picture could not be saved as %1.").arg(QDir::toNativeSeparators(path)),
+                       MB_OK | MB_ICONWARNING);
+    }
 }
 
 void pronounce(CommandFrame& frame, IKpPrimitiveItemRange* range) {
@@ -177,6 +187,15 @@ QString PictureSavePath(const QString& chosen, QByteArray* format) {
         else *format = extension.toLatin1();
     }
     return path;
+}
+
+bool IsRecognizableStroke(const QString& type) {
+    static const QStringList strokes = {
+        QStringLiteral("KpBrushStroke"),   QStringLiteral("KpBrushStrokeVelocity"), QStringLiteral("KpCombineStroke"),
+        QStringLiteral("KpFluorescentStroke"), QStringLiteral("KpLaserStroke"),     QStringLiteral("KpSmoothStroke"),
+        QStringLiteral("KpStrokeTexture"),
+    };
+    return strokes.contains(type);
 }
 
 void OnItemCommand(CommandFrame& frame, int32_t id) {

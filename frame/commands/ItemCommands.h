@@ -17,6 +17,9 @@ QRectF RangeUnionBox(IKpPrimitiveItemRange* range);
 
 // 36803 .. 36903 (except 36834 and 36835).
 void OnItemCommand(CommandFrame& frame, int32_t id);
+// The stroke types handwriting recognition reads (the item menu offers
+// "Recognition" only for them, the command reads only them).
+bool IsRecognizableStroke(const QString& type);
 
 struct ItemCommandUI {
     bool enabled = true;

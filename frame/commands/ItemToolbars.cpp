@@ -630,13 +630,6 @@ void tidySeparators(QList<int32_t>& entries) {
     entries = tidy;
 }
 
-bool isRecognizableStroke(const QString& type) {
-    static const QStringList strokes = {QStringLiteral("KpBrushStroke"), QStringLiteral("KpBrushStrokeVelocity"),
-                                        QStringLiteral("KpCombineStroke"), QStringLiteral("KpFluorescentStroke"),
-                                        QStringLiteral("KpLaserStroke"), QStringLiteral("KpSmoothStroke")};
-    return strokes.contains(type);
-}
-
 } // namespace
 
 QString ItemContextMenuCaption(int32_t id) {
@@ -652,8 +645,31 @@ void addItemMenuContributor(ItemMenuContributor contributor) {
 
 void setItemMenuCaption(int32_t id, const QString& caption) { contributedCaptions().insert(id, caption); }
 
+const QList<int32_t>& youngItemMenuResource() {
+    static const QList<int32_t> entries = {
+        36804, 36805, 36806, 36808, 36850, 0,
+        12256, kSubBegin, 36809, 36810, kSubEnd,
+        12257, kSubBegin, 36811, 36812, kSubEnd,
+        12258, kSubBegin, 36813, 36814, kSubEnd,
+        12259, kSubBegin, 36816, 36817, kSubEnd,
+        36815, 0,
+        12260, kSubBegin, 36818, 36819, 36820, 36821, kSubEnd,
+        12261, kSubBegin, 36822, 36823, kSubEnd,
+        12262, kSubBegin, 36826, 36827, 36828, 36829, kSubEnd, 0,
+        36851, 0,
+        36836, 36837, 0,
+        36839, 36840, 0,
+        36847,
+    };
+    return entries;
+}
+
 QList<int32_t> ItemContextMenuEntries(CommandFrame& frame, IKpSelection* selection) {
-    QList<int32_t> entries = menu12202();
+    return ItemContextMenuEntries(frame, selection, menu12202());
+}
+
+QList<int32_t> ItemContextMenuEntries(CommandFrame& frame, IKpSelection* selection, const QList<int32_t>& menu) {
+    QList<int32_t> entries = menu;
     // Recognition only for handwriting: strokes alone (or nothing).
     kp::ComPtr<IKpPrimitiveItemRange> range;
     ULONG count = 0;
@@ -661,7 +677,7 @@ QList<int32_t> ItemContextMenuEntries(CommandFrame& frame, IKpSelection* selecti
     for (ULONG i = 0; i < count; ++i) {
         kp::ComPtr<IKpPrimitiveItem> item;
         if (FAILED(selection->GetItem(LONG(i), item.put())) || !item) continue;
-        if (!isRecognizableStroke(typeOf(item.get()))) {
+        if (!IsRecognizableStroke(typeOf(item.get()))) {
             removeEntry(entries, 36847);
             break;
         }
@@ -680,10 +696,12 @@ QList<int32_t> ItemContextMenuEntries(CommandFrame& frame, IKpSelection* selecti
     return entries;
 }
 
-void ShowItemContextMenu(CommandFrame& frame, IKpSelection* selection) {
+void ShowItemContextMenu(CommandFrame& frame, IKpSelection* selection) { ShowItemContextMenu(frame, selection, menu12202()); }
+
+void ShowItemContextMenu(CommandFrame& frame, IKpSelection* selection, const QList<int32_t>& menu) {
     if (!selection) return;
     kp::ComPtr<IKpSelection> held(selection); // the menu's selection lives until its command has run
-    const QList<int32_t> entries = ItemContextMenuEntries(frame, selection);
+    const QList<int32_t> entries = ItemContextMenuEntries(frame, selection, menu);
     IKpSelection* before = frame.storedSelection;
     frame.storedSelection = held.get();
     frame.itemMenuOpen = true;

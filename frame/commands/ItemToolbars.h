@@ -73,6 +73,11 @@ QList<int32_t> ItemContextMenuEntries(CommandFrame& frame, IKpSelection* selecti
 QString ItemContextMenuCaption(int32_t id);
 // Shows the menu for the selection and runs the chosen item command on it.
 void ShowItemContextMenu(CommandFrame& frame, IKpSelection* selection);
+// The same over another menu resource: the young-pupil frame's item menu
+// (12280: no alignment, playback or property entries).
+const QList<int32_t>& youngItemMenuResource();
+QList<int32_t> ItemContextMenuEntries(CommandFrame& frame, IKpSelection* selection, const QList<int32_t>& menu);
+void ShowItemContextMenu(CommandFrame& frame, IKpSelection* selection, const QList<int32_t>& menu);
 // Further entries for the menu from other parts (the effects of the
 // selection, say): each contributor may append entries (with their own
 // command ids, or a submenu) for the selection; its entries follow a

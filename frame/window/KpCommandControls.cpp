@@ -33,8 +33,16 @@ ControlShape controlForCommand(int32_t id, int32_t toolbarId) {
 }
 
 ControlShape youngControlForCommand(int32_t id, int32_t toolbarId) {
-    if (id == 42597) return {ControlKind::Slider, {}, 80, -5000, 0, 0};
-    return controlForCommand(id, toolbarId);
+    using K = ControlKind;
+    switch (id) {
+    case 42597: return {K::Slider, {}, 80, -5000, 0, 0};
+    // The texture palettes carry the command's own id.
+    case 37571: return {K::ColorPopup, {37571, 37638}};
+    case 37572: return {K::ColorPopup, {37572, 37639}};
+    // The galleries, the zoom controls and the background entries are the standard frame's.
+    case 36511: case 37007: case 37027: case 37644: case 37645: case 43078: case 43079: return {};
+    default: return controlForCommand(id, toolbarId);
+    }
 }
 
 std::optional<LineButtonValues> lineButtonValues(int32_t id) {
@@ -74,6 +82,7 @@ bool isKnownControlNotification(int32_t code, int32_t id) {
 #include "frame/commands/CommandAccess.h"
 #include "frame/commands/ItemToolbars.h"
 #include "frame/commands/SmallCommands.h"
+#include "frame/window/KpBarControls.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/window/KpZoomControls.h"
 #include "frame/window/StandardFrameCommands.h"
@@ -83,6 +92,7 @@ bool isKnownControlNotification(int32_t code, int32_t id) {
 #include "interfaces/IKpSlides.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <cmath>
 #include <QDir>
 #include <QFontComboBox>
@@ -96,8 +106,10 @@ bool isKnownControlNotification(int32_t code, int32_t id) {
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTransform>
 #include <QWidgetAction>
 
 Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
@@ -107,7 +119,7 @@ namespace kp::frame {
 namespace {
 
 bool isColorSelector(int32_t id) { return id == 37161 || id == 37164 || id == 37547 || id == 37551; }
-bool isTexturePalette(int32_t id) { return id == 37642 || id == 37643; }
+bool isTexturePalette(int32_t id) { return id == 37642 || id == 37643 || id == 37571 || id == 37572; }
 bool isPopupSlider(int32_t id) { return id == 37533 || id == 37636 || id == 37641; }
 
 QString objectNameOf(int32_t id) { return QStringLiteral("Control%1").arg(id); }
@@ -181,7 +193,7 @@ QGridLayout* buttonGrid(QWidget* grid, int32_t id) {
 }
 
 // A grid of colour buttons; a click sends the selector's notification.
-QWidget* makeColorSelector(CKpMFCMainFrame& frame, QMenu* menu, int32_t id) {
+QWidget* makeColorSelector(const ControlSinks& sinks, QMenu* menu, int32_t id) {
     auto* grid = new QWidget(menu);
     QGridLayout* layout = buttonGrid(grid, id);
     const QList<uint32_t>& colors = selectorColors();
@@ -196,17 +208,17 @@ QWidget* makeColorSelector(CKpMFCMainFrame& frame, QMenu* menu, int32_t id) {
                                   .arg(qcolorOf(color).name()));
         button->setToolTip(qcolorOf(color).name());
         layout->addWidget(button, i / 8, i % 8);
-        CKpMFCMainFrame* target = &frame;
-        QObject::connect(button, &QToolButton::clicked, menu, [target, menu, id, color] {
+        const auto notify = sinks.notify;
+        QObject::connect(button, &QToolButton::clicked, menu, [notify, menu, id, color] {
             menu->close();
-            target->OnControlCommand(ControlNotification{NotifyExecute, id, int32_t(color), 0, {}});
+            if (notify) notify(ControlNotification{NotifyExecute, id, int32_t(color), 0, {}});
         });
     }
     return grid;
 }
 
 // The pictures of the program's texture folder; a click sends the palette's notification with the file.
-QWidget* makeTexturePalette(CKpMFCMainFrame& frame, QMenu* menu, int32_t id) {
+QWidget* makeTexturePalette(const ControlSinks& sinks, QMenu* menu, int32_t id) {
     auto* grid = new QWidget(menu);
     QGridLayout* layout = buttonGrid(grid, id);
     const QDir folder(programFolder() + QStringLiteral("Image/Texture"));
@@ -225,10 +237,10 @@ QWidget* makeTexturePalette(CKpMFCMainFrame& frame, QMenu* menu, int32_t id) {
         layout->addWidget(button, shown / 6, shown % 6);
         ++shown;
         const QString path = file.absoluteFilePath();
-        CKpMFCMainFrame* target = &frame;
-        QObject::connect(button, &QToolButton::clicked, menu, [target, menu, id, path] {
+        const auto notify = sinks.notify;
+        QObject::connect(button, &QToolButton::clicked, menu, [notify, menu, id, path] {
             menu->close();
-            target->OnControlCommand(ControlNotification{NotifyExecute, id, 0, 0, path});
+            if (notify) notify(ControlNotification{NotifyExecute, id, 0, 0, path});
         });
     }
     return grid;
@@ -249,6 +261,22 @@ void addToMenu(QMenu* menu, QWidget* widget) {
     host->setDefaultWidget(widget);
     menu->addAction(host);
 }
+
+// Calls back on every pointer move over a widget and when the pointer leaves it.
+class HoverRelay : public QObject {
+public:
+    HoverRelay(QObject* parent, std::function<void()> moved) : QObject(parent), m_moved(std::move(moved)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::Leave) {
+            // After the widget's own handling: it decides what is hovered.
+            QTimer::singleShot(0, this, [this] { m_moved(); });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_moved;
+};
 
 // Before the popup shows, its selector and slider take the current style.
 void refreshPopup(CKpMFCMainFrame& frame, QMenu* menu) {
@@ -281,24 +309,43 @@ void refreshPopup(CKpMFCMainFrame& frame, QMenu* menu) {
 
 } // namespace
 
-bool attachCommandPopup(CKpMFCMainFrame& frame, int32_t id) {
-    const ControlShape shape = controlForCommand(id, 0);
-    if (shape.kind != ControlKind::ColorPopup && shape.kind != ControlKind::LinePopup) return false;
-    QAction* action = frame.commandAction(id);
-    if (!action) return false;
-    if (action->menu()) return true;
-    auto* menu = new QMenu(frame.window());
+QMenu* makeControlPopup(QWidget* parent, int32_t id, const ControlShape& shape, const ControlSinks& sinks) {
+    if (shape.kind != ControlKind::ColorPopup && shape.kind != ControlKind::LinePopup &&
+        shape.kind != ControlKind::TableSelector)
+        return nullptr;
+    auto* menu = new QMenu(parent);
     menu->setObjectName(QStringLiteral("Popup%1").arg(id));
+    if (shape.kind == ControlKind::TableSelector) {
+        // The size picker and its caption ("3 x 2" while hovered): the pick
+        // and the hover reach the frame as the picker's notifications.
+        auto* selector = new CControlTable(menu);
+        selector->setObjectName(objectNameOf(id));
+        addToMenu(menu, selector);
+        auto* caption = new QLabel(menu);
+        caption->setObjectName(QStringLiteral("Caption%1").arg(id));
+        addToMenu(menu, caption);
+        const auto notify = sinks.notify;
+        selector->picked = [notify, menu, id](QSize size) {
+            menu->close();
+            if (notify) notify(ControlNotification{NotifyExecute, id, size.width(), size.height(), {}});
+        };
+        auto* hover = new HoverRelay(selector, [notify, selector, id] {
+            const QSize at = selector->hovered();
+            if (notify) notify(ControlNotification{NotifyTableState, id, at.width(), at.height(), {}});
+        });
+        selector->installEventFilter(hover);
+        return menu;
+    }
     for (int32_t child : shape.children) {
         if (isColorSelector(child)) {
-            addToMenu(menu, makeColorSelector(frame, menu, child));
+            addToMenu(menu, makeColorSelector(sinks, menu, child));
         } else if (isTexturePalette(child)) {
-            addToMenu(menu, makeTexturePalette(frame, menu, child));
+            addToMenu(menu, makeTexturePalette(sinks, menu, child));
         } else if (isPopupSlider(child)) {
             QSlider* slider = makeSlider(menu, child, shape);
-            CKpMFCMainFrame* target = &frame;
-            QObject::connect(slider, &QSlider::valueChanged, menu, [target, child](int value) {
-                target->OnControlCommand(ControlNotification{NotifyExecute, child, value, 0, {}});
+            const auto notify = sinks.notify;
+            QObject::connect(slider, &QSlider::valueChanged, menu, [notify, child](int value) {
+                if (notify) notify(ControlNotification{NotifyExecute, child, value, 0, {}});
             });
             menu->addSeparator();
             addToMenu(menu, slider);
@@ -307,10 +354,91 @@ bool attachCommandPopup(CKpMFCMainFrame& frame, int32_t id) {
             QAction* button = menu->addAction(lineButtonIcon(child), captionOf(child));
             button->setObjectName(objectNameOf(child));
             button->setData(child);
-            CKpMFCMainFrame* target = &frame;
-            QObject::connect(button, &QAction::triggered, menu, [target, child] { target->OnFrameCommand(child); });
+            const auto command = sinks.command;
+            QObject::connect(button, &QAction::triggered, menu, [command, child] {
+                if (command) command(child);
+            });
         }
     }
+    return menu;
+}
+
+QWidget* makeControlWidget(QWidget* parent, int32_t id, const ControlShape& shape, const ControlSinks& sinks) {
+    const auto notify = sinks.notify;
+    auto send = [notify](int32_t code, int32_t control, int32_t value, int32_t position, const QString& text) {
+        if (notify) notify(ControlNotification{code, control, value, position, text});
+    };
+    QWidget* widget = nullptr;
+    switch (shape.kind) {
+    case ControlKind::FontCombo: {
+        auto* fonts = new QFontComboBox(parent);
+        fonts->setEditable(false);
+        QObject::connect(fonts, &QComboBox::textActivated, parent,
+                         [send, id](const QString& family) { send(NotifySelectionChange, id, 0, 0, family); });
+        widget = fonts;
+        break;
+    }
+    case ControlKind::SizeCombo: {
+        auto* sizes = new QComboBox(parent);
+        sizes->setEditable(true);
+        for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) sizes->addItem(QString::number(size));
+        QObject::connect(sizes, &QComboBox::textActivated, parent,
+                         [send, id](const QString& size) { send(NotifySelectionChange, id, size.toInt(), 0, size); });
+        // A size typed in counts as chosen; the box asks for the current format as it opens.
+        QObject::connect(sizes->lineEdit(), &QLineEdit::editingFinished, parent, [send, id, sizes] {
+            send(NotifySelectionChange, id, sizes->currentText().toInt(), 0, sizes->currentText());
+        });
+        widget = sizes;
+        break;
+    }
+    case ControlKind::Slider: {
+        QSlider* slider = makeSlider(parent, id, shape);
+        QObject::connect(slider, &QSlider::valueChanged, parent, [send, id](int value) { send(NotifyExecute, id, value, 0, {}); });
+        widget = slider;
+        break;
+    }
+    case ControlKind::StaticText: {
+        auto* label = new QLabel(shape.text, parent);
+        label->setAlignment(Qt::AlignCenter);
+        label->setFixedWidth(shape.width);
+        widget = label;
+        break;
+    }
+    case ControlKind::ZoomScrollBar: {
+        auto* scroll = new QScrollBar(Qt::Horizontal, parent);
+        scroll->setRange(shape.minimum, shape.maximum);
+        scroll->setValue(shape.position);
+        scroll->setFixedWidth(shape.width);
+        scroll->setToolTip(QStringLiteral("Zoom"));
+        scroll->setAccessibleName(QStringLiteral("Zoom Slider"));
+        QObject::connect(scroll, &QAbstractSlider::actionTriggered, parent, [send, id, scroll](int action) {
+            const int32_t code = zoomScrollCodeOf(ZoomControl::ToolBarScrollBar, action);
+            if (code >= 0) send(NotifyExecute, id, code, scroll->sliderPosition(), {});
+        });
+        widget = scroll;
+        break;
+    }
+    default: return nullptr;
+    }
+    widget->setObjectName(objectNameOf(id));
+    return widget;
+}
+
+namespace {
+ControlSinks sinksOf(CKpMFCMainFrame& frame) {
+    CKpMFCMainFrame* target = &frame;
+    return {[target](const ControlNotification& note) { target->OnControlCommand(note); },
+            [target](int32_t id) { target->OnFrameCommand(id); }};
+}
+} // namespace
+
+bool attachCommandPopup(CKpMFCMainFrame& frame, int32_t id) {
+    const ControlShape shape = controlForCommand(id, 0);
+    if (shape.kind != ControlKind::ColorPopup && shape.kind != ControlKind::LinePopup) return false;
+    QAction* action = frame.commandAction(id);
+    if (!action) return false;
+    if (action->menu()) return true;
+    QMenu* menu = makeControlPopup(frame.window(), id, shape, sinksOf(frame));
     CKpMFCMainFrame* target = &frame;
     QObject::connect(menu, &QMenu::aboutToShow, menu, [target, menu] { refreshPopup(*target, menu); });
     action->setMenu(menu);
@@ -319,75 +447,98 @@ bool attachCommandPopup(CKpMFCMainFrame& frame, int32_t id) {
 
 bool addCommandToBar(CKpMFCMainFrame& frame, QToolBar* bar, int32_t toolbarId, int32_t id) {
     if (!bar) return false;
-    const ControlShape shape = controlForCommand(id, toolbarId);
-    CKpMFCMainFrame* target = &frame;
-    auto send = [target](int32_t code, int32_t control, int32_t value, int32_t position, const QString& text) {
-        target->OnControlCommand(ControlNotification{code, control, value, position, text});
-    };
-    QWidget* widget = nullptr;
-    switch (shape.kind) {
-    case ControlKind::FontCombo: {
-        auto* fonts = new QFontComboBox(bar);
-        fonts->setEditable(false);
-        QObject::connect(fonts, &QComboBox::textActivated, bar,
-                         [send, id](const QString& family) { send(NotifySelectionChange, id, 0, 0, family); });
-        widget = fonts;
-        break;
-    }
-    case ControlKind::SizeCombo: {
-        auto* sizes = new QComboBox(bar);
-        sizes->setEditable(true);
-        for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) sizes->addItem(QString::number(size));
-        QObject::connect(sizes, &QComboBox::textActivated, bar,
-                         [send, id](const QString& size) { send(NotifySelectionChange, id, size.toInt(), 0, size); });
-        // A size typed in counts as chosen; the box asks for the current format as it opens.
-        QObject::connect(sizes->lineEdit(), &QLineEdit::editingFinished, bar, [send, id, sizes] {
-            send(NotifySelectionChange, id, sizes->currentText().toInt(), 0, sizes->currentText());
-        });
-        widget = sizes;
-        break;
-    }
-    case ControlKind::Slider: {
-        QSlider* slider = makeSlider(bar, id, shape);
-        QObject::connect(slider, &QSlider::valueChanged, bar, [send, id](int value) { send(NotifyExecute, id, value, 0, {}); });
-        widget = slider;
-        break;
-    }
-    case ControlKind::StaticText: {
-        auto* label = new QLabel(shape.text, bar);
-        label->setAlignment(Qt::AlignCenter);
-        label->setFixedWidth(shape.width);
-        widget = label;
-        break;
-    }
-    case ControlKind::ZoomScrollBar: {
-        auto* scroll = new QScrollBar(Qt::Horizontal, bar);
-        scroll->setRange(shape.minimum, shape.maximum);
-        scroll->setValue(shape.position);
-        scroll->setFixedWidth(shape.width);
-        scroll->setToolTip(QStringLiteral("Zoom"));
-        scroll->setAccessibleName(QStringLiteral("Zoom Slider"));
-        QObject::connect(scroll, &QAbstractSlider::actionTriggered, bar, [send, id, scroll](int action) {
-            const int32_t code = zoomScrollCodeOf(ZoomControl::ToolBarScrollBar, action);
-            if (code >= 0) send(NotifyExecute, id, code, scroll->sliderPosition(), {});
-        });
-        widget = scroll;
-        break;
-    }
-    default: {
-        QAction* action = frame.commandAction(id);
-        if (!action) return false;
-        attachCommandPopup(frame, id);
-        bar->addAction(action);
-        // A command with a popup is a split button: command part and arrow part.
-        if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)); button && action->menu())
-            button->setPopupMode(QToolButton::MenuButtonPopup);
+    if (QWidget* widget = makeControlWidget(bar, id, controlForCommand(id, toolbarId), sinksOf(frame))) {
+        bar->addWidget(widget);
         return true;
     }
-    }
-    widget->setObjectName(objectNameOf(id));
-    bar->addWidget(widget);
+    QAction* action = frame.commandAction(id);
+    if (!action) return false;
+    attachCommandPopup(frame, id);
+    bar->addAction(action);
+    // A command with a popup is a split button: command part and arrow part.
+    if (auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action)); button && action->menu())
+        button->setPopupMode(QToolButton::MenuButtonPopup);
     return true;
+}
+
+namespace {
+QSlider* sliderUnder(QWidget* root, int32_t id) { return root ? root->findChild<QSlider*>(objectNameOf(id)) : nullptr; }
+// The bar's controls: its actions without the separators.
+QList<QAction*> controlsOf(QToolBar* bar) {
+    QList<QAction*> controls;
+    if (bar)
+        for (QAction* action : bar->actions())
+            if (!action->isSeparator()) controls << action;
+    return controls;
+}
+} // namespace
+
+void SetControlSlider(QWidget* root, int32_t id, int32_t position) {
+    if (QSlider* slider = sliderUnder(root, id)) {
+        const QSignalBlocker block(slider); // setting it from the item is no user move
+        slider->setValue(position);
+    }
+}
+
+std::optional<int32_t> ControlSliderValue(QWidget* root, int32_t id) {
+    if (QSlider* slider = sliderUnder(root, id)) return slider->value();
+    return std::nullopt;
+}
+
+void SetControlSliderSelection(QWidget* root, int32_t id, int32_t start, int32_t end) {
+    if (QSlider* slider = sliderUnder(root, id)) {
+        slider->setProperty("kpSelection", QVariantList{start, end});
+        // The marked loop shows as the slider's groove between the two positions.
+        slider->setToolTip(QStringLiteral("%1 - %2").arg(start).arg(end));
+    }
+}
+
+std::optional<std::pair<int32_t, int32_t>> ControlSliderSelection(QWidget* root, int32_t id) {
+    QSlider* slider = sliderUnder(root, id);
+    const QVariantList range = slider ? slider->property("kpSelection").toList() : QVariantList();
+    if (range.size() != 2) return std::nullopt;
+    return std::pair<int32_t, int32_t>{range[0].toInt(), range[1].toInt()};
+}
+
+int BarControlCount(QToolBar* bar) { return int(controlsOf(bar).size()); }
+
+void RemoveBarControl(QToolBar* bar, int index) {
+    const QList<QAction*> controls = controlsOf(bar);
+    if (index < 0 || index >= controls.size()) return;
+    bar->removeAction(controls.at(index));
+    bar->adjustSize();
+}
+
+QToolBar* MakeItemToolBar(QWidget* window, const ItemToolBarResource& resource,
+                          const std::function<bool(QToolBar*, int32_t)>& addControl) {
+    auto* bar = new QToolBar(QString::fromLatin1(resource.caption), window);
+    bar->setObjectName(QString::fromLatin1(resource.objectName));
+    bar->setProperty("kpItemBar", true);
+    // A floating bar of its own: it never docks and never takes the focus from the canvas.
+    bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    bar->setAttribute(Qt::WA_ShowWithoutActivating);
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(24, 24));
+    bar->setStyleSheet(QStringLiteral("QToolBar{border:1px solid #7a8aa0;background:#f4f6fa;padding:1px;}"));
+    for (int32_t id : resource.commands) {
+        if (id == 0) {
+            bar->addSeparator();
+            continue;
+        }
+        if (!addControl(bar, id))
+            qCInfo(frameWindowLog) << "item toolbar" << resource.objectName << ": command" << id << "has no string, left out";
+    }
+    bar->adjustSize();
+    return bar;
+}
+
+std::optional<QRectF> CanvasBoxOnScreen(QWidget* canvas, const QRectF& box) {
+    if (!canvas) return std::nullopt;
+    // The canvas shows the page zoomed and moved: its view transform maps page units to its pixels.
+    const QVariant view = canvas->property("kpPageTransform");
+    const QRectF shown = view.canConvert<QTransform>() ? view.value<QTransform>().mapRect(box) : box;
+    return shown.translated(canvas->mapToGlobal(QPoint(0, 0)));
 }
 
 void UpdateZoomScrollBar(CKpMFCMainFrame& frame) {
@@ -431,6 +582,28 @@ void OnSmoothPenGallery(CKpMFCMainFrame& frame, int32_t entry) {
 }
 } // namespace
 
+CharFormat CharFormatOfChoice(const ControlNotification& note) {
+    CharFormat format;
+    if (note.id == 37149) {
+        format.mask = kCfmFace | kCfmCharset;
+        format.face = note.text;
+    } else {
+        format.mask = kCfmSize;
+        bool ok = false;
+        const double points = note.text.trimmed().toDouble(&ok);
+        format.heightTwips = ok && std::isfinite(points) ? int32_t(std::clamp(points, 0.0, 100000.0) * 20) : 0;
+    }
+    return format;
+}
+
+void ShowSizeInCombos(QWidget* window, const CharFormat& format) {
+    if (!window || format.heightTwips <= 0) return;
+    for (auto* sizes : window->findChildren<QComboBox*>(objectNameOf(37150))) {
+        const QSignalBlocker block(sizes);
+        sizes->setCurrentText(QString::number(format.heightTwips / 20));
+    }
+}
+
 bool HandleControlCommand(CKpMFCMainFrame& frame, const ControlNotification& note, bool execute) {
     if (!isKnownControlNotification(note.code, note.id)) return false;
     if (!execute) return true;
@@ -465,28 +638,11 @@ bool HandleControlCommand(CKpMFCMainFrame& frame, const ControlNotification& not
         default: break;
         }
         break;
-    case NotifySelectionChange: { // a face or a size was chosen in the text bar's boxes
-        CharFormat format;
-        if (note.id == 37149) {
-            format.mask = kCfmFace | kCfmCharset;
-            format.face = note.text;
-        } else {
-            format.mask = kCfmSize;
-            bool ok = false;
-            const double points = note.text.trimmed().toDouble(&ok);
-            format.heightTwips = ok && std::isfinite(points) ? int32_t(std::clamp(points, 0.0, 100000.0) * 20) : 0;
-        }
-        OnTextFormatChosen(commands, format);
+    case NotifySelectionChange: // a face or a size was chosen in the text bar's boxes
+        OnTextFormatChosen(commands, CharFormatOfChoice(note));
         return true;
-    }
     case NotifyEditChange: // the size box asks for the format: it shows the frame's size
-        if (QWidget* window = frame.window())
-            for (auto* sizes : window->findChildren<QComboBox*>(objectNameOf(37150))) {
-                const CharFormat format = OnTextSizeFormatQuery(commands);
-                if (format.heightTwips <= 0) continue;
-                const QSignalBlocker block(sizes);
-                sizes->setCurrentText(QString::number(format.heightTwips / 20));
-            }
+        ShowSizeInCombos(frame.window(), OnTextSizeFormatQuery(commands));
         return true;
     case NotifyScroll: // the status-bar slider
         frame.OnZoomSliderPane(note.value, note.position);

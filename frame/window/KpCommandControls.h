@@ -4,12 +4,17 @@
 #pragma once
 
 #include <QList>
+#include <QRectF>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <utility>
 
 class QAction;
+class QMenu;
+class QWidget;
 class QObject;
 class QToolBar;
 
@@ -72,6 +77,28 @@ struct ControlNotification {
     QString text;
 };
 
+// Where a built control reports: its notifications, and the commands of
+// its own buttons (more colours, a width, a cap, a dash style).
+struct ControlSinks {
+    std::function<void(const ControlNotification&)> notify;
+    std::function<void(int32_t id)> command;
+};
+// The popup of a colour, line or table-size control of that shape (null
+// for other shapes): colour grids, texture palettes, sliders, line buttons
+// drawn with their widths, caps and dashes, the table-size picker (its
+// pick as execute with columns and rows, its hover as 4102).
+QMenu* makeControlPopup(QWidget* parent, int32_t id, const ControlShape& shape, const ControlSinks& sinks);
+// The widget of a combo box, slider, static text or zoom bar control of
+// that shape, named "Control<id>" (null for other kinds).
+QWidget* makeControlWidget(QWidget* parent, int32_t id, const ControlShape& shape, const ControlSinks& sinks);
+
+// The format a face (37149) or size (37150, points) chosen in the text
+// bar's boxes stands for; a size that is no number gives height 0.
+struct CharFormat;
+CharFormat CharFormatOfChoice(const ControlNotification& note);
+// The size boxes (37150) under a window show the format's size.
+void ShowSizeInCombos(QWidget* window, const CharFormat& format);
+
 // Runs a known notification on the frame (execute false: only tells
 // whether it is known). The frame's gate comes first (CKpMFCMainFrame::OnControlCommand).
 bool HandleControlCommand(CKpMFCMainFrame& frame, const ControlNotification& note, bool execute);
@@ -87,6 +114,30 @@ bool attachCommandPopup(CKpMFCMainFrame& frame, int32_t id);
 // any other command is its action (with its popup attached). False when the
 // command has neither.
 bool addCommandToBar(CKpMFCMainFrame& frame, QToolBar* bar, int32_t toolbarId, int32_t id);
+
+// The bars' slider of a control (named "Control<id>") under a window:
+// its position (set without a notification) and its marked part (a loop range).
+void SetControlSlider(QWidget* root, int32_t id, int32_t position);
+std::optional<int32_t> ControlSliderValue(QWidget* root, int32_t id);
+void SetControlSliderSelection(QWidget* root, int32_t id, int32_t start, int32_t end);
+std::optional<std::pair<int32_t, int32_t>> ControlSliderSelection(QWidget* root, int32_t id);
+// A bar's controls without its separators: how many, and one taken off by its index.
+int BarControlCount(QToolBar* bar);
+void RemoveBarControl(QToolBar* bar, int index);
+
+// A floating item toolbar (a tool window that never docks nor takes the
+// focus) from its resource; `addControl` puts each command in (false: left out, logged).
+struct ItemToolBarResource;
+QToolBar* MakeItemToolBar(QWidget* window, const ItemToolBarResource& resource,
+                          const std::function<bool(QToolBar*, int32_t)>& addControl);
+// An item's box on the screen through the canvas widget's view of the page
+// (its zoom and scroll) and its screen origin; none without a canvas.
+std::optional<QRectF> CanvasBoxOnScreen(QWidget* canvas, const QRectF& box);
+
+// Fills an item menu from its entries (0 a separator; a submenu is its id
+// followed by its entries between -1 and -2); `all` gets the command entries
+// (named "ItemMenuEntry<id>", the id as data).
+void FillItemMenu(QMenu* menu, const QList<int32_t>& entries, QList<QAction*>& all);
 
 // Sets the toolbar zoom controls (scroll bar 43079, percent 43078) of every
 // bar from the current zoom.

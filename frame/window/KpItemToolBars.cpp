@@ -55,11 +55,6 @@ QWidget* canvasWidgetOf(CKpMFCMainFrame& frame, IKpPresentation* presentation) {
     return presentation == frame.currentPresentation() ? frame.currentCanvasWidget() : nullptr;
 }
 
-QSlider* barSliderOf(const CKpMFCMainFrame& frame, int32_t id) {
-    QWidget* window = frame.window();
-    return window ? window->findChild<QSlider*>(controlName(id)) : nullptr;
-}
-
 } // namespace
 
 QToolBar* CKpMFCMainFrame::itemToolBar(int32_t toolbarId, bool create) {
@@ -67,25 +62,8 @@ QToolBar* CKpMFCMainFrame::itemToolBar(int32_t toolbarId, bool create) {
     const ItemToolBarResource* resource = itemToolBarResource(toolbarId);
     if (!resource || !create || !m_window) return nullptr;
     if (QToolBar* old = toolBar(toolbarId)) old->deleteLater(); // a docked stand-in made before
-    auto* bar = new QToolBar(QString::fromLatin1(resource->caption), m_window);
-    bar->setObjectName(QString::fromLatin1(resource->objectName));
-    bar->setProperty("kpItemBar", true);
-    // A floating bar of its own: it never docks and never takes the focus from the canvas.
-    bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-    bar->setAttribute(Qt::WA_ShowWithoutActivating);
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setIconSize(QSize(24, 24));
-    bar->setStyleSheet(QStringLiteral("QToolBar{border:1px solid #7a8aa0;background:#f4f6fa;padding:1px;}"));
-    for (int32_t id : resource->commands) {
-        if (id == 0) {
-            bar->addSeparator();
-            continue;
-        }
-        if (!addCommandToBar(*this, bar, toolbarId, id))
-            qCInfo(frameWindowLog) << "item toolbar" << resource->objectName << ": command" << id << "has no string, left out";
-    }
-    bar->adjustSize();
+    QToolBar* bar = MakeItemToolBar(m_window, *resource,
+                                    [this, toolbarId](QToolBar* b, int32_t id) { return addCommandToBar(*this, b, toolbarId, id); });
     m_toolbars.insertItemBar(toolbarId, bar);
     return bar;
 }
@@ -197,12 +175,7 @@ std::optional<QPoint> StandardFrameCommands::canvasScreenOrigin(IKpPresentation*
 }
 
 std::optional<QRectF> StandardFrameCommands::canvasBoxOnScreen(IKpPresentation* presentation, const QRectF& box) {
-    QWidget* canvas = canvasWidgetOf(m_frame, presentation);
-    if (!canvas) return std::nullopt;
-    // The canvas shows the page zoomed and moved: its view transform maps page units to its pixels.
-    const QVariant view = canvas->property("kpPageTransform");
-    const QRectF shown = view.canConvert<QTransform>() ? view.value<QTransform>().mapRect(box) : box;
-    return shown.translated(canvas->mapToGlobal(QPoint(0, 0)));
+    return CanvasBoxOnScreen(canvasWidgetOf(m_frame, presentation), box);
 }
 
 std::optional<QRect> StandardFrameCommands::rootWindowScreenRect(IKpPresentation* presentation) {
@@ -238,54 +211,28 @@ void StandardFrameCommands::enableToolBar(int32_t toolbarId, bool enable) {
     if (QToolBar* bar = m_frame.toolBar(toolbarId)) bar->setEnabled(enable);
 }
 
-namespace {
-// The bar's controls: its actions without the separators.
-QList<QAction*> controlsOf(QToolBar* bar) {
-    QList<QAction*> controls;
-    if (bar)
-        for (QAction* action : bar->actions())
-            if (!action->isSeparator()) controls << action;
-    return controls;
-}
-} // namespace
-
 int StandardFrameCommands::toolBarControlCount(int32_t toolbarId) const {
-    return int(controlsOf(m_frame.itemToolBar(toolbarId, false)).size());
+    return BarControlCount(m_frame.itemToolBar(toolbarId, false));
 }
 
 void StandardFrameCommands::removeToolBarControl(int32_t toolbarId, int index) {
-    QToolBar* bar = m_frame.itemToolBar(toolbarId, false);
-    const QList<QAction*> controls = controlsOf(bar);
-    if (index < 0 || index >= controls.size()) return;
-    bar->removeAction(controls.at(index));
-    bar->adjustSize();
+    RemoveBarControl(m_frame.itemToolBar(toolbarId, false), index);
 }
 
 void StandardFrameCommands::setBarSlider(int32_t controlId, int32_t position) {
-    if (QSlider* slider = barSliderOf(m_frame, controlId)) {
-        const QSignalBlocker block(slider); // setting it from the item is no user move
-        slider->setValue(position);
-    }
+    SetControlSlider(m_frame.window(), controlId, position);
 }
 
 std::optional<int32_t> StandardFrameCommands::barSlider(int32_t controlId) const {
-    if (QSlider* slider = barSliderOf(m_frame, controlId)) return slider->value();
-    return std::nullopt;
+    return ControlSliderValue(m_frame.window(), controlId);
 }
 
 void StandardFrameCommands::setBarSliderSelection(int32_t controlId, int32_t start, int32_t end) {
-    if (QSlider* slider = barSliderOf(m_frame, controlId)) {
-        slider->setProperty("kpSelection", QVariantList{start, end});
-        // The marked loop shows as the slider's groove between the two positions.
-        slider->setToolTip(QStringLiteral("%1 - %2").arg(start).arg(end));
-    }
+    SetControlSliderSelection(m_frame.window(), controlId, start, end);
 }
 
 std::optional<std::pair<int32_t, int32_t>> StandardFrameCommands::barSliderSelection(int32_t controlId) const {
-    QSlider* slider = barSliderOf(m_frame, controlId);
-    const QVariantList range = slider ? slider->property("kpSelection").toList() : QVariantList();
-    if (range.size() != 2) return std::nullopt;
-    return std::pair<int32_t, int32_t>{range[0].toInt(), range[1].toInt()};
+    return ControlSliderSelection(m_frame.window(), controlId);
 }
 
 void StandardFrameCommands::focusCanvas(IKpPresentation* presentation) {
@@ -321,8 +268,7 @@ std::optional<std::pair<QString, QString>> StandardFrameCommands::playRangeDialo
 }
 
 namespace {
-// Fills a menu from the entries (0 separator; a submenu id followed by -1 .. -2).
-qsizetype fillMenu(CKpMFCMainFrame& frame, QMenu* menu, const QList<int32_t>& entries, qsizetype at, QList<QAction*>& all) {
+qsizetype fillMenu(QMenu* menu, const QList<int32_t>& entries, qsizetype at, QList<QAction*>& all) {
     while (at < entries.size()) {
         const int32_t id = entries[at];
         if (id == -2) return at + 1;
@@ -340,7 +286,7 @@ qsizetype fillMenu(CKpMFCMainFrame& frame, QMenu* menu, const QList<int32_t>& en
         if (at + 1 < entries.size() && entries[at + 1] == -1) {
             QMenu* sub = menu->addMenu(caption);
             sub->setObjectName(QStringLiteral("ItemMenu%1").arg(id));
-            at = fillMenu(frame, sub, entries, at + 2, all);
+            at = fillMenu(sub, entries, at + 2, all);
             continue;
         }
         QAction* action = menu->addAction(caption);
@@ -353,11 +299,13 @@ qsizetype fillMenu(CKpMFCMainFrame& frame, QMenu* menu, const QList<int32_t>& en
 }
 } // namespace
 
+void FillItemMenu(QMenu* menu, const QList<int32_t>& entries, QList<QAction*>& all) { fillMenu(menu, entries, 0, all); }
+
 int32_t StandardFrameCommands::trackItemMenu(const QList<int32_t>& entries) {
     QMenu menu(m_frame.window());
     menu.setObjectName(QStringLiteral("ItemMenu12202"));
     QList<QAction*> actions;
-    fillMenu(m_frame, &menu, entries, 0, actions);
+    FillItemMenu(&menu, entries, actions);
     // The entries show the states of their commands on the menu's selection;
     // one without a handler is greyed.
     UpdateCommandActions(m_frame, actions);

@@ -1168,34 +1168,8 @@ void CKpMFCMainFrame::OnOtherSystemCommand(int32_t id) {
             showAbout();
             return;
         }
-        QDialog about(m_window);
-        about.setObjectName(QStringLiteral("AboutDialog"));
-        // Without the edition's texts the program still says what it is.
-        const QString version = builder && !builder->currentVersion.isEmpty() ? builder->currentVersion : programVersion();
-        const AboutTexts texts = aboutTexts(language, version, builder ? builder->currentCopyright : QString(),
-                                            builder ? builder->productNo : QString());
-        const QString name = ProductName(builder);
-        about.setWindowTitle(name);
-        auto* layout = new QVBoxLayout(&about);
-        if (builder && !builder->aboutLogo.isEmpty()) {
-            const QPixmap logo(builder->imageFolder + builder->aboutLogo);
-            if (!logo.isNull()) {
-                auto* picture = new QLabel(&about);
-                picture->setPixmap(logo.scaled(64, 64, Qt::KeepAspectRatio, Qt::SmoothTransformation));
-                layout->addWidget(picture);
-            }
-        }
-        auto* title = new QLabel(QStringLiteral("<b>%1</b>").arg(name.toHtmlEscaped()), &about);
-        title->setObjectName(QStringLiteral("AboutName"));
-        layout->addWidget(title);
-        layout->addWidget(new QLabel(texts.version, &about));
-        // A line whose value the edition does not give is left out.
-        if (builder && !builder->currentCopyright.isEmpty()) layout->addWidget(new QLabel(texts.rights, &about));
-        if (builder && !builder->productNo.isEmpty()) layout->addWidget(new QLabel(texts.product, &about));
-        auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &about);
-        QObject::connect(buttons, &QDialogButtonBox::accepted, &about, &QDialog::accept);
-        layout->addWidget(buttons);
-        about.exec();
+        std::unique_ptr<QDialog> about(MakeAboutBox(m_window, builder, language));
+        about->exec();
         return;
     }
     case cmd::ID_SYSTEM_HELP: // help

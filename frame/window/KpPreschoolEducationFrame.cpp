@@ -1,4 +1,5 @@
 #include "frame/window/KpPreschoolEducationFrame.h"
+#include "frame/window/YoungFrameCommands.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpConfigUser.h"
@@ -15,11 +16,13 @@
 #include "frame/commands/FileCommands.h"
 #include "frame/young/YoungFileCommands.h"
 #include "frame/commands/ItemCommands.h"
+#include "frame/commands/ItemToolbars.h"
 #include "frame/commands/PenCommands.h"
 #include "frame/commands/PluginButtons.h"
 #include "frame/commands/SlideCommands.h"
 #include "frame/commands/SmallCommands.h"
 #include "frame/devices/KpDevices.h"
+#include "interfaces/IKpCommandsRecordingAndPlay.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "interfaces/IKpRenderProperty.h"
@@ -35,12 +38,14 @@
 #include "platform/win/KpScreenInfo.h"
 
 #include <QBitmap>
+#include <QRegion>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLoggingCategory>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -237,6 +242,12 @@ bool CPreschoolEducationFrame::create() {
     }
     StartDevices();
     createRecycleBin();
+    // Ctrl+Z takes the last step back wherever the focus is in the frame.
+    if (QAction* undo = commandAction(cmd::ID_KP_EDIT_UNDO)) {
+        undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+        undo->setShortcutContext(Qt::WindowShortcut);
+        m_window->addAction(undo);
+    }
     startTimer(timerKeepOnTop, 500);
     SetUIState(ID_UISTATE_WRITE_PANEL, true);
     // The boards learn the interface language.
@@ -262,6 +273,21 @@ bool CPreschoolEducationFrame::CreateWindowPanel() {
     m_windowPanel->CallFunction(kp::flash::FormatInvoke(
         QStringLiteral("onInteractive"), interactiveArgument(data, interface, screen().width())));
     return true;
+}
+
+namespace {
+bool overShownBin(const QWidget* bin, QPoint screen) {
+    return bin && bin->isVisible() && bin->frameGeometry().contains(screen) &&
+           (bin->mask().isEmpty() || bin->mask().contains(screen - bin->geometry().topLeft()));
+}
+} // namespace
+
+bool CPreschoolEducationFrame::canvasUnderPoint(QPoint screen) const {
+    return !overShownBin(m_recycleBin, screen) && CKpFrameWnd::canvasUnderPoint(screen);
+}
+
+int32_t CPreschoolEducationFrame::controlAt(QPoint screen) const {
+    return overShownBin(m_recycleBin, screen) ? cmd::ID_RECYCLE_BIN : -1;
 }
 
 void CPreschoolEducationFrame::createRecycleBin() {
@@ -321,7 +347,10 @@ void CPreschoolEducationFrame::OnTimer(int32_t id) {
     if (id == timerKeepOnTop) {
         KeepOnTop();
         UpdateOfficeToolbar();
+        CheckItemPlaybackEnd();
     }
+    if (id == timerItemBars) HideItemBarOfDeselectedItem();
+    if (id == timerMediaSliders) OnMediaSliderTick();
     // 35027 and 35028 serve the item toolbars, 35011 only the step below.
     if (!m_window->isMinimized() && m_states->state() != ID_UISTATE_WRITE_PANEL) {
         // A frame restored from the desktop goes back to the write panel.
@@ -329,6 +358,24 @@ void CPreschoolEducationFrame::OnTimer(int32_t id) {
         if (kp::ComPtr<IKpOfficeDocOperating> office = officeOf(currentPresentation()))
             office->PutMouseMode(m_officeDocMode);
     }
+}
+
+void CPreschoolEducationFrame::StartItemPlayback() {
+    m_itemPlayback = true;
+    // Nothing else runs while the items play.
+    if (CUIBuilder* builder = state().builder) builder->EnableMainUI(false);
+}
+
+void CPreschoolEducationFrame::CheckItemPlaybackEnd() {
+    if (!m_itemPlayback) return;
+    int32_t console = 2; // without a lesson nothing plays
+    kp::ComPtr<IKpCommandsRecordingAndPlay> player;
+    if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->GetRecordingAndPlayInterface(player.put())) && player)
+        if (FAILED(player->GetPlayBackConsoleType(&console))) console = 2;
+    if (console != 2) return;
+    // The playback ended: the interface takes commands again.
+    m_itemPlayback = false;
+    if (CUIBuilder* builder = state().builder) builder->EnableMainUI(true);
 }
 
 void CPreschoolEducationFrame::KeepOnTop() {
@@ -668,33 +715,6 @@ void CPreschoolEducationFrame::openColorDialog(const QString& text) {
 // ------------------------------------------------------------ commands and messages
 
 // The young-pupil frame as the shared command handlers see it.
-class YoungFrameCommands final : public CommandFrame {
-public:
-    explicit YoungFrameCommands(CPreschoolEducationFrame& frame) : m_frame(frame) {}
-    IKpPresentation* currentPresentation() override { return m_frame.currentPresentation(); }
-    bool multiDocument() const override { return m_frame.multiDocument(); }
-    CUIManager& uiManager() override {
-        if (CUIBuilder* builder = state().builder) return *builder;
-        return CommandFrame::uiManager();
-    }
-    QString tempFolder() const override { return state().builder ? state().builder->tempFolder : QString(); }
-    QString configFolder() const override { return state().builder ? state().builder->configFolder : QString(); }
-    QString imageFolder() const override { return state().builder ? state().builder->imageFolder : QString(); }
-    KpConfigUser* currentUser() override { return state().builder ? state().builder->currentUser() : nullptr; }
-    int32_t uiState() const override { return m_frame.uiStateCommand(); }
-    void setUIState(int32_t id) override { m_frame.SetUIState(id, false); }
-    void returnToRememberedUIState() override { m_frame.SetUIState(ID_UISTATE_WRITE_PANEL, false); }
-    void returnToWritingPanel() override { m_frame.RequestUIState(ID_UISTATE_WRITE_PANEL); }
-    void sendDeviceCommand(int32_t code, intptr_t value) override { m_frame.sendDeviceCommand(code, value); }
-    bool refreshPenState() override { return m_frame.RefreshPenState(); }
-    void firePluginNotify(int32_t code, const QString& text) override {
-        if (CKpMainFrame* object = state().mainFrame) object->Fire_PluginNotify(code, text);
-    }
-
-private:
-    CPreschoolEducationFrame& m_frame;
-};
-
 kp::young::YoungFilterState CPreschoolEducationFrame::filterState() {
     kp::young::YoungFilterState s;
     const CUIBuilder* builder = state().builder;
@@ -724,8 +744,7 @@ bool CPreschoolEducationFrame::runQuickPen(kp::young::QuickPen pen) {
 
 void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t id) {
     using F = kp::young::YoungFamily;
-    if (!m_commands) m_commands = std::make_unique<YoungFrameCommands>(*this);
-    CommandFrame& shared = *m_commands;
+    CommandFrame& shared = commands();
     IKpPresentation* p = currentPresentation();
     if (id == cmd::ID_TOOL_HANDWRITINGRECO_SETTING) {
         ShowHandwritingSettings();
@@ -740,17 +759,18 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
     case F::Material: ShowMaterialPanel(nullptr, -1); return;
     case F::Paste: OnItemPasteTool(shared); return;
     case F::PasteClear: OnItemPasteClear(shared); return;
-    case F::System:
-        if (id == cmd::ID_SYSTEM_EXIT || id == cmd::ID_SYSTEM_CLOSE) {
-            if (m_window) m_window->close();
-            return;
-        }
-        break;
+    case F::System: OnSystemCommand(id); return;
+    case F::PageProperty: ShowPageProperty(); return;
+    case F::Tool: OnToolCommand(id); return;
+    case F::MediaFile: OnMediaCommand(id); return;
+    case F::Pane: ShowFloatingPane(id); return;
+    case F::PenProperty: EditCurrentPen(); return;
+    case F::PenList: EditPenList(); return;
     case F::UIState: SetUIState(id, false); return;
     case F::OfficeDocument: OnDocProcessCommand(shared, id); return;
     case F::Menu:
         if (id == cmd::IDR_SLIDE_NEW) {
-            OnSlideNew(shared, cmd::ID_SLIDE_NEW_WHITE);
+            OnNewSlideKind(cmd::ID_SLIDE_NEW_WHITE);
             return;
         }
         if (id == 12272 || id == 12275 || id == 12276) OpenCommandPopup(id, QCursor::pos());
@@ -768,12 +788,22 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
             InsertPictureFromFile();
             return;
         }
+        if (ItemToolbarServes(id)) {
+            OnPictureToolbarCommand(shared, id);
+            return;
+        }
         break;
     case F::Undo:
         if (id == cmd::ID_KP_EDIT_UNDO) OnUndoRedo(shared, id);
         return;
-    case F::Slide: OnSlideCommand(shared, id); return;
-    case F::NewSlide: OnSlideNew(shared, id); return;
+    // The item toolbars' buttons.
+    case F::TextBar: OnTextToolbarCommand(shared, id); return;
+    case F::TableBar: OnTableToolbarCommand(shared, id); return;
+    case F::Audio: OnAudioToolbarCommand(shared, id); return;
+    case F::Video: OnVideoToolbarCommand(shared, id); return;
+    case F::Flash: OnFlashToolbarCommand(shared, id); return;
+    case F::Slide: OnYoungSlideCommand(id); return;
+    case F::NewSlide: OnNewSlideKind(id); return;
     case F::SmoothPens: SwitchAllPens(p, 1, 0); RefreshPenState(); return;
     case F::BrushPens: SelectBrushPen(shared); return;
     case F::HighlighterPens: SwitchAllPens(p, 5, 0); RefreshPenState(); return;
@@ -829,8 +859,7 @@ void CPreschoolEducationFrame::runVisualizerCommand(int32_t id) {
         selection && SUCCEEDED(selection->GetItem(0, item.put())) && item && SUCCEEDED(item->get_Type(&type)) &&
         type == u"KpVisualizer")
         camera = kp::query<IKpVisualizer>(item.get());
-    if (!m_commands) m_commands = std::make_unique<YoungFrameCommands>(*this);
-    RunVisualizerCameraCommand(*m_commands, camera.get(), id);
+    RunVisualizerCameraCommand(commands(), camera.get(), id);
 }
 
 void CPreschoolEducationFrame::idleUpdate() {
@@ -863,15 +892,20 @@ bool CPreschoolEducationFrame::hasYoungHandler(int32_t id) const {
     if (!row) return false;
     switch (row->family) {
     case F::RecycleBin: case F::Nothing: case F::TextTool: case F::Palette: case F::PenTube: case F::Material:
-    case F::Paste: case F::PasteClear: case F::UIState: case F::OfficeDocument: case F::Eraser: case F::Slide:
-    case F::NewSlide: case F::SmoothPens: case F::BrushPens: case F::HighlighterPens: case F::LaserPens:
+    case F::Paste: case F::PasteClear: case F::UIState: case F::OfficeDocument: case F::Eraser: case F::NewSlide:
+    case F::PageProperty: case F::PenProperty: case F::PenList: case F::SmoothPens: case F::BrushPens: case F::HighlighterPens: case F::LaserPens:
     case F::TexturePens: case F::Item: case F::PluginButton: case F::Language: case F::TrayMouseMode:
         return true;
     case F::File: return kp::young::YoungFileCommandServed(id);
-    case F::System: return id == cmd::ID_SYSTEM_EXIT || id == cmd::ID_SYSTEM_CLOSE;
+    case F::System: return servesSystemCommand(id);
+    case F::Slide: return servesSlideCommand(id);
+    case F::Tool: return servesToolCommand(id);
+    case F::MediaFile: return id == 37693;
+    case F::Pane: return paneOfCommand(id) != nullptr;
     case F::Menu: return id == cmd::IDR_SLIDE_NEW || id == 12272 || id == 12275 || id == 12276;
     case F::Selection: return id == cmd::ID_ITEM_SELECT;
-    case F::Library: return id == cmd::ID_ITEM_IMAGE_GRAPHICS;
+    case F::Library: return id == cmd::ID_ITEM_IMAGE_GRAPHICS || ItemToolbarServes(id);
+    case F::TextBar: case F::TableBar: case F::Audio: case F::Video: case F::Flash: return ItemToolbarServes(id);
     case F::Undo: return id == cmd::ID_KP_EDIT_UNDO;
     case F::Math: return !GetCommandNameById(id).isEmpty();
     case F::Visualizer: return id == 43045 || id == 43047 || id == 43050 || id == 43051 || id == 43058;
@@ -881,36 +915,8 @@ bool CPreschoolEducationFrame::hasYoungHandler(int32_t id) const {
 
 void CPreschoolEducationFrame::OpenCommandPopup(int32_t popupId, QPoint at) {
     if (m_popup && m_popup->isVisible()) m_popup->close();
-    // One popup per id for the frame's life: a torn-off copy lives as long as its popup.
-    QPointer<QMenu>& menu = m_popups[popupId];
-    if (!menu) {
-        menu = new QMenu(m_window);
-        menu->setObjectName(QStringLiteral("Popup%1").arg(popupId));
-        QString caption, tip;
-        LoadCommandString(&caption, &tip, popupId);
-        // Torn off, the popup floats under its caption.
-        const QString title = caption.isEmpty() ? GetCommandNameById(popupId) : caption;
-        menu->setTitle(title);
-        menu->setWindowTitle(title);
-        menu->setTearOffEnabled(true);
-    }
-    menu->clear();
-    const CUIBuilder* builder = state().builder;
-    for (int32_t id : kp::young::youngPopupCommands(popupId)) {
-        if (builder && builder->IsCommandHidden(id)) continue;
-        QAction* action = commandAction(id);
-        if (!action) {
-            qCInfo(youngFrameLog) << "popup" << popupId << "entry" << id << "has no command string";
-            continue;
-        }
-        // A command without a working handler is shown greyed, never silent.
-        action->setEnabled(hasYoungHandler(id));
-        menu->addAction(action);
-    }
-    if (menu->isEmpty()) {
-        qCInfo(youngFrameLog) << "the popup" << popupId << "has no entries";
-        return;
-    }
+    QMenu* menu = OnCreateCommandBar(popupId);
+    if (!menu) return;
     m_popup = menu;
     menu->popup(at);
 }
@@ -998,8 +1004,7 @@ bool CPreschoolEducationFrame::OnClose() {
     else if (currentPresentation()) {
         while (m_multiFile && documentCount() > 1) closeDocument(documentCount() - 1);
         // The save question: a cancelled or failed save keeps the frame and the document.
-        if (!m_commands) m_commands = std::make_unique<YoungFrameCommands>(*this);
-        answer = kp::young::CloseDocument(*m_commands, [this] { setItemBarTimers(false); });
+        answer = kp::young::CloseDocument(commands(), [this] { setItemBarTimers(false); });
     }
     if (answer != 1) return false;
     if (CUIBuilder* builder = state().builder) builder->SaveOnClose();

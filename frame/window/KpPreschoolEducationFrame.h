@@ -13,6 +13,7 @@
 // and brings a restored frame back to the write panel.
 #pragma once
 
+#include "frame/window/KpCommandControls.h"
 #include "frame/window/KpFrameWnd.h"
 #include "frame/window/KpSystemSetupPage6.h"
 #include "frame/young/YoungCommandRouting.h"
@@ -30,6 +31,9 @@
 #include <optional>
 
 class CFlashControlHost;
+struct IKpItemVideo;
+class QDialog;
+class QDockWidget;
 class QTimer;
 
 namespace kp::ui {
@@ -37,6 +41,8 @@ class WindowStacking;
 }
 
 namespace kp::frame {
+
+class CommandFrame;
 
 class KpPen;
 
@@ -62,6 +68,9 @@ enum YoungTimer : int32_t {
 // a movie: a base-16 number 0xRRGGBB ("0x"/"0X" allowed) as 0x00BBGGRR;
 // none for a text that is no such number.
 QString ColorToMovieText(uint32_t colorRef);
+// The filter of the media file dialog (37693): every supported extension
+// first, then the media, audio, picture, bitmap, icon and metafile groups.
+QString youngMediaFilter();
 std::optional<uint32_t> ColorFromMovieText(const QString& text);
 
 class YoungFrameCommands;
@@ -95,6 +104,10 @@ public:
     // 12279 from a board key or pen button toggles the material panel at the key's point.
     bool ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) override;
     QString activeSlideType() const override;
+    // The recycle bin stands over the canvas: a point over the shown bin is
+    // the bin's command (35543, where dropped items go), not the canvas.
+    bool canvasUnderPoint(QPoint screen) const override;
+    int32_t controlAt(QPoint screen) const override;
     // "disableUI" and "enableUI" of the main-frame object.
     void setEnabled(bool enabled) override { EnableFrameUI(enabled); }
     // Board pens and board messages are ignored while the interface is disabled.
@@ -103,6 +116,61 @@ public:
     bool loadUIState(const QString& file, const QString& section) override;
     // The layout file's states (and put_UIState) go through SetUIState.
     void switchUIStateByIndex(int32_t index) override;
+
+    // --- the command bars (frame/young/YoungBarControls.h)
+    // A bar control's notification: the command filter and the preparation
+    // first (a refused or prepared id is answered as handled); then the
+    // pairs the frame takes run on the shared handlers. False for the others.
+    bool OnControlNotify(const ControlNotification& note);
+    // Puts the control of a command into a bar (a QToolBar) or a popup (a
+    // QMenu): sliders and combo boxes, colour, line and table popups, button
+    // popups of the menu ids, else the command's action, greyed without a
+    // handler in this frame. False when the command has neither a control nor a string.
+    bool OnCreateControl(QWidget* bar, int32_t toolbarId, int32_t id);
+    // A popup 12052..12199 as a tear-off popup under its caption, filled with
+    // its commands; null for other ids and for a popup with no commands.
+    QMenu* OnCreateCommandBar(int32_t popupId);
+    // 0 or 13027: the language popups; 0 or 12009: the pane list, when there are panes.
+    void RefreshPopupMenus(int32_t id);
+    // The floating item toolbar of that id, made from its resource with this
+    // frame's controls on first use (null when it has none or `create` is false).
+    QToolBar* itemToolBar(int32_t toolbarId, bool create);
+
+    // --- the commands the frame serves itself (KpPreschoolCommands.cpp)
+    // 35303 the about box, 35304 help (a notice without one), 35311 and
+    // 35310 the close, 35312 the updater (absent: a log line).
+    void OnSystemCommand(int32_t id);
+    static bool servesSystemCommand(int32_t id);
+    // 36311 a "Transparent" page (the material panel goes), every other kind
+    // an "EarlyChildhoodEducationSlide"; then back to the write panel.
+    void OnNewSlideKind(int32_t id);
+    // Previous, next, copy, paste, delete and the finger; nothing on an empty lesson but paste.
+    void OnYoungSlideCommand(int32_t id);
+    static bool servesSlideCommand(int32_t id);
+    // 12278: the page property dialog over the active page.
+    void ShowPageProperty();
+    // 35545: the pen of pen -1 edited alone; OK gives the pens the edited property.
+    void EditCurrentPen();
+    // 35548: the pen list of the current user's tube, the Window panel disabled meanwhile.
+    void EditPenList();
+    // The tools: the plug-ins hear each named one; the screen keyboard, the
+    // handwriting text tool, the calculator (a configured absolute path, else
+    // the system's), the sibling tools beside the program (Lexibox, Glotto,
+    // Tonewheel; Glotto and Tonewheel once, a running one raised by the
+    // process this frame started) and the text bar's recognised text.
+    void OnToolCommand(int32_t id);
+    bool servesToolCommand(int32_t id) const;
+    // A sibling tool's program beside this one; empty when it is not there.
+    static QString siblingTool(int32_t id);
+    QString calculatorProgram() const;
+    // 37693: a media file chosen in the file dialog, inserted by the base.
+    void OnMediaCommand(int32_t id);
+    // 38428..38457: the docking pane of that id shown, floated 300 x 400 over
+    // the frame's middle; nothing without such a pane.
+    void ShowFloatingPane(int32_t id);
+    QDockWidget* paneOfCommand(int32_t id) const;
+    // Tests look at (and answer) the dialogs as they open.
+    std::function<void(QDialog* dialog)> pageDialogShown, penDialogShown;
 
     // --- the panels
     // Shows (1), hides (0) or toggles (-1) the material panel next to the
@@ -173,6 +241,20 @@ public:
     // One tick of a timer (what the timer runs; tests call it directly).
     void OnTimer(int32_t id);
     bool timerRunning(int32_t id) const;
+    // An item playback begins: the interface takes no commands until it
+    // ends; each tick of the 500 ms timer looks whether it ended (the
+    // lesson's player stopped, or no lesson), and then gives the interface back.
+    void StartItemPlayback();
+    void CheckItemPlaybackEnd();
+    bool itemPlayback() const { return m_itemPlayback; }
+    // The shown item bar goes once its item is no longer selected (on every
+    // selection change and every 300 ms tick).
+    void HideItemBarOfDeselectedItem();
+    // The 100 ms tick: the shown sound or video bar's sliders follow its item
+    // (frame/young/YoungBarControls.h, mediaSlidersOf).
+    void OnMediaSliderTick();
+    // The media item of the shown sound or video bar (null otherwise).
+    kp::ComPtr<IKpItemVideo> barMedia(int32_t toolbarId);
     // Starts or stops the item toolbars' timers 35027 and 35028.
     void setItemBarTimers(bool on);
     bool closing() const { return m_closing; }
@@ -184,6 +266,9 @@ public:
     std::function<int()> closeDocuments;
     // The recycle bin's picture (64 x 64); a null picture leaves the frame without a bin.
     std::function<QImage()> recycleBinPicture;
+    // Answers the item menu instead of the user (tests): the id chosen, 0
+    // when dismissed. Unset, the menu opens at the point and waits.
+    std::function<int32_t(QMenu* menu, QPoint at)> choosePopupEntry;
     // Where the stacking of windows is asked and changed (default: the display's).
     kp::ui::WindowStacking* stacking = nullptr;
     // This process's id as the windows name it.
@@ -193,6 +278,12 @@ protected:
     bool buildBars() override { return true; }
     bool OnClose() override;
     void onSlideActivated(IUnknown* slide) override;
+    // The canvas asks for the item menu of the selection: menu 12280 at the
+    // cursor, once the canvas's mouse handling is done.
+    void onBuildMenus(IUnknown* selection) override;
+    // A single video or a text box shows its bar by itself; once the bar's
+    // item is no longer selected its bar goes.
+    void onSelectionChanged(IUnknown* selection, IUnknown* presentation) override;
     LRESULT frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
 
 private:
@@ -206,6 +297,9 @@ private:
     void postToFrame(uint32_t message, uintptr_t wParam, intptr_t lParam) override { postMessage(message, wParam, lParam); }
     std::unique_ptr<YoungFrameCommands> m_commands;
     QPointer<CSystemSetupPage6> m_handwritingPage; // lives with the frame's window
+    CommandFrame& commands();
+    ControlSinks controlSinks();
+    friend class YoungFrameCommands;
     QPointer<QMenu> m_popup;
     std::map<int32_t, QPointer<QMenu>> m_popups;
     void runVisualizerCommand(int32_t id);
@@ -236,6 +330,7 @@ private:
     bool m_shown = false;
     bool m_inputLock = false;
     bool m_closing = false;
+    qint64 m_glottoPid = 0, m_tonewheelPid = 0;
 };
 
 } // namespace kp::frame

@@ -1,4 +1,5 @@
 #include "frame/window/KpToolCommands.h"
+#include "platform/ui/KpWindowStacking.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpConfigUser.h"
@@ -20,6 +21,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -52,6 +54,11 @@ ToolLauncher defaultLauncher() {
     };
     l.editList = &editListDialog;
     l.programFolders = systemProgramFolders();
+    l.startTracked = [](const QString& program, const QStringList& arguments, qint64* pid) {
+        return QProcess::startDetached(program, arguments, QString(), pid);
+    };
+    l.running = &processRunning;
+    l.raise = [](qint64 pid) { return kp::ui::desktopStacking().activateWindowOf(pid); };
     return l;
 }
 
@@ -170,12 +177,24 @@ bool anyPluginAnswers(const CKpMainFrame* object, const QString& name) {
     return false;
 }
 
+} // namespace
+
 const QStringList& calculatorNames() {
     static const QStringList names{QStringLiteral("galculator"), QStringLiteral("gnome-calculator"), QStringLiteral("kcalc")};
     return names;
 }
 
-} // namespace
+bool processRunning(qint64 pid) {
+    if (pid <= 0) return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return false;
+    // "pid (name) state ...": the state follows the last ")"; Z and X have ended.
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    if (close < 0 || close + 2 >= line.size()) return false;
+    const char state = line.at(close + 2);
+    return state != 'Z' && state != 'X';
+}
 
 bool pluginAnswersCommand(const CKpMainFrame* object, const QString& name) { return anyPluginAnswers(object, name); }
 

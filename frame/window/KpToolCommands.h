@@ -47,12 +47,23 @@ struct ToolLauncher {
     std::function<bool(QWidget* owner, const QString& title, QStringList* list)> editList;
     // Where the system's programs are looked for (systemProgramFolders()).
     QStringList programFolders;
+    // A tool the frame keeps track of by the process it started (never by a
+    // window title): started with its process id, asked whether that process
+    // still runs, and its window brought to the front.
+    std::function<bool(const QString& program, const QStringList& arguments, qint64* pid)> startTracked;
+    std::function<bool(qint64 pid)> running;
+    std::function<bool(qint64 pid)> raise;
 };
 // The process-wide launcher (defaults: QProcess::startDetached, the system's folders,
 // QDesktopServices::openUrl, the frame's status line, the list dialog).
 ToolLauncher& toolLauncher();
 // Puts the defaults back.
 void resetToolLauncher();
+
+// The calculators looked for, in order.
+const QStringList& calculatorNames();
+// Whether the process runs (and has not ended unreaped).
+bool processRunning(qint64 pid);
 
 // The folders searched for the system's programs, in order: never the
 // current folder, never a relative one.

@@ -62,7 +62,9 @@ QString mathPluginText(const QString& commandName);
 int32_t toolCommandOfModule(uint32_t module, uint32_t branch);
 
 // The commands of the Window panel's popups: 12272 the file commands,
-// 12275 the resources, 12276 the tools; empty for other ids.
+// 12275 the resources, 12276 the tools (with the tear-off popup of the
+// shapes, 12060); empty for other ids. An entry that is a popup id opens
+// that popup as a submenu.
 std::span<const int32_t> youngPopupCommands(int32_t popupId);
 
 // What the road needs of the frame.

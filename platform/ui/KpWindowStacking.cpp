@@ -32,6 +32,7 @@ public:
         m_above = XInternAtom(m_display, "_NET_WM_STATE_ABOVE", False);
         m_pid = XInternAtom(m_display, "_NET_WM_PID", False);
         m_stacking = XInternAtom(m_display, "_NET_CLIENT_LIST_STACKING", False);
+        m_active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
     }
 
     bool isAbove(QWidget* window) override {
@@ -71,6 +72,40 @@ public:
     }
 
     std::vector<StackedWindow> windowsAbove(QWidget* window) override { return walkAbove(window, -1, false); }
+
+    bool activateWindowOf(int64_t pid) override {
+        if (pid <= 0 || !m_connection) return false;
+        const xcb_window_t root = xcb_window_t(DefaultRootWindow(m_display));
+        const std::vector<xcb_window_t> stack = clientStacking(root);
+        std::vector<xcb_get_property_cookie_t> pids;
+        std::vector<xcb_get_window_attributes_cookie_t> looks;
+        for (xcb_window_t w : stack) {
+            pids.push_back(xcb_get_property(m_connection, 0, w, xcb_atom_t(m_pid), XCB_ATOM_CARDINAL, 0, 1));
+            looks.push_back(xcb_get_window_attributes(m_connection, w));
+        }
+        xcb_window_t target = XCB_WINDOW_NONE;
+        for (size_t i = 0; i < stack.size(); ++i) {
+            xcb_get_property_reply_t* named = xcb_get_property_reply(m_connection, pids[i], nullptr);
+            xcb_get_window_attributes_reply_t* look = xcb_get_window_attributes_reply(m_connection, looks[i], nullptr);
+            const bool ours = named && named->format == 32 && xcb_get_property_value_length(named) >= 4 &&
+                              int64_t(*static_cast<const uint32_t*>(xcb_get_property_value(named))) == pid;
+            if (ours && look && look->map_state == XCB_MAP_STATE_VIEWABLE) target = stack[i]; // the top-most wins
+            free(named);
+            free(look);
+        }
+        if (target == XCB_WINDOW_NONE) return false;
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = Window(target);
+        event.xclient.message_type = m_active;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 1; // a normal application asks
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XFlush(m_display);
+        return true;
+    }
 
     bool otherProcessAbove(QWidget* window, int64_t ownPid) override { return !walkAbove(window, ownPid, true).empty(); }
 
@@ -163,7 +198,7 @@ private:
 
     Display* m_display;
     xcb_connection_t* m_connection;
-    Atom m_state = None, m_above = None, m_pid = None, m_stacking = None;
+    Atom m_state = None, m_above = None, m_pid = None, m_stacking = None, m_active = None;
 };
 
 } // namespace

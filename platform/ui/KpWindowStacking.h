@@ -33,6 +33,10 @@ public:
     virtual void setAbove(QWidget* window) = 0;
     // The top-level windows stacked above the window, nearest first.
     virtual std::vector<StackedWindow> windowsAbove(QWidget* window) = 0;
+    // Brings the top-most viewable client window that names the process to
+    // the front through the window manager (_NET_ACTIVE_WINDOW); false when
+    // the process shows no window (or nobody can be asked).
+    virtual bool activateWindowOf(int64_t pid) { (void)pid; return false; }
     // Whether a viewable window of another process than `ownPid` lies above
     // the window; the walk stops at the first one.
     virtual bool otherProcessAbove(QWidget* window, int64_t ownPid) {

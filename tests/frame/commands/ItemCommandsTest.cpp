@@ -111,11 +111,17 @@ TEST_F(ItemFixture, RecognitionPlacesTheTextBoxAtTheStrokes) {
     select("KpBrushStroke", 50, 10, 10, 10);
     OnItemCommand(frame, 36847);
     EXPECT_EQ(log.calls, QStringList{"items.AddTextBoard(HANDLERECOGNIZE,10,10,-10,50,-1,0)"});
-    // Without strokes the box is empty; with an empty selection nothing happens.
+    // A texture stroke is read too; without strokes there is nothing to
+    // read and no request; with an empty selection nothing happens.
+    selection().items.resize(1);
+    select("KpStrokeTexture", 100, 100, 20, 30);
+    log.calls.clear();
+    OnItemCommand(frame, 36847);
+    EXPECT_EQ(log.calls, QStringList{"items.AddTextBoard(HANDLERECOGNIZE,100,100,-10,30,-1,0)"});
     selection().items.resize(1);
     log.calls.clear();
     OnItemCommand(frame, 36847);
-    EXPECT_EQ(log.calls, QStringList{"items.AddTextBoard(HANDLERECOGNIZE,0,0,-10,0,-1,0)"});
+    EXPECT_TRUE(log.calls.isEmpty()) << "a request without strokes";
     selection().items.clear();
     log.calls.clear();
     OnItemCommand(frame, 36847);
@@ -230,6 +236,42 @@ TEST_F(ItemFixture, APictureIsSavedUnderTheChosenNameWithTheEncoderOfItsExtensio
     EXPECT_FALSE(QFileInfo::exists(root.file(QStringLiteral("Übung.pn"))));
     EXPECT_EQ(QImageReader(root.file(QStringLiteral("b.JPG"))).format(), QByteArray("jpeg"));
     EXPECT_EQ(QDir(root.path()).entryList(QDir::Files).size(), 3);
+}
+
+// What keeps a chosen picture file from being written is told: GIF has no
+// writer here, a folder that is not there fails the save, a source
+// that is no picture saves nothing. TIFF is written.
+TEST_F(ItemFixture, APictureThatCannotBeSavedIsReportedAndNothingIsLeft) {
+    TempRoot root;
+    QImage picture(8, 6, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(root.file(QStringLiteral("tafel.png"))));
+    kp::ComPtr<KindItem> item = select("KpImagePic", 0, 0, 8, 6);
+    item->fileName = root.file(QStringLiteral("tafel.png"));
+    const QString locked = root.file(QStringLiteral("gone")); // no such folder
+    frame.saveChoices = {FileChoice{root.file(QStringLiteral("a.gif")), 1}, FileChoice{locked + QStringLiteral("/b.png"), 1},
+                         FileChoice{root.file(QStringLiteral("c.tif")), 1}};
+    OnItemCommand(frame, 36850);
+    OnItemCommand(frame, 36850);
+    OnItemCommand(frame, 36850);
+    const QStringList asked = callsOf(log, "frame.ask");
+    ASSERT_EQ(asked.size(), 2) << log.calls.join(u'\n').toStdString();
+    EXPECT_TRUE(asked[0].contains(QStringLiteral("GIF"))) << asked[0].toStdString();
+    EXPECT_TRUE(asked[1].contains(QStringLiteral("b.png"))) << asked[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(root.file(QStringLiteral("a.gif"))));
+    EXPECT_FALSE(QFileInfo::exists(locked + QStringLiteral("/b.png")));
+    EXPECT_EQ(QImageReader(root.file(QStringLiteral("c.tif"))).format(), QByteArray("tiff"));
+    // A source that is no picture: reported, nothing written.
+    QFile text(root.file(QStringLiteral("note.png")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a picture");
+    text.close();
+    item->fileName = text.fileName();
+    frame.saveChoices = {FileChoice{root.file(QStringLiteral("d.png")), 1}};
+    log.calls.clear();
+    OnItemCommand(frame, 36850);
+    EXPECT_EQ(callsOf(log, "frame.ask").size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(root.file(QStringLiteral("d.png"))));
 }
 
 TEST(PictureSaving, UnknownExtensionsBecomeBitmapsAndKnownOnesKeepTheirEncoder) {

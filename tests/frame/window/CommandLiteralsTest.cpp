@@ -63,6 +63,7 @@ TEST(CommandLiterals, TheFramesCodeNamesEveryBuiltinCommand) {
         QStringLiteral("frame/window/KpSlideShowChrome.cpp"), QStringLiteral("frame/window/KpSlideShowChrome.h"),
         QStringLiteral("frame/window/KpFrameUIStates.cpp"),  QStringLiteral("frame/window/KpFrameUIStates.h"),
         QStringLiteral("frame/devices/KpUnifiedDevice.cpp"),
+        QStringLiteral("frame/window/KpPreschoolBars.cpp"), QStringLiteral("frame/window/KpPreschoolCommands.cpp"),
     };
     QStringList found;
     for (const QString& name : files) {

@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 
 using namespace kp::frame;
 
@@ -88,6 +89,55 @@ TEST(Updater, StartsByItsPathWithLanguageAndDataFolder) {
     ASSERT_TRUE(waitFor([&] { return QFileInfo(record).size() > 0; }));
     EXPECT_EQ(readAll(record), (u"1033;"_qs + data + u'\n').toUtf8());
     EXPECT_FALSE(QFileInfo::exists(root.file(u"hacked"_qs)));
+}
+
+// The opener gets the English file when the language has none; a folder or
+// a link named like the language's help file is passed over.
+TEST(Help, FoldersAndLinksNamedLikeAHelpFileArePassedOver) {
+    kptest::TempRoot root;
+    const QString help = root.file(u"Help"_qs);
+    writeFile(help + u"/Help1033.pdf"_qs, "en");
+    QStringList opened;
+    const auto opener = [&](const QUrl& url) {
+        opened << QFileInfo(url.toLocalFile()).fileName();
+        return true;
+    };
+    EXPECT_TRUE(OpenHelp(root.path(), 2052, opener));
+    QDir().mkpath(help + u"/Help2052.pdf"_qs);
+    EXPECT_TRUE(OpenHelp(root.path(), 2052, opener));
+    QDir().rmdir(help + u"/Help2052.pdf"_qs);
+    writeFile(root.file(u"elsewhere.pdf"_qs), "not the help");
+    ASSERT_TRUE(QFile::link(root.file(u"elsewhere.pdf"_qs), help + u"/Help2052.pdf"_qs));
+    EXPECT_TRUE(OpenHelp(root.path(), 2052, opener));
+    EXPECT_EQ(opened, QStringList({u"Help1033.pdf"_qs, u"Help1033.pdf"_qs, u"Help1033.pdf"_qs}));
+    QFile::remove(help + u"/Help1033.pdf"_qs);
+    opened.clear();
+    EXPECT_FALSE(OpenHelp(root.path(), 2052, opener)) << "only a link is left";
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+// A folder named Renov, or a Renov that is no program, is no updater; the
+// program gets "<language>;<data folder>" as its one argument.
+TEST(Updater, OnlyAnExecutableFileIsStartedWithTheLanguageAndTheDataFolder) {
+    kptest::TempRoot root;
+    const QString program = root.file(u"program"_qs);
+    const QString data = root.file(u"data/"_qs);
+    QStringList started;
+    const auto start = [&](const QString& path, const QStringList& arguments) {
+        started << QFileInfo(path).fileName() + u' ' + arguments.join(u'|');
+        return true;
+    };
+    QDir().mkpath(program + u"/Renov"_qs);
+    EXPECT_FALSE(StartUpdater(program, 2052, data, start)) << "a folder";
+    QDir(program).rmdir(u"Renov"_qs);
+    writeFile(program + u"/Renov"_qs, "#!/bin/sh\n");
+    EXPECT_FALSE(StartUpdater(program, 2052, data, start)) << "not executable";
+    EXPECT_TRUE(started.isEmpty());
+    QFile::setPermissions(program + u"/Renov"_qs, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_TRUE(StartUpdater(program, 2052, data, start));
+    EXPECT_EQ(started, QStringList{u"Renov 2052;"_qs + data});
+    EXPECT_FALSE(StartUpdater(program, 2052, data, [](const QString&, const QStringList&) { return false; }))
+        << "a start that fails is reported";
 }
 
 TEST(AboutBox, LabelAndValueInTheReadingOrderOfTheLanguage) {

@@ -12,9 +12,17 @@
 #include "frame/KpPenTube.h"
 #include "frame/LanguageManager.h"
 #include "frame/devices/KpDevices.h"
+#include "frame/window/KpBarControls.h"
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpPreschoolEducationFrame.h"
+#include "frame/window/KpToolCommands.h"
+#include "frame/ShellwardState.h"
+#include "frame/young/dialogs/PenProperty.h"
+#include "frame/young/dialogs/PenPropertySetting.h"
 #include "interfaces/IKpDeviceFrame.h"
+#include "interfaces/IKpItemPic.h"
+#include "interfaces/IKpItemVideo.h"
+#include "frame/young/YoungBarControls.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -34,7 +42,15 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QDialog>
+#include <QUrl>
 #include <QDir>
+#include <QFontComboBox>
+#include <QLabel>
+#include <QSlider>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QFile>
 #include <QAbstractButton>
@@ -175,6 +191,32 @@ protected:
         ASSERT_EQ(slides(frame)->AddSlide(-1, type, 0xFFFFFFFFu, QString(), nullptr), S_OK);
         slides(frame)->SlideChangeShow(count, nullptr);
         settle();
+    }
+    // A red picture placed on the active page (its file in the folder); the page's items.
+    void placePicture(CPreschoolEducationFrame* frame, QTemporaryDir& folder, kp::ComPtr<IKpPrimitiveItems>* items) {
+        QImage red(60, 40, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        const QString file = folder.filePath(u"red.png"_qs);
+        ASSERT_TRUE(red.save(file));
+        QWidget* canvas = frame->currentCanvasWidget();
+        ASSERT_TRUE(canvas);
+        const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+        ASSERT_EQ(frame->InsertResourceItem(file, u"KpImagePic"_qs, origin.x() + 100, origin.y() + 100, 120, 80), 1);
+        kp::ComPtr<IKpSlide> slide;
+        slides(frame)->get_ActiveSlide(slide.put());
+        ASSERT_TRUE(slide);
+        slide->get_PrimitiveItems(items->put());
+        ASSERT_TRUE(*items);
+    }
+    // The pen's selection holding the item.
+    kp::ComPtr<IKpSelection> selectOnly(CKpFrameWnd* frame, IKpPrimitiveItem* item) {
+        kp::ComPtr<IKpModules> modules;
+        kp::ComPtr<IKpSelection> selection;
+        if (FAILED(frame->currentPresentation()->get_Modules(modules.put())) || !modules ||
+            FAILED(modules->get_Selection(-1, selection.put())) || !selection)
+            return {};
+        selection->AddPrimitiveItem(VARIANT_TRUE, item, 0);
+        return selection;
     }
     static QWidget* panelOf(CFlashControlHost* host) { return host ? host->GetHwnd() : nullptr; }
     static QRect expectedRect(QPoint at) {
@@ -838,8 +880,11 @@ TEST_F(YoungPupilFrame, TheWindowPanelsPopupsOpenAtThePointerWithTheirCommands) 
     } cases[] = {
         {u"IDR_PRESCHOOLEDU_FILE", 12272, {35353, 35356, 35354, 35355, 35360, 35366, 35311}, {}},
         {u"IDR_PRESCHOOLEDU_RESOURCE", 12275, {37210}, {37209, 37211}},
-        {u"IDR_PRESCHOOLEDU_SUB_TOOLS", 12276, {39736, 43045}, {37929, 37933}},
+        {u"IDR_PRESCHOOLEDU_SUB_TOOLS", 12276, {39736, 43045}, {37933}},
     };
+    // The screen keyboard works where the system has one.
+    const bool keyboard = !findSystemProgram({u"onboard"_qs}).isEmpty();
+    (keyboard ? cases[2].enabled : cases[2].greyed) << 37929;
     for (const Case& c : cases) {
         const int i = panel->ButtonOf(QString::fromUtf16(c.button));
         ASSERT_GE(i, 0);
@@ -965,4 +1010,607 @@ TEST_F(YoungPupilFrame, SavesReopensAndAsksBeforeOpeningOverChanges) {
     slides(frame)->get_SlideCount(&left);
     EXPECT_EQ(left, 1);
     EXPECT_TRUE(QFileInfo::exists(saved)) << "the saved lesson must stay";
+}
+
+// The bars' controls as this frame makes them: the item bars carry the
+// sliders with this frame's ranges, the colour popups their grids, the
+// table popup its picker and caption; the notifications the frame takes
+// pass the command filter first and reach the shared handlers; the others
+// are left to the bars.
+TEST_F(YoungPupilFrame, ItemBarControlsCarryTheirRangesAndTheirNotificationsPassTheFilter) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QWidget* window = frame->window();
+    struct Slider {
+        int32_t bar, id, width, minimum, maximum;
+    } sliders[] = {
+        {13028, 37202, 80, 0, 255}, {13124, 42575, 200, 0, 100}, {13124, 42576, 80, 0, 10},
+        {13125, 42596, 200, 0, 100}, {13125, 42597, 80, -5000, 0},
+    };
+    for (const Slider& s : sliders) {
+        QToolBar* bar = frame->itemToolBar(s.bar, true);
+        ASSERT_TRUE(bar) << s.bar;
+        auto* slider = bar->findChild<QSlider*>(QStringLiteral("Control%1").arg(s.id));
+        ASSERT_TRUE(slider) << s.id;
+        EXPECT_EQ(std::tuple(slider->width(), slider->minimum(), slider->maximum()), std::tuple(s.width, s.minimum, s.maximum))
+            << s.id;
+    }
+    QToolBar* text = frame->itemToolBar(13006, true);
+    ASSERT_TRUE(text);
+    EXPECT_TRUE(text->findChild<QFontComboBox*>(u"Control37149"_qs));
+    EXPECT_TRUE(text->findChild<QComboBox*>(u"Control37150"_qs));
+    for (const auto& [button, grid] : {std::pair{37157, 37161}, std::pair{37158, 37164}}) {
+        QAction* colour = frame->commandAction(button);
+        ASSERT_TRUE(colour && colour->menu()) << button;
+        QWidget* cells = colour->menu()->findChild<QWidget*>(QStringLiteral("Control%1").arg(grid));
+        ASSERT_TRUE(cells) << grid;
+        EXPECT_EQ(cells->findChildren<QToolButton*>().size(), 40);
+        EXPECT_TRUE(colour->isEnabled());
+    }
+    QToolBar* table = frame->itemToolBar(13131, true);
+    ASSERT_TRUE(table);
+    EXPECT_FALSE(frame->itemToolBar(99999, true)) << "no resource, no bar";
+
+    // The table picker's hover names the size in its caption, empty for none.
+    QAction* tables = frame->commandAction(41731);
+    ASSERT_TRUE(tables);
+    ASSERT_TRUE(frame->OnCreateControl(table, 13131, 41731));
+    ASSERT_TRUE(tables->menu());
+    auto* caption = tables->menu()->findChild<QLabel*>(u"Caption41731"_qs);
+    ASSERT_TRUE(caption);
+    EXPECT_TRUE(frame->OnControlNotify({4102, 41731, 3, 2, {}}));
+    EXPECT_EQ(caption->text(), u"3 x 2"_qs);
+    EXPECT_TRUE(frame->OnControlNotify({4102, 41731, 0, 0, {}}));
+    EXPECT_EQ(caption->text(), QString());
+    auto* picker = tables->menu()->findChild<CControlTable*>(u"Control41731"_qs);
+    ASSERT_TRUE(picker);
+    tables->menu()->popup(QPoint(200, 200));
+    settle(20);
+    QTest::mouseMove(picker, QPoint(CControlTable::kCell * 2 + 3, CControlTable::kCell + 3));
+    settle(20);
+    EXPECT_EQ(caption->text(), u"3 x 2"_qs) << "the picker's own hover reaches the caption";
+    tables->menu()->close();
+
+    // A colour with no text box still answers handled; pairs the frame does
+    // not take are left to the bar; while a pen writes the slider is refused
+    // (answered, nothing done).
+    EXPECT_TRUE(frame->OnControlNotify({100, 37161, 0x0000FF, 0, {}}));
+    EXPECT_FALSE(frame->OnControlNotify({100, 37547, 0x0000FF, 0, {}}));
+    EXPECT_FALSE(frame->OnControlNotify({4097, 37149, 0, 0, {}}));
+    EXPECT_FALSE(frame->OnControlNotify({100, 0, 0, 0, {}}));
+    (void)window;
+}
+
+// A picture's bar under a real picture item: its transparency slider
+// changes the picture's transparency through the selection.
+TEST_F(YoungPupilFrame, ThePictureBarsSliderSetsTheSelectedPicturesTransparency) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
+    kp::ComPtr<IKpPrimitiveItem> picture;
+    ASSERT_EQ(items->Item(KpVariant(int32_t(0)), picture.put()), S_OK);
+    kp::ComPtr<IKpSelection> selection = selectOnly(frame, picture.get());
+    ASSERT_TRUE(selection);
+    EXPECT_TRUE(frame->OnFrameCommand(36837)); // show the item's toolbar
+    settle(20);
+    QToolBar* bar = frame->itemToolBar(13028, false);
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    auto* slider = bar->findChild<QSlider*>(u"Control37202"_qs);
+    ASSERT_TRUE(slider);
+    slider->setValue(100);
+    settle();
+    kp::ComPtr<IKpItemPic> pic = kp::query<IKpItemPic>(picture.get());
+    ASSERT_TRUE(pic);
+    int32_t transparency = 0;
+    pic->get_DrawTransparency(&transparency);
+    EXPECT_EQ(transparency, 100);
+    // The first bar started the bars' timers; deselected, the bar goes within one tick.
+    EXPECT_TRUE(frame->timerRunning(timerItemBars));
+    EXPECT_TRUE(frame->timerRunning(timerMediaSliders));
+    selection->ClearItems();
+    frame->OnTimer(timerItemBars);
+    EXPECT_FALSE(bar->isVisible()) << "the bar of a deselected item stays";
+}
+
+// Two selected items have no item bar: nothing shows, no timer starts.
+TEST_F(YoungPupilFrame, TwoSelectedItemsShowNoBarAndStartNoTimer) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
+    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
+    kp::ComPtr<IKpModules> modules;
+    frame->currentPresentation()->get_Modules(modules.put());
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_EQ(modules->get_Selection(-1, selection.put()), S_OK);
+    for (int i = 0; i < 2; ++i) {
+        kp::ComPtr<IKpPrimitiveItem> item;
+        ASSERT_EQ(items->Item(KpVariant(int32_t(i)), item.put()), S_OK);
+        selection->AddPrimitiveItem(VARIANT_TRUE, item.get(), 0);
+    }
+    EXPECT_TRUE(frame->OnFrameCommand(36837));
+    settle();
+    QToolBar* bar = frame->itemToolBar(13028, false);
+    EXPECT_TRUE(!bar || !bar->isVisible());
+    EXPECT_FALSE(frame->timerRunning(timerItemBars));
+    EXPECT_FALSE(frame->timerRunning(timerMediaSliders));
+}
+
+// The Tools popup holds the shapes as a tear-off popup under the caption of
+// its string; torn off it floats 400 pixels wide; its shapes are the maths
+// plug-in's. A popup without commands and the pane list without panes change nothing.
+TEST_F(YoungPupilFrame, TheShapesPopupTearsOffUnderItsCaption) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    frame->OpenCommandPopup(12276, QPoint(300, 300));
+    settle(20);
+    QMenu* tools = frame->commandPopup();
+    ASSERT_TRUE(tools);
+    QMenu* shapes = nullptr;
+    for (QAction* a : tools->actions())
+        if (a->data().toInt() == 12060) shapes = a->menu();
+    ASSERT_TRUE(shapes) << "the shapes are a submenu of the tools";
+    EXPECT_TRUE(shapes->isTearOffEnabled());
+    EXPECT_EQ(shapes->title(), u"Shapes"_qs);
+    QList<int32_t> ids;
+    for (QAction* a : shapes->actions()) {
+        ids << a->data().toInt();
+        EXPECT_TRUE(a->isEnabled()) << a->data().toInt();
+    }
+    EXPECT_TRUE(ids.contains(39736));
+    EXPECT_TRUE(ids.contains(39728));
+    tools->close();
+    shapes->showTearOffMenu(QPoint(400, 200));
+    settle(30);
+    EXPECT_TRUE(shapes->isTearOffMenuVisible());
+    QWidget* torn = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("QTornOffMenu") && w->isVisible() && w->actions() == shapes->actions()) torn = w;
+    ASSERT_TRUE(torn);
+    EXPECT_GE(torn->width(), 400);
+    EXPECT_EQ(torn->windowTitle(), u"Shapes"_qs);
+    shapes->hideTearOffMenu();
+
+    EXPECT_FALSE(frame->OnCreateCommandBar(12100)) << "a popup without a menu";
+    EXPECT_FALSE(frame->OnCreateCommandBar(0));
+    frame->RefreshPopupMenus(12009);
+    QAction* panes = frame->commandAction(12009);
+    EXPECT_TRUE(!panes || !panes->menu()) << "no panes, no pane list";
+    frame->RefreshPopupMenus(0);
+}
+
+// The item menu (12280) of a real selection on the frame: its entries for
+// a picture (no Recognition, no alignment, playback or property entries;
+// "Speech" goes with BO_Shellward_Pronounce "0"), a chosen Clone makes one
+// more item down and to the right and Ctrl+Z takes it back; a dismissed menu
+// changes nothing.
+TEST_F(YoungPupilFrame, TheItemMenuOfASelectionRunsTheChosenCommandOnIt) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
+    const auto count = [&] {
+        ULONG n = 0;
+        items->get_Count(&n);
+        return n;
+    };
+    ASSERT_EQ(count(), 1);
+    kp::ComPtr<IKpPrimitiveItem> picture;
+    ASSERT_EQ(items->Item(KpVariant(int32_t(0)), picture.put()), S_OK);
+    float x = 0, y = 0, w = 0, h = 0;
+    picture->GetBoundingBox(&x, &y, &w, &h);
+    kp::ComPtr<IKpSelection> selection = selectOnly(frame, picture.get());
+    ASSERT_TRUE(selection);
+
+    QStringList shown;
+    QHash<int32_t, bool> enabled;
+    int32_t answer = 0;
+    frame->choosePopupEntry = [&](QMenu* menu, QPoint) {
+        shown.clear();
+        enabled.clear();
+        for (QAction* a : menu->findChildren<QAction*>())
+            if (a->data().toInt() > 0) {
+                shown << QString::number(a->data().toInt());
+                enabled.insert(a->data().toInt(), a->isEnabled());
+            }
+        EXPECT_EQ(menu->objectName(), u"ItemMenu12280"_qs);
+        return answer;
+    };
+    KpFrameWindow* seam = frame;
+    const auto openMenu = [&] {
+        seam->onBuildMenus(selection.get());
+        settle(20);
+    };
+    openMenu();
+    for (const char* id : {"36804", "36805", "36815", "36851", "36836", "36837", "36850"}) EXPECT_TRUE(shown.contains(id)) << id;
+    for (const char* id : {"36847", "36841", "36830", "36832"}) EXPECT_FALSE(shown.contains(id)) << id;
+    EXPECT_TRUE(enabled.value(36850)) << "one picture: Save as";
+    EXPECT_TRUE(enabled.value(36837)) << "one picture: its toolbar";
+    EXPECT_FALSE(enabled.value(36851)) << "Speech is for text";
+    EXPECT_EQ(count(), 1) << "a dismissed menu changes nothing";
+
+    answer = 36815; // Clone
+    openMenu();
+    ASSERT_EQ(count(), 2);
+    kp::ComPtr<IKpPrimitiveItem> clone;
+    ASSERT_EQ(items->Item(KpVariant(int32_t(1)), clone.put()), S_OK);
+    float cx = 0, cy = 0, cw = 0, ch = 0;
+    clone->GetBoundingBox(&cx, &cy, &cw, &ch);
+    // Placed by the range from the corner + 15: down and to the right by the same step.
+    EXPECT_GE(cx, x + 15 - 1);
+    EXPECT_NEAR(cx - x, cy - y, 1.0);
+    EXPECT_NEAR(cw, w, 1.0);
+    QTest::keyClick(frame->window(), Qt::Key_Z, Qt::ControlModifier);
+    settle(20);
+    EXPECT_EQ(count(), 1) << "Ctrl+Z takes the clone back";
+
+    // An option of "0" takes Speech away.
+    frame->choosePopupEntry = [&](QMenu* menu, QPoint) {
+        shown.clear();
+        for (QAction* a : menu->findChildren<QAction*>())
+            if (a->data().toInt() > 0) shown << QString::number(a->data().toInt());
+        return 0;
+    };
+    auto application = kptest::FakeApplication::create();
+    application->switches.insert(u"BO_Shellward_Pronounce"_qs, u"0"_qs);
+    m_object->put_Application(application.get());
+    openMenu();
+    EXPECT_FALSE(shown.contains("36851"));
+}
+
+// A small executable script at the path.
+bool writeProgram(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    file.write("#!/bin/sh\n");
+    file.close();
+    return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+// Acts on the next modal window once it is up (bounded wait), then closes it with the key.
+void onNextModal(const std::function<void(QWidget*)>& act, int key = Qt::Key_Escape) {
+    auto* timer = new QTimer;
+    timer->setInterval(20);
+    auto deadline = std::make_shared<QDeadlineTimer>(10000);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, key, deadline] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal && !deadline->hasExpired()) return;
+        timer->stop();
+        timer->deleteLater();
+        if (!modal) return;
+        act(modal);
+        if (key) QTest::keyClick(modal, Qt::Key(key));
+    });
+    timer->start();
+}
+
+// The system commands: the about box names the version and closes with
+// Escape; help opens the English guide for Chinese (the opener is a fake);
+// the updater gets "2052;" and the data folder.
+TEST_F(YoungPupilFrame, AboutHelpAndUpdateOfTheFrame) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QString version;
+    QString about;
+    onNextModal([&](QWidget* modal) {
+        about = modal->objectName();
+        if (auto* line = modal->findChild<QLabel*>(u"AboutVersion"_qs)) version = line->text();
+    });
+    EXPECT_TRUE(frame->OnFrameCommand(35303));
+    EXPECT_EQ(about, u"AboutDialog"_qs);
+    EXPECT_TRUE(version.startsWith(u"Version:"_qs)) << version.toStdString();
+    EXPECT_FALSE(QApplication::activeModalWidget()) << "Escape closes the about box";
+
+    QTemporaryDir program;
+    QDir().mkpath(program.filePath(u"Help"_qs));
+    QFile guide(program.filePath(u"Help/Help1033.pdf"_qs));
+    ASSERT_TRUE(guide.open(QIODevice::WriteOnly));
+    guide.write("%PDF-1.4");
+    guide.close();
+    kp::frame::setProgramFolder(program.path());
+    const uint16_t language = kp::frame::languageManager().GetLangID();
+    kp::frame::languageManager().setCurrentLanguage(2052);
+    QStringList opened, started;
+    toolLauncher().openUrl = [&](const QUrl& url) {
+        opened << QFileInfo(url.toLocalFile()).fileName();
+        return true;
+    };
+    toolLauncher().start = [&](const QString& path, const QStringList& arguments) {
+        started << QFileInfo(path).fileName() + u' ' + arguments.join(u'|');
+        return true;
+    };
+    EXPECT_TRUE(frame->OnFrameCommand(35304));
+    EXPECT_EQ(opened, QStringList{u"Help1033.pdf"_qs});
+    EXPECT_TRUE(frame->OnFrameCommand(35312));
+    EXPECT_TRUE(started.isEmpty()) << "no updater there: nothing started";
+    ASSERT_TRUE(writeProgram(program.filePath(u"Renov"_qs)));
+    EXPECT_TRUE(frame->OnFrameCommand(35312));
+    ASSERT_EQ(started.size(), 1);
+    EXPECT_EQ(started.first(), u"Renov 2052;"_qs + m_builder->dataFolder);
+    kp::frame::languageManager().setCurrentLanguage(language);
+    kp::frame::setProgramFolder(QString());
+    resetToolLauncher();
+}
+
+// The page kinds of the edition, the page property dialog over the active
+// page, and the pen of the pen in use edited alone.
+TEST_F(YoungPupilFrame, NewPageKindsThePageDialogAndThePenDialog) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    const auto activeType = [&] {
+        kp::ComPtr<IKpSlide> slide;
+        slides(frame)->get_ActiveSlide(slide.put());
+        QString type;
+        if (slide) slide->get_SlideType(&type);
+        return type;
+    };
+    const auto count = [&] {
+        LONG n = 0;
+        slides(frame)->get_SlideCount(&n);
+        return n;
+    };
+    int32_t first = -1;
+    slides(frame)->SlideChangeShow(0, nullptr);
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_SLIDE_PRE));
+    slides(frame)->get_ShowSlideID(&first);
+    EXPECT_EQ(first, 0) << "back from the first page changes nothing";
+    const LONG pages = count();
+    EXPECT_TRUE(frame->OnFrameCommand(36304));
+    EXPECT_EQ(count(), pages + 1);
+    EXPECT_EQ(activeType(), u"EarlyChildhoodEducationSlide"_qs);
+    frame->ShowMaterialPanel(nullptr, 1);
+    settle();
+    EXPECT_TRUE(frame->materialPanelVisible());
+    EXPECT_TRUE(frame->OnFrameCommand(36311));
+    EXPECT_EQ(count(), pages + 2);
+    EXPECT_EQ(activeType(), u"Transparent"_qs);
+    EXPECT_FALSE(frame->materialPanelVisible()) << "a screen annotation takes no page effects";
+
+    // The page dialog opens over the page and closes with Escape.
+    QString page;
+    frame->pageDialogShown = [&](QDialog* dialog) { page = dialog->metaObject()->className(); };
+    bool pageUp = false;
+    onNextModal([&](QWidget* modal) { pageUp = modal->isVisible(); });
+    EXPECT_TRUE(frame->OnFrameCommand(12278));
+    EXPECT_EQ(page, u"kp::young::CPagePropertyDlgNew"_qs);
+    EXPECT_TRUE(pageUp);
+    EXPECT_FALSE(QApplication::activeModalWidget());
+
+    // The pen dialog for the pen in use: red chosen and OK, the pens draw red.
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_STROKE_SMOOTH));
+    int mode = -1;
+    frame->penDialogShown = [&](QDialog* dialog) {
+        auto* pens = static_cast<kp::young::CPenPropertySetting*>(dialog);
+        mode = pens->mode();
+    };
+    onNextModal(
+        [&](QWidget* modal) {
+            auto* pens = qobject_cast<kp::young::CPenPropertySetting*>(modal);
+            ASSERT_TRUE(pens && pens->currentPage());
+            pens->currentPage()->OnColorChosen(QColor(255, 0, 0));
+            pens->accept();
+        },
+        0);
+    EXPECT_TRUE(frame->OnFrameCommand(35545));
+    EXPECT_NE(mode, -1);
+    EXPECT_EQ(penColour(frame), 0xFF0000u) << "OK gives the pens the edited colour";
+    // Cancel in the pen list leaves the pens as they are and the Window panel enabled.
+    onNextModal([](QWidget*) {});
+    EXPECT_TRUE(frame->OnFrameCommand(35548));
+    EXPECT_EQ(penColour(frame), 0xFF0000u);
+    EXPECT_TRUE(panelOf(frame->windowPanel())->isEnabled());
+}
+
+// The tools beside the program: a second Glotto while the first runs
+// raises the first (by the process the frame started) and starts nothing;
+// once it ended the next command starts a new one. Absent tools are greyed
+// and start nothing. The erasers switch every pen to their kind; clearing
+// the page is one step that undo takes back.
+TEST_F(YoungPupilFrame, SiblingToolsStartOnceAndTheErasersSwitchThePens) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir program;
+    kp::frame::setProgramFolder(program.path());
+    QStringList calls;
+    bool alive = true;
+    qint64 next = 4242;
+    toolLauncher().startTracked = [&](const QString& path, const QStringList&, qint64* pid) {
+        calls << u"start "_qs + QFileInfo(path).fileName();
+        *pid = next++;
+        return true;
+    };
+    toolLauncher().running = [&](qint64 pid) {
+        calls << QStringLiteral("running %1").arg(pid);
+        return alive;
+    };
+    toolLauncher().raise = [&](qint64 pid) {
+        calls << QStringLiteral("raise %1").arg(pid);
+        return true;
+    };
+    EXPECT_FALSE(frame->hasYoungHandler(37956)) << "no Glotto beside the program: greyed";
+    EXPECT_TRUE(frame->OnFrameCommand(37956));
+    EXPECT_TRUE(calls.isEmpty()) << "nothing started";
+    ASSERT_TRUE(writeProgram(program.filePath(u"Glotto"_qs)));
+    EXPECT_TRUE(frame->hasYoungHandler(37956));
+    EXPECT_TRUE(frame->OnFrameCommand(37956));
+    EXPECT_TRUE(frame->OnFrameCommand(37956));
+    EXPECT_EQ(calls, QStringList({u"start Glotto"_qs, u"running 4242"_qs, u"raise 4242"_qs}));
+    alive = false;
+    calls.clear();
+    EXPECT_TRUE(frame->OnFrameCommand(37956));
+    EXPECT_EQ(calls, QStringList({u"running 4242"_qs, u"start Glotto"_qs})) << "an ended tool starts anew";
+    kp::frame::setProgramFolder(QString());
+    resetToolLauncher();
+    EXPECT_FALSE(processRunning(0));
+    EXPECT_TRUE(processRunning(QCoreApplication::applicationPid()));
+
+    // The erasers: module 7, branch 244 for whole items, 245 for the pixel kinds.
+    kp::ComPtr<IKpModules> modules;
+    frame->currentPresentation()->get_Modules(modules.put());
+    for (const auto& [id, branch] : {std::pair{36926, 244u}, std::pair{36929, 245u}, std::pair{36930, 245u}, std::pair{36931, 245u}}) {
+        EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT));
+        EXPECT_TRUE(frame->OnFrameCommand(id));
+        ULONG module = 0, b = 0;
+        modules->GetPenModuleID(-1, &module, &b);
+        EXPECT_EQ(std::pair(module, b), std::pair(7u, branch)) << id;
+    }
+    QTemporaryDir folder;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
+    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
+    ULONG count = 0;
+    items->get_Count(&count);
+    ASSERT_EQ(count, 2u);
+    EXPECT_TRUE(frame->OnFrameCommand(36927));
+    items->get_Count(&count);
+    EXPECT_EQ(count, 0u) << "the page is cleared";
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_KP_EDIT_UNDO));
+    items->get_Count(&count);
+    EXPECT_EQ(count, 2u) << "one undo brings both back";
+}
+
+// An item playback takes every command away while the items play; once the
+// lesson's player stops, the frame takes commands again.
+TEST_F(YoungPupilFrame, AfterAnItemPlaybackEndsCommandsAreAllowedAgain) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
+    kp::ComPtr<IKpPrimitiveItem> picture;
+    ASSERT_EQ(items->Item(KpVariant(int32_t(0)), picture.put()), S_OK);
+    kp::ComPtr<IKpSelection> selection = selectOnly(frame, picture.get());
+    ASSERT_TRUE(selection);
+    EXPECT_TRUE(frame->OnFrameCommand(36830));
+    EXPECT_TRUE(frame->itemPlayback());
+    EXPECT_FALSE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT)) << "nothing runs while the items play";
+    QDeadlineTimer deadline(15000);
+    while (frame->itemPlayback() && !deadline.hasExpired()) {
+        settle(50);
+        frame->OnTimer(timerKeepOnTop);
+    }
+    EXPECT_FALSE(frame->itemPlayback()) << "the playback never ended";
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT)) << "commands are allowed again";
+}
+
+// Media: the dialog offers every supported file first, then the groups; a
+// chosen picture goes to the picture tool of every pen, a cancel changes nothing.
+TEST_F(YoungPupilFrame, AMediaFileChosenInTheDialogGoesToItsTool) {
+    const QString filter = youngMediaFilter();
+    EXPECT_TRUE(filter.startsWith(u"All Support Files(Media/Audio/Image)|*.wmv;"_qs)) << filter.toStdString();
+    EXPECT_TRUE(filter.contains(u"|Audio Files(*.mp3;*.wav;*.wma;*.mid;*.ra)|*.mp3;*.wav;*.wma;*.mid;*.ra|"_qs));
+    EXPECT_TRUE(filter.endsWith(u"|Metafiles(*.wmf;*.emf)|*.wmf;*.emf||"_qs));
+    EXPECT_EQ(filter.section(u'|', 1, 1).split(u';').count(u"*.bmp"_qs), 1) << "each extension once";
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    QImage red(30, 20, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    const QString file = folder.filePath(u"red.png"_qs);
+    ASSERT_TRUE(red.save(file));
+    ULONG module = 0;
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT));
+    {
+        ModalAnswers answers;
+        answers.timer.disconnect();
+        QObject::connect(&answers.timer, &QTimer::timeout, [] {
+            if (auto* files = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) files->reject();
+        });
+        EXPECT_TRUE(frame->OnFrameCommand(37693));
+    }
+    penProperty(frame, &module);
+    EXPECT_EQ(module, 6u) << "a cancel changes nothing";
+    {
+        ModalAnswers answers;
+        answers.paths << file;
+        EXPECT_TRUE(frame->OnFrameCommand(37693));
+    }
+    penProperty(frame, &module);
+    EXPECT_EQ(module, 10u) << "the picture tool places the chosen picture";
+    EXPECT_FALSE(frame->hasYoungHandler(38443)) << "no pane of that id: greyed";
+    EXPECT_TRUE(frame->OnFrameCommand(38443));
+}
+
+// What lies under a point of the screen, as a selection dropped there asks:
+// over the shown recycle bin its command 35543 (the dropped items are
+// deleted), elsewhere the canvas; a hidden bin takes nothing.
+TEST_F(YoungPupilFrame, ThePointOverTheRecycleBinIsTheBinNotTheCanvas) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QWidget* bin = frame->recycleBin();
+    ASSERT_TRUE(bin && bin->isVisible());
+    const QPoint over = bin->geometry().center();
+    const QPoint page(600, 400);
+    EXPECT_EQ(frame->controlAt(over), 35543);
+    EXPECT_FALSE(frame->canvasUnderPoint(over));
+    EXPECT_EQ(m_builder->TotalHitTest(over), 35543);
+    EXPECT_EQ(frame->controlAt(page), -1);
+    EXPECT_TRUE(frame->canvasUnderPoint(page));
+    EXPECT_EQ(m_builder->TotalHitTest(page), 0);
+    bin->hide();
+    EXPECT_EQ(frame->controlAt(over), -1);
+    EXPECT_EQ(m_builder->TotalHitTest(over), 0);
+}
+
+// A real sound item under its bar: each 100 ms tick sets the bar's sliders
+// from the item (a sound whose length is unknown yet gives a disabled
+// position slider at 0), and the volume slider sets the item's volume.
+TEST_F(YoungPupilFrame, TheSoundBarsSlidersFollowTheSoundItem) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    // One second of silence, 8 kHz mono 8 bit.
+    QByteArray wav("RIFF");
+    const auto u32 = [](QByteArray& b, uint32_t v) { for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF)); };
+    const auto u16 = [](QByteArray& b, uint16_t v) { b.append(char(v & 0xFF)); b.append(char(v >> 8)); };
+    u32(wav, 36 + 8000);
+    wav += "WAVEfmt ";
+    u32(wav, 16); u16(wav, 1); u16(wav, 1); u32(wav, 8000); u32(wav, 8000); u16(wav, 1); u16(wav, 8);
+    wav += "data";
+    u32(wav, 8000);
+    wav += QByteArray(8000, char(0x80));
+    QFile file(folder.filePath(u"quiet.wav"_qs));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(wav);
+    file.close();
+    QWidget* canvas = frame->currentCanvasWidget();
+    const QPoint origin = canvas->mapToGlobal(QPoint(0, 0));
+    if (frame->InsertResourceItem(file.fileName(), u"KpMediaAudio"_qs, origin.x() + 100, origin.y() + 100, 200, 60) != 1)
+        GTEST_SKIP() << "no sound item on this machine";
+    kp::ComPtr<IKpSlide> slide;
+    slides(frame)->get_ActiveSlide(slide.put());
+    kp::ComPtr<IKpPrimitiveItems> items;
+    slide->get_PrimitiveItems(items.put());
+    kp::ComPtr<IKpPrimitiveItem> sound;
+    ASSERT_EQ(items->Item(KpVariant(int32_t(0)), sound.put()), S_OK);
+    kp::ComPtr<IKpSelection> selection = selectOnly(frame, sound.get());
+    ASSERT_TRUE(selection);
+    EXPECT_TRUE(frame->OnFrameCommand(36837));
+    settle(20);
+    QToolBar* bar = frame->itemToolBar(13124, false);
+    ASSERT_TRUE(bar && bar->isVisible());
+    auto* position = bar->findChild<QSlider*>(u"Control42575"_qs);
+    auto* volume = bar->findChild<QSlider*>(u"Control42576"_qs);
+    ASSERT_TRUE(position && volume);
+    kp::ComPtr<IKpItemVideo> media = kp::query<IKpItemVideo>(sound.get());
+    ASSERT_TRUE(media);
+    media->SetVolume(70);
+    frame->OnTimer(timerMediaSliders);
+    double length = 0, at = 0;
+    LONG level = 0;
+    media->GetLength(&length);
+    media->GetPosition(&at);
+    media->GetVolume(&level);
+    const kp::young::MediaSliders expected = kp::young::mediaSlidersOf(length, at, level, false);
+    EXPECT_EQ(position->value(), expected.position);
+    EXPECT_EQ(position->isEnabled(), expected.positionEnabled) << "length " << length;
+    EXPECT_EQ(volume->value(), int(std::lround(level / 10.0)));
+    volume->setValue(3); // the teacher turns it down
+    media->GetVolume(&level);
+    EXPECT_EQ(level, 30);
 }

@@ -20,8 +20,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QWindow>
 
+#include <algorithm>
 #include <memory>
 
 using namespace kptest;
@@ -207,6 +209,163 @@ TEST_F(YoungPupilProgram, ComesUpFullScreenDrawsGoesToTheDesktopAndBackAndHandsO
     // Exit again, "No": the program ends without saving.
     m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
     ASSERT_TRUE(turnUntil(questionShown, 10000)) << "the second Exit did not ask";
+    m_screen.key('N');
+    EXPECT_EQ(run.waitForExit(20000), 0);
+}
+
+// The Tools popup from the Window panel: its shapes open as a submenu and,
+// torn off, float as a bar of their own, 400 pixels wide under the caption
+// "Shapes"; Escape closes the bar and Exit without changes ends the program.
+TEST_F(YoungPupilProgram, TheToolsPopupsShapesTearOffAndFloat) {
+    const QSize size = screenShot().size();
+    PanelLayout layout(size);
+    ASSERT_TRUE(layout.ok()) << "the shipped panel files";
+    RunningProgram run;
+    ASSERT_TRUE(run.start(QStringLiteral(KP_MARMALO), {u"--mode"_qs, u"8"_qs})) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    ASSERT_TRUE(turnUntil([] { return areasOf(screenShot(), kWhite, 40000, 2).size() > 0; }, 20000));
+    pause(800);
+    const QPoint tools = layout.button(u"IDR_PRESCHOOLEDU_SUB_TOOLS"_qs);
+    ASSERT_GE(tools.x(), 0);
+    m_screen.click(tools);
+    pause(500);
+    const QImage popup = screenShot();
+    keepShot(popup, "young-10-tools-popup");
+    // Down past the greyed entries to the shapes, Right opens them with their first shape marked.
+    for (int i = 0; i < 3; ++i) m_screen.key(0x28);
+    m_screen.key(0x27);
+    pause(400);
+    const QImage opened = screenShot();
+    keepShot(opened, "young-11-shapes");
+    // The marked rows: the shapes' entry in the tools and the first shape, further right.
+    const QRgb marked = qRgb(48, 140, 198);
+    QList<QRect> rows = areasOf(opened, marked, 200, 30);
+    ASSERT_GE(rows.size(), 2) << "no marked rows in the popup and its submenu";
+    std::sort(rows.begin(), rows.end(), [](const QRect& a, const QRect& b) { return a.left() < b.left(); });
+    const QRect first = rows.last();
+    EXPECT_GT(first.left(), rows.first().left() + 40) << "the shapes did not open beside the tools";
+    // The tear-off line lies just above the first entry.
+    m_screen.click(QPoint(first.center().x(), first.top() - 4));
+    const bool floating = turnUntil([] { return windowTitled(u"Shapes"_qs).has_value(); }, 5000);
+    pause(300);
+    keepShot(screenShot(), "young-12-shapes-torn-off");
+    ASSERT_TRUE(floating) << "the torn-off shapes do not float";
+    EXPECT_GE(windowTitled(u"Shapes"_qs)->width(), 400);
+    m_screen.focus(u"Shapes"_qs);
+    m_screen.key(0x1B); // Escape
+    EXPECT_TRUE(turnUntil([] { return !windowTitled(u"Shapes"_qs).has_value(); }, 5000)) << "Escape leaves the shapes open";
+    m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
+    EXPECT_EQ(run.waitForExit(20000), 0);
+}
+
+// The item menu as a child meets it: a blue stroke, Select, a right click on
+// the stroke opens the item menu at the pointer; Cloning makes a second
+// stroke beside it and Ctrl+Z takes it back.
+TEST_F(YoungPupilProgram, TheItemMenuOnAStrokeClonesItAndCtrlZTakesTheCloneBack) {
+    const QSize size = screenShot().size();
+    PanelLayout layout(size);
+    ASSERT_TRUE(layout.ok()) << "the shipped panel files";
+    RunningProgram run;
+    ASSERT_TRUE(run.start(QStringLiteral(KP_MARMALO), {u"--mode"_qs, u"8"_qs})) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    ASSERT_TRUE(turnUntil([] { return areasOf(screenShot(), kWhite, 40000, 2).size() > 0; }, 20000));
+    pause(800);
+    const QRgb blue = qRgb(0, 0, 255);
+    m_screen.click(layout.button(u"ID_PALETTE"_qs));
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), CPreschoolEducationFrame::palettePanelRect(size), blue, 10) > 200; }, 5000));
+    m_screen.click(layout.colour(blue));
+    const QRect band(size.width() / 3, size.height() / 4, size.width() / 3, size.height() / 3);
+    const QPoint from = band.topLeft() + QPoint(20, 60), to = band.topRight() + QPoint(-120, 60);
+    m_screen.drag(from, to);
+    pause(300);
+    const int one = pixelsNear(screenShot(), band, blue, 40);
+    ASSERT_GT(one, band.width() / 3) << "no blue stroke on the page";
+    m_screen.click(layout.button(u"ID_ITEM_SELECT"_qs));
+    const QPoint on = (from + to) / 2;
+    const QRect menuArea(on + QPoint(2, 2), QSize(160, 200));
+    const QImage plain = screenShot();
+    const auto changed = [&](const QImage& now) {
+        int n = 0;
+        for (int y = menuArea.top(); y <= menuArea.bottom(); ++y)
+            for (int x = menuArea.left(); x <= menuArea.right(); ++x) n += now.pixel(x, y) != plain.pixel(x, y);
+        return n;
+    };
+    m_screen.click(on, kp::input::Button::Right);
+    // The menu's frame and its entries' texts.
+    const bool menuShown = turnUntil([&] { return changed(screenShot()) > 1500; }, 5000);
+    keepShot(screenShot(), "young-13-item-menu");
+    ASSERT_TRUE(menuShown) << "no item menu at the pointer";
+    // Cut, Copy, Paste, Delete, (Save as is greyed for a stroke), Group, Lock, Visibility, Drag cloning, Cloning.
+    for (int i = 0; i < 9; ++i) m_screen.key(0x28);
+    keepShot(screenShot(), "young-14-item-menu-cloning");
+    m_screen.key(0x0D);
+    const bool cloned = turnUntil([&] { return pixelsNear(screenShot(), band, blue, 40) > one * 17 / 10; }, 5000);
+    keepShot(screenShot(), "young-15-cloned");
+    ASSERT_TRUE(cloned) << "Cloning made no second stroke";
+    m_screen.key('Z', true);
+    const bool undone = turnUntil([&] { return pixelsNear(screenShot(), band, blue, 40) < one * 13 / 10; }, 5000);
+    keepShot(screenShot(), "young-16-clone-undone");
+    EXPECT_TRUE(undone) << "Ctrl+Z left the clone";
+    // Exit asks about the changed page; "No" ends the program.
+    m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
+    pause(1500);
+    m_screen.key('N');
+    EXPECT_EQ(run.waitForExit(20000), 0);
+}
+
+// A picture placed from Insert Picture, then its item menu's Show toolbar:
+// the picture bar stands under it, and dragging the bar's transparency
+// slider fades the picture on the page.
+TEST_F(YoungPupilProgram, APicturesBarStandsUnderItAndItsSliderFadesThePicture) {
+    const QSize size = screenShot().size();
+    PanelLayout layout(size);
+    ASSERT_TRUE(layout.ok()) << "the shipped panel files";
+    QTemporaryDir folder;
+    QImage red(120, 80, QImage::Format_ARGB32);
+    red.fill(qRgb(255, 0, 0));
+    const QString file = folder.filePath(u"red.png"_qs);
+    ASSERT_TRUE(red.save(file));
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run, {u"--mode"_qs, u"8"_qs})) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    pause(800);
+    m_screen.command(37210, 1200); // Insert Picture: the file dialog
+    m_screen.type(file);
+    m_screen.key(0x0D);
+    pause(800);
+    const QRect band(size.width() / 3, size.height() / 4, size.width() / 3, size.height() / 3);
+    m_screen.click(band.topLeft() + QPoint(40, 40));
+    const QRgb pure = qRgb(255, 0, 0);
+    const bool placed = turnUntil([&] { return !areasOf(screenShot(), pure, 400, 20).isEmpty(); }, 5000);
+    keepShot(screenShot(), "young-17-picture");
+    ASSERT_TRUE(placed) << "no picture on the page";
+    const QRect picture = areasOf(screenShot(), pure, 400, 20).first();
+    m_screen.click(layout.button(u"ID_ITEM_SELECT"_qs));
+    const QImage plain = screenShot();
+    m_screen.click(picture.center(), kp::input::Button::Right);
+    pause(600);
+    // From the menu's end: Change center of rotation, Shows the center, Show toolbar.
+    for (int i = 0; i < 3; ++i) m_screen.key(0x26);
+    keepShot(screenShot(), "young-18-picture-menu");
+    m_screen.key(0x0D);
+    const QRect under(picture.left() - 4, picture.bottom() + 10, 260, 60);
+    const auto changed = [&](const QImage& now, const QRect& area) {
+        int n = 0;
+        const QRect r = area.intersected(now.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += now.pixel(x, y) != plain.pixel(x, y);
+        return n;
+    };
+    const bool barShown = turnUntil([&] { return changed(screenShot(), under) > 600; }, 5000);
+    const QImage withBar = screenShot();
+    keepShot(withBar, "young-19-picture-bar");
+    ASSERT_TRUE(barShown) << "no bar under the picture";
+    // The slider is the bar's first control, at full opacity (its handle at the right end).
+    const int sliderY = picture.bottom() + 25 + 16;
+    const int before = pixelsNear(screenShot(), picture.adjusted(10, 10, -10, -10), pure, 20);
+    m_screen.drag(QPoint(picture.left() + 78, sliderY), QPoint(picture.left() - 40, sliderY));
+    const bool faded = turnUntil([&] { return pixelsNear(screenShot(), picture.adjusted(10, 10, -10, -10), pure, 20) < before / 2; }, 5000);
+    keepShot(screenShot(), "young-20-picture-faded");
+    EXPECT_TRUE(faded) << "the slider did not fade the picture";
+    m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
+    pause(1500);
     m_screen.key('N');
     EXPECT_EQ(run.waitForExit(20000), 0);
 }
