@@ -537,7 +537,7 @@ bool CKpOfficeDoc::insertUnder(const QRect& rect, const QString& file, bool fall
     // down comes up just below the frame window, and the insertion is tried once more.
     const DesktopWindow frame = kp::office::TopOfficeFrame(windows());
     if (!frame) return false;
-    windows().raiseBelow(frame.id, m_rootWindow);
+    windows().raiseBelow(frame.id, m_rootWindow ? m_rootWindow() : 0);
     return insertUnder(rect, file, false);
 }
 

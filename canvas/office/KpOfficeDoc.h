@@ -51,8 +51,8 @@ public:
     void SetCanvasVisibleProvider(std::function<bool()> visible) { m_canvasVisible = std::move(visible); }
     // The frame window (the anchor an office frame is raised below, and the
     // rectangle the mask window covers).
-    void SetRootWindow(uint64_t id, std::function<QRect()> rect) {
-        m_rootWindow = id;
+    void SetRootWindow(std::function<uint64_t()> id, std::function<QRect()> rect) {
+        m_rootWindow = std::move(id);
         m_rootRect = std::move(rect);
     }
     // The pen-only/mouse switch over a show window: mouse mode makes the
@@ -122,7 +122,7 @@ private:
     std::function<QRect()> m_canvasRect, m_rootRect;
     std::function<bool()> m_canvasVisible;
     std::function<void(bool, uint64_t)> m_inputMode;
-    uint64_t m_rootWindow = 0;
+    std::function<uint64_t()> m_rootWindow;
     std::unique_ptr<QTimer> m_follow;
     uint64_t m_showWindow = 0;
     LONG m_mouseMode = 1;

@@ -119,7 +119,7 @@ TEST(OfficeEmbed, DocEmbedCasesAndFailures) {
     for (const EmbedCase& c : cases) {
         OfficeFixture f(false);
         f.desktop.list = c.windows;
-        f.office->SetRootWindow(42, [] { return QRect(0, 0, 1024, 768); });
+        f.office->SetRootWindow([] { return uint64_t(42); }, [] { return QRect(0, 0, 1024, 768); });
         f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
         if (c.inkAt) f.doc.addProbe(200, 150);
         c.setUp(f);
@@ -154,7 +154,7 @@ TEST(OfficeEmbed, DocEmbedCasesAndFailures) {
 TEST(OfficeEmbed, TheMaskWindowCoversTheFrameOnlyWhileWriterOrCalcTakeThePicture) {
     OfficeFixture f(false);
     f.desktop.list = {{kWriter, "libreoffice-writer", QRect(0, 0, 1024, 768)}};
-    f.office->SetRootWindow(42, [] { return QRect(10, 20, 800, 600); });
+    f.office->SetRootWindow([] { return uint64_t(42); }, [] { return QRect(10, 20, 800, 600); });
     EXPECT_EQ(f.office->maskWindow(), nullptr) << "made on the first embed";
     f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
     f.doc.addProbe(200, 150);
