@@ -2,6 +2,7 @@
 // (headless, private profile, killed at the end), and against helpers that
 // crash, hang or print garbage.
 #include "OfficeTestKit.h"
+#include "LibreOfficeRunner.h"
 
 #include "canvas/office/KpOfficePlacement.h"
 #include "canvas/paint/KpSlideCache.h"
@@ -23,60 +24,10 @@
 
 using kp::office::KpLibreOfficeBridge;
 using kp::office::OfficeKind;
+using kptest::Office;
+using kptest::unoInstalled;
 
 namespace {
-
-bool unoInstalled() {
-    QProcess p;
-    p.start(KpLibreOfficeBridge::DefaultPython(), {QStringLiteral("-c"), QStringLiteral("import uno")});
-    return p.waitForFinished(20000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A headless LibreOffice of its own (profile and pipe), killed with its
-// children when the test ends.
-class Office {
-public:
-    explicit Office(const QString& folder) {
-        static int n = 0;
-        pipe = QStringLiteral("kp-test-%1-%2").arg(::getpid()).arg(++n);
-        m_process.setProgram(kp::office::LibreOfficeProgram());
-        m_process.setArguments({QStringLiteral("-env:UserInstallation=") +
-                                    QUrl::fromLocalFile(QDir(folder).filePath(QStringLiteral("profile"))).toString(),
-                                QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--nologo"),
-                                QStringLiteral("--nodefault"), QStringLiteral("--accept=pipe,name=%1;urp;").arg(pipe)});
-        m_process.setStandardInputFile(QProcess::nullDevice());
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.setStandardOutputFile(QProcess::nullDevice());
-        m_process.setChildProcessModifier([] { ::setsid(); });
-        m_process.start();
-        m_process.waitForStarted(10000);
-    }
-    ~Office() {
-        const qint64 pid = m_process.processId();
-        if (pid > 0) ::kill(pid_t(-pid), SIGKILL);
-        m_process.kill();
-        m_process.waitForFinished(10000);
-    }
-    // A bridge once the office listens (a first profile takes a while).
-    std::unique_ptr<KpLibreOfficeBridge> bridge(const QVariantMap& first) {
-        auto b = std::make_unique<KpLibreOfficeBridge>(pipe, QStringLiteral(KP_OFFICE_HELPER));
-        b->askOfficeToListen = false;
-        b->requestTimeoutMs = 20000;  // a first start on a loaded machine
-        QDeadlineTimer deadline(90000);
-        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
-            if (b->request(first)) {
-                b->requestTimeoutMs = 10000;
-                return b;
-            }
-            QThread::msleep(200);
-        }
-        return nullptr;
-    }
-    QString pipe;
-
-private:
-    QProcess m_process;
-};
 
 #define SKIP_WITHOUT_LIBREOFFICE()                                                                         \
     if (kp::office::LibreOfficeProgram().isEmpty()) GTEST_SKIP() << "LibreOffice (soffice) is not installed"; \
@@ -108,7 +59,7 @@ QString writeHelper(const QString& folder, const QString& name, const QString& b
 TEST(LibreOfficeBridge, AnImpressDeckSlideSizeExportPictureAndReadBack) {
     SKIP_WITHOUT_LIBREOFFICE();
     kptest::TempRoot root;
-    Office office(root.path());
+    Office office(root.path(), QStringLiteral(KP_OFFICE_HELPER));
     auto b = office.bridge({{"op", "new"}, {"kind", "impress"}, {"pages", 3}});
     ASSERT_TRUE(b) << "LibreOffice did not listen on " << office.pipe.toStdString();
     float version = 0;
@@ -158,7 +109,7 @@ TEST(LibreOfficeBridge, AnImpressDeckSlideSizeExportPictureAndReadBack) {
 TEST(LibreOfficeBridge, WriterAndCalcTakeThePictureWhereTheViewSays) {
     SKIP_WITHOUT_LIBREOFFICE();
     kptest::TempRoot root;
-    Office office(root.path());
+    Office office(root.path(), QStringLiteral(KP_OFFICE_HELPER));
     auto b = office.bridge({{"op", "new"}, {"kind", "writer"}});
     ASSERT_TRUE(b);
     QImage ink(30, 30, QImage::Format_ARGB32);
@@ -213,7 +164,7 @@ TEST(LibreOfficeBridge, WriterAndCalcTakeThePictureWhereTheViewSays) {
 TEST(LibreOfficeBridge, DocEmbedPutsTheInkIntoARealWriterPage) {
     SKIP_WITHOUT_LIBREOFFICE();
     OfficeFixture f(false);
-    Office office(f.root.path());
+    Office office(f.root.path(), QStringLiteral(KP_OFFICE_HELPER));
     auto b = office.bridge({{"op", "new"}, {"kind", "writer"}});
     ASSERT_TRUE(b);
     KpLibreOfficeBridge* real = b.get();
