@@ -220,7 +220,9 @@ void CKpOfficeDoc::step(bool next, bool* pastEnd) {
         m_current = readShowPosition();
     }
     followMove();
-    if (m_showWindow && windows().isWindow(m_showWindow)) windows().activate(m_showWindow);
+    // The show window is not brought forward: the show is driven through
+    // the office itself, and a focused full-screen window is lifted over the
+    // see-through canvas by the window manager.
 }
 
 HRESULT CKpOfficeDoc::ShowPptPrevious() {

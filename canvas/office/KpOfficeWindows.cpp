@@ -1,6 +1,8 @@
 #include "canvas/office/KpOfficeWindows.h"
 
+#include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QThread>
 #include <QLoggingCategory>
 
 namespace kp::office {
@@ -36,7 +38,6 @@ public:
     std::vector<DesktopWindow> topDown() override { return {}; }
     bool isWindow(uint64_t) override { return false; }
     void raiseBelow(uint64_t, uint64_t) override {}
-    void activate(uint64_t) override {}
 };
 
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
@@ -92,27 +93,21 @@ public:
             c.sibling = Window(anchor);
             mask |= CWSibling;
         }
-        // The window manager decides; the request goes through it.
+        // The window manager decides; the request goes through it, and the
+        // new order is waited for (bounded) so that a probe right after sees it.
         XReconfigureWMWindow(m_display, Window(id), DefaultScreen(m_display), mask, &c);
         XSync(m_display, False);
         XSetErrorHandler(old);
+        QDeadlineTimer deadline(1000);
+        while (!deadline.hasExpired() && !stackedAsAsked(id, anchor)) QThread::msleep(10);
     }
-    void activate(uint64_t id) override {
-        if (!m_display || !id) return;
-        auto old = XSetErrorHandler(ignoreErrors);
-        XEvent e{};
-        e.xclient.type = ClientMessage;
-        e.xclient.window = Window(id);
-        e.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
-        e.xclient.format = 32;
-        e.xclient.data.l[0] = 2;
-        XSendEvent(m_display, DefaultRootWindow(m_display), False,
-                   SubstructureRedirectMask | SubstructureNotifyMask, &e);
-        XSync(m_display, False);
-        XSetErrorHandler(old);
-    }
-
 private:
+    // Whether the window is now the topmost of the other programs' windows
+    // (the anchor, this program's frame window, is not among them).
+    bool stackedAsAsked(uint64_t id, uint64_t /*anchor*/) {
+        const std::vector<DesktopWindow> list = topDown();
+        return list.empty() || list.front().id == id;
+    }
     // Bottom to top: the manager's client list, else the root's children.
     std::vector<Window> stacking() {
         std::vector<Window> out;

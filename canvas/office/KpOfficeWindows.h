@@ -35,8 +35,6 @@ public:
     virtual bool isWindow(uint64_t id) = 0;
     // Puts the window just below the frame window (`anchor`, 0: on top).
     virtual void raiseBelow(uint64_t id, uint64_t anchor) = 0;
-    // Gives the window the input focus (after a show step).
-    virtual void activate(uint64_t id) = 0;
 };
 
 // The office program of a window class (None for any other program's).

@@ -22,7 +22,6 @@ public:
     std::vector<kp::office::DesktopWindow> topDown() override { return {w}; }
     bool isWindow(uint64_t id) override { return id == w.id; }
     void raiseBelow(uint64_t, uint64_t) override {}
-    void activate(uint64_t) override {}
     kp::office::DesktopWindow w;
 };
 

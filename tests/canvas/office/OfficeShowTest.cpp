@@ -101,7 +101,6 @@ TEST(OfficeShow, StepsThroughTheDeckWithAnAnnotationSlidePerShowSlide) {
     f.office->ShowPptPrevious();
     EXPECT_EQ(f.office->PositionOfSlide(f.active()->netId()), 3);
     EXPECT_EQ(f.slides()->visible().size(), 5u);
-    EXPECT_FALSE(f.desktop.activated.empty()) << "the show window gets the focus back after a step";
 
     // Making a bound slide active turns the show to it.
     f.slides()->ShowSlideByIndex(0);

@@ -33,10 +33,8 @@ public:
         list.erase(it);
         list.insert(list.begin(), w);
     }
-    void activate(uint64_t id) override { activated.push_back(id); }
     std::vector<kp::office::DesktopWindow> list;
     QStringList raised;
-    std::vector<uint64_t> activated;
 };
 
 class OneColourScreen : public kp::win::ScreenCapture {
