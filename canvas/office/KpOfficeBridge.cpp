@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
@@ -35,6 +36,20 @@ QVariantMap rectMembers(const QRectF& r) {
             {QStringLiteral("y"), qRound64(r.y())},
             {QStringLiteral("w"), qRound64(r.width())},
             {QStringLiteral("h"), qRound64(r.height())}};
+}
+// Whether a LibreOffice of this user runs (asking one that does not would
+// start a new one, left running with no document).
+bool officeRunningForThisUser() {
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& pid : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        pid.toLongLong(&number);
+        if (!number) continue;
+        QFile comm(proc.filePath(pid + QStringLiteral("/comm")));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "soffice.bin") continue;
+        if (QFileInfo(proc.filePath(pid)).ownerId() == ::getuid()) return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -166,7 +181,7 @@ bool KpLibreOfficeBridge::ensureHelper() {
         qCWarning(lcBridge) << "no office helper:" << m_helper << "run by" << m_python;
         return false;
     }
-    if (askOfficeToListen && !m_askedToListen) {
+    if (askOfficeToListen && !m_askedToListen && officeRunningForThisUser()) {
         m_askedToListen = true;
         // A LibreOffice this user runs takes the accept string through its
         // own single-instance pipe; none running: the program ends at once.
@@ -177,8 +192,14 @@ bool KpLibreOfficeBridge::ensureHelper() {
             ask.setArguments({QStringLiteral("--accept=pipe,name=%1;urp;").arg(m_pipe), QStringLiteral("--nologo"),
                               QStringLiteral("--nodefault"), QStringLiteral("--norestore")});
             ask.setStandardInputFile(QProcess::nullDevice());
+            ask.setChildProcessModifier([] { ::setsid(); });
             ask.start();
-            if (ask.waitForStarted(2000) && !ask.waitForFinished(requestTimeoutMs)) ask.kill();
+            // One that does not hand the request over and end is a new
+            // office, not the running one: it goes with its children.
+            if (ask.waitForStarted(2000) && !ask.waitForFinished(requestTimeoutMs)) {
+                if (ask.processId() > 0) ::kill(pid_t(-ask.processId()), SIGKILL);
+                ask.kill();
+            }
             ask.waitForFinished(500);
         }
     }

@@ -159,7 +159,8 @@ public:
     bool request(const QVariantMap& request, QVariantMap* answer = nullptr);
     int requestTimeoutMs = 2000;
     // Asks a running LibreOffice of this user to listen on the pipe
-    // (`soffice --accept=pipe,name=...;urp;`) before the first attach.
+    // (`soffice --accept=pipe,name=...;urp;`) before the first attach; none
+    // is started when none runs.
     bool askOfficeToListen = true;
 
 private:
