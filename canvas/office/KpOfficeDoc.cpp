@@ -166,12 +166,21 @@ bool CKpOfficeDoc::attachImpress() { return bridge().attach(OfficeKind::Impress,
 int CKpOfficeDoc::readShowPosition() {
     int position = 0, count = -1;
     bridge().showState(&position, &count);
-    if (position > 0) return position;
-    // A show that is starting answers 0 for a moment: asked again, 50 ms apart.
+    if (position > 0 || m_positionStuck) {
+        if (position > 0) m_positionStuck = false;
+        return position;
+    }
+    // A show that is starting answers 0 for a moment: asked again, 50 ms
+    // apart. One that stays at 0 is taken as it is, and is not waited for
+    // again (each tick would hold the frame) until it answers a position.
     QDeadlineTimer deadline(positionWaitMs);
     while (position == 0 && !deadline.hasExpired()) {
         QThread::msleep(50);
         bridge().showState(&position, &count);
+    }
+    if (position == 0) {
+        m_positionStuck = true;
+        qCInfo(lcOffice) << "the show answers no position; taken as 0";
     }
     return position;
 }
@@ -242,7 +251,7 @@ HRESULT CKpOfficeDoc::ShowPptNext() {
     return pastEnd ? S_FALSE : S_OK;
 }
 
-bool CKpOfficeDoc::exportShowSlide(const QString& path, CKpSlide* sizeOf) {
+bool CKpOfficeDoc::exportShowSlide(const QString& path, CKpSlide* sizeOf, int position) {
     int width = 0, height = 0;
     if (sizeOf) {
         const QRectF r = sizeOf->slideRect();
@@ -254,7 +263,7 @@ bool CKpOfficeDoc::exportShowSlide(const QString& path, CKpSlide* sizeOf) {
         width = screen.width();
         height = screen.height();
     }
-    int position = readShowPosition(), count = -1;
+    int count = -1;
     bridge().showState(nullptr, &count);
     if (count < position || position < 1) return false;
     const bool ok = bridge().exportSlide(position, path, width, height);
@@ -265,7 +274,7 @@ bool CKpOfficeDoc::exportShowSlide(const QString& path, CKpSlide* sizeOf) {
 void CKpOfficeDoc::addAnnotationSlide(const QString& file) {
     CKpSlides* slides = m_presentation ? m_presentation->slides() : nullptr;
     if (!slides) return;
-    exportShowSlide(file, activeSlide());
+    exportShowSlide(file, activeSlide(), m_current);
     // The new slide goes right after the slide of the nearest lower bound
     // position, so the annotation slides keep the order of the show.
     auto indexOf = [&](uint64_t netId, int* index) { return slides->FindSlideByNetID(netId, index) != nullptr; };
@@ -360,7 +369,7 @@ void CKpOfficeDoc::FollowTick() {
         m_previous = m_current = readShowPosition();
         m_positions.emplace(m_previous, active->netId());
         const QString file = pictureName(false);
-        if (exportShowSlide(file, active)) {
+        if (exportShowSlide(file, active, m_previous)) {
             active->SetSlideType(QStringLiteral("Transparent_PPT"));
             active->SetBackgroundFile(file);
             active->SetSlideType(QStringLiteral("Transparent"));

@@ -97,13 +97,14 @@ private:
     bool canvasVisible() const { return m_canvasVisible ? m_canvasVisible() : true; }
     void applyMouseMode(LONG mode);
     // Reads the show position; a position of 0 is asked again every 50 ms
-    // for at most positionWaitMs.
+    // for at most positionWaitMs (once, until the show answers again).
     int readShowPosition();
     bool attachImpress();
     void step(bool next, bool* pastEnd);
     void followMove();
     void addAnnotationSlide(const QString& file);
-    bool exportShowSlide(const QString& path, CKpSlide* sizeOf);
+    // Writes the show slide at `position` (read just before) as a picture.
+    bool exportShowSlide(const QString& path, CKpSlide* sizeOf, int position);
     QString pictureName(bool embedded) const;
     void leaveShow(bool embed);
     void embedIntoShowSlide(const QRect& rect, const QString& file, int position);
@@ -131,4 +132,5 @@ private:
     std::unique_ptr<QWidget> m_mask;
     float m_impressVersion = 0, m_writerVersion = 0, m_calcVersion = 0;
     int m_current = 0, m_previous = 0;
+    bool m_positionStuck = false;  // the last wait for a position ran out
 };

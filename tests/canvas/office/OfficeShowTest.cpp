@@ -7,7 +7,9 @@
 #include "canvas/paint/KpSlideCache.h"
 #include "canvas/storage/KpDocumentContainer.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -290,4 +292,67 @@ TEST(OfficeShow, ThePresentationHandsOutItsOfficeLink) {
     EXPECT_FALSE(o.office->followTimerRunning());
     o.startAnnotating();
     EXPECT_TRUE(o.office->followTimerRunning());
+}
+
+TEST(OfficeShow, AStartingShowIsAskedAgainEvery50msAndAStuckOneIsTakenAsItIs) {
+    // The show answers 0 for its first reads.
+    struct Starting : kp::office::KpFakeOfficeBridge {
+        int zeros = 0, reads = 0;
+        bool showState(int* p, int* c) override {
+            ++reads;
+            const bool ok = KpFakeOfficeBridge::showState(p, c);
+            if (zeros > 0) {
+                --zeros;
+                if (p) *p = 0;
+            }
+            return ok;
+        }
+    };
+    for (int zeros : {4, 1000000}) {
+        OfficeFixture f;
+        auto deck = std::make_shared<Starting>();
+        deck->position = 3;
+        f.office->SetBridge(deck);
+        f.office->positionWaitMs = 600;
+        f.startAnnotating();
+        deck->zeros = zeros;
+        deck->reads = 0;
+        QElapsedTimer clock;
+        clock.start();
+        f.office->FollowTick();
+        const qint64 ms = clock.elapsed();
+        if (zeros == 4) {
+            EXPECT_EQ(f.office->PositionOfSlide(f.active()->netId()), 3) << "bound once the show answered";
+            EXPECT_LE(deck->reads, 4 + 5) << "no busy asking";
+        } else {
+            EXPECT_GE(ms, 550) << "asked for the whole wait";
+            EXPECT_LE(deck->reads, 600 / 50 + 6) << "asked every 50 ms, not in a spin";
+            EXPECT_EQ(f.office->PositionOfSlide(f.active()->netId()), 0) << "position 0 taken as it is";
+            // The next ticks do not wait again for a show that answers nothing.
+            clock.restart();
+            f.office->FollowTick();
+            f.office->FollowTick();
+            EXPECT_LT(clock.elapsed(), 550) << "the frame held again by a stuck show";
+            deck->zeros = 0;
+            deck->position = 2;
+            f.office->FollowTick();
+            EXPECT_EQ(f.office->SlideOfPosition(2), f.active()->netId()) << "followed once the show answers";
+        }
+    }
+}
+
+TEST(OfficeShow, TheFollowTickRunsOnTheEventLoopOfTheFrame) {
+    OfficeFixture f;
+    f.startAnnotating();
+    ASSERT_TRUE(f.office->followTimerRunning());
+    QElapsedTimer clock;
+    clock.start();
+    while (f.office->positions().empty() && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(f.office->PositionOfSlide(f.active()->netId()), 1) << "the timer's tick bound the shown slide";
+    // Working the show directly in mouse mode: the next ticks follow it.
+    f.office->PutMouseMode(1);
+    f.deck->position = 2;
+    clock.restart();
+    while (f.slides()->visible().size() < 2 && clock.elapsed() < 5000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_EQ(f.boundPositionsInSlideOrder(), (std::vector<int>{1, 2}));
 }
