@@ -212,7 +212,11 @@ void CKpOfficeDoc::step(bool next, bool* pastEnd) {
     if (!attachImpress()) return;
     int position = 0, count = -1;
     bridge().showState(&position, &count);
-    if (count < 0) return; // no show
+    if (count < 0) {
+        // No show to be had reads as position 0 of count -1: past its end.
+        if (next && pastEnd) *pastEnd = true;
+        return;
+    }
     m_previous = readShowPosition();
     if (!next) {
         bridge().showPrevious();

@@ -245,7 +245,9 @@ TEST(OfficeShow, ABrokenOfficeLeavesTheLessonAlone) {
         f.doc.addProbe(50, 50);
         c.spoil(f);
         f.office->FollowTick();
-        EXPECT_EQ(f.office->ShowPptNext(), S_OK) << c.name;
+        // A show that cannot be had is past its end (the frame then offers to end).
+        const bool noShow = QString::fromLatin1(c.name).startsWith(QLatin1String("no show"));
+        EXPECT_EQ(f.office->ShowPptNext(), noShow ? S_FALSE : S_OK) << c.name;
         f.office->ShowPptPrevious();
         f.office->FollowTick();
         f.office->PptEnd(1);
