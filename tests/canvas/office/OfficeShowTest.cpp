@@ -12,6 +12,10 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <poppler/cpp/poppler-document.h>
+#include <poppler/cpp/poppler-image.h>
+#include <poppler/cpp/poppler-page-renderer.h>
+#include <poppler/cpp/poppler-page.h>
 
 using kp::office::DesktopWindow;
 
@@ -220,6 +224,23 @@ TEST(OfficeShow, SavedAndReopenedTheLessonKeepsTheShowSlidesAndTheirPictures) {
         // The page picture (thumbnails and the PDF export paint it) shows the show slide.
         EXPECT_EQ(again.presentation->SlideImage(i).pixel(700, 50), shown[size_t(i)]) << i;
         EXPECT_EQ(shown[size_t(i)], QColor::fromHsv(((i + 1) * 47) % 360, 200, 220).rgba()) << i;
+    }
+    // The PDF export shows them as well.
+    const QString pdfPath = f.root.file(QStringLiteral("show.pdf"));
+    ASSERT_EQ(again.ip()->FileExport(3, pdfPath, 0, 2, VARIANT_FALSE), S_OK);
+    std::unique_ptr<poppler::document> pdf(poppler::document::load_from_file(pdfPath.toStdString()));
+    ASSERT_TRUE(pdf);
+    ASSERT_EQ(pdf->pages(), 3);
+    poppler::page_renderer renderer;
+    for (int i = 0; i < 3; ++i) {
+        std::unique_ptr<poppler::page> page(pdf->create_page(i));
+        const poppler::image img = renderer.render_page(page.get(), 18, 18);
+        ASSERT_TRUE(img.is_valid());
+        const QImage view(reinterpret_cast<const uchar*>(img.const_data()), img.width(), img.height(), img.bytes_per_row(),
+                          QImage::Format_ARGB32);
+        const QColor got = view.pixelColor(view.width() * 700 / 1024, view.height() * 50 / 768), want = QColor(shown[size_t(i)]);
+        EXPECT_LE(std::abs(got.red() - want.red()) + std::abs(got.green() - want.green()) + std::abs(got.blue() - want.blue()), 12)
+            << "page " << i;
     }
 }
 
