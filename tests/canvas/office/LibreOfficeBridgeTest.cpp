@@ -161,34 +161,39 @@ TEST(LibreOfficeBridge, WriterAndCalcTakeThePictureWhereTheViewSays) {
     EXPECT_TRUE(v.protectedSheet) << "the teacher's protection is untouched";
 }
 
-TEST(LibreOfficeBridge, DocEmbedPutsTheInkIntoARealWriterPage) {
+TEST(LibreOfficeBridge, DocEmbedPutsTheInkIntoARealImpressWriterAndCalcDocument) {
     SKIP_WITHOUT_LIBREOFFICE();
-    OfficeFixture f(false);
-    Office office(f.root.path(), QStringLiteral(KP_OFFICE_HELPER));
-    auto b = office.bridge({{"op", "new"}, {"kind", "writer"}});
-    ASSERT_TRUE(b);
-    KpLibreOfficeBridge* real = b.get();
-    f.office->SetBridge(std::shared_ptr<kp::office::KpOfficeBridge>(std::move(b)));
-    // No LibreOffice window exists with the headless program: the desktop
-    // lists a Writer window where the page would be.
-    f.desktop.list = {{kWriter, "libreoffice-writer", QRect(0, 0, 1024, 768)}};
-    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
-    f.doc.addProbe(200, 150);
-    QElapsedTimer clock;
-    clock.start();
-    ASSERT_EQ(f.office->DocEmbed(), S_OK);
-    const qint64 ms = clock.elapsed();
-    EXPECT_TRUE(f.active()->itemList()->items(CKpPrimitiveItems::List::Shown).empty()) << "the slide is empty afterwards";
-    const QVariantList got = pictures(*real);
-    ASSERT_EQ(got.size(), 1);
-    kp::office::OfficeView v;
-    real->view(&v);
-    const QRectF expected = kp::office::ViewDocumentRect(QRect(200, 150, 20, 10), QPoint(), v.visibleArea.topLeft(), v.zoom);
-    EXPECT_NEAR(got[0].toMap()["x"].toInt(), expected.x(), 2);
-    EXPECT_NEAR(got[0].toMap()["y"].toInt(), expected.y(), 2);
-    EXPECT_NEAR(got[0].toMap()["w"].toInt(), expected.width(), 2);
-    EXPECT_NEAR(got[0].toMap()["h"].toInt(), expected.height(), 2);
-    RecordProperty("embed_ms", int(ms));
+    struct Case {
+        const char* kind;
+        const char* windowClass;
+    } cases[] = {{"impress", "libreoffice-impress"}, {"writer", "libreoffice-writer"}, {"calc", "libreoffice-calc"}};
+    for (const Case& c : cases) {
+        OfficeFixture f(false);
+        Office office(f.root.path(), QStringLiteral(KP_OFFICE_HELPER));
+        auto b = office.bridge({{"op", "new"}, {"kind", c.kind}, {"pages", 1}});
+        ASSERT_TRUE(b) << c.kind;
+        KpLibreOfficeBridge* real = b.get();
+        f.office->SetBridge(std::shared_ptr<kp::office::KpOfficeBridge>(std::move(b)));
+        // A headless LibreOffice has no windows: the desktop lists the
+        // document's window where it would be (no show runs: the Impress edit view).
+        f.desktop.list = {{kWriter, c.windowClass, QRect(0, 0, 1024, 768)}};
+        f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
+        f.doc.addProbe(200, 150);
+        ASSERT_EQ(f.office->DocEmbed(), S_OK) << c.kind;
+        EXPECT_TRUE(f.active()->itemList()->items(CKpPrimitiveItems::List::Shown).empty())
+            << c.kind << ": the slide is empty afterwards";
+        const QVariantList got = pictures(*real);
+        ASSERT_EQ(got.size(), 1) << c.kind;
+        kp::office::OfficeView v;
+        ASSERT_TRUE(real->view(&v)) << c.kind;
+        const QRectF expected =
+            kp::office::ViewDocumentRect(QRect(200, 150, 20, 10), QPoint(), v.visibleArea.topLeft(), v.zoom);
+        const QVariantMap p = got[0].toMap();
+        EXPECT_NEAR(p["x"].toInt(), expected.x(), 2) << c.kind;
+        EXPECT_NEAR(p["y"].toInt(), expected.y(), 2) << c.kind;
+        EXPECT_NEAR(p["w"].toInt(), expected.width(), 2) << c.kind;
+        EXPECT_NEAR(p["h"].toInt(), expected.height(), 2) << c.kind;
+    }
 }
 
 TEST(LibreOfficeBridge, AHelperThatIsMissingCrashesHangsOrPrintsGarbageFailsInTime) {
