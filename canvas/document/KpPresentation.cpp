@@ -1,4 +1,5 @@
 #include "canvas/document/KpPresentation.h"
+#include "canvas/office/KpOfficeDoc.h"
 #include "canvas/storage/KpOpenFolders.h"
 #include "canvas/playback/KpRecordingAndPlay.h"
 #include "interfaces/IKpItemPlayer.h"
@@ -56,6 +57,9 @@ HRESULT CKpPresentation::finalConstruct() {
     if (FAILED(hr) || !slides) return E_FAIL;
     slides->SetPresentation(this);
     m_slides = slides;
+    m_office = CKpOfficeDoc::create();
+    if (!m_office) return E_FAIL;
+    m_office->SetPresentation(this);
     m_ownCommands = std::make_unique<CKpCommandsBuffer>(static_cast<IKpPresentation*>(this));
     m_commands = m_ownCommands.get();
     m_netId = KpHelperSystem::GetTimeNanoseconds();
@@ -85,6 +89,12 @@ void CKpPresentation::finalRelease() {
     }
     releaseDocumentFiles();
     m_netTimer.reset();
+    // The office link stops following and forgets this presentation.
+    if (m_office) {
+        m_office->ResetShowState();
+        m_office->SetPresentation(nullptr);
+        m_office.reset();
+    }
     // The pens' tools and selections must not outlive the document they point to.
     if (auto* list = dynamic_cast<CKpModules*>(m_modules.get())) list->DetachPresentation();
     m_modules.reset();
@@ -376,7 +386,9 @@ HRESULT CKpPresentation::GetRecordingAndPlayInterface(IKpCommandsRecordingAndPla
                                               reinterpret_cast<void**>(recording));
 }
 HRESULT CKpPresentation::GetOfficeDocOperating(IKpOfficeDocOperating** office) {
-    return give(office, static_cast<IKpOfficeDocOperating*>(nullptr));
+    if (!office) return E_POINTER;
+    if (!m_office) return S_OK;  // the out value stays untouched
+    return m_office->QueryInterface(kp::iidOf<IKpOfficeDocOperating>(), reinterpret_cast<void**>(office));
 }
 HRESULT CKpPresentation::RepaintRect(float x, float y, float width, float height, VARIANT_BOOL repaint) {
     if (m_repaint && std::isfinite(x) && std::isfinite(y) && std::isfinite(width) && std::isfinite(height))
@@ -744,7 +756,10 @@ HRESULT CKpPresentation::RemoveItemAt(IKpSlide* slide, KpItemList list, LONG ind
 
 HRESULT CKpPresentation::OnProjectChanged(LONG code) {
     if (code == 32 || code == 64) return S_OK;
-    if (code == 0 || code == 4) m_projecting = false;
+    if (code == 0 || code == 4) {
+        m_projecting = false;
+        if (m_office) m_office->ResetShowState();
+    }
     else if (code == 1 || code == 2) m_projecting = true;
     if (m_slides && m_slides->activeSlide()) {
         m_slides->activeSlide()->put_NeedUpdateRect(VARIANT_TRUE);

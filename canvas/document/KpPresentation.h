@@ -67,6 +67,7 @@ protected:
 };
 
 class CKpRecordingAndPlay;
+class CKpOfficeDoc;
 class CKpPresentation
     : public kp::ComObject<CKpPresentation, IKpPresentation, kp::Via<IDispatch, IKpPresentation>, IKpMessageMgr,
                            KpFileTagsFacet, KpAttachTagsFacet, ISelectionOverlapListener, ISelectionOverlapCenter,
@@ -303,6 +304,8 @@ public:
     QPoint canvasOrigin() const { return m_canvasOrigin ? m_canvasOrigin() : QPoint(); }
 
     CKpSlides* slides() const { return m_slides; }
+    // The link to the office document under the see-through canvas (one per presentation).
+    CKpOfficeDoc* officeDoc() const { return m_office.get(); }
     // The export object (made when missing): callers set its progress
     // callback and read the reason of a failed export from it.
     CExportFileDoc* exportDocument();
@@ -416,6 +419,7 @@ private:
     std::unique_ptr<CKpCommandsBuffer> m_ownCommands;
     CKpCommandsBuffer* m_commands = nullptr;    // m_ownCommands or the main presentation's
     CKpSlides* m_slides = nullptr;             // one reference
+    kp::ComPtr<CKpOfficeDoc> m_office;
     kp::ComPtr<IKpModules> m_modules;
     // The tuning values the tools read as text (made on first use).
     kp::ComPtr<IKpDataOptions> m_dataOptions;

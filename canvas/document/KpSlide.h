@@ -211,6 +211,7 @@ public:
 
 private:
     friend class CKpSlidePrepareLectures;
+    friend class CKpOfficeDoc;  // turns the show's annotation pages into screen pages
     // Offsets, rates and matrix reset; a white "Screen" page, no longer a PowerPoint page.
     void BecomeScreenPage();
 

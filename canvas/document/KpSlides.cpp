@@ -1,4 +1,5 @@
 #include "canvas/document/KpSlides.h"
+#include "canvas/office/KpOfficeDoc.h"
 
 #include <QSet>
 
@@ -414,8 +415,6 @@ void CKpSlides::SetActiveSlide(CKpSlide* slide) {
         m_presentation->ResetPenModules();
     }
     CKpSlide* old = m_activeSlide;
-    // The Office link turns its running show to the page of a captured
-    // PowerPoint slide; the canvas has that link.
     if (old && slide) old->InheritPasteMemory(slide);
     // A desktop-annotation page that is left keeps the desktop it annotated
     // as its picture (its items stay where they were on the screen).
@@ -432,6 +431,15 @@ void CKpSlides::SetActiveSlide(CKpSlide* slide) {
         m_presentation->Fire(kp::presentation_events::ActivateSlide,
                              {KpVariant(int32_t(-1)),
                               KpVariant(static_cast<IDispatch*>(static_cast<IKpSlide*>(slide)))});
+    // The office link: a see-through slide is followed against a running
+    // show, a slide bound to a show position turns the show to it, and an
+    // add-in annotation slide looks for the show window anew.
+    if (slide && m_presentation)
+        if (CKpOfficeDoc* office = m_presentation->officeDoc()) {
+            if (slide->type() == QLatin1String("Transparent")) office->StartFollowTimer();
+            if (const int position = office->PositionOfSlide(slide->netId())) office->GotoShowPosition(position);
+            if (slide->annotation()) office->FindShowWindow();
+        }
     // Only the active slide keeps its pictures.
     for (CKpSlide* other : m_owned)
         if (other != slide) other->FreeCacheBitmaps();

@@ -9,6 +9,7 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/input/KpModules.h"
 #include "canvas/input/KpSelection.h"
+#include "canvas/office/KpOfficeDoc.h"
 #include "canvas/lesson/KpEffectWindow.h"
 #include "interfaces/IKpItemEvents.h"
 #include "canvas/items/KpPrimitiveItems.h"
@@ -181,6 +182,7 @@ CKpCanvasWidget::~CKpCanvasWidget() {
     if (m_presentation) {
         m_presentation->SetRepaintHandler({});
         m_presentation->SetCanvasOriginProvider({});
+        if (CKpOfficeDoc* office = m_presentation->officeDoc()) detachOffice(office);
     }
     detachLivePainter();
 }
@@ -217,6 +219,7 @@ void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
     if (m_presentation) {
         m_presentation->SetRepaintHandler({});
         m_presentation->SetCanvasOriginProvider({});
+        if (CKpOfficeDoc* office = m_presentation->officeDoc()) detachOffice(office);
     }
     detachLivePainter();
     m_presentation = kp::ComPtr<CKpPresentation>(presentation);
@@ -246,8 +249,32 @@ void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
         // Where the page's corner stands on the screen.
         m_presentation->SetCanvasOriginProvider(
             [self] { return self ? self->mapToGlobal(self->m_view.map(QPointF(0, 0))).toPoint() : QPoint(); });
+        if (CKpOfficeDoc* office = m_presentation->officeDoc()) attachOffice(office);
     }
     update();
+}
+
+void CKpCanvasWidget::attachOffice(CKpOfficeDoc* office) {
+    // The office link probes the desktop under this window and, in mouse
+    // mode over a show, lets the mouse through this window to the show.
+    QPointer<CKpCanvasWidget> self(this);
+    office->SetCanvasRectProvider([self] { return self ? QRect(self->mapToGlobal(QPoint(0, 0)), self->size()) : QRect(); });
+    office->SetCanvasVisibleProvider([self] { return self && self->isVisible(); });
+    office->SetRootWindow([self] { return self && self->window()->windowHandle() ? uint64_t(self->window()->winId()) : 0u; },
+                          [self] { return self ? self->window()->frameGeometry() : QRect(); });
+    office->SetInputModeHandler([self](bool mouseMode, uint64_t showWindow) {
+        if (!self || !self->window()->windowHandle()) return;
+        // An empty input shape on X: the show under the window takes the mouse.
+        self->window()->windowHandle()->setFlag(Qt::WindowTransparentForInput, mouseMode && showWindow != 0);
+    });
+}
+
+void CKpCanvasWidget::detachOffice(CKpOfficeDoc* office) {
+    office->SetCanvasRectProvider({});
+    office->SetCanvasVisibleProvider({});
+    office->SetRootWindow({}, {});
+    office->SetInputModeHandler({});
+    if (window()->windowHandle()) window()->windowHandle()->setFlag(Qt::WindowTransparentForInput, false);
 }
 
 CKpSlide* CKpCanvasWidget::activeSlide() const {

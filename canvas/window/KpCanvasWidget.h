@@ -29,6 +29,8 @@ class QTouchEvent;
 class QScrollBar;
 struct IKpPrimitiveItem;
 
+class CKpOfficeDoc;
+
 class CKpCanvasWidget : public QWidget {
 public:
     // What a dropped file becomes: the tool and branch that place it.
@@ -128,6 +130,9 @@ private:
     void invalidateStroke(QPointF point);
     bool keyCommand(QKeyEvent* event);
     CKpSlide* activeSlide() const;
+    // The office link's view of this window (its rectangle, the frame window, the mouse pass-through).
+    void attachOffice(CKpOfficeDoc* office);
+    void detachOffice(CKpOfficeDoc* office);
     intptr_t penCursor() const;
     void showPenCursor();
     // Gives the slide's cache the window's size and its repaint requests.
