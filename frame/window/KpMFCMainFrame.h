@@ -5,6 +5,7 @@
 
 #include "frame/KpMail.h"
 #include "frame/commands/FrameCommandHost.h"
+#include "frame/commands/SmallCommands.h"
 #include "frame/library/panes/KpPropertyBrowser.h"
 #include "frame/window/KpFrameWnd.h"
 
@@ -22,6 +23,10 @@ class QShortcut;
 class QSlider;
 class QToolButton;
 struct IKpPrimitiveItem;
+
+namespace kp::frame {
+class CResourceLibFrame;
+}
 
 namespace kp::frame {
 class KpFrameBars;
@@ -87,6 +92,14 @@ public:
     int addPaneTab(TabPane pane, int32_t id, const QString& caption, const QImage& icon, intptr_t child) override;
     // The slide pane's tab control, null before a plug-in added a tab.
     QTabWidget* slidePaneTabs() const;
+    // The resource strip (KpFrameResourceLib.cpp): mode 0 hides, a positive
+    // mode shows, a negative one toggles (Insert > Resource Library); the path
+    // (when given) is opened, else the folder it showed last, else the
+    // annotation folder of the picture library.
+    void showResourceLibrary(bool show, const QString& path) override;
+    void ShowResourceLibrary(int mode, const QString& path);
+    // The strip's window, null before its first show.
+    CResourceLibFrame* resourceLibFrame() const;
     bool IsCommandAllowed(int32_t id) override;
     bool hiddenForTheShow(const QWidget* part) const override;
     bool PreprocessCommand(int32_t id) override;
@@ -460,6 +473,7 @@ private:
     void createStateGroups();
     void OnOtherSystemCommand(int32_t id);
     void showMainWindow(bool show);
+    ResourceStripState m_resourceStrip;
 };
 
 } // namespace kp::frame

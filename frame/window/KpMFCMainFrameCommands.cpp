@@ -401,7 +401,7 @@ bool frameServesFamily(CommandFamily family, int32_t id) {
     case F::ItemTool:
         return id == cmd::ID_ITEM_SELECT;
     case F::Image:
-        return id == cmd::ID_ITEM_IMAGE_GRAPHICS;
+        return id == cmd::ID_ITEM_IMAGE_GRAPHICS || id == cmd::ID_ITEM_IMAGE_RESOURCE;
     case F::Voting:
         return id == 42743;  // Insert > Question...
     case F::NoEffect: case F::PluginCommand: case F::MathExpression: case F::ChemExpression: case F::Cloud:
@@ -579,6 +579,10 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     case F::Image:
         if (id == cmd::ID_ITEM_IMAGE_GRAPHICS) { // Insert Picture
             InsertPictureFromFile();
+            return;
+        }
+        if (id == cmd::ID_ITEM_IMAGE_RESOURCE) { // Insert > Resource Library
+            ShowResourceLibrary(-1, QString());
             return;
         }
         [[fallthrough]];

@@ -1,6 +1,7 @@
 #include "frame/library/frames/ResourceListFrame.h"
 
 #include "frame/commands/FrameUIState.h"
+#include "frame/library/frames/ResourceLibFrame.h"
 #include "frame/library/frames/SearchHistory.h"
 #include "frame/library/thumbnails/LocalResourceView.h"
 
@@ -20,14 +21,8 @@ const QString kNotFound = QStringLiteral("The corresponding resources are not fo
 const QString kSearchHint = QStringLiteral("Key words are case-insensitive ");
 constexpr int kSearchTextLimit = 50;
 
-QSize insertSizeOf(int id) {
-    switch (id) {
-    case ID_ITEM_SIZE_SMALL: return {60, 60};
-    case ID_ITEM_SIZE_MIDDLE: return {120, 120};
-    case ID_ITEM_SIZE_LARGE: return {180, 180};
-    default: return {0, 0};
-    }
-}
+// The list's size entries give the strip's sizes, in the same order.
+QSize insertSizeOf(int id) { return ResourceLibInsertSize(id - ID_ITEM_SIZE_ORIGINAL + ID_RESOURCE_SIZE_ORIGINAL); }
 } // namespace
 
 LibraryIconSizes LibraryIconSizesFor(const QString& configurePath, int screenWidth, bool largeIcons) {
