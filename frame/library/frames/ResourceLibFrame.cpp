@@ -65,10 +65,8 @@ CResourceLibFrame::CResourceLibFrame(QWidget* owner, int toolbarMode)
 CResourceLibFrame::~CResourceLibFrame() { delete m_pane; }
 
 QAction* CResourceLibFrame::addCommand(int id, bool checkable) {
-    QString text, tip;
-    LoadCommandString(&text, &tip, id);
-    auto* a = new QAction(commandIcon(id, m_bar->iconSize().width()), text, m_bar);
-    a->setToolTip(tip.isEmpty() ? text : tip);
+    auto* a = new QAction(m_bar);
+    LabelLibraryCommand(a, id, m_bar->iconSize().width());
     a->setProperty(kCommandId, id);
     a->setObjectName(QStringLiteral("ResourceLibCommand%1").arg(id));
     a->setCheckable(checkable);

@@ -1,5 +1,6 @@
 #include "frame/library/frames/ResourceListFrame.h"
 
+#include "frame/LanguageManager.h"
 #include "frame/commands/FrameUIState.h"
 #include "frame/library/frames/ResourceLibFrame.h"
 #include "frame/library/frames/SearchHistory.h"
@@ -28,6 +29,15 @@ QSize insertSizeOf(int id) { return ResourceLibInsertSize(id - ID_ITEM_SIZE_ORIG
 LibraryIconSizes LibraryIconSizesFor(const QString& configurePath, int screenWidth, bool largeIcons) {
     if (boardTypeToolbarSize(configurePath, screenWidth) == ToolbarButtonSize::Small) return {24, 32};
     return largeIcons ? LibraryIconSizes{48, 64} : LibraryIconSizes{24, 32};
+}
+
+void LabelLibraryCommand(QAction* action, int id, int iconSize) {
+    QString text, tip;
+    if (LoadCommandString(&text, &tip, id)) {
+        action->setText(text);
+        action->setToolTip(tip.isEmpty() ? text : tip);
+    }
+    action->setIcon(commandIcon(id, iconSize));
 }
 
 CResourceListFrame::CResourceListFrame(QWidget* parent) : QWidget(parent) {
@@ -112,6 +122,15 @@ bool CResourceListFrame::CreateToolBars() {
     const LibraryIconSizes icons = LibraryIconSizesFor(configurePath, shown ? shown->geometry().width() : 0, largeIcons);
     m_bar->setIconSize(QSize(icons.icon, icons.icon));
     if (m_searchBar) m_searchBar->setIconSize(QSize(icons.icon, icons.icon));
+    for (QToolBar* bar : {m_bar, m_searchBar}) {
+        if (!bar) continue;
+        for (QAction* a : bar->actions()) {
+            if (const int id = a->data().toInt()) LabelLibraryCommand(a, id, icons.icon);
+            if (QMenu* menu = a->menu())
+                for (QAction* entry : menu->actions())
+                    if (const int id = entry->data().toInt()) LabelLibraryCommand(entry, id, icons.icon);
+        }
+    }
     UpdateCommands();
     return true;
 }
