@@ -397,6 +397,7 @@ void registerItemToolbarHandlers() {
     setFrameCommandHandler(F::Image, [](CKpMFCMainFrame& frame, int32_t id) {
         if (id == 37210) frame.InsertPictureFromFile();
         else if (id == cmd::ID_ITEM_IMAGE_RESOURCE) frame.ShowResourceLibrary(-1, QString());
+        else if (id == cmd::ID_ITEM_IMAGE_FROMLIB) frame.ShowMaterialTab();
         else OnPictureToolbarCommand(commandFrameOf(frame), id);
     });
 }

@@ -6,6 +6,7 @@
 #include "frame/KpMainFrame.h"
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
+#include "frame/library/frames/PaneSubject.h"
 #include "frame/library/frames/ResourceLibFrame.h"
 #include "frame/window/KpMFCMainFrame.h"
 
@@ -111,6 +112,7 @@ void CKpMFCMainFrame::ChangeLanguage(int32_t value) {
     languageChanged(language); // the command actions and the toolbars' tabs
     // The open resource strip's toolbar in the new language (folder and page kept).
     if (CResourceLibFrame* strip = resourceLibFrame()) strip->CreateTopBar();
+    if (CPaneSubject* pane = subjectPane()) pane->OnLanguageChanged(language);
     // The status line's descriptions, and the own tips a greyed command gets back later.
     for (QAction* action : std::as_const(m_actions)) {
         const QStringList parts = GetCommandNameTable().commandString(action->data().toInt()).split(u'\n');

@@ -330,6 +330,8 @@ void CKpMFCMainFrame::buildPanes() {
             m_pageList = list;
             content = list;
         } else if (s.id == ID_TABS_PROPERTY_BROWSER && (content = makePropertyBrowser())) {
+        } else if (s.id == ID_SUBJECT_PANE) {
+            content = makeSubjectPane();
         } else {
             auto* text = new QTextBrowser;
             text->setPlaceholderText(title);

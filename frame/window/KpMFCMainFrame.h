@@ -25,7 +25,9 @@ class QToolButton;
 struct IKpPrimitiveItem;
 
 namespace kp::frame {
+class CPaneSubject;
 class CResourceLibFrame;
+class CSubjectToolFrame;
 }
 
 namespace kp::frame {
@@ -87,7 +89,7 @@ public:
     // Plug-in panels and tabs (KpPluginPanes.cpp): a panel is a pane of
     // 200 x 600 docked left and tabbed with the last pane; a tab of the slide
     // pane stands beside the thumbnails, in the pane's tab control (made with
-    // the first plug-in tab). The frame has no resource pane: its tabs are refused.
+    // the first plug-in tab). A resource-pane tab joins the subject pane's material tab.
     bool addPanel(const QString& name, int32_t id, const QString& caption, const QImage& icon, intptr_t child) override;
     int addPaneTab(TabPane pane, int32_t id, const QString& caption, const QImage& icon, intptr_t child) override;
     // The slide pane's tab control, null before a plug-in added a tab.
@@ -100,6 +102,13 @@ public:
     void ShowResourceLibrary(int mode, const QString& path);
     // The strip's window, null before its first show.
     CResourceLibFrame* resourceLibFrame() const;
+    // The subject pane (KpFrameSubjectPane.cpp): its tabs and the subject tools, null when hidden.
+    CPaneSubject* subjectPane() const;
+    CSubjectToolFrame* subjectToolFrame() const;
+    bool selectResourceTab(int32_t id) override;
+    bool selectSubjectTool(const QString& command) override;
+    // Insert > Picture from Library: the subject pane's material tab.
+    void ShowMaterialTab();
     bool IsCommandAllowed(int32_t id) override;
     bool hiddenForTheShow(const QWidget* part) const override;
     bool PreprocessCommand(int32_t id) override;
@@ -474,6 +483,9 @@ private:
     void OnOtherSystemCommand(int32_t id);
     void showMainWindow(bool show);
     ResourceStripState m_resourceStrip;
+    QPointer<CPaneSubject> m_subjectPane;
+    QWidget* makeSubjectPane();
+    void dropSubjectTool(const QString& name, int32_t id, QPoint screen);
 };
 
 } // namespace kp::frame

@@ -105,12 +105,7 @@ void CResourceLibFrame::finishTopBar(int firstRightAligned) {
 
 bool CResourceLibFrame::CreateTopBar() {
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
-    if (m_bar) {
-        layout->removeWidget(m_bar);
-        delete m_bar;
-    }
-    m_bar = new QToolBar(QStringLiteral("TopBar"), this);
-    m_bar->setObjectName(QStringLiteral("TopBar"));
+    m_bar = ReplaceTopBar(this, m_bar);
     m_bar->setMovable(false);
     m_bar->setFloatable(false);
     m_bar->setToolButtonStyle(Qt::ToolButtonIconOnly);

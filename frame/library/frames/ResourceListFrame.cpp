@@ -40,6 +40,16 @@ void LabelLibraryCommand(QAction* action, int id, int iconSize) {
     action->setIcon(commandIcon(id, iconSize));
 }
 
+QToolBar* ReplaceTopBar(QWidget* owner, QToolBar* old) {
+    if (old) {
+        if (QLayout* layout = owner->layout()) layout->removeWidget(old);
+        delete old;
+    }
+    auto* bar = new QToolBar(QStringLiteral("TopBar"), owner);
+    bar->setObjectName(QStringLiteral("TopBar"));
+    return bar;
+}
+
 CResourceListFrame::CResourceListFrame(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("ResourceListFrame"));
     setMinimumSize(100, 50);

@@ -34,6 +34,8 @@ LibraryIconSizes LibraryIconSizesFor(const QString& configurePath, int screenWid
 // string table (the current language) and its picture; an id without a
 // string keeps the text it has.
 void LabelLibraryCommand(QAction* action, int id, int iconSize);
+// A new empty "TopBar" in place of `old` (deleted) in the owner's box layout.
+QToolBar* ReplaceTopBar(QWidget* owner, QToolBar* old);
 
 enum ResourceListCommand : int {
     ID_VIEW_LARGE_ICON = 35551,
