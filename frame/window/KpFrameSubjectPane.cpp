@@ -11,6 +11,7 @@
 #include "frame/window/KpMFCMainFrame.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMouseEvent>
 
 namespace kp::frame {
@@ -31,6 +32,8 @@ QWidget* CKpMFCMainFrame::makeSubjectPane() {
             if (builder) {
                 local->setFolders(builder->imageLibFolder, builder->configFolder);
                 local->setCurrentUser([] { return state().builder ? state().builder->currentUser() : nullptr; });
+                // The tab opens on the picture library.
+                if (QFileInfo(builder->imageLibFolder).isDir()) local->OnCommand(ID_RESOURCE_DEFAULT);
             }
             BindResourceViewToFrame(*local->view(), this);
         }
