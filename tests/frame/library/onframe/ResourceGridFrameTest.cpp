@@ -4,7 +4,11 @@
 // picture item and comes back with the lesson after save and reopen, the
 // sound plays from its button. Screenshots go to the screenshots folder.
 #include "frame/commands/XTestBackend.h"
+#include "frame/library/frames/PaneSubject.h"
 #include "frame/library/frames/ResourceLibFrame.h"
+#include "frame/library/frames/SubjectToolFrame.h"
+#include "frame/KpCommandNames.h"
+#include "interfaces/IKpPluginMgr.h"
 #include "frame/library/thumbnails/LocalResourceView.h"
 #include "frame/library/thumbnails/LocalResourceViewFrame.h"
 #include "frame/window/KpFrameWnd.h"
@@ -24,6 +28,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -375,5 +380,58 @@ TEST_F(ResourceGridFrame, TheResourceStripFromTheInsertMenuPlacesADraggedPicture
     pointer->key(0x1B, false, false);
     EXPECT_TRUE(waitFor([&] { return !strip->isVisible(); }, 3000)) << "Escape puts the strip away";
     EXPECT_EQ(countOf(lesson), 1);
+}
+
+// The maths plug-in, connected for real, puts its tools into the subject
+// pane: its category clicked through XTest lists them with their pictures,
+// and the circle dragged onto the slide makes a figure there.
+TEST_F(ResourceGridFrame, TheMathsToolsOfTheSubjectPaneDraggedOntoTheSlideMakeAFigure) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1200, 860);
+    frame->window()->show();
+    frame->window()->activateWindow();
+    settle(200);
+    IKpPresentation* lesson = frame->currentPresentation();
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(lesson && canvas);
+    auto app = connectBuiltPlugins(lesson);
+    if (!app) GTEST_SKIP() << "the built plug-ins do not start";
+    frame->loadUIState(file(QStringLiteral("missing.xml")), QString()); // the plug-ins offer their tools
+    settle(300);
+    CSubjectToolFrame* tools = frame->subjectToolFrame();
+    ASSERT_TRUE(tools);
+    ASSERT_GE(tools->tree()->topLevelItemCount(), 1) << "the maths plug-in's category";
+    frame->placeSidePanel(12044);
+    frame->selectResourceTab(ID_PANE_SUBJECT_TOOLS);
+    settle(300);
+    ASSERT_TRUE(tools->isVisible());
+
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    QTreeWidgetItem* maths = tools->tree()->topLevelItem(0);
+    const QPoint onItem = tools->tree()->viewport()->mapToGlobal(tools->tree()->visualItemRect(maths).center());
+    pointer->moveTo(Source::System, onItem.x(), onItem.y());
+    settle(60);
+    pointer->button(Source::System, Button::Left, true);
+    settle(40);
+    pointer->button(Source::System, Button::Left, false);
+    CThumbnailWnd* grid = tools->list()->grid();
+    ASSERT_TRUE(waitFor([&] { return tools->list()->GetItemCount() > 0 && !grid->busy(); })) << "the category lists its tools";
+    const QString circleName = kp::frame::GetCommandNameById(39728); // the circle of the maths tools
+    QPoint cell;
+    for (int i = 0; i < grid->filledSlots(); ++i)
+        if (grid->slot(i).key.endsWith(u'.' + circleName)) cell = grid->mapToGlobal(grid->layout().cell(i, grid->cellSize()).center());
+    ASSERT_FALSE(cell.isNull()) << "the circle is on the first page";
+    screenShot(QStringLiteral("subject-tools"));
+
+    const QPoint target = canvas->mapToGlobal(QPoint(canvas->width() / 2, canvas->height() / 2));
+    dragTo(*pointer, cell, target);
+    EXPECT_TRUE(waitFor([&] { return countOf(lesson) == 1; })) << "the circle tool makes a figure where it was dropped";
+    screenShot(QStringLiteral("subject-tool-dropped"));
+    if (IKpPluginMgr* manager = m_object->pluginManager()) manager->Uninit(KpVariant(int32_t(0)));
 }
 
