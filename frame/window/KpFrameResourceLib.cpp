@@ -3,6 +3,7 @@
 // main-frame object's ShowResourceLib, a favourite of the resource bar).
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
+#include "frame/library/frames/PaneSubject.h"
 #include "frame/library/frames/ResourceLibFrame.h"
 #include "frame/library/thumbnails/LocalResourceViewFrame.h"
 #include "frame/window/KpMFCMainFrame.h"
@@ -33,5 +34,22 @@ void CKpMFCMainFrame::ShowResourceLibrary(int mode, const QString& path) {
 }
 
 CResourceLibFrame* CKpMFCMainFrame::resourceLibFrame() const { return ResourceLibFrameOf(m_resourceStrip.strip.get()); }
+
+namespace {
+bool shownAt(const QWidget* w, QPoint screen) {
+    return w && w->isVisible() && QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(screen);
+}
+} // namespace
+
+bool CKpMFCMainFrame::canvasUnderPoint(QPoint screen) const {
+    if (shownAt(resourceLibFrame(), screen)) return false; // the strip floats above the canvas
+    return CKpFrameWnd::canvasUnderPoint(screen);
+}
+
+int32_t CKpMFCMainFrame::controlAt(QPoint screen) const {
+    if (shownAt(resourceLibFrame(), screen)) return IDR_RESOURCE_FOLDERS;
+    if (m_subjectPane && shownAt(m_subjectPane->material(), screen)) return IDR_RESOURCE_FOLDERS;
+    return CKpFrameWnd::controlAt(screen);
+}
 
 } // namespace kp::frame

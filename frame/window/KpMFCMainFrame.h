@@ -102,6 +102,10 @@ public:
     void ShowResourceLibrary(int mode, const QString& path);
     // The strip's window, null before its first show.
     CResourceLibFrame* resourceLibFrame() const;
+    // The position test: the strip and the material tab lie above the canvas
+    // and answer 12047 (a drag released there changes nothing).
+    bool canvasUnderPoint(QPoint screen) const override;
+    int32_t controlAt(QPoint screen) const override;
     // The subject pane (KpFrameSubjectPane.cpp): its tabs and the subject tools, null when hidden.
     CPaneSubject* subjectPane() const;
     CSubjectToolFrame* subjectToolFrame() const;

@@ -368,7 +368,11 @@ TEST_F(DroppedResources, InsertResourceLibraryTogglesTheStripOverTheAnnotationFo
     EXPECT_EQ(strip->geometry().bottom(), onScreen.bottom());
     EXPECT_LE(strip->geometry().width(), onScreen.width());
     EXPECT_TRUE(strip->view()->insertResourceItem) << "a drop places the resource on the frame's slide";
+    // The position test: inside the strip 12047 (an item dragged there stays), the canvas above it 0.
+    ASSERT_TRUE(m_builder->TotalHitTest(strip->geometry().center()) == 12047);
+    EXPECT_EQ(m_builder->TotalHitTest(onScreen.topLeft() + QPoint(20, 20)), 0);
     entry->trigger();
+    EXPECT_EQ(m_builder->TotalHitTest(strip->geometry().center()), 0) << "put away, the canvas is there again";
     EXPECT_FALSE(strip->isVisible());
 
     // ShowResourceLib with a folder, then the strip's own Exit: the folder comes back.
