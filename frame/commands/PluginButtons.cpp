@@ -18,8 +18,9 @@ constexpr int32_t kShortcutSubjectTool = 38454;
 constexpr int32_t kShortcutObjectTemplates = 38455;
 constexpr int32_t kResourcePane = 12044;
 constexpr int32_t kResourcePaneFallback = 37203;
+} // namespace
 
-bool isAidInstrument(const QString& name) {
+bool IsSubjectInstrument(const QString& name) {
     static const QStringList instruments = {
         QStringLiteral("MathematicsPlugIn.ID_TOOL_4545TRIANGLE"), QStringLiteral("MathematicsPlugIn.ID_TOOL_PROTRACTOR"),
         QStringLiteral("MathematicsPlugIn.ID_TOOL_COMPASS"),      QStringLiteral("MathematicsPlugIn.ID_TOOL_RULER"),
@@ -27,7 +28,6 @@ bool isAidInstrument(const QString& name) {
     };
     return instruments.contains(name);
 }
-} // namespace
 
 bool isPluginButtonId(int32_t id) { return id >= kFirstPluginButtonId && id <= kLastPluginButtonId; }
 
@@ -45,13 +45,17 @@ PluginButtonResult OnPluginButtonCommand(int32_t id, FrameCommandHost& host) {
         host.placeSidePanel(id);
         return PluginButtonResult::SidePanel;
     }
+    return RunPluginTool(name, host);
+}
+
+PluginButtonResult RunPluginTool(const QString& name, FrameCommandHost& host) {
     bool aid = false;
     IKpPresentation* target = host.targetPresentation(&aid);
     if (!aid) {
         host.firePluginNotify(pluginExecute, name);
         return PluginButtonResult::Notified;
     }
-    if (isAidInstrument(name))
+    if (IsSubjectInstrument(name))
         host.fireSwitchPluginModule(pluginUpdateUI, name.mid(name.lastIndexOf(u'.') + 1), target);
     else
         host.fireSwitchPluginModule(pluginExecute, name, target);

@@ -46,4 +46,11 @@ int32_t paneOfTabCommand(int32_t id, const FrameCommandHost& host);
 // resource tab of their id (and the subject tools the geometry entry).
 void OnPaneTabCommand(int32_t id, FrameCommandHost& host);
 
+// The five measuring instruments of the maths plug-in (by command text).
+bool IsSubjectInstrument(const QString& commandName);
+// A plug-in tool chosen: PluginNotify (execute) with its command text, or
+// with the aid presentation active, SwitchPluginModule for that presentation
+// (an instrument's update by its name after the last full stop).
+PluginButtonResult RunPluginTool(const QString& commandName, FrameCommandHost& host);
+
 } // namespace kp::frame

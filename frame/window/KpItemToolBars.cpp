@@ -3,6 +3,7 @@
 // selected item; the selection hook; the item context menu as a QMenu at the
 // cursor; and the text bar's font and size boxes.
 #include "frame/LanguageManager.h"
+#include "frame/commands/BuiltinCommands.h"
 #include "frame/commands/CommandAccess.h"
 #include "frame/commands/ItemCommands.h"
 #include "frame/commands/ItemToolbars.h"
@@ -343,6 +344,8 @@ void registerItemToolbarHandlers() {
     // The picture block also holds Insert Picture, which the frame does itself.
     setFrameCommandHandler(F::Image, [](CKpMFCMainFrame& frame, int32_t id) {
         if (id == 37210) frame.InsertPictureFromFile();
+        else if (id == cmd::ID_ITEM_IMAGE_RESOURCE) frame.ShowResourceLibrary(-1, QString());
+        else if (id == cmd::ID_ITEM_IMAGE_FROMLIB) frame.ShowMaterialTab();
         else OnPictureToolbarCommand(commandFrameOf(frame), id);
     });
 }

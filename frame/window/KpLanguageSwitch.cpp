@@ -6,6 +6,8 @@
 #include "frame/KpMainFrame.h"
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
+#include "frame/library/frames/PaneSubject.h"
+#include "frame/library/frames/ResourceLibFrame.h"
 #include "frame/window/KpMFCMainFrame.h"
 
 #include <QDockWidget>
@@ -108,6 +110,9 @@ void CKpMFCMainFrame::ChangeLanguage(int32_t value) {
     sendDeviceCommand(kDeviceLanguageCommand, language);
     if (!layout.isEmpty()) loadUIState(layout, layoutSection());
     languageChanged(language); // the command actions and the toolbars' tabs
+    // The open resource strip's toolbar in the new language (folder and page kept).
+    if (CResourceLibFrame* strip = resourceLibFrame()) strip->CreateTopBar();
+    if (CPaneSubject* pane = subjectPane()) pane->OnLanguageChanged(language);
     // The status line's descriptions, and the own tips a greyed command gets back later.
     for (QAction* action : std::as_const(m_actions)) {
         const QStringList parts = GetCommandNameTable().commandString(action->data().toInt()).split(u'\n');

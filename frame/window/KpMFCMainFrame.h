@@ -5,6 +5,7 @@
 
 #include "frame/KpMail.h"
 #include "frame/commands/FrameCommandHost.h"
+#include "frame/commands/SmallCommands.h"
 #include "frame/library/panes/KpPropertyBrowser.h"
 #include "frame/window/KpFrameWnd.h"
 
@@ -22,6 +23,12 @@ class QShortcut;
 class QSlider;
 class QToolButton;
 struct IKpPrimitiveItem;
+
+namespace kp::frame {
+class CPaneSubject;
+class CResourceLibFrame;
+class CSubjectToolFrame;
+}
 
 namespace kp::frame {
 class KpFrameBars;
@@ -82,11 +89,30 @@ public:
     // Plug-in panels and tabs (KpPluginPanes.cpp): a panel is a pane of
     // 200 x 600 docked left and tabbed with the last pane; a tab of the slide
     // pane stands beside the thumbnails, in the pane's tab control (made with
-    // the first plug-in tab). The frame has no resource pane: its tabs are refused.
+    // the first plug-in tab). A resource-pane tab joins the subject pane's material tab.
     bool addPanel(const QString& name, int32_t id, const QString& caption, const QImage& icon, intptr_t child) override;
     int addPaneTab(TabPane pane, int32_t id, const QString& caption, const QImage& icon, intptr_t child) override;
     // The slide pane's tab control, null before a plug-in added a tab.
     QTabWidget* slidePaneTabs() const;
+    // The resource strip (KpFrameResourceLib.cpp): mode 0 hides, a positive
+    // mode shows, a negative one toggles (Insert > Resource Library); the path
+    // (when given) is opened, else the folder it showed last, else the
+    // annotation folder of the picture library.
+    void showResourceLibrary(bool show, const QString& path) override;
+    void ShowResourceLibrary(int mode, const QString& path);
+    // The strip's window, null before its first show.
+    CResourceLibFrame* resourceLibFrame() const;
+    // The position test: the strip and the material tab lie above the canvas
+    // and answer 12047 (a drag released there changes nothing).
+    bool canvasUnderPoint(QPoint screen) const override;
+    int32_t controlAt(QPoint screen) const override;
+    // The subject pane (KpFrameSubjectPane.cpp): its tabs and the subject tools, null when hidden.
+    CPaneSubject* subjectPane() const;
+    CSubjectToolFrame* subjectToolFrame() const;
+    bool selectResourceTab(int32_t id) override;
+    bool selectSubjectTool(const QString& command) override;
+    // Insert > Picture from Library: the subject pane's material tab.
+    void ShowMaterialTab();
     bool IsCommandAllowed(int32_t id) override;
     bool hiddenForTheShow(const QWidget* part) const override;
     bool PreprocessCommand(int32_t id) override;
@@ -491,6 +517,10 @@ private:
     void createStateGroups();
     void OnOtherSystemCommand(int32_t id);
     void showMainWindow(bool show);
+    ResourceStripState m_resourceStrip;
+    QPointer<CPaneSubject> m_subjectPane;
+    QWidget* makeSubjectPane();
+    void dropSubjectTool(const QString& name, int32_t id, QPoint screen);
 };
 
 } // namespace kp::frame

@@ -3,6 +3,8 @@
 // device entries of board keys and pen buttons, and the document commands
 // the frame serves itself.
 #include "frame/window/KpMFCMainFrame.h"
+#include "frame/library/frames/PaneSubject.h"
+#include "frame/library/frames/SubjectToolFrame.h"
 #include "frame/commands/BuiltinCommands.h"
 #include "frame/commands/ItemToolbars.h"
 #include "frame/young/dialogs/Wizard.h"
@@ -401,7 +403,7 @@ bool frameServesFamily(CommandFamily family, int32_t id) {
     case F::ItemTool:
         return id == cmd::ID_ITEM_SELECT;
     case F::Image:
-        return id == cmd::ID_ITEM_IMAGE_GRAPHICS;
+        return id == cmd::ID_ITEM_IMAGE_GRAPHICS || id == cmd::ID_ITEM_IMAGE_RESOURCE;
     case F::Voting:
         return id == 42743;  // Insert > Question...
     case F::NoEffect: case F::PluginCommand: case F::MathExpression: case F::ChemExpression: case F::Cloud:
@@ -436,6 +438,8 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
         return pluginsConnected() && pluginAnswersCommand(state().mainFrame, QStringLiteral("ID_PI_IMPORT_DOCUMENT"));
     case cmd::ID_SLIDE_NEW_BACKGROUND: // New Slide with Background: the signed-in teacher's background; without one nothing is added
         return commandFrameOf(*this).currentUserBackground().has_value();
+    case cmd::ID_ITEM_IMAGE_FROMLIB: // Picture from Library: the subject pane's material tab
+        return m_subjectPane && m_subjectPane->material();
     default:
         break;
     }
@@ -579,6 +583,10 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
     case F::Image:
         if (id == cmd::ID_ITEM_IMAGE_GRAPHICS) { // Insert Picture
             InsertPictureFromFile();
+            return;
+        }
+        if (id == cmd::ID_ITEM_IMAGE_RESOURCE) { // Insert > Resource Library
+            ShowResourceLibrary(-1, QString());
             return;
         }
         [[fallthrough]];
@@ -1370,10 +1378,13 @@ bool CKpMFCMainFrame::addToolBarButton(int32_t toolbarId, int32_t commandId, con
 bool CKpMFCMainFrame::addSubjectTools(IKpUIElmentProxy* proxy, const QString& tools) {
     const std::optional<SubjectToolList> list = ReadSubjectTools(proxy, tools);
     if (!list) return false;
+    // The subject pane's tree and list take them as well.
+    CSubjectToolFrame* pane = subjectToolFrame();
+    const bool inPane = pane && pane->AddSubjectTools(proxy, tools);
     QToolBar* bar = toolBar(GetCommandIdByName(SubjectToolName(list->categories.first())));
     if (!bar) {
         qCInfo(frameWindowLog) << "subject tools for" << list->categories.first() << ": the frame has no such tool bar";
-        return false;
+        return inPane;
     }
     if (!bar->property("kpPluginTools").toBool()) {
         bar->clear();

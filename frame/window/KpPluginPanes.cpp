@@ -2,6 +2,7 @@
 // (IKpMainFrame::AddPanel and AddSildePaneTab): the plug-in hands the frame
 // its content window, and the frame docks it.
 #include "frame/window/KpMFCMainFrame.h"
+#include "frame/library/frames/PaneSubject.h"
 
 #include "platform/ui/KpUiWidgets.h"
 
@@ -126,7 +127,20 @@ bool CKpMFCMainFrame::addPanel(const QString& name, int32_t id, const QString& c
 }
 
 int CKpMFCMainFrame::addPaneTab(TabPane which, int32_t id, const QString& caption, const QImage& icon, intptr_t child) {
-    if (which != TabPane::Slide) return -1; // no resource pane in this frame
+    if (which == TabPane::Resource) {
+        // A tab of the resource pane (the subject pane's material tab).
+        CPaneResource* resource = m_subjectPane ? m_subjectPane->material() : nullptr;
+        QWidget* content = kp::ui::widgetOfHandle(child);
+        if (!resource || !content || content == m_window) return -1;
+        if (FindPaneTab(resource, id) >= 0) return 0;
+        adoptAsChild(content);
+        const int index = AddPaneTab(resource, content, id, caption);
+        if (index < 0) return -1;
+        if (const QIcon i = iconOf(icon, normalIconSize()); !i.isNull()) resource->setTabIcon(index, i);
+        qCInfo(frameWindowLog).noquote() << "resource pane tab" << caption << "added, id" << id;
+        return 1;
+    }
+    if (which != TabPane::Slide) return -1;
     QDockWidget* pane = m_panes.value(slidePaneName());
     QWidget* content = kp::ui::widgetOfHandle(child);
     if (!pane || !content || content == m_window) return -1;

@@ -1,6 +1,8 @@
 #include "frame/library/frames/ResourceListFrame.h"
 
+#include "frame/LanguageManager.h"
 #include "frame/commands/FrameUIState.h"
+#include "frame/library/frames/ResourceLibFrame.h"
 #include "frame/library/frames/SearchHistory.h"
 #include "frame/library/thumbnails/LocalResourceView.h"
 
@@ -20,19 +22,32 @@ const QString kNotFound = QStringLiteral("The corresponding resources are not fo
 const QString kSearchHint = QStringLiteral("Key words are case-insensitive ");
 constexpr int kSearchTextLimit = 50;
 
-QSize insertSizeOf(int id) {
-    switch (id) {
-    case ID_ITEM_SIZE_SMALL: return {60, 60};
-    case ID_ITEM_SIZE_MIDDLE: return {120, 120};
-    case ID_ITEM_SIZE_LARGE: return {180, 180};
-    default: return {0, 0};
-    }
-}
+// The list's size entries give the strip's sizes, in the same order.
+QSize insertSizeOf(int id) { return ResourceLibInsertSize(id - ID_ITEM_SIZE_ORIGINAL + ID_RESOURCE_SIZE_ORIGINAL); }
 } // namespace
 
 LibraryIconSizes LibraryIconSizesFor(const QString& configurePath, int screenWidth, bool largeIcons) {
     if (boardTypeToolbarSize(configurePath, screenWidth) == ToolbarButtonSize::Small) return {24, 32};
     return largeIcons ? LibraryIconSizes{48, 64} : LibraryIconSizes{24, 32};
+}
+
+void LabelLibraryCommand(QAction* action, int id, int iconSize) {
+    QString text, tip;
+    if (LoadCommandString(&text, &tip, id)) {
+        action->setText(text);
+        action->setToolTip(tip.isEmpty() ? text : tip);
+    }
+    action->setIcon(commandIcon(id, iconSize));
+}
+
+QToolBar* ReplaceTopBar(QWidget* owner, QToolBar* old) {
+    if (old) {
+        if (QLayout* layout = owner->layout()) layout->removeWidget(old);
+        delete old;
+    }
+    auto* bar = new QToolBar(QStringLiteral("TopBar"), owner);
+    bar->setObjectName(QStringLiteral("TopBar"));
+    return bar;
 }
 
 CResourceListFrame::CResourceListFrame(QWidget* parent) : QWidget(parent) {
@@ -117,6 +132,15 @@ bool CResourceListFrame::CreateToolBars() {
     const LibraryIconSizes icons = LibraryIconSizesFor(configurePath, shown ? shown->geometry().width() : 0, largeIcons);
     m_bar->setIconSize(QSize(icons.icon, icons.icon));
     if (m_searchBar) m_searchBar->setIconSize(QSize(icons.icon, icons.icon));
+    for (QToolBar* bar : {m_bar, m_searchBar}) {
+        if (!bar) continue;
+        for (QAction* a : bar->actions()) {
+            if (const int id = a->data().toInt()) LabelLibraryCommand(a, id, icons.icon);
+            if (QMenu* menu = a->menu())
+                for (QAction* entry : menu->actions())
+                    if (const int id = entry->data().toInt()) LabelLibraryCommand(entry, id, icons.icon);
+        }
+    }
     UpdateCommands();
     return true;
 }

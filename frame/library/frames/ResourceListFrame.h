@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QAction;
 class QComboBox;
 class QMenu;
 class QToolBar;
@@ -28,6 +29,13 @@ struct LibraryIconSizes {
     int large = 32;
 };
 LibraryIconSizes LibraryIconSizesFor(const QString& configurePath, int screenWidth, bool largeIcons);
+
+// A toolbar command of the library frames: its text and tooltip from the
+// string table (the current language) and its picture; an id without a
+// string keeps the text it has.
+void LabelLibraryCommand(QAction* action, int id, int iconSize);
+// A new empty "TopBar" in place of `old` (deleted) in the owner's box layout.
+QToolBar* ReplaceTopBar(QWidget* owner, QToolBar* old);
 
 enum ResourceListCommand : int {
     ID_VIEW_LARGE_ICON = 35551,

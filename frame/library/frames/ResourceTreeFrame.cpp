@@ -13,6 +13,7 @@
 #include <QFileSystemModel>
 #include <QLoggingCategory>
 #include <QMessageBox>
+#include <QScreen>
 #include <QSplitter>
 #include <QStandardPaths>
 #include <QToolBar>
@@ -149,6 +150,11 @@ bool CResourceTreeFrame::CreateToolBars() {
     add(ID_RESOURCE_DEFAULT, QStringLiteral("Default"));
     QAction* select = add(IDR_RESOURCE_FAVORITE, QStringLiteral("Select"));
     add(ID_RESOURCE_SYSTEM, QStringLiteral("System"));
+    const LibraryIconSizes icons =
+        LibraryIconSizesFor(m_list->configurePath, screen() ? screen()->geometry().width() : 0, m_list->largeIcons);
+    m_bar->setIconSize(QSize(icons.icon, icons.icon));
+    m_bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    for (QAction* a : m_bar->actions()) LabelLibraryCommand(a, a->data().toInt(), icons.icon);
     m_favouriteButton = qobject_cast<QToolButton*>(m_bar->widgetForAction(select));
     if (m_favouriteButton) {
         m_favouriteButton->setObjectName(QStringLiteral("FavouriteButton"));

@@ -3,6 +3,8 @@
 // board devices are told once, the bars, menus, tabs and panes take the new
 // texts and the bar layout survives; the current language again changes
 // nothing. And the interface fonts over menu fonts, screens and Tibetan.
+#include "frame/library/frames/PaneSubject.h"
+#include "frame/library/frames/ResourceLibFrame.h"
 #include "frame/KpCommandNames.h"
 #include "frame/LanguageManager.h"
 #include "frame/devices/KpDevices.h"
@@ -216,6 +218,36 @@ TEST_F(LanguageSwitch, TibetanSetsTheForcedFaceOnTheBarsAndLeavingItClearsIt) {
     EXPECT_TRUE(forcedInterfaceFontName().isEmpty());
     EXPECT_EQ(bar->font().family(), ownFace) << qPrintable(bar->font().family());
     EXPECT_EQ(bar->font().pixelSize(), ownSize) << "the command-bar theme keeps the bars' size";
+}
+
+// The open resource strip and the subject pane follow the language: the
+// strip's bar gets the new texts with its folder kept, the pane's tabs too.
+TEST_F(LanguageSwitch, TheOpenResourceStripAndTheSubjectPaneTakeTheNewTexts) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    const QString annotation = m_builder->imageLibFolder + u"Annotation"_qs;
+    ASSERT_TRUE(QDir().mkpath(annotation));
+    writeGerman({{35310, u"Schliessen"_qs}, {38454, u"Werkzeuge der Facher"_qs}, {38446, u"Eigene Dateien"_qs}});
+    frame->ShowResourceLibrary(1, QString());
+    CResourceLibFrame* strip = frame->resourceLibFrame();
+    ASSERT_TRUE(strip && strip->isVisible());
+    QAction* exit = strip->commandAction(ID_RESOURCE_EXIT);
+    ASSERT_TRUE(exit);
+    EXPECT_NE(exit->text(), u"Schliessen"_qs);
+
+    choose(frame, kGerman);
+    exit = strip->commandAction(ID_RESOURCE_EXIT);
+    ASSERT_TRUE(exit);
+    EXPECT_EQ(exit->text(), u"Schliessen"_qs);
+    EXPECT_EQ(exit->toolTip(), u"Schliessen"_qs);
+    EXPECT_TRUE(exit->isVisible());
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->GetFolder(), annotation) << "the folder stays";
+    CPaneSubject* pane = frame->subjectPane();
+    ASSERT_TRUE(pane);
+    EXPECT_EQ(pane->tabText(FindPaneTab(pane, ID_PANE_SUBJECT_TOOLS)), u"Werkzeuge der Facher"_qs);
+    ASSERT_TRUE(pane->material());
+    EXPECT_EQ(pane->material()->tabText(FindPaneTab(pane->material(), ID_PANE_LOCAL_RESOURCES)), u"Eigene Dateien"_qs);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // proxy's caption and icon; a slide-pane tab stands beside the thumbnails;
 // second adds of a name are answered without a second element, and windows
 // that are none are refused.
+#include "frame/library/frames/PaneSubject.h"
 #include "frame/KpCommandNames.h"
 #include "interfaces/IKpUIElmentProxy.h"
 #include "platform/ui/KpUiWidgets.h"
@@ -108,8 +109,11 @@ TEST_F(PluginPanes, WindowsThatAreNoneAreRefused) {
     EXPECT_EQ(frame->pane(u"Gizmo.Panel"_qs), nullptr);
     EXPECT_FALSE(m_object->holdsProxy(u"Gizmo.Panel"_qs, p.get()));
     EXPECT_EQ(frame->slidePaneTabs(), nullptr);
-    EXPECT_EQ(m_object->AddResourceTab(p.get(), kp::ui::windowHandleOf(pluginWindow())), E_FAIL)
-        << "the standard frame has no resource pane";
+    EXPECT_EQ(m_object->AddResourceTab(p.get(), stale), E_FAIL) << "a resource tab of a window that no longer exists";
+    // A living window is a tab of the subject pane's material tab.
+    EXPECT_EQ(m_object->AddResourceTab(p.get(), kp::ui::windowHandleOf(pluginWindow())), S_OK);
+    ASSERT_TRUE(frame->subjectPane() && frame->subjectPane()->material());
+    EXPECT_EQ(frame->subjectPane()->material()->count(), 2);
 }
 
 TEST_F(PluginPanes, ASlidePaneTabStandsBesideTheThumbnails) {

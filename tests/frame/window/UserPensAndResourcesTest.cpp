@@ -3,6 +3,8 @@
 // frame's real lesson.
 #include "frame/KpConfigUser.h"
 #include "frame/KpPenTube.h"
+#include "frame/library/frames/ResourceLibFrame.h"
+#include "frame/library/thumbnails/LocalResourceView.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSelection.h"
@@ -18,7 +20,9 @@
 #include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpFakeModules.h"
 
+#include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QImage>
 
 using namespace kp::frame;
@@ -322,6 +326,67 @@ TEST_F(DroppedResources, ASlideTemplateGivesTheBackgroundToTheActiveOrEverySlide
     EXPECT_EQ(colourOf(active.get()), templated) << "a file that is no template leaves the background";
     EXPECT_EQ(frame->InsertResourceItem(file, u"KpItemsTemplates"_qs, 0, 0, 10, 10), 0);
     EXPECT_EQ(colourOf(other), templated);
+}
+
+// Insert > Resource Library shows the strip along the bottom of the canvas
+// over the picture library's annotation folder and hides it again; the
+// main-frame object's ShowResourceLib opens a folder in it, and the strip's
+// own Exit keeps its folder for the next show.
+TEST_F(DroppedResources, InsertResourceLibraryTogglesTheStripOverTheAnnotationFolder) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->resize(1100, 800);
+    frame->window()->show();
+    QCoreApplication::processEvents();
+    const QString annotation = m_builder->imageLibFolder + u"Annotation"_qs;
+    const QString maps = m_builder->imageLibFolder + u"Maps"_qs;
+    ASSERT_TRUE(QDir().mkpath(annotation) && QDir().mkpath(maps));
+    QImage picture(30, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    ASSERT_TRUE(picture.save(annotation + u"/tree.png"_qs));
+
+    QMenu* insert = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12253"));
+    ASSERT_TRUE(insert);
+    QAction* entry = nullptr;
+    for (QAction* a : insert->actions())
+        if (a->data().toInt() == kp::frame::ID_RESOURCE_LIBRARY) entry = a;
+    ASSERT_TRUE(entry) << "Insert has the resource library";
+    frame->idleUpdate();
+    EXPECT_TRUE(entry->isEnabled());
+    EXPECT_TRUE(frame->hasCommandHandler(kp::frame::ID_RESOURCE_LIBRARY));
+    EXPECT_FALSE(frame->resourceLibFrame()) << "made on first use";
+
+    entry->trigger();
+    kp::frame::CResourceLibFrame* strip = frame->resourceLibFrame();
+    ASSERT_TRUE(strip);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->GetFolder(), annotation);
+    EXPECT_EQ(strip->GetItemCount(), 1);
+    EXPECT_EQ(strip->toolbarMode(), 0);
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    const QRect onScreen(canvas->mapToGlobal(QPoint(0, 0)), canvas->size());
+    EXPECT_EQ(strip->geometry().bottom(), onScreen.bottom());
+    EXPECT_LE(strip->geometry().width(), onScreen.width());
+    EXPECT_TRUE(strip->view()->insertResourceItem) << "a drop places the resource on the frame's slide";
+    // The position test: inside the strip 12047 (an item dragged there stays), the canvas above it 0.
+    ASSERT_TRUE(m_builder->TotalHitTest(strip->geometry().center()) == 12047);
+    EXPECT_EQ(m_builder->TotalHitTest(onScreen.topLeft() + QPoint(20, 20)), 0);
+    entry->trigger();
+    EXPECT_EQ(m_builder->TotalHitTest(strip->geometry().center()), 0) << "put away, the canvas is there again";
+    EXPECT_FALSE(strip->isVisible());
+
+    // ShowResourceLib with a folder, then the strip's own Exit: the folder comes back.
+    const QString path = maps;
+    ASSERT_EQ(state().mainFrame->ShowResourceLib(VARIANT_TRUE, &path), S_OK);
+    EXPECT_TRUE(strip->isVisible());
+    EXPECT_EQ(strip->GetFolder(), maps);
+    strip->commandAction(kp::frame::ID_RESOURCE_EXIT)->trigger();
+    EXPECT_FALSE(strip->isVisible());
+    entry->trigger();
+    EXPECT_EQ(strip->GetFolder(), maps);
+    ASSERT_EQ(state().mainFrame->ShowResourceLib(VARIANT_FALSE, nullptr), S_OK);
+    EXPECT_FALSE(strip->isVisible());
+    EXPECT_EQ(frame->resourceLibFrame(), strip) << "one window, kept";
 }
 
 } // namespace

@@ -4,6 +4,11 @@
 // picture item and comes back with the lesson after save and reopen, the
 // sound plays from its button. Screenshots go to the screenshots folder.
 #include "frame/commands/XTestBackend.h"
+#include "frame/library/frames/PaneSubject.h"
+#include "frame/library/frames/ResourceLibFrame.h"
+#include "frame/library/frames/SubjectToolFrame.h"
+#include "frame/KpCommandNames.h"
+#include "interfaces/IKpPluginMgr.h"
 #include "frame/library/thumbnails/LocalResourceView.h"
 #include "frame/library/thumbnails/LocalResourceViewFrame.h"
 #include "frame/window/KpFrameWnd.h"
@@ -20,6 +25,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolBar>
+#include <QTreeWidget>
 #include <QImage>
 #include <QScreen>
 #include <QTest>
@@ -270,3 +279,159 @@ TEST_F(ResourceGridFrame, APictureAndASoundDraggedOntoTheCanvasArePlacedSavedAnd
     const QImage shown = screenShot(QStringLiteral("reopened"));
     EXPECT_GT(colourIn(shown, again->window()->geometry(), red), 200 * 90 * 8 / 10) << "the red picture after the reopen";
 }
+
+// Insert > Resource Library through the menu bar: the strip shows the
+// annotation folder along the bottom of the canvas; a picture dragged from
+// it lands on the slide, selected; the strip's edge dragged left keeps whole
+// cells; a click on it and Escape put it away.
+TEST_F(ResourceGridFrame, TheResourceStripFromTheInsertMenuPlacesADraggedPicture) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1200, 860);
+    frame->window()->show();
+    frame->window()->activateWindow();
+    settle(200);
+    IKpPresentation* lesson = frame->currentPresentation();
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(lesson && canvas);
+    const QString annotation = m_builder->imageLibFolder + QStringLiteral("Annotation");
+    ASSERT_TRUE(QDir().mkpath(annotation));
+    const QColor blue(30, 60, 220);
+    for (int i = 0; i < 6; ++i) {
+        QImage picture(90, 60, QImage::Format_RGB32);
+        picture.fill(i == 2 ? blue : QColor::fromHsv(i * 25, 120, 230));
+        ASSERT_TRUE(picture.save(annotation + QStringLiteral("/mark %1.png").arg(i, 2, 10, QLatin1Char('0'))));
+    }
+
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    auto click = [&](QPoint at) {
+        pointer->moveTo(Source::System, at.x(), at.y());
+        settle(60);
+        pointer->button(Source::System, Button::Left, true);
+        settle(40);
+        pointer->button(Source::System, Button::Left, false);
+        settle(200);
+    };
+    QMenuBar* bar = frame->window()->menuBar();
+    QMenu* insert = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12253"));
+    ASSERT_TRUE(bar && insert);
+    QAction* entry = nullptr;
+    for (QAction* a : insert->actions())
+        if (a->data().toInt() == ID_RESOURCE_LIBRARY) entry = a;
+    ASSERT_TRUE(entry);
+    frame->idleUpdate();
+    click(bar->mapToGlobal(bar->actionGeometry(insert->menuAction()).center()));
+    ASSERT_TRUE(waitFor([&] { return insert->isVisible(); }, 5000)) << "the Insert menu opens";
+    screenShot(QStringLiteral("strip-menu"));
+    click(insert->mapToGlobal(insert->actionGeometry(entry).center()));
+    CResourceLibFrame* strip = frame->resourceLibFrame();
+    ASSERT_TRUE(strip);
+    ASSERT_TRUE(waitFor([&] { return strip->isVisible() && !strip->view()->grid()->busy(); }));
+    EXPECT_EQ(strip->GetFolder(), annotation);
+    const QRect onScreen(canvas->mapToGlobal(QPoint(0, 0)), canvas->size());
+    EXPECT_EQ(strip->geometry().bottom(), onScreen.bottom());
+    screenShot(QStringLiteral("strip-shown"));
+
+    // The blue picture's cell dragged onto the canvas.
+    CThumbnailWnd* grid = strip->view()->grid();
+    QPoint cell;
+    for (int i = 0; i < grid->filledSlots(); ++i)
+        if (grid->slot(i).fileName == u"mark 02.png") cell = grid->mapToGlobal(grid->layout().cell(i, grid->cellSize()).center());
+    ASSERT_FALSE(cell.isNull()) << "the blue picture is on the first page";
+    const QPoint target = canvas->mapToGlobal(QPoint(canvas->width() / 2, canvas->height() / 3));
+    dragTo(*pointer, cell, target);
+    ASSERT_TRUE(waitFor([&] { return countOf(lesson) == 1; })) << "the picture is on the slide";
+    QString type;
+    itemAt(lesson, 0)->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpImagePic"));
+    EXPECT_EQ(selectedCount(lesson), 1);
+    const QImage dropped = screenShot(QStringLiteral("strip-picture-dropped"));
+    EXPECT_GT(colourIn(dropped, QRect(target - QPoint(60, 60), QSize(160, 160)), blue), 40 * 40)
+        << "the blue picture shows where it was dropped";
+
+    // The right edge dragged 150 pixels left: whole cells again, two fewer columns.
+    const QRect before = strip->geometry();
+    const int cellWidth = strip->view()->GetCellSize().width();
+    const QPoint edge(before.right() - 1, before.top() + before.height() / 2);
+    pointer->moveTo(Source::System, edge.x(), edge.y());
+    settle(60);
+    pointer->button(Source::System, Button::Left, true);
+    settle(40);
+    for (int step = 1; step <= 10; ++step) {
+        pointer->moveTo(Source::System, edge.x() - 15 * step, edge.y());
+        settle(20);
+    }
+    pointer->button(Source::System, Button::Left, false);
+    settle(150);
+    const QRect after = strip->geometry();
+    EXPECT_EQ(after.left(), before.left());
+    EXPECT_EQ((after.width() - strip->frameExtra().width()) % cellWidth, 0);
+    EXPECT_EQ((before.width() - after.width()) / cellWidth, 2);
+    screenShot(QStringLiteral("strip-narrower"));
+
+    // A click on the strip's bar, then Escape: put away.
+    const QPoint onBar = strip->toolBar()->mapToGlobal(QPoint(20, strip->toolBar()->height() / 2));
+    click(onBar);
+    pointer->key(0x1B, true, false); // VK_ESCAPE
+    pointer->key(0x1B, false, false);
+    EXPECT_TRUE(waitFor([&] { return !strip->isVisible(); }, 3000)) << "Escape puts the strip away";
+    EXPECT_EQ(countOf(lesson), 1);
+}
+
+// The maths plug-in, connected for real, puts its tools into the subject
+// pane: its category clicked through XTest lists them with their pictures,
+// and the circle dragged onto the slide makes a figure there.
+TEST_F(ResourceGridFrame, TheMathsToolsOfTheSubjectPaneDraggedOntoTheSlideMakeAFigure) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1200, 860);
+    frame->window()->show();
+    frame->window()->activateWindow();
+    settle(200);
+    IKpPresentation* lesson = frame->currentPresentation();
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(lesson && canvas);
+    auto app = connectBuiltPlugins(lesson);
+    if (!app) GTEST_SKIP() << "the built plug-ins do not start";
+    frame->loadUIState(file(QStringLiteral("missing.xml")), QString()); // the plug-ins offer their tools
+    settle(300);
+    CSubjectToolFrame* tools = frame->subjectToolFrame();
+    ASSERT_TRUE(tools);
+    ASSERT_GE(tools->tree()->topLevelItemCount(), 1) << "the maths plug-in's category";
+    frame->placeSidePanel(12044);
+    frame->selectResourceTab(ID_PANE_SUBJECT_TOOLS);
+    settle(300);
+    ASSERT_TRUE(tools->isVisible());
+
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    QTreeWidgetItem* maths = tools->tree()->topLevelItem(0);
+    const QPoint onItem = tools->tree()->viewport()->mapToGlobal(tools->tree()->visualItemRect(maths).center());
+    pointer->moveTo(Source::System, onItem.x(), onItem.y());
+    settle(60);
+    pointer->button(Source::System, Button::Left, true);
+    settle(40);
+    pointer->button(Source::System, Button::Left, false);
+    CThumbnailWnd* grid = tools->list()->grid();
+    ASSERT_TRUE(waitFor([&] { return tools->list()->GetItemCount() > 0 && !grid->busy(); })) << "the category lists its tools";
+    const QString circleName = kp::frame::GetCommandNameById(39728); // the circle of the maths tools
+    QPoint cell;
+    for (int i = 0; i < grid->filledSlots(); ++i)
+        if (grid->slot(i).key.endsWith(u'.' + circleName)) cell = grid->mapToGlobal(grid->layout().cell(i, grid->cellSize()).center());
+    ASSERT_FALSE(cell.isNull()) << "the circle is on the first page";
+    screenShot(QStringLiteral("subject-tools"));
+
+    const QPoint target = canvas->mapToGlobal(QPoint(canvas->width() / 2, canvas->height() / 2));
+    dragTo(*pointer, cell, target);
+    EXPECT_TRUE(waitFor([&] { return countOf(lesson) == 1; })) << "the circle tool makes a figure where it was dropped";
+    screenShot(QStringLiteral("subject-tool-dropped"));
+    if (IKpPluginMgr* manager = m_object->pluginManager()) manager->Uninit(KpVariant(int32_t(0)));
+}
+

@@ -1,0 +1,92 @@
+#include "frame/library/frames/PaneSubject.h"
+
+#include "frame/LanguageManager.h"
+#include "frame/library/frames/ResourceListFrame.h"
+#include "frame/library/frames/ResourceTreeFrame.h"
+#include "frame/library/frames/SubjectToolFrame.h"
+
+#include <QTabBar>
+
+namespace kp::frame {
+
+namespace {
+constexpr const char* kTabId = "kpTabId";
+} // namespace
+
+int FindPaneTab(const QTabWidget* tabs, int id) {
+    if (!tabs) return -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->widget(i)->property(kTabId).toInt() == id) return i;
+    return -1;
+}
+
+bool SelectPaneTab(QTabWidget* tabs, int id) {
+    const int index = FindPaneTab(tabs, id);
+    if (index < 0) return false;
+    tabs->setCurrentIndex(index);
+    return true;
+}
+
+int AddPaneTab(QTabWidget* tabs, QWidget* page, int id, const QString& caption) {
+    QString text = caption;
+    if (text.isEmpty()) LoadCommandString(&text, nullptr, id);
+    page->setProperty(kTabId, id);
+    return tabs->addTab(page, text);
+}
+
+void RelabelPaneTabs(QTabWidget* tabs) {
+    for (int i = 0; i < tabs->count(); ++i) {
+        QString text;
+        if (LoadCommandString(&text, nullptr, tabs->widget(i)->property(kTabId).toInt())) tabs->setTabText(i, text);
+    }
+}
+
+CPaneResource::CPaneResource(const std::function<bool(int)>& hidden, QWidget* parent) : QTabWidget(parent) {
+    setObjectName(QStringLiteral("Resoucres"));
+    setTabPosition(QTabWidget::South);
+    setMinimumSize(200, 150);
+    if (!(hidden && hidden(ID_PANE_LOCAL_RESOURCES))) {
+        m_local = new CResourceTreeFrame(this);
+        AddPaneTab(this, m_local, ID_PANE_LOCAL_RESOURCES);
+        connect(m_local, &QObject::destroyed, this, [this] { m_local = nullptr; });
+    }
+}
+
+void CPaneResource::OnLanguageChanged(int languageId) {
+    RelabelPaneTabs(this);
+    if (CResourceTreeFrame* local = localResources()) {
+        local->CreateToolBars();
+        local->listFrame()->RecreateToolBars(languageId);
+    }
+}
+
+CResourceTreeFrame* CPaneResource::localResources() const { return static_cast<CResourceTreeFrame*>(m_local); }
+
+CPaneSubject::CPaneSubject(const std::function<bool(int)>& hidden, QWidget* parent) : QTabWidget(parent) {
+    setObjectName(QStringLiteral("Subject"));
+    setTabPosition(QTabWidget::South);
+    // The pane keeps the width the frame gives it; its pages fit into it.
+    setMinimumSize(200, 150);
+    if (!(hidden && hidden(ID_PANE_SUBJECT_TOOLS))) {
+        m_tools = new CSubjectToolFrame(this);
+        AddPaneTab(this, m_tools, ID_PANE_SUBJECT_TOOLS);
+        connect(m_tools, &QObject::destroyed, this, [this] { m_tools = nullptr; });
+    }
+    if (!(hidden && hidden(ID_PANE_MATERIAL))) {
+        m_material = new CPaneResource(hidden, this);
+        AddPaneTab(this, m_material, ID_PANE_MATERIAL);
+    }
+}
+
+CSubjectToolFrame* CPaneSubject::subjectTools() const { return static_cast<CSubjectToolFrame*>(m_tools); }
+
+void CPaneSubject::OnLanguageChanged(int languageId) {
+    RelabelPaneTabs(this);
+    if (CSubjectToolFrame* tools = subjectTools()) {
+        tools->CreateToolBars();
+        tools->RefreshCaptions();
+    }
+    if (m_material) m_material->OnLanguageChanged(languageId);
+}
+
+} // namespace kp::frame
