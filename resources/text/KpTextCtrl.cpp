@@ -131,6 +131,7 @@ void CTextCtrl::makeEditWidget(QWidget* parent, const QRect& rect) {
 
 bool CTextCtrl::AttachToParent(QWidget* parent) {
     if (!m_created || m_edit || !parent) return false;
+    ensureLayout();
     // The text, its formats and the selection stay: the editor shows the same document.
     const QTextCursor selection = m_cursor ? *m_cursor : QTextCursor(m_doc.get());
     m_lastText = m_doc->toPlainText();
@@ -542,7 +543,23 @@ void CTextCtrl::ClickAt(QPoint screen) {
 
 int CTextCtrl::clientWidth() const { return geometry().width(); }
 
+// A document whose page size is null lays nothing out on a change (its
+// blocks only forget their layouts); setting the width afterwards lays the
+// whole text out once.
+void CTextCtrl::DeferLayout() {
+    if (!m_created || m_edit || m_layoutDeferred) return;
+    m_layoutDeferred = true;
+    m_doc->setPageSize(QSizeF(0, 0));
+}
+
+void CTextCtrl::ensureLayout() const {
+    if (!m_layoutDeferred) return;
+    m_layoutDeferred = false;
+    m_doc->setTextWidth(m_wrap ? clientWidth() : -1);
+}
+
 void CTextCtrl::setLayoutWidth() {
+    if (m_layoutDeferred) return ensureLayout();
     // Every setting of the width lays the whole text out again, even the
     // width it has: it is set only when it changes.
     const qreal width = m_wrap ? clientWidth() : -1;
@@ -565,6 +582,7 @@ void CTextCtrl::SetWordWrap(bool wrap) {
 
 int CTextCtrl::GetLineCount() const {
     if (!m_created) return 0;
+    ensureLayout();
     (void)m_doc->size(); // lays out what is pending
     int lines = 0;
     for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next())
@@ -710,6 +728,7 @@ int CTextCtrl::DrawTo(float x, float y, float width, float height, QPainter* pai
                       int pageUnit) {
     if (!m_created) return 1;
     if (!painter || !painter->isActive()) return 1;
+    ensureLayout();
     painter->save();
     if (pageUnit != kUnitMillimetre) painter->setWorldTransform(matrix);
     painter->translate(qreal(x), qreal(y));
@@ -732,6 +751,7 @@ QPointF CTextCtrl::toDocument(QPoint point) const {
 
 // The character's top-left in client coordinates, and its height in pixels.
 QRect CTextCtrl::charBox(int position, int* height) {
+    ensureLayout();
     QTextCursor c(m_doc.get());
     c.setPosition(position);
     QPoint topLeft;
@@ -797,6 +817,7 @@ bool CTextCtrl::IsNearCharacter(int* character, QPoint p) {
 
 bool CTextCtrl::GetWordAt(QPoint point, QString* word, int* start) {
     if (!m_created) return false;
+    ensureLayout();
     int c = m_doc->documentLayout()->hitTest(toDocument(point), Qt::FuzzyHit);
     const int length = textLength();
     if (c < 0 || c > length) return false;
