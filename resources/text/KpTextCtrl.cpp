@@ -80,6 +80,12 @@ CTextCtrl::~CTextCtrl() {
 bool CTextCtrl::Create(QWidget* parent, const QRect& rect) {
     if (m_created) return true;
     m_doc = std::make_unique<QTextDocument>();
+    // Headless, the formats set up here and the text put in later are laid
+    // out once, when first needed (see DeferLayout).
+    if (!parent) {
+        m_layoutDeferred = true;
+        m_doc->setPageSize(QSizeF(0, 0));
+    }
     m_doc->documentLayout()->setPaintDevice(layoutDevice());
     m_doc->setDocumentMargin(kInset);
     m_doc->setUndoRedoEnabled(true);
@@ -559,7 +565,7 @@ void CTextCtrl::ensureLayout() const {
 }
 
 void CTextCtrl::setLayoutWidth() {
-    if (m_layoutDeferred) return ensureLayout();
+    if (m_layoutDeferred) return; // the layout takes the width it has then
     // Every setting of the width lays the whole text out again, even the
     // width it has: it is set only when it changes.
     const qreal width = m_wrap ? clientWidth() : -1;
@@ -611,6 +617,7 @@ void CTextCtrl::notify(int code, QRect rect) {
 void CTextCtrl::requestResize() {
     // The size the text needs with the current wrapping: the full width of
     // an unwrapped line, or the window's width when it wraps.
+    ensureLayout();
     setLayoutWidth();
     QSizeF size = m_doc->size();
     int width = m_wrap ? clientWidth() : ceilInt(size.width());
@@ -711,6 +718,7 @@ void CTextCtrl::OnTextChanged() {
 
 int CTextCtrl::TextHeight() {
     if (!m_created) return 0;
+    ensureLayout();
     setLayoutWidth();
     return ceilInt(m_doc->size().height());
 }
