@@ -136,10 +136,11 @@ double referenceRead(const QByteArray& xml) {
 
 void BM_OpenLesson(benchmark::State& state) {
     Lesson& l = lesson(int(state.range(0)));
-    double ours = 1e30, peak = 0;
+    double ours = 1e30, peak = 0, before = 0;
     for (auto _ : state) {
         kp::ComPtr<CKpPresentation> p = newPresentation(l.dir.filePath(QStringLiteral("data")));
         resetPeak();
+        before = std::max(before, kpbench::residentMegabytes());
         const auto t0 = kpbench::Clock::now();
         if (p->FileOpen(l.file) != S_OK) state.SkipWithError("open failed");
         ours = std::min(ours, kpbench::secondsSince(t0));
@@ -150,6 +151,9 @@ void BM_OpenLesson(benchmark::State& state) {
     }
     state.counters["x_reference"] = ours / referenceRead(l.xml());
     state.counters["peak_MB"] = peak;
+    // The resident memory the process had before the open (its libraries
+    // and what the lesson's making left).
+    state.counters["before_MB"] = before;
 }
 BENCHMARK(BM_OpenLesson)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -157,12 +157,12 @@ HRESULT CKpCommandsBuffer::LoadCommandPump(const QString& path, KpCommandLoadRep
     const int refusedBefore = out.refused;
     const qsizetype errorsBefore = out.errors.size();
     for (kp::xml::Element batch = root.firstChildElement(kLocal); batch; batch = batch.nextSiblingElement(kLocal))
-        LoadLocalCommands(batch, document, option, out);
+        LoadLocalCommands(batch, document, option, out, true);
     return out.refused > refusedBefore || out.errors.size() > errorsBefore ? S_FALSE : S_OK;
 }
 
 HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, const kp::xml::Document& document,
-                                             LoadFileOption option, KpCommandLoadReport& report) {
+                                             LoadFileOption option, KpCommandLoadReport& report, bool dropRead) {
     // The local batch number becomes the stored one plus 1. It never goes
     // back (a later run must not join an earlier batch) and a number that
     // cannot be increased is refused.
@@ -190,8 +190,20 @@ HRESULT CKpCommandsBuffer::LoadLocalCommands(const kp::xml::Element& element, co
     NameCache names;
     HRESULT result = S_OK;
     int position = 0;
-    for (kp::xml::Element child = element.firstChildElement(kCommand); child;
-         child.toNextSiblingElement(kCommand)) {
+    // A command read or refused leaves the document when asked to (after
+    // the next one is found).
+    struct Dropped {
+        const kp::xml::Element& parent;
+        const kp::xml::Element& child;
+        bool on;
+        ~Dropped() {
+            if (on) parent.discardChild(child);
+        }
+    };
+    kp::xml::Element next;
+    for (kp::xml::Element child = element.firstChildElement(kCommand); child; child = next) {
+        next = child.nextSiblingElement(kCommand);
+        const Dropped dropped{element, child, dropRead};
         ++position;
         auto refuse = [&](const QString& why) {
             ++report.refused;

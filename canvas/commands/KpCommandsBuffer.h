@@ -189,8 +189,10 @@ public:
     // A file that does not load changes nothing (E_FAIL); refused command
     // elements are skipped and the rest is read (S_FALSE).
     HRESULT LoadCommandPump(const QString& path, KpCommandLoadReport* report = nullptr);
+    // `dropRead`: each command element goes from the document once read, so
+    // that a file read whole gives its memory back as it is read.
     HRESULT LoadLocalCommands(const kp::xml::Element& element, const kp::xml::Document& document,
-                              LoadFileOption option, KpCommandLoadReport& report);
+                              LoadFileOption option, KpCommandLoadReport& report, bool dropRead = false);
     // For each slide index first..last, the commands of the history that
     // concern that slide (saved with the slide when `forSaving`), each once.
     void CollectSlideCommands(LONG first, LONG last, bool forSaving, QList<QList<IKpCommand*>>& lists) const;

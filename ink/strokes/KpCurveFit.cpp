@@ -105,17 +105,20 @@ void GenerateBezier(const InkPoints& p, int first, int last, const std::vector<f
     float c11 = 0, c12 = 0, c22 = 0, x1 = 0, x2 = 0;
     const KpInkPoint& pf = p[size_t(first)];
     const KpInkPoint& pl = p[size_t(last)];
+    // Only x and y take part in the sums.
+    const InkXY tan1 = XYOf(t1), tan2 = XYOf(t2), xyf = XYOf(pf), xyl = XYOf(pl);
     for (int i = 0; i < nPts; ++i) {
         const float s = u[size_t(i)];
-        const KpInkPoint a1 = Scale(t1, b1(s));
-        const KpInkPoint a2 = Scale(t2, b2(s));
-        c11 += Dot(a1, a1);
-        c12 += Dot(a1, a2);
-        c22 += Dot(a2, a2);
-        const KpInkPoint r = Sub(p[size_t(first + i)],
-                                 Add(Add(Scale(pf, b0(s)), Scale(pf, b1(s))), Add(Scale(pl, b2(s)), Scale(pl, b3(s)))));
-        x1 += Dot(a1, r);
-        x2 += Dot(a2, r);
+        const InkXY a1 = ScaleXY(tan1, b1(s));
+        const InkXY a2 = ScaleXY(tan2, b2(s));
+        c11 += DotXY(a1, a1);
+        c12 += DotXY(a1, a2);
+        c22 += DotXY(a2, a2);
+        const InkXY f0 = ScaleXY(xyf, b0(s)), f1 = ScaleXY(xyf, b1(s)), l2 = ScaleXY(xyl, b2(s)), l3 = ScaleXY(xyl, b3(s));
+        const InkXY curve = {(f0.x + f1.x) + (l2.x + l3.x), (f0.y + f1.y) + (l2.y + l3.y)};
+        const InkXY r = SubXY(XYOf(p[size_t(first + i)]), curve);
+        x1 += DotXY(a1, r);
+        x2 += DotXY(a2, r);
     }
     const float det = c11 * c22 - c12 * c12;
     const float chordThird = Distance(pl, pf) / 3.0f;
@@ -139,8 +142,9 @@ MaxError ComputeMaxError(const InkPoints& p, int first, int last, const KpInkPoi
     result.split = first + (last - first) / 2;
     result.distance = 0.0f;
     for (int i = first + 1; i <= last - 1; ++i) {
-        const KpInkPoint q = BezierPointAt(bez, 3, u[size_t(i - first)]);
-        const float dist = Distance(q, p[size_t(i)]);
+        const InkXY q = BezierXYAt(bez, 3, u[size_t(i - first)]);
+        const float dx = q.x - p[size_t(i)].x, dy = q.y - p[size_t(i)].y;
+        const float dist = std::sqrt(dx * dx + dy * dy);
         if (dist >= result.distance) {
             result.distance = dist;
             result.split = i;
@@ -158,15 +162,15 @@ std::vector<float> Reparameterize(const InkPoints& p, int first, int last, const
 }
 
 float NewtonRaphsonRootFind(const KpInkPoint bez[4], const KpInkPoint& point, float s) {
-    const KpInkPoint q = BezierPointAt(bez, 3, s);
-    KpInkPoint d[3], f[2];
-    for (int j = 0; j < 3; ++j) d[j] = Scale(Sub(bez[j + 1], bez[j]), 3.0f);
-    for (int j = 0; j < 2; ++j) f[j] = Scale(Sub(d[j + 1], d[j]), 2.0f);
-    const KpInkPoint q1 = BezierPointAt(d, 2, s);
-    const KpInkPoint q2 = BezierPointAt(f, 1, s);
-    const KpInkPoint diff = Sub(q, point);
-    const float num = Dot(diff, q1);
-    const float den = Dot(q1, q1) + Dot(diff, q2);
+    const InkXY q = BezierXYAt(bez, 3, s);
+    InkXY d[3], f[2];
+    for (int j = 0; j < 3; ++j) d[j] = ScaleXY(SubXY(XYOf(bez[j + 1]), XYOf(bez[j])), 3.0f);
+    for (int j = 0; j < 2; ++j) f[j] = ScaleXY(SubXY(d[j + 1], d[j]), 2.0f);
+    const InkXY q1 = BezierXYAt(d, 2, s);
+    const InkXY q2 = BezierXYAt(f, 1, s);
+    const InkXY diff = SubXY(q, XYOf(point));
+    const float num = DotXY(diff, q1);
+    const float den = DotXY(q1, q1) + DotXY(diff, q2);
     if (std::fabs(den) <= 1e-6f) return s;
     return s - num / den;
 }

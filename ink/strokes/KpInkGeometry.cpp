@@ -48,15 +48,20 @@ namespace {
 
 // One Newton step towards the parameter where (B(t) - p) . B'(t) = 0.
 float newtonStep(const KpInkPoint& p, const KpInkPoint* c, float t) {
-    KpInkPoint d[3], dd[2];
-    for (int j = 0; j < 3; ++j) d[j] = Scale(Sub(c[j + 1], c[j]), 3.0f);
-    for (int j = 0; j < 2; ++j) dd[j] = Scale(Sub(d[j + 1], d[j]), 2.0f);
-    const KpInkPoint q = Sub(BezierPointAt(c, 3, t), p);
-    const KpInkPoint q1 = BezierPointAt(d, 2, t);
-    const KpInkPoint q2 = BezierPointAt(dd, 1, t);
-    const float den = Dot(q1, q1) + Dot(q, q2);
+    InkXY d[3], dd[2];
+    for (int j = 0; j < 3; ++j) d[j] = ScaleXY(SubXY(XYOf(c[j + 1]), XYOf(c[j])), 3.0f);
+    for (int j = 0; j < 2; ++j) dd[j] = ScaleXY(SubXY(d[j + 1], d[j]), 2.0f);
+    const InkXY q = SubXY(BezierXYAt(c, 3, t), XYOf(p));
+    const InkXY q1 = BezierXYAt(d, 2, t);
+    const InkXY q2 = BezierXYAt(dd, 1, t);
+    const float den = DotXY(q1, q1) + DotXY(q, q2);
     if (std::fabs(den) <= 1e-12f) return t;
-    return t - Dot(q, q1) / den;
+    return t - DotXY(q, q1) / den;
+}
+
+float distanceXY(const InkXY& a, const KpInkPoint& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return std::sqrt(dx * dx + dy * dy);
 }
 
 } // namespace
@@ -69,7 +74,7 @@ NearestOnBezier NearestPointOnBezier(const KpInkPoint& p, const KpInkPoint* cont
     float bestD = std::numeric_limits<float>::max();
     for (int i = 0; i <= kSamples; ++i) {
         const float t = float(i) / kSamples;
-        const float d = Distance(BezierPointAt(control, 3, t), p);
+        const float d = distanceXY(BezierXYAt(control, 3, t), p);
         if (d < bestD) {
             bestD = d;
             bestT = t;
@@ -87,7 +92,7 @@ NearestOnBezier NearestPointOnBezier(const KpInkPoint& p, const KpInkPoint* cont
         t = next;
     }
     // Keep the refined parameter only when it is not worse than the sample.
-    if (Distance(BezierPointAt(control, 3, t), p) > bestD) t = bestT;
+    if (distanceXY(BezierXYAt(control, 3, t), p) > bestD) t = bestT;
     return NearestOnBezier{BezierPointAt(control, 3, t), t};
 }
 

@@ -115,6 +115,7 @@ const kp::DispatchTable<CKpItemText>& CKpItemText::dispatchTable() {
 // --- IKpItemTextBox ----------------------------------------------------------------------
 
 #define KP_NEEDS_WINDOW \
+    ensureFitted();     \
     if (!m_editControl.HasWindow()) return E_FAIL
 
 HRESULT CKpItemText::GetFont(QString* face) {
@@ -125,6 +126,7 @@ HRESULT CKpItemText::GetFont(QString* face) {
 }
 
 HRESULT CKpItemText::PutFont(const QString& face) {
+    ensureFitted();
     KP_NEEDS_WINDOW;
     if (!m_editControl.SetFaceName(face)) return E_FAIL;
     ClearGlyphList();
@@ -140,6 +142,7 @@ HRESULT CKpItemText::GetSize(LONG* points) {
 }
 
 HRESULT CKpItemText::PutSize(LONG points) {
+    ensureFitted();
     KP_NEEDS_WINDOW;
     // INT_MIN has no absolute value: it is the largest size.
     const LONG size = points == INT_MIN ? INT_MAX : std::abs(points);
@@ -197,6 +200,7 @@ HRESULT CKpItemText::GetFrontColor(uint32_t** color) {
 }
 
 HRESULT CKpItemText::PutFrontColor(const uint32_t* color) {
+    ensureFitted();
     if (!color) return E_POINTER;
     KP_NEEDS_WINDOW;
     m_editControl.SetTextColor(*color);
@@ -258,6 +262,7 @@ HRESULT CKpItemText::get_BackColor(uint32_t* color) {
 }
 
 HRESULT CKpItemText::put_BackColor(uint32_t color) {
+    ensureFitted();
     m_editControl.m_opaque = true;
     m_editControl.SetBackColor(color & 0xFFFFFF);
     ClearGlyphList();
@@ -271,6 +276,7 @@ HRESULT CKpItemText::get_Transparency(VARIANT_BOOL* transparent) {
 }
 
 HRESULT CKpItemText::put_Transparency(VARIANT_BOOL transparent) {
+    ensureFitted();
     m_editControl.m_opaque = transparent == 0;
     Refresh();
     return m_editControl.SetTransparent(transparent != 0) ? S_OK : E_FAIL;
@@ -301,6 +307,7 @@ HRESULT CKpItemText::GetEditModuleInfo(ULONG* moduleId, ULONG* branchId, KpVaria
 }
 
 HRESULT CKpItemText::ItemUpdateContent(IKpPrimitiveItem* other) {
+    ensureFitted();
     if (!other) return S_FALSE;
     QString type;
     if (FAILED(other->get_Type(&type)) || type != m_typeName) return S_FALSE;
@@ -324,6 +331,19 @@ QRectF CKpItemText::boxOfBounds() const {
     return QPolygonF(QList<QPointF>(m_boundPoints)).boundingRect();
 }
 
+void CKpItemText::ensureFitted() {
+    if (!m_fitPending) return;
+    m_fitPending = false;
+    QRectF box = boxOfBounds();
+    if (const int needed = m_editControl.TextHeight(); needed > box.height()) {
+        box.setHeight(needed);
+        m_geometrySync = false;
+        placeWindowAt(box, false);
+        m_geometrySync = true;
+        setBounds(box);
+    }
+}
+
 void CKpItemText::setBounds(const QRectF& box) {
     IKpPrimitiveItemImpl<CKpItemText>::Initialization(float(box.x()), float(box.y()), float(box.width()),
                                                       float(box.height()));
@@ -333,6 +353,7 @@ void CKpItemText::setBounds(const QRectF& box) {
 }
 
 HRESULT CKpItemText::GetBoundRect(QRectF* result) {
+    ensureFitted();
     if (!result) return E_POINTER;
     if (m_boundPoints.isEmpty()) {
         *result = QRectF();
@@ -343,6 +364,7 @@ HRESULT CKpItemText::GetBoundRect(QRectF* result) {
 }
 
 HRESULT CKpItemText::Initialization(float x, float y, float width, float height) {
+    ensureFitted();
     if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(width) || !std::isfinite(height)) return S_OK;
     if (width < 0) {
         width = height = 3;
@@ -392,6 +414,7 @@ int CKpItemText::slideWidthLimit() {
 }
 
 void CKpItemText::Speak() {
+    ensureFitted();
     StopSpeaking();
     m_voice = MakeTextVoice();
     if (!m_voice) return;
@@ -426,6 +449,7 @@ void CKpItemText::placeWindowAt(const QRectF& r, bool show) {
 }
 
 void CKpItemText::PlaceEditWindow() {
+    ensureFitted();
     if (!m_editControl.HasWindow()) return;
     attachEditorToCanvas();
     placeWindowAt(boundRect(), true);
@@ -438,6 +462,7 @@ void CKpItemText::hideEditWindow() {
 QRect CKpItemText::canvasRectOfWindow() const { return m_editControl.geometry(); }
 
 void CKpItemText::CommitEditWindowBounds() {
+    ensureFitted();
     if (EditWindowVisible()) {
         const QRect r = canvasRectOfWindow();
         Initialization(float(r.left()), float(r.top()), float(r.width()), float(r.height()));
@@ -446,6 +471,7 @@ void CKpItemText::CommitEditWindowBounds() {
 }
 
 void CKpItemText::ClickIntoText(float x, float y) {
+    ensureFitted();
     QTextEdit* edit = m_editControl.editWidget();
     QWidget* canvas = FindCanvasWidget(m_canvasWnd);
     if (!edit || !canvas) return;
@@ -460,6 +486,7 @@ bool CKpItemText::finiteTransformArguments(std::initializer_list<float> values) 
 }
 
 HRESULT CKpItemText::BeginTransform(TransformType, LONG) {
+    ensureFitted();
     if (!m_editControl.HasWindow()) return E_FAIL;
     if (m_state == StateEdit) {
         hideEditWindow();
@@ -471,6 +498,7 @@ HRESULT CKpItemText::BeginTransform(TransformType, LONG) {
 }
 
 HRESULT CKpItemText::EndTransform(TransformType, LONG) {
+    ensureFitted();
     if (m_state == StateEdit) {
         if (m_editControl.HasWindow()) PlaceEditWindow();
         ClearGlyphList();
@@ -487,6 +515,7 @@ HRESULT CKpItemText::EndTransform(TransformType, LONG) {
 }
 
 HRESULT CKpItemText::Translate(float dx, float dy, int32_t update) {
+    ensureFitted();
     if (!m_editControl.HasWindow()) return E_FAIL;
     if (!finiteTransformArguments({dx, dy})) return E_INVALIDARG;
     if (m_lockIn) {
@@ -528,6 +557,7 @@ void CKpItemText::scaleCharacterHeights(double factor, double minimum) {
 }
 
 HRESULT CKpItemText::Scale(float cx, float cy, float sx, float sy, int32_t update) {
+    ensureFitted();
     if (!m_editControl.HasWindow()) return E_FAIL;
     if (!finiteTransformArguments({cx, cy, sx, sy})) return E_INVALIDARG;
     if (m_lockIn) {
@@ -563,12 +593,14 @@ HRESULT CKpItemText::Scale(float cx, float cy, float sx, float sy, int32_t updat
 }
 
 HRESULT CKpItemText::Rotate(float, float, float, int32_t) {
+    ensureFitted();
     if (!m_editControl.HasWindow()) return E_FAIL;
     if ((!g_useOldVersion || m_state == StateEdit) && m_editControl.editWidget()) m_editControl.editWidget()->update();
     return S_FALSE;
 }
 
 HRESULT CKpItemText::Flip(VARIANT_BOOL horizontal, VARIANT_BOOL inPlace, float xRef, float yRef, int32_t update) {
+    ensureFitted();
     const HRESULT hr = CKpComItemBase<CKpItemText>::Flip(horizontal, inPlace, xRef, yRef, update);
     m_loadMatrix = m_matrix;
     ClearGlyphList();
@@ -578,6 +610,7 @@ HRESULT CKpItemText::Flip(VARIANT_BOOL horizontal, VARIANT_BOOL inPlace, float x
 // --- picking ---------------------------------------------------------------------------------
 
 HRESULT CKpItemText::HitTest(float x, float y, VARIANT_BOOL* result) {
+    ensureFitted();
     if (!result) return E_POINTER;
     *result = VARIANT_FALSE;
     if (m_editControl.IsEmpty() || m_boundPoints.isEmpty()) return S_OK;
@@ -588,6 +621,7 @@ HRESULT CKpItemText::HitTest(float x, float y, VARIANT_BOOL* result) {
 }
 
 HRESULT CKpItemText::PickByRegion(const QPainterPath* region, VARIANT_BOOL* picked) {
+    ensureFitted();
     if (!picked) return E_POINTER;
     *picked = VARIANT_FALSE;
     if (!region) return E_POINTER;
@@ -619,6 +653,7 @@ void CKpItemText::ensureLayout() {
 }
 
 HRESULT CKpItemText::PerformItemPaint(QPainter* painter, float, float, float, float) {
+    ensureFitted();
     if (m_bandActive && painter) {
         // The rubber band of a box being opened: a grey one-pixel outline.
         painter->save();
@@ -662,6 +697,7 @@ HRESULT CKpItemText::PerformItemPaint(QPainter* painter, float, float, float, fl
 }
 
 HRESULT CKpItemText::PaintThumbnailImage(QPainter* painter, float x, float y, float width, float height) {
+    ensureFitted();
     if (!painter || !m_editControl.HasWindow() || EditWindowVisible() || m_editControl.IsEmpty()) return S_FALSE;
     if (m_recognising && !g_useOldVersion) {
         QMutexLocker lock(&m_lock);
@@ -678,6 +714,7 @@ HRESULT CKpItemText::PaintThumbnailImage(QPainter* painter, float x, float y, fl
 // --- copies ------------------------------------------------------------------------------------
 
 HRESULT CKpItemText::Clone(float xOffset, float yOffset, IKpPrimitiveItem** copy) {
+    ensureFitted();
     if (!copy) return E_POINTER;
     *copy = nullptr;
     kp::ComPtr<CKpItemText> item = CKpItemText::create();
@@ -699,6 +736,7 @@ HRESULT CKpItemText::Clone(float xOffset, float yOffset, IKpPrimitiveItem** copy
 }
 
 HRESULT CKpItemText::Mirror(DirectionType direction, float xRef, float yRef, IKpPrimitiveItem** copy) {
+    ensureFitted();
     const HRESULT hr = Clone(0, 0, copy);
     if (FAILED(hr) || !*copy) return hr;
     kp::query<IKpTransform>(*copy)->Flip(vb(direction == Left || direction == Right), VARIANT_FALSE, xRef, yRef, 0);
@@ -708,6 +746,7 @@ HRESULT CKpItemText::Mirror(DirectionType direction, float xRef, float yRef, IKp
 // --- content -----------------------------------------------------------------------------------
 
 HRESULT CKpItemText::PutString(const QString& value) {
+    ensureFitted();
     KP_NEEDS_WINDOW;
     if (value == QLatin1String("second")) {
         // Handwriting into the box: the pen writes (mouse mode 1) until the
@@ -811,6 +850,7 @@ HRESULT CKpItemText::PutString(const QString& value) {
 // --- states ----------------------------------------------------------------------------------
 
 HRESULT CKpItemText::put_StateType(StateType state) {
+    ensureFitted();
     const StateType old = m_state;
     m_inputMode = 0;
     if (state == StateStatic || state == StateUnselect) StopSpeaking();
@@ -877,6 +917,7 @@ void CKpItemText::lineGrowth(int lineCount, QRectF& bounds) {
 }
 
 void CKpItemText::SyncEditLayout(bool finish, int lineCount) {
+    ensureFitted();
     QRectF bounds = boundRect();
     if (g_useOldVersion) {
         if (finish) {
@@ -933,6 +974,7 @@ void CKpItemText::SyncEditLayout(bool finish, int lineCount) {
 }
 
 void CKpItemText::OnEditSizeChanged() {
+    ensureFitted();
     if (!m_editControl.HasWindow()) return;
     const QRect r = canvasRectOfWindow();
     if (!m_geometrySync) return;
@@ -980,6 +1022,7 @@ std::optional<QRect> CKpItemText::GetEditModeSlideRect() {
 // --- opening by dragging -----------------------------------------------------------------------
 
 HRESULT CKpItemText::CreateStart(float x, float y, uint64_t, float, LONG) {
+    ensureFitted();
     if (!std::isfinite(x) || !std::isfinite(y)) return E_INVALIDARG;
     m_bandStart = m_bandEnd = QPoint(int(x), int(y));
     m_bandActive = true;
@@ -987,6 +1030,7 @@ HRESULT CKpItemText::CreateStart(float x, float y, uint64_t, float, LONG) {
 }
 
 HRESULT CKpItemText::CreateDrag(float x, float y, uint64_t, float, LONG) {
+    ensureFitted();
     if (!m_bandActive || !std::isfinite(x) || !std::isfinite(y)) return S_OK;
     m_bandEnd = QPoint(int(x), int(y));
     if (m_defaultCreatingPainter) {
@@ -998,6 +1042,7 @@ HRESULT CKpItemText::CreateDrag(float x, float y, uint64_t, float, LONG) {
 }
 
 HRESULT CKpItemText::CreateEnd(float x, float y, uint64_t, float, LONG) {
+    ensureFitted();
     if (m_bandActive && std::isfinite(x) && std::isfinite(y)) {
         m_bandActive = false;
         const float x0 = float(m_bandStart.x()), y0 = float(m_bandStart.y());
@@ -1016,6 +1061,7 @@ HRESULT CKpItemText::CreateEnd(float x, float y, uint64_t, float, LONG) {
 // --- recognised text ---------------------------------------------------------------------------
 
 void CKpItemText::InsertRecognizedText(const QString& text, float size, uint32_t colour) {
+    ensureFitted();
     if (!m_editControl.HasWindow() || text.size() > kMaxText || !std::isfinite(size)) return;
     if (m_inputMode == 1) {
         // Handwriting as typed input: the text reaches the focused editor as keys would.
@@ -1050,6 +1096,7 @@ void CKpItemText::InsertRecognizedText(const QString& text, float size, uint32_t
 }
 
 void CKpItemText::PlaceAtRecognizedText(const QRectF& rectangle, float size) {
+    ensureFitted();
     if (!m_editControl.HasWindow() || !m_presentation || !rectangle.isValid() || !std::isfinite(size)) return;
     const QRect window = canvasRectOfWindow();
     double y = rectangle.y() - double(size) * 0.3;
@@ -1065,6 +1112,7 @@ void CKpItemText::PlaceAtRecognizedText(const QRectF& rectangle, float size) {
 }
 
 void CKpItemText::ReplaceWithAlternative(const QString& text, int first, int last) {
+    ensureFitted();
     const int length = m_editControl.GetText().size();
     first = std::clamp(first, 0, length);
     last = std::clamp(last, first, length);
@@ -1076,6 +1124,7 @@ void CKpItemText::ReplaceWithAlternative(const QString& text, int first, int las
 // --- properties --------------------------------------------------------------------------------
 
 HRESULT CKpItemText::put_Visible(VARIANT_BOOL value) {
+    ensureFitted();
     IKpItemPropertiesImpl<CKpItemText, IKpItemTextBox>::put_Visible(value);
     if (!value && EditWindowVisible()) {
         hideEditWindow();
@@ -1085,6 +1134,7 @@ HRESULT CKpItemText::put_Visible(VARIANT_BOOL value) {
 }
 
 HRESULT CKpItemText::put_LockIn(VARIANT_BOOL value) {
+    ensureFitted();
     if ((value != 0) == (m_lockIn != 0)) return S_FALSE;
     if (!m_freezeEvents && !RequestEdit(kp::DISPID_LockIn)) return E_FAIL;
     m_lockIn = value ? VARIANT_TRUE : VARIANT_FALSE;

@@ -152,7 +152,12 @@ public:
     bool Reading() const { return bool(m_voice); }
 
     // --- for the tools, storage and tests --------------------------------------------------
-    kp::stowery::CTextCtrl& EditControl() { return m_editControl; }
+    kp::stowery::CTextCtrl& EditControl() {
+        ensureFitted();
+        return m_editControl;
+    }
+    // A box read from a lesson whose text is not laid out yet (see ensureFitted).
+    bool FitPending() const { return m_fitPending; }
     bool EditWindowVisible() const;
     bool HasLayout() const { return bool(m_layout); }
     int LayoutCount() const { return m_layoutCount; }
@@ -198,6 +203,10 @@ private:
     void lineGrowth(int lineCount, QRectF& bounds);
     void scaleCharacterHeights(double factor, double minimum);
     void ensureLayout();
+    // A stored box is read without laying its text out; the first question
+    // about its size, paint, text or editor lays it out and grows the box
+    // downwards when the text is taller, as reading it once did at once.
+    void ensureFitted();
     void fireEditEnded();
     void repaintOnSlide(const QRectF& before);
     bool finiteTransformArguments(std::initializer_list<float> values) const;
@@ -210,6 +219,7 @@ private:
     CHWRecogModueAtl* m_recognitionModule = nullptr;
     bool m_wasEmpty = false;
     bool m_geometrySync = true;
+    bool m_fitPending = false;
     int m_inputMode = 0;
     int m_baseLineCount = 1;
     QTransform m_loadMatrix;

@@ -71,6 +71,7 @@ bool mediaTarget(const QString& target) {
 
 HRESULT CKpItemText::ItemToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                                       SaveFileOption option) {
+    ensureFitted();
     SaveItemAttributes(document, element, option);
     if (!(int32_t(option) & saveBaseInformation) || element.isNull()) return S_OK;
     using namespace KpHelperXml;
@@ -147,20 +148,20 @@ HRESULT CKpItemText::ItemFromXmlElement(const kp::xml::Document& document, const
         // text laid out at its width. The text is fitted to only while it is
         // typed; here only a text taller than the box (characters of another
         // font) grows it downwards, so nothing is cut off.
+        // Without an editor the text is laid out, and the box grown, only
+        // when first needed (ensureFitted).
         m_geometrySync = false;
         placeWindowAt(stored, false);
         m_editControl.m_maxWidth = int(stored.width());
+        m_editControl.DeferLayout();
         m_editControl.SetRTF(rtf);
-        QRectF box = stored;
-        placeWindowAt(box, false); // a size the text change asked for is not taken
-        if (const int needed = m_editControl.TextHeight(); needed > box.height()) {
-            box.setHeight(needed);
-            placeWindowAt(box, false);
-        }
+        placeWindowAt(stored, false); // a size the text change asked for is not taken
         m_geometrySync = true;
-        setBounds(box);
+        setBounds(stored);
         m_loadMatrix = m_matrix;
         m_editControl.m_matrix = m_loadMatrix;
+        m_fitPending = true;
+        if (!m_editControl.LayoutDeferred()) ensureFitted();
         m_baseLineCount = lineCount > 0 ? lineCount : m_editControl.GetLineCount();
         ClearGlyphList();
         applyLoadedState();

@@ -80,6 +80,12 @@ CTextCtrl::~CTextCtrl() {
 bool CTextCtrl::Create(QWidget* parent, const QRect& rect) {
     if (m_created) return true;
     m_doc = std::make_unique<QTextDocument>();
+    // Headless, the formats set up here and the text put in later are laid
+    // out once, when first needed (see DeferLayout).
+    if (!parent) {
+        m_layoutDeferred = true;
+        m_doc->setPageSize(QSizeF(0, 0));
+    }
     m_doc->documentLayout()->setPaintDevice(layoutDevice());
     m_doc->setDocumentMargin(kInset);
     m_doc->setUndoRedoEnabled(true);
@@ -131,6 +137,7 @@ void CTextCtrl::makeEditWidget(QWidget* parent, const QRect& rect) {
 
 bool CTextCtrl::AttachToParent(QWidget* parent) {
     if (!m_created || m_edit || !parent) return false;
+    ensureLayout();
     // The text, its formats and the selection stay: the editor shows the same document.
     const QTextCursor selection = m_cursor ? *m_cursor : QTextCursor(m_doc.get());
     m_lastText = m_doc->toPlainText();
@@ -542,7 +549,23 @@ void CTextCtrl::ClickAt(QPoint screen) {
 
 int CTextCtrl::clientWidth() const { return geometry().width(); }
 
+// A document whose page size is null lays nothing out on a change (its
+// blocks only forget their layouts); setting the width afterwards lays the
+// whole text out once.
+void CTextCtrl::DeferLayout() {
+    if (!m_created || m_edit || m_layoutDeferred) return;
+    m_layoutDeferred = true;
+    m_doc->setPageSize(QSizeF(0, 0));
+}
+
+void CTextCtrl::ensureLayout() const {
+    if (!m_layoutDeferred) return;
+    m_layoutDeferred = false;
+    m_doc->setTextWidth(m_wrap ? clientWidth() : -1);
+}
+
 void CTextCtrl::setLayoutWidth() {
+    if (m_layoutDeferred) return; // the layout takes the width it has then
     // Every setting of the width lays the whole text out again, even the
     // width it has: it is set only when it changes.
     const qreal width = m_wrap ? clientWidth() : -1;
@@ -565,6 +588,7 @@ void CTextCtrl::SetWordWrap(bool wrap) {
 
 int CTextCtrl::GetLineCount() const {
     if (!m_created) return 0;
+    ensureLayout();
     (void)m_doc->size(); // lays out what is pending
     int lines = 0;
     for (QTextBlock b = m_doc->begin(); b.isValid(); b = b.next())
@@ -593,6 +617,7 @@ void CTextCtrl::notify(int code, QRect rect) {
 void CTextCtrl::requestResize() {
     // The size the text needs with the current wrapping: the full width of
     // an unwrapped line, or the window's width when it wraps.
+    ensureLayout();
     setLayoutWidth();
     QSizeF size = m_doc->size();
     int width = m_wrap ? clientWidth() : ceilInt(size.width());
@@ -693,6 +718,7 @@ void CTextCtrl::OnTextChanged() {
 
 int CTextCtrl::TextHeight() {
     if (!m_created) return 0;
+    ensureLayout();
     setLayoutWidth();
     return ceilInt(m_doc->size().height());
 }
@@ -710,6 +736,7 @@ int CTextCtrl::DrawTo(float x, float y, float width, float height, QPainter* pai
                       int pageUnit) {
     if (!m_created) return 1;
     if (!painter || !painter->isActive()) return 1;
+    ensureLayout();
     painter->save();
     if (pageUnit != kUnitMillimetre) painter->setWorldTransform(matrix);
     painter->translate(qreal(x), qreal(y));
@@ -732,6 +759,7 @@ QPointF CTextCtrl::toDocument(QPoint point) const {
 
 // The character's top-left in client coordinates, and its height in pixels.
 QRect CTextCtrl::charBox(int position, int* height) {
+    ensureLayout();
     QTextCursor c(m_doc.get());
     c.setPosition(position);
     QPoint topLeft;
@@ -797,6 +825,7 @@ bool CTextCtrl::IsNearCharacter(int* character, QPoint p) {
 
 bool CTextCtrl::GetWordAt(QPoint point, QString* word, int* start) {
     if (!m_created) return false;
+    ensureLayout();
     int c = m_doc->documentLayout()->hitTest(toDocument(point), Qt::FuzzyHit);
     const int length = textLength();
     if (c < 0 || c > length) return false;

@@ -98,7 +98,17 @@ public:
     // Hooks the edit host on the editor (a click on a word then offers an
     // attached recognition module's alternatives); false without an editor.
     bool AttachEditHost();
-    QTextDocument* document() const { return m_doc.get(); }
+    // The document, laid out (see DeferLayout).
+    QTextDocument* document() const {
+        ensureLayout();
+        return m_doc.get();
+    }
+    // Headless: the text put in next is laid out only when something first
+    // needs its layout (a size, a line count, a paint, a hit test, the
+    // document, an editor), at the width the control has then. Reading a
+    // lesson leaves most boxes unpainted, so most are never laid out there.
+    void DeferLayout();
+    bool LayoutDeferred() const { return m_layoutDeferred; }
     // The window rectangle in the parent's coordinates.
     QRect geometry() const;
     void Move(QPoint topLeft);
@@ -203,6 +213,7 @@ private:
     int textLength() const;
     int clientWidth() const;
     void setLayoutWidth();
+    void ensureLayout() const;
     void resizeWindow(QSize size);
     void applyWrap();
     void requestResize();
@@ -224,6 +235,7 @@ private:
     COLORREF_T m_backColor = 0xFFFFFF;
     bool m_transparent = false;
     bool m_wrap = true;
+    mutable bool m_layoutDeferred = false; // page size null: edits lay nothing out
     int m_requestedWidth = 0;
     int m_requestedHeight = 0;
     std::unique_ptr<CCanvasRichEditHost> m_canvasHost;

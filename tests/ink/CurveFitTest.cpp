@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace kp::ink;
 
@@ -260,4 +261,30 @@ TEST(InkGeometry, VertexAngleEdges) {
     EXPECT_FLOAT_EQ(VertexAngle(0, 0, 1, 0, -1, 0), 3.1415927f);
     EXPECT_TRUE(std::isnan(VertexAngle(0, 0, 0, 0, 1, 1)));
     EXPECT_TRUE(std::isnan(VertexAngle(0, 0, 1, 1, 0, 0)));
+}
+
+// The fitter reads only x and y of its curve points; its x-and-y routine
+// gives exactly (bit for bit) the x and y of the full point routine, for
+// every degree and for parameters inside and outside 0 .. 1.
+TEST(InkGeometry, TheXAndYOfACurvePointAreThoseOfTheFullPoint) {
+    uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return float(int32_t(seed >> 8) % 200000) / 97.0f - 1000.0f;
+    };
+    int compared = 0;
+    for (int round = 0; round < 500; ++round) {
+        KpInkPoint control[4];
+        for (KpInkPoint& c : control) c = KpInkPoint(next(), next(), int32_t(seed), 0.5f);
+        for (int degree = 0; degree <= 3; ++degree) {
+            for (float t : {0.0f, 1.0f, 0.25f, 0.333f, next() / 1000.0f}) {
+                const KpInkPoint full = BezierPointAt(control, degree, t);
+                const InkXY xy = BezierXYAt(control, degree, t);
+                ASSERT_EQ(std::memcmp(&xy.x, &full.x, sizeof(float)), 0) << degree << " " << t;
+                ASSERT_EQ(std::memcmp(&xy.y, &full.y, sizeof(float)), 0) << degree << " " << t;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_EQ(compared, 500 * 4 * 5);
 }

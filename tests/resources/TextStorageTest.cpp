@@ -10,11 +10,14 @@
 #include "tests/interfaces/ItemTestSupport.h"
 #include "tests/support/KpTestApp.h"
 
+#include <QImage>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <climits>
+#include <functional>
 #include <cmath>
 
 #include <gtest/gtest.h>
@@ -219,6 +222,66 @@ TEST_F(TextStorage, StoredLineCountsAndNegativeHeights) {
         kp::ComPtr<CKpItemText> odd = load(element(QString::fromLatin1(lines)));
         EXPECT_EQ(text(odd.get()), words) << lines;
         EXPECT_LE(bounds(odd.get()).width(), 1024.0) << lines;
+    }
+}
+
+// A stored box lower than its text (characters of another font) is read
+// without laying its text out; whatever first asks about its size, place,
+// paint, stored form or text lays it out, and the answer is the grown box.
+TEST_F(TextStorage, ALowStoredBoxIsLaidOutAtTheFirstQuestionAndAnswersGrown) {
+    const QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 DejaVu Sans;}}\\f0\\fs40 "
+                                       "These words wrap to three lines or more\\par}");
+    const QString element =
+        QStringLiteral("<KpTextBoard Bound=\"50,50,250,50,250,60,50,60,\" OldLineCount=\"3\" Text=\"%1\"/>")
+            .arg(rtf.toHtmlEscaped());
+    kp::ComPtr<CKpItemText> reference = load(element);
+    ASSERT_TRUE(reference->FitPending()) << "reading lays the text out";
+    const int needed = reference->EditControl().TextHeight();
+    ASSERT_GT(needed, 30) << "the text needs more than the stored 10 pixels";
+    EXPECT_EQ(bounds(reference.get()), QRectF(50, 50, 200, needed));
+
+    const struct {
+        const char* what;
+        std::function<void(CKpItemText*)> ask;
+    } questions[] = {
+        {"its bounds", [](CKpItemText* item) { bounds(item); }},
+        {"its bounding box",
+         [](CKpItemText* item) {
+             float x, y, w, h;
+             static_cast<IKpPrimitiveItem*>(item)->GetBoundingBox(&x, &y, &w, &h);
+         }},
+        {"a hit test below the stored box",
+         [&](CKpItemText* item) {
+             VARIANT_BOOL hit = VARIANT_FALSE;
+             item->HitTest(60, float(50 + needed - 4), &hit);
+             EXPECT_EQ(hit, VARIANT_TRUE);
+         }},
+        {"a paint",
+         [](CKpItemText* item) {
+             QImage image(400, 300, QImage::Format_ARGB32_Premultiplied);
+             QPainter painter(&image);
+             item->PerformItemPaint(&painter, 0, 0, 400, 300);
+         }},
+        {"its stored element",
+         [&](CKpItemText* item) {
+             const QString bound = attribute(xml(item), "Bound").value_or(QString());
+             EXPECT_TRUE(bound.contains(QStringLiteral(",%1.00,").arg(50 + needed))) << bound.toStdString();
+         }},
+        {"a move", [](CKpItemText* item) { static_cast<IKpTransform*>(item)->Translate(0, 0, 0); }},
+        {"its font",
+         [](CKpItemText* item) {
+             QString face;
+             item->GetFont(&face);
+         }},
+        {"its editing control", [](CKpItemText* item) { item->EditControl(); }},
+    };
+    for (const auto& q : questions) {
+        SCOPED_TRACE(q.what);
+        kp::ComPtr<CKpItemText> item = load(element);
+        ASSERT_TRUE(item->FitPending());
+        q.ask(item.get());
+        EXPECT_FALSE(item->FitPending());
+        EXPECT_EQ(bounds(item.get()), QRectF(50, 50, 200, needed));
     }
 }
 
