@@ -22,6 +22,7 @@
 #include "frame/commands/SlideCommands.h"
 #include "frame/commands/SmallCommands.h"
 #include "frame/devices/KpDevices.h"
+#include "frame/library/thumbnails/LocalResourceViewFrame.h"
 #include "interfaces/IKpCommandsRecordingAndPlay.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpOfficeDocOperating.h"
@@ -788,6 +789,10 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
             InsertPictureFromFile();
             return;
         }
+        if (id == cmd::ID_ITEM_IMAGE_RESOURCE || id == cmd::ID_ITEM_IMAGE_PUZZLE) {
+            ToggleLibraryWindow(id);
+            return;
+        }
         if (ItemToolbarServes(id)) {
             OnPictureToolbarCommand(shared, id);
             return;
@@ -904,13 +909,37 @@ bool CPreschoolEducationFrame::hasYoungHandler(int32_t id) const {
     case F::Pane: return paneOfCommand(id) != nullptr;
     case F::Menu: return id == cmd::IDR_SLIDE_NEW || id == 12272 || id == 12275 || id == 12276;
     case F::Selection: return id == cmd::ID_ITEM_SELECT;
-    case F::Library: return id == cmd::ID_ITEM_IMAGE_GRAPHICS || ItemToolbarServes(id);
+    case F::Library:
+        return id == cmd::ID_ITEM_IMAGE_GRAPHICS || id == cmd::ID_ITEM_IMAGE_RESOURCE || id == cmd::ID_ITEM_IMAGE_PUZZLE ||
+               ItemToolbarServes(id);
     case F::TextBar: case F::TableBar: case F::Audio: case F::Video: case F::Flash: return ItemToolbarServes(id);
     case F::Undo: return id == cmd::ID_KP_EDIT_UNDO;
     case F::Math: return !GetCommandNameById(id).isEmpty();
     case F::Visualizer: return id == 43045 || id == 43047 || id == 43050 || id == 43051 || id == 43058;
     default: return false;
     }
+}
+
+void CPreschoolEducationFrame::ToggleLibraryWindow(int32_t id) {
+    QWidget* owner = window();
+    if (!owner) return;
+    const CUIBuilder* builder = state().builder;
+    LibraryWindowPlace place;
+    place.owner = owner;
+    const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    place.workspace = screen ? screen->geometry() : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+    if (builder) {
+        place.imageLibFolder = builder->imageLibFolder;
+        place.boutiqueFlashFolder = builder->boutiqueFlashFolder;
+        place.configurePath = builder->configurePath;
+        if (!builder->imageLibFolder.isEmpty()) place.annotationFolder = GetAnnotationFolder(builder->imageLibFolder);
+    }
+    place.largeIcons =
+        QueryFunFromConf(QStringLiteral("BO_Shellward_SUPPORT_LARGE_ICON")).compare(u"1", Qt::CaseInsensitive) == 0;
+    place.bindView = [this](CLocalResourceView& view) { BindResourceViewToFrame(view, this); };
+    place.youngPupilInterface = [] { return true; };
+    if (!kp::frame::ToggleLibraryWindow(m_libraryWindows, id, place))
+        qCWarning(youngFrameLog) << "the library window" << id << "cannot be made";
 }
 
 void CPreschoolEducationFrame::OpenCommandPopup(int32_t popupId, QPoint at) {

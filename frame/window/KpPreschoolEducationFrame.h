@@ -13,6 +13,7 @@
 // and brings a restored frame back to the write panel.
 #pragma once
 
+#include "frame/library/frames/ResourceLibFrame.h"
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpFrameWnd.h"
 #include "frame/window/KpSystemSetupPage6.h"
@@ -94,6 +95,8 @@ public:
     // Opens the popup of 12272, 12275 or 12276 at the screen point (a tear-off menu).
     void OpenCommandPopup(int32_t popupId, QPoint at);
     QMenu* commandPopup() const { return m_popup; }
+    // The resource and puzzle library windows (made on first use).
+    const LibraryWindows& libraryWindows() const { return m_libraryWindows; }
     // The tool of the pen in use checked among the tool commands (none
     // while an Office document is in mouse mode, which checks 38627).
     void idleUpdate() override;
@@ -302,6 +305,9 @@ private:
     friend class YoungFrameCommands;
     QPointer<QMenu> m_popup;
     std::map<int32_t, QPointer<QMenu>> m_popups;
+    // The resource library (37209) and the puzzle library (37211) along the bottom of the screen.
+    LibraryWindows m_libraryWindows;
+    void ToggleLibraryWindow(int32_t id);
     void runVisualizerCommand(int32_t id);
 
     bool CreateWindowPanel();

@@ -879,7 +879,7 @@ TEST_F(YoungPupilFrame, TheWindowPanelsPopupsOpenAtThePointerWithTheirCommands) 
         QList<int32_t> enabled, greyed;
     } cases[] = {
         {u"IDR_PRESCHOOLEDU_FILE", 12272, {35353, 35356, 35354, 35355, 35360, 35366, 35311}, {}},
-        {u"IDR_PRESCHOOLEDU_RESOURCE", 12275, {37210}, {37209, 37211}},
+        {u"IDR_PRESCHOOLEDU_RESOURCE", 12275, {37210, 37209, 37211}, {}},
         {u"IDR_PRESCHOOLEDU_SUB_TOOLS", 12276, {39736, 43045}, {37933}},
     };
     // The screen keyboard works where the system has one.
@@ -908,6 +908,34 @@ TEST_F(YoungPupilFrame, TheWindowPanelsPopupsOpenAtThePointerWithTheirCommands) 
         QTest::keyClick(popup, Qt::Key_Escape);
         settle(30);
         EXPECT_FALSE(frame->commandPopup() && frame->commandPopup()->isVisible()) << "Escape closes it";
+    }
+}
+
+// The Resources popup's library commands put their window along the bottom
+// of the screen and put it away again; each window closes with Escape.
+TEST_F(YoungPupilFrame, TheResourceAndPuzzleLibrariesComeAndGoAlongTheBottom) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    const QRect screen = frame->window()->screen()->geometry();
+    for (int32_t id : {37209, 37211}) {
+        ASSERT_TRUE(frame->OnFrameCommand(id)) << id;
+        settle(30);
+        const LibraryWindows& windows = frame->libraryWindows();
+        QWidget* shown = id == 37209 ? static_cast<QWidget*>(windows.resource.data()) : windows.puzzle.data();
+        ASSERT_TRUE(shown) << id;
+        EXPECT_TRUE(shown->isVisible()) << id;
+        const QRect at = shown->frameGeometry();
+        EXPECT_NEAR(at.bottom(), screen.bottom() - 64, 4) << id << " along the bottom";
+        EXPECT_NEAR(at.left(), screen.left() + 64, 4) << id;
+        ASSERT_TRUE(frame->OnFrameCommand(id));
+        settle(30);
+        EXPECT_FALSE(shown->isVisible()) << id << " the second command puts it away";
+        ASSERT_TRUE(frame->OnFrameCommand(id));
+        settle(30);
+        ASSERT_TRUE(shown->isVisible());
+        QTest::keyClick(shown, Qt::Key_Escape);
+        settle(30);
+        EXPECT_FALSE(shown->isVisible()) << id << " Escape puts it away";
     }
 }
 
