@@ -5,12 +5,16 @@
 #include "frame/window/KpDualBoard.h"
 #include "frame/window/KpPenStateStrip.h"
 #include "interfaces/IKpSlides.h"
+#include "platform/ui/KpUiWidgets.h"
 #include "platform/ui/KpWindowRegistry.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpCanvasControlFakes.h"
 #include "tests/support/KpFakeApplication.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QGuiApplication>
 #include <QDockWidget>
 #include <QWidget>
 
@@ -346,6 +350,45 @@ TEST_F(DualBoard, ThePenStateMessageShowsTheStripOnBothCanvases) {
     EXPECT_FALSE(stripOn(&ownCanvas));
     EXPECT_FALSE(stripOn(m_canvas.get()));
     kp::ui::unregisterWindow(own->canvasWnd, &ownCanvas);
+}
+
+} // namespace
+
+namespace {
+
+// The real frame and its real canvas (under Xvfb as well): message 1424 "1;"
+// puts the strip over the canvas's top, "0;" takes it away.
+TEST_F(DualBoard, TheStripStandsOverTheFramesOwnCanvas) {
+    CKpMFCMainFrame* frame = makeFrame();
+    QWidget* w = frame->window();
+    w->resize(1200, 800);
+    w->show();
+    QWidget* canvas = kp::frame::canvasWidgetOf(frame->currentPresentation());
+    ASSERT_TRUE(canvas) << "the frame's canvas is found through the window table";
+    const QDeadlineTimer shown(5000);
+    while (!canvas->isVisible() && !shown.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    auto shot = [&](const char* name) {
+        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QDir().mkpath(KP_SCREENSHOT_DIR);
+        const QString path = QStringLiteral(KP_SCREENSHOT_DIR "/pen-state-%1-%2.png").arg(QLatin1String(name), QGuiApplication::platformName());
+        EXPECT_TRUE(kp::ui::writeScreenshot(w, path));
+        return QImage(path);
+    };
+    const QPoint corner = canvas->mapTo(w, QPoint(canvas->width() - 3, 2)); // in the second pen's box
+    const QImage before = shot("off");
+    m_object->MessageRouting(1424, QStringLiteral("1;"));
+    auto* strip = kp::frame::PenStateStrip::of(canvas, false);
+    ASSERT_TRUE(strip);
+    const QDeadlineTimer painted(5000);
+    while (strip->paints() == 0 && !painted.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_GT(strip->paints(), 0) << "the lesson's pens are drawn";
+    const QImage on = shot("on");
+    const QColor box = on.pixelColor(corner * on.devicePixelRatio());
+    EXPECT_TRUE(box == Qt::black || box == Qt::white) << box.name().toStdString();
+    EXPECT_NE(on.pixelColor(corner * on.devicePixelRatio()), before.pixelColor(corner * before.devicePixelRatio()));
+    m_object->MessageRouting(1424, QStringLiteral("0;"));
+    const QImage off = shot("off-again");
+    EXPECT_EQ(off.pixelColor(corner * off.devicePixelRatio()), before.pixelColor(corner * before.devicePixelRatio()));
 }
 
 } // namespace
