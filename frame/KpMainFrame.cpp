@@ -105,6 +105,8 @@ void CKpMainFrame::finalRelease() {
         m_pluginMgr->Uninit(KpVariant(int32_t{0}));
         m_pluginMgr.reset();
     }
+    m_aidPresentation.reset();
+    m_aid.clear();
     for (PenSlot& slot : m_pens) {
         slot.presentation.reset();
         slot.window = 0;
@@ -524,7 +526,7 @@ HRESULT CKpMainFrame::EnablePane(const QString& name, VARIANT_BOOL enable) {
 
 HRESULT CKpMainFrame::AddWritingPanel(IKpPresentation* presentation) {
     if (!presentation) return E_FAIL;
-    m_aid.append(presentation);
+    m_aid.append(kp::ComPtr<IKpPresentation>(presentation));
     return S_OK;
 }
 
@@ -658,7 +660,7 @@ HRESULT CKpMainFrame::AddMenuButton(IKpUIElmentProxy* proxy, const QString& menu
 
 HRESULT CKpMainFrame::SetAidPresentation(IKpPresentation* presentation) {
     if (!standardFrame()) return S_FALSE;
-    m_aidPresentation = presentation;
+    m_aidPresentation = kp::ComPtr<IKpPresentation>(presentation);
     Fire_AddPluginModule(presentation);
     return S_OK;
 }

@@ -148,7 +148,8 @@ public:
     void releaseProxies();
     // A pen slot: true when it holds a presentation; the window handle.
     bool penSlotHeld(int pen, intptr_t* window = nullptr) const;
-    const QList<IKpPresentation*>& aidPresentations() const { return m_aid; }
+    // The writing panels' presentations, each held with a reference.
+    const QList<kp::ComPtr<IKpPresentation>>& aidPresentations() const { return m_aid; }
 
     // Listens to a document's events with sink 0 (the current document) or
     // sink 1 (a second one); null leaves the document the sink listened to.
@@ -172,8 +173,10 @@ private:
     void registerSubjectTools(IKpUIElmentProxy* proxy, const kp::frame::SubjectToolList& list);
     std::map<QString, kp::ComPtr<IKpUIElmentProxy>> m_proxies;
     std::set<QString> m_buttons; // the names in m_proxies that are buttons
-    QList<IKpPresentation*> m_aid;
-    IKpPresentation* m_aidPresentation = nullptr;
+    // Held with a reference: the dual-board plug-in may let its document go
+    // while the frame still routes pens and commands to it.
+    QList<kp::ComPtr<IKpPresentation>> m_aid;
+    kp::ComPtr<IKpPresentation> m_aidPresentation;
     struct PenSlot {
         kp::ComPtr<IKpPresentation> presentation;
         intptr_t window = 0;

@@ -1,6 +1,7 @@
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/users/KpUserDialogs.h"
 #include "frame/window/KpSlideShowChrome.h"
+#include "frame/window/KpPaneShapeWnd.h"
 
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpFrameBars.h"
@@ -204,6 +205,7 @@ CKpMFCMainFrame::CKpMFCMainFrame(FrameWindowKind kind) : CKpFrameWnd(kind) {
 }
 
 CKpMFCMainFrame::~CKpMFCMainFrame() {
+    delete m_paneShape.data(); // the handle's timer asks the frame
     // The slide show's guard is this frame's: it gives the window back while the frame is whole.
     m_states->setWindow(nullptr);
     if (g_standardFrame == this) g_standardFrame = nullptr;
@@ -233,6 +235,8 @@ bool CKpMFCMainFrame::buildBars() {
     m_window->closeRequested = [this] { return OnSysCommand(kScClose) ? false : OnClose(); };
     RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
     RefreshCommandPopup(12009); // the pane list
+    watchDisplays(); // dual-board mode keeps the window on the primary screen
+    createPaneShapeWindow();
     RefreshCommandPopup(38057); // the user's external resources
     // The frame's accelerators, wherever the focus is in the frame (the
     // slide thumbnails keep it after a click): Ctrl+S saves, Ctrl+Z and

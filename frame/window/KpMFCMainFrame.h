@@ -11,6 +11,7 @@
 
 #include <functional>
 
+#include <QColor>
 #include <QHash>
 #include <QList>
 #include <QListWidget>
@@ -23,6 +24,8 @@ class QShortcut;
 class QSlider;
 class QToolButton;
 struct IKpPrimitiveItem;
+struct IKpModules;
+struct IKpSelection;
 
 namespace kp::frame {
 class CPaneSubject;
@@ -33,6 +36,8 @@ class CSubjectToolFrame;
 namespace kp::frame {
 class KpFrameBars;
 class KpFrameTimers;
+class CPaneShapeWnd;
+class PaneShapeHost;
 
 struct ControlNotification;
 
@@ -163,6 +168,53 @@ public:
     // Shows a pop-up at a screen point and waits: the command id of the
     // entry chosen, 0 for none (tests answer in its place).
     std::function<int32_t(QMenu* popup, QPoint point)> choosePopupEntry;
+    // --- the second board (KpDualBoard.cpp). Dual-board mode: the UI
+    // builder's dual-board flag or the option BO_Twinpane "1".
+    bool dualBoardMode();
+    // The aid presentation the main-frame object holds (null without one).
+    kp::ComPtr<IKpPresentation> aidPresentation() const;
+    // True without an aid presentation, or unless the cursor lies inside its
+    // visible canvas window.
+    bool IsCursorOutsideAidCanvas();
+    // The presentation under the cursor: the aid one (isAid true) over its
+    // canvas, else the frame's own. No reference for the caller.
+    IKpPresentation* GetActivePresentation(bool* isAid);
+    // A pen's selection: of the module list given, else of the presentation
+    // under the cursor (dual-board mode) or the frame's; false without one.
+    bool GetPenSelection(IKpSelection** selection, int32_t penId, IKpModules* modules);
+    // A dual-board hot key of the board: offered to the plug-ins first; only
+    // when one takes it its command runs as a device command (kind 5).
+    bool OnDualBoardHotKey(int32_t id, int32_t type, uint32_t flag, uint32_t keyId, QPoint point);
+    // The aid slide's background colour, chosen in a colour dialog owned by
+    // the aid canvas with red preselected (cancel changes nothing).
+    void ChooseAidSlideColor();
+    // The side panel against the aid canvas on its side, the pane given
+    // shown, the cursor on the panel's centre.
+    void PlaceTabsManagerPanel(int32_t paneId);
+    // The displays changed: in dual-board mode the window goes onto the
+    // primary screen (frameRectAfterDisplayChange).
+    void OnDisplayChange();
+    // Message 1424: the frame's pen-state value (its first number) is kept
+    // and the pen-state strip of the canvases (the frame's and the aid one)
+    // shown while it is not 0; the message goes on to the aid presentation.
+    void forwardPenState(const QString& parameter) override;
+    int64_t penStateValue() const { return m_penState; }
+    // Puts the strip on the canvases of the current and the aid presentation.
+    void updatePenStateStrips();
+    // The side panel's handle (null before the bars are built or without pictures).
+    CPaneShapeWnd* paneShapeWindow() const;
+    // The side panel's auto-hide button (a property of the floating pane).
+    static bool sidePanelAutoHide(const QWidget* panel);
+    static void setSidePanelAutoHide(QWidget* panel, bool pressed);
+    // The side panel: the first pane of the frame (null without panes).
+    QDockWidget* sidePanel() const;
+    // The side panel's side: 1 left, 3 right.
+    int sidePanelSide() const { return m_sidePanelSide; }
+    void setSidePanelSide(int side) { m_sidePanelSide = side == 1 ? 1 : 3; }
+    // The cursor position, the colour dialog and the cursor move (tests answer in their place).
+    std::function<QPoint()> cursorAt;
+    std::function<QColor(QWidget* owner, const QColor& initial)> chooseAidColor;
+    std::function<void(QPoint)> moveCursor;
     // Tray mode with the dual-board option of the configuration on.
     bool IsTrayModeInDualBoard();
     // ID_SYSTEM_*: about, help, the setup sheet, pen or mouse input,
@@ -509,6 +561,13 @@ private:
     bool m_shown = true;         // ShowMainWindow last showed the frame
     bool m_mainBarParked = false;
     bool m_restored = false;     // the window was last seen not minimised
+    int m_sidePanelSide = 1;
+    int64_t m_penState = 0;
+    std::unique_ptr<PaneShapeHost> m_paneShapeHost;
+    QPointer<QWidget> m_paneShape; // the handle, a window of the frame's window
+    void createPaneShapeWindow();
+    QPoint cursorPosition() const;
+    void watchDisplays();
     int32_t m_fillingId = 0;
     QPointer<QWidget> m_filling;
     bool m_inLayout = false;

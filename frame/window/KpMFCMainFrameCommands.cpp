@@ -5,6 +5,7 @@
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/library/frames/PaneSubject.h"
 #include "frame/library/frames/SubjectToolFrame.h"
+#include "frame/window/KpPaneShapeWnd.h"
 #include "frame/commands/BuiltinCommands.h"
 #include "frame/commands/ItemToolbars.h"
 #include "frame/young/dialogs/Wizard.h"
@@ -329,6 +330,11 @@ bool CKpMFCMainFrame::ExecuteDeviceCommandEx(int32_t id, const QString& text, in
         m_secondBoardCommand = false;
         return true;
     }
+    if (id == cmd::ID_SLIDE_BACKCOLOR_CHANGE && m_secondBoardCommand) {
+        m_secondBoardCommand = false;
+        ChooseAidSlideColor();
+        return true;
+    }
     if (id == cmd::ID_ITEM_IMAGE_FROMLIB) {
         placeSidePanel(isCommandHidden(cmd::IDR_MENU_SUBJECT_SWITCH) ? cmd::ID_ITEM_IMAGE_FROMLIB : cmd::IDR_MENU_SUBJECT_SWITCH);
         m_secondBoardCommand = false;
@@ -613,6 +619,11 @@ void CKpMFCMainFrame::OnPopupCommand(int32_t id) {
         return;
     case cmd::IDR_TABS_MANAGER: // the side panel
         placeSidePanel(0);
+        if (CPaneShapeWnd* handle = paneShapeWindow(); handle && dualBoardMode()) handle->announceLayout();
+        return;
+    case cmd::IDR_DUALBOARD_TABS_MANAGER: // the handle beside the panel; the panel against the aid canvas
+        if (CPaneShapeWnd* handle = paneShapeWindow()) handle->placeBesidePanel();
+        if (dualBoardMode() && aidPresentation()) PlaceTabsManagerPanel(paneShapeWindow() ? paneShapeWindow()->pendingPane() : 0);
         return;
     case cmd::IDR_ERASE_TOOLS: case cmd::IDR_KP_OWNFILERECORD: case cmd::IDR_MENU_SLIDE_BACKTEXTURELINE: case cmd::IDR_MENU_VECTOR: case cmd::IDR_MENU_SHAPE: case cmd::IDR_VOTING_MAIN_MENU: case cmd::IDR_PAINT_TOOLS:
     case cmd::IDR_FILE: case cmd::IDR_SUB_TOOLS:
@@ -1208,11 +1219,6 @@ void CKpMFCMainFrame::firePluginNotify(int32_t code, const QString& text) {
 
 void CKpMFCMainFrame::fireSwitchPluginModule(int32_t code, const QString& text, IKpPresentation* presentation) {
     if (CKpMainFrame* object = state().mainFrame) object->Fire_SwitchPluginModule(code, text, presentation);
-}
-
-IKpPresentation* CKpMFCMainFrame::targetPresentation(bool* aid) {
-    if (aid) *aid = false;
-    return currentPresentation();
 }
 
 bool CKpMFCMainFrame::isCommandHidden(int32_t id) const {
