@@ -1,5 +1,6 @@
 #include "frame/window/KpInputSuggestion.h"
 
+#include "platform/win/KpDesktopWindows.h"
 #include "platform/win/KpNamedMutex.h"
 
 #include <QApplication>
@@ -17,6 +18,14 @@ bool inputToolRunning() {
 }
 
 FocusOwner currentFocusOwner() {
+    // The desktop's own answer where it has one (X11): the process of the
+    // window with the keyboard focus.
+    kp::win::KpDesktopWindows& desktop = kp::win::desktopWindows();
+    if (desktop.available()) {
+        const int64_t process = desktop.focusProcess();
+        if (process > 0) return process == int64_t(QCoreApplication::applicationPid()) ? FocusOwner::ThisProcess
+                                                                                         : FocusOwner::OtherProcess;
+    }
     if (QGuiApplication::applicationState() != Qt::ApplicationActive) return FocusOwner::OtherProcess;
     return QApplication::focusWidget() ? FocusOwner::ThisProcess : FocusOwner::None;
 }

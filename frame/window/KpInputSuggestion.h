@@ -19,10 +19,10 @@ enum class FocusOwner { None, ThisProcess, OtherProcess };
 QString inputToolMutexName();
 // True while some process holds the input tool's mutex.
 bool inputToolRunning();
-// Where the focus is, as the desktop tells it (the frame's desktop window
-// layer answers it once it exists; until then: this program while it is the
-// active application and has a focus widget, another program while this one
-// is not active, else none).
+// Where the focus is, as the desktop tells it: the process of the focus
+// window from the desktop window layer where it knows it (X11); else this
+// program while it is the active application and has a focus widget,
+// another program while this one is not active, none otherwise.
 FocusOwner currentFocusOwner();
 
 class CInputIntellisenceEx : public QWidget {
