@@ -215,6 +215,51 @@ TEST_F(PictureItem, AGivenImageForgetsTheAnimationItReplaces) {
     EXPECT_EQ(item->PictureSize(), QSize(8, 8));
 }
 
+// An image given in place of an animated file is what the item shows from
+// then on: selecting the item again counts the given image as its one frame
+// and never plays the file's own frames over it.
+TEST_F(PictureItem, AGivenImageStaysShownWhenTheAnimatedItemIsSelectedAgain) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        LONG fileFrames;
+    } cases[] = {
+        {"three.gif", kppic::gif({5, 5, 5}), 3},
+        {"pages.tif", kppic::tiffPages({255, 0, 255}), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kp::ComPtr<CKpItemPic> item = make();
+        ASSERT_EQ(item->OpenFileName(file(QString::fromLatin1(c.name), c.bytes)), S_OK);
+        prim(item.get())->Initialization(0, 0, 50, 50);
+        LONG count = 0;
+        item->GetFrameCount(&count);
+        ASSERT_EQ(count, c.fileFrames) << "the file's frames are read";
+
+        QImage red(8, 8, QImage::Format_ARGB32);
+        red.fill(QColor(255, 0, 0));
+        ASSERT_EQ(item->PutGdiplusImage(&red), S_OK);
+        prim(item.get())->put_StateType(StateUnselect);
+        prim(item.get())->put_StateType(StateSelect);
+        item->GetFrameCount(&count);
+        EXPECT_EQ(count, 1);
+        for (int tick = 0; tick < 12; ++tick) {
+            item->AnimationTick();
+            const QRgb shown = paint(item.get()).pixel(25, 25);
+            ASSERT_EQ(qRed(shown), 255) << "tick " << tick;
+            ASSERT_EQ(qGreen(shown), 0) << "tick " << tick;
+        }
+        EXPECT_EQ(item->CurrentFrame(), 0);
+        EXPECT_EQ(item->PictureSize(), QSize(8, 8));
+
+        // Opening a file again plays that file's frames.
+        ASSERT_EQ(item->OpenFileName(file(QStringLiteral("again-") + QString::fromLatin1(c.name), c.bytes)), S_OK);
+        prim(item.get())->put_StateType(StateSelect);
+        item->GetFrameCount(&count);
+        EXPECT_EQ(count, c.fileFrames);
+    }
+}
+
 TEST_F(PictureItem, ThePenDragsInProportionAndAClickGivesTheNaturalSize) {
     const QString wide = file(QStringLiteral("wide.png"), kppic::png(60, 30));
     const struct {
