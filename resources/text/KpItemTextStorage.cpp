@@ -137,7 +137,7 @@ HRESULT CKpItemText::ItemFromXmlElement(const kp::xml::Document& document, const
         rtf.clear();
     }
     rtf = positiveHeights(rtf);
-    const QRectF stored = boxOfBounds();
+    const QRectF stored = boxRect();
     const bool storedBox = uniform && !UseOldVersion() && !m_boundPoints.isEmpty() && stored.width() >= 1 &&
                            stored.height() >= 1 && stored.width() <= kMaxStoredSide &&
                            stored.height() <= kMaxStoredSide && std::fabs(stored.x()) <= kMaxStoredSide &&
@@ -158,7 +158,7 @@ HRESULT CKpItemText::ItemFromXmlElement(const kp::xml::Document& document, const
             placeWindowAt(box, false);
         }
         m_geometrySync = true;
-        setBounds(box);
+        setBox(box);
         m_loadMatrix = m_matrix;
         m_editControl.m_matrix = m_loadMatrix;
         m_baseLineCount = lineCount > 0 ? lineCount : m_editControl.GetLineCount();
@@ -182,7 +182,7 @@ HRESULT CKpItemText::ItemFromXmlElement(const kp::xml::Document& document, const
         m_matrix = m_loadMatrix = QTransform();
         placeWindowAt(r, false);
     }
-    setBounds(r);
+    setBox(r);
     ClearGlyphList();
     applyLoadedState();
     const int layoutLines = lineCount > 0 ? lineCount : -2;
