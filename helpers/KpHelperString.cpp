@@ -976,28 +976,45 @@ void appendInteger(std::string& out, T v) {
 }
 } // namespace
 
+size_t FixedTwoText(char* out, double value) {
+    // Below 2^31 hundredths (the point lists), in 32-bit steps, with
+    // fixedInteger's rounding; exact halves take the general way.
+    const double p = value * 100.0;
+    if (!(std::fabs(p) < 2147483647.0)) return 0;
+    const int32_t whole = int32_t(p);
+    const double fraction = std::fabs(p - double(whole));
+    if (fraction == 0.5) return 0;
+    const uint32_t r = (whole < 0 ? uint32_t(0) - uint32_t(whole) : uint32_t(whole)) + (fraction > 0.5);
+    char* q = out;
+    *q = '-';
+    q += std::signbit(value) && value != 0.0;
+    // The whole part's digits are written in place, last first, so the
+    // text is never read back from a scratch copy.
+    uint32_t units = r / 100;
+    size_t digits = 1;
+    for (uint32_t rest = units; rest >= 10; rest /= 10) ++digits;
+    char* d = q + digits;
+    while (units >= 100) {
+        d -= 2;
+        std::memcpy(d, kDigitPairs + 2 * (units % 100), 2);
+        units /= 100;
+    }
+    if (units >= 10) std::memcpy(d - 2, kDigitPairs + 2 * units, 2);
+    else d[-1] = char('0' + units);
+    q += digits;
+    *q++ = '.';
+    std::memcpy(q, kDigitPairs + 2 * (r % 100), 2);
+    return size_t(q + 2 - out);
+}
+
 // Qt's fixed form: a value exactly halfway between two texts is rounded
 // away from zero, and negative zero is written without its sign.
 void AppendFixed(std::string& out, double value, int decimals) {
     char buf[64];
-    // Two places below 2^31 hundredths (the point lists), in 32-bit steps,
-    // with fixedInteger's rounding; exact halves take the general way.
     if (decimals == 2) {
-        const double p = value * 100.0;
-        if (std::fabs(p) < 2147483647.0) {
-            const int32_t whole = int32_t(p);
-            const double fraction = std::fabs(p - double(whole));
-            if (fraction != 0.5) {
-                const uint32_t r = (whole < 0 ? uint32_t(0) - uint32_t(whole) : uint32_t(whole)) + (fraction > 0.5);
-                char* q = buf;
-                *q = '-';
-                q += std::signbit(value) && value != 0.0;
-                q += unsignedText(q, r / 100);
-                *q++ = '.';
-                std::memcpy(q, kDigitPairs + 2 * (r % 100), 2);
-                out.append(buf, size_t(q + 2 - buf));
-                return;
-            }
+        if (const size_t n = FixedTwoText(buf, value)) {
+            out.append(buf, n);
+            return;
         }
     }
     if (const size_t n = fastFixed(value, decimals, true, buf)) {

@@ -209,6 +209,12 @@ size_t IntegerText(char* out, uint32_t value);
 
 // Appends "%.<decimals>f" of the value (as QString::number(v, 'f', decimals)).
 void AppendFixed(std::string& out, double value, int decimals);
+// AppendFixed's text with two places written to `out` (room for
+// kFixedTwoRoom bytes, not zero-terminated) when the value is one of the
+// usual ones (below 2^31 hundredths, not an exact half); answers its
+// length, or 0 when the value needs AppendFixed's general way.
+constexpr size_t kFixedTwoRoom = 16;
+size_t FixedTwoText(char* out, double value);
 // The same in the C library's form (printf's "%.*f"): an exact half goes to
 // the even text and a negative value that rounds to zero keeps its sign.
 void AppendCFixed(std::string& out, double value, int decimals);

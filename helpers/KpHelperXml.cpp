@@ -50,15 +50,12 @@ template <typename N>
 void getInt(const Element& e, N name, int32_t& value, int32_t defaultValue) {
     intFromText(e.attributeUtf8(name), value, defaultValue);
 }
-// Integers are written as their decimal text; a UTF-8 name takes the text
-// made here (the QString form converts its name in the element).
+// Integers are written as their decimal text, by the element's typed
+// setters (the same digits as the helpers' number texts, known to need no
+// escape).
 template <typename N, typename T>
 void setIntegerText(const Element& e, N name, T value) {
-    if constexpr (std::is_same_v<N, const char*>) {
-        char text[U::kIntegerTextRoom + 1];
-        text[U::IntegerText(text, value)] = '\0';
-        e.setAttribute(name, static_cast<const char*>(text));
-    } else if constexpr (std::is_same_v<T, uint32_t>) {
+    if constexpr (std::is_same_v<T, uint32_t>) {
         e.setAttributeUInt32(name, value);
     } else {
         e.setAttributeInt64(name, value);

@@ -1,7 +1,7 @@
-// The box item: an item that is one file shown in an upright rectangle of
-// the page (a picture, a movie, a video or a sound). Its bound points are the
-// box's four corners and its matrix moves, scales and turns the box. The box
-// item keeps what every such item has:
+// The box item: an item shown in an upright rectangle of the page (a
+// picture, a movie, a video or a sound file, or a text box). Its bound
+// points are the box's four corners and its matrix moves, scales and turns
+// the box. The box item keeps what every such item has:
 //
 // - the box (the bounding rectangle of the bound points, untransformed), its
 //   outline path, the bound rectangle on the page and the hit test on it;
@@ -10,7 +10,7 @@
 // - the frame mark (the red rectangle SetFrame turns on);
 // - the press of the creating tool and the creating painter's repaints;
 // - the item's file, its extension, its name for the peers and the data
-//   folder it is kept in; the attributes every item stores and reading them
+//   folder it is kept in (empty for an item without a file); the attributes every item stores and reading them
 //   back into the box;
 // - what a copy takes over before it reads the stored attributes.
 //

@@ -85,7 +85,7 @@ public:
         } else {
             std::string& bound = boundScratch();
             boundText(m_boundPoints, bound);
-            element.setAttribute("Bound", bound.c_str());
+            element.setAttribute("Bound", bound.data(), bound.size());
         }
         // The render property writes into its own child only.
         kp::ComPtr<IKpRenderProperty> heldRender;
@@ -224,39 +224,55 @@ public:
     // The "Bound" text of the points into `out` (replaced): each number with
     // two decimals and a comma after it. The corners of a box repeat their
     // coordinates, so a value met before (the same bits) copies its text.
+    // The numbers are written straight into the string's room, made once
+    // for the usual lengths.
     static void boundText(const QList<QPointF>& points, std::string& out) {
-        out.clear();
         constexpr size_t kSeen = 8;
         constexpr size_t kShort = 32;
+        constexpr size_t kRoom = kShort + 1;  // a number of the usual kind or a copy, with its comma
+        static_assert(KpHelperString::Utf8::kFixedTwoRoom + 1 <= kRoom);
         uint64_t seenBits[kSeen];
         uint32_t seenAt[kSeen];
         uint32_t seenLength[kSeen];  // the text with its comma
         size_t count = 0;            // entries in use, the oldest replaced first
         size_t next = 0;
+        size_t at = 0;               // the end of the text written so far
+        out.resize(size_t(points.size()) * 2 * 12 + kRoom);
         for (const QPointF& point : points) {
             for (const double value : {point.x(), point.y()}) {
+                if (out.size() - at < kRoom) out.resize(2 * out.size() + kRoom);
+                char* p = out.data() + at;
                 uint64_t bits;
                 std::memcpy(&bits, &value, sizeof bits);
                 size_t i = 0;
                 while (i < count && seenBits[i] != bits) ++i;
                 if (i < count) {
-                    // A piece of the string itself: it is copied before any
-                    // old storage is given back.
-                    out.append(out.data() + seenAt[i], seenLength[i]);
+                    std::memcpy(p, out.data() + seenAt[i], seenLength[i]);
+                    at += seenLength[i];
                     continue;
                 }
-                const size_t at = out.size();
-                KpHelperString::Utf8::AppendFixed(out, value, 2);
-                out.push_back(',');
-                const size_t length = out.size() - at;
-                if (length > kShort || at > UINT32_MAX) continue;
+                size_t length = KpHelperString::Utf8::FixedTwoText(p, value);
+                if (length) {
+                    p[length++] = ',';
+                } else {
+                    std::string text;
+                    KpHelperString::Utf8::AppendFixed(text, value, 2);
+                    text.push_back(',');
+                    length = text.size();
+                    if (out.size() - at < length) out.resize(at + length + kRoom);
+                    std::memcpy(out.data() + at, text.data(), length);
+                }
+                const size_t begin = at;
+                at += length;
+                if (length > kShort || begin > UINT32_MAX) continue;
                 seenBits[next] = bits;
-                seenAt[next] = uint32_t(at);
+                seenAt[next] = uint32_t(begin);
                 seenLength[next] = uint32_t(length);
                 if (count < kSeen) ++count;
                 next = next + 1 == kSeen ? 0 : next + 1;
             }
         }
+        out.resize(at);
     }
 
     // The text the typed setter last wrote for one attribute of a fixed

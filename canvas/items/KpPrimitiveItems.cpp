@@ -804,6 +804,18 @@ void KpStrokeOutlineMaker::WaitFor(size_t list) {
     m_done.wait(lock, [&] { return m_left[list].load(std::memory_order_acquire) == 0; });
 }
 
+namespace {
+// How far ahead of the item being written its successors' objects are
+// fetched, and how much of the memory around the interface pointer: the
+// item objects of the framework hold their interface table pointers and
+// data within about a kilobyte around it.
+constexpr size_t kWriteAhead = 3;
+inline void prefetchItem(const IKpPrimitiveItem* item) {
+    const char* at = reinterpret_cast<const char*>(item);
+    for (int line = -3; line < 11; line += 1) __builtin_prefetch(at + line * 64);
+}
+} // namespace
+
 HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp::xml::Element& slideElement,
                                     SaveFileOption flags, const QTransform& slideMatrix, int documentVersion) {
     if (!(flags & saveBaseInformation)) return S_OK;
@@ -855,7 +867,13 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
     // stored bounds) side by side first.
     MakeStrokeOutlines(items(List::All));
     kp::xml::ChildWriter shown(itemsElement);
-    for (IKpPrimitiveItem* item : items(List::Shown)) {
+    const ItemVector shownItems = items(List::Shown);
+    for (size_t k = 0; k < shownItems.size(); ++k) {
+        IKpPrimitiveItem* item = shownItems[k];
+        // Writing an item is mostly waiting for its memory: the objects of
+        // a lesson's items lie apart, and each is read once. The object a
+        // few items ahead is fetched while this one is written.
+        if (k + kWriteAhead < shownItems.size()) prefetchItem(shownItems[k + kWriteAhead]);
         if (documentVersion < 3)
             if (CKpGroupItem* g = asGroup(item)) g->CollectChildNetIDs(m_groupNetIDs);
         kp::ComPtr<IKpPrimitiveItem> parent;

@@ -305,6 +305,8 @@ public:
     void setAttribute(const char* name, const QString& value) const;
     // `value` is UTF-8 text.
     void setAttribute(const char* name, const char* value) const;
+    // `length` bytes of UTF-8 text at `value` (no zero byte among them).
+    void setAttribute(const char* name, const char* value, size_t length) const;
     void setAttributeInt32(const char* name, int32_t value) const;
     void setAttributeUInt32(const char* name, uint32_t value) const;
     void setAttributeInt64(const char* name, int64_t value) const;

@@ -412,6 +412,17 @@ void Element::setAttribute(const char* name, const QString& value) const {
         setAttributeText(m_d.get(), m_node, name, scratchUtf8(value, valueScratch()));
 }
 void Element::setAttribute(const char* name, const char* value) const { setAttributeText(m_d.get(), m_node, name, value ? value : ""); }
+void Element::setAttribute(const char* name, const char* value, size_t length) const {
+    if (!m_node)
+        return;
+    KP_CHECK(name);
+    if (!value)
+        value = "", length = 0;
+    if (m_d && m_d->kept)
+        keepAttribute(*m_d, m_node, name, value, length, escapeGrowth(value, length));
+    else
+        setTreeAttribute(m_d.get(), m_node, name, value, length);
+}
 void Element::setAttributeInt32(const char* name, int32_t value) const { setInteger(m_d.get(), m_node, name, value); }
 void Element::setAttributeUInt32(const char* name, uint32_t value) const { setInteger(m_d.get(), m_node, name, value); }
 void Element::setAttributeInt64(const char* name, int64_t value) const { setInteger(m_d.get(), m_node, name, value); }

@@ -4,10 +4,16 @@
 #include "platform/xml/KpXmlStorage.h"
 #include "platform/xml/KpXmlEscape.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 namespace kp::xml {
+
+namespace {
+// The least room a string taking texts is given when it must grow.
+constexpr size_t kTakenRoom = 4096;
+} // namespace
 
 // Setting an attribute of a write-only document's element to a value of
 // `length` bytes that grows by `growth` when escaped.
@@ -121,6 +127,11 @@ bool Document::takeText(const Element& element, std::string& out) const {
         taken = size != 0;
         if (taken) {
             const size_t mark = out.size();
+            // Texts are usually taken one after another into one string (a
+            // list of items): it grows to a few kilobytes at once, then by
+            // doubling, rather than in many small steps that each copy it.
+            if (out.capacity() - mark < size)
+                out.reserve(std::max({mark + size, 2 * out.capacity(), kTakenRoom}));
             out.resize(mark + size);
             printKept(n, out.data() + mark);
         }

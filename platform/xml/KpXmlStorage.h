@@ -196,16 +196,39 @@ struct DocumentData : detail::HandleCount {
         char text[44];
     };
     using CheckedNames = std::array<CheckedName, 64>;
-    static CheckedName& slotOf(CheckedNames& names, const char* name) {
-        const uintptr_t key = reinterpret_cast<uintptr_t>(name);
-        return names[((key >> 3) ^ (key >> 9)) & 63u];
+    // A name has two neighbouring slots, found from all of its address's
+    // bits: literals lie side by side a few bytes apart, and a writer uses
+    // a handful of them in turn, so no two of them may keep taking each
+    // other's slot.
+    static size_t slotOf(const char* name) {
+        const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull;
+        return size_t(key >> 58) & ~size_t(1);
+    }
+    // The text at `name` is still the one checked: compared byte by byte up
+    // to its end (names are short; no byte past either end is read).
+    static bool holds(const CheckedName& e, const char* name) {
+        if (e.at != name || !name)
+            return false;
+        for (uint32_t i = 0; i <= e.length; ++i)
+            if (name[i] != e.text[i])
+                return false;
+        return true;
     }
     // The length of a valid name, -1 for an invalid one (null included).
     static ptrdiff_t checkedLength(CheckedNames& names, const char* name) {
-        CheckedName& e = slotOf(names, name);
-        if (e.at == name && name && std::strcmp(name, e.text) == 0)
-            return e.length;
-        return checkAnew(e, name);
+        const size_t i = slotOf(name);
+        CheckedName& first = names[i];
+        if (holds(first, name))
+            return first.length;
+        CheckedName& second = names[i + 1];
+        if (holds(second, name))
+            return second.length;
+        // The name checked last takes the first slot; the one there before
+        // moves to the second.
+        if (first.at)
+            second = first;
+        first.at = nullptr;
+        return checkAnew(first, name);
     }
     static ptrdiff_t checkAnew(CheckedName& e, const char* name);
 

@@ -251,6 +251,7 @@ void CKpItemPic::resetPicture() {
     m_frameCount = -1;
     m_currentFrame = 0;
     m_frameCountdown = 0;
+    m_givenImage = false;
 }
 
 void CKpItemPic::loadPicture() {
@@ -369,6 +370,7 @@ HRESULT CKpItemPic::PutGdiplusImage(QImage* image) {
     m_tooLarge = m_image.width() > kLargePicture || m_image.height() > kLargePicture;
     if (!m_tooLarge) m_aspectRatio = m_image.height() > 0 ? float(m_image.width()) / float(m_image.height()) : 1.0f;
     m_showsDefault = false;
+    m_givenImage = true;
     return S_OK;
 }
 
@@ -390,6 +392,12 @@ bool CKpItemPic::isAnimatable() const {
 
 void CKpItemPic::startAnimation() {
     if (m_animationTimer.isActive() || !isAnimatable() || !hasPicture()) return;
+    if (m_givenImage) {
+        // The given image is the one frame: the file's own frames never
+        // play over it.
+        m_frameCount = 1;
+        return;
+    }
     if (m_frameCount < 0) {
         QImageReader reader(m_filePath);
         // A GIF is read frame after frame until it ends; a TIFF has as many

@@ -189,5 +189,6 @@ private:
     bool m_destroying = false;
     int m_frameCountdown = 0;
     bool m_showsDefault = false;
+    bool m_givenImage = false;  // PutGdiplusImage's image is shown in place of the file
     QTimer m_animationTimer;
 };

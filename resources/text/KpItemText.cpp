@@ -326,30 +326,17 @@ HRESULT CKpItemText::ItemUpdateContent(IKpPrimitiveItem* other) {
 
 // --- geometry ------------------------------------------------------------------------------
 
-QRectF CKpItemText::boxOfBounds() const {
-    if (m_boundPoints.isEmpty()) return {};
-    return QPolygonF(QList<QPointF>(m_boundPoints)).boundingRect();
-}
-
 void CKpItemText::ensureFitted() {
     if (!m_fitPending) return;
     m_fitPending = false;
-    QRectF box = boxOfBounds();
+    QRectF box = m_boundPoints.isEmpty() ? QRectF() : boxRect();
     if (const int needed = m_editControl.TextHeight(); needed > box.height()) {
         box.setHeight(needed);
         m_geometrySync = false;
         placeWindowAt(box, false);
         m_geometrySync = true;
-        setBounds(box);
+        setBox(box);
     }
-}
-
-void CKpItemText::setBounds(const QRectF& box) {
-    IKpPrimitiveItemImpl<CKpItemText>::Initialization(float(box.x()), float(box.y()), float(box.width()),
-                                                      float(box.height()));
-    auto path = std::make_unique<QPainterPath>();
-    path->addRect(box);
-    m_outlinePath = std::move(path);
 }
 
 HRESULT CKpItemText::GetBoundRect(QRectF* result) {
@@ -374,7 +361,7 @@ HRESULT CKpItemText::Initialization(float x, float y, float width, float height)
     }
     if (height < 0) height = 3;
     m_editControl.m_smallCreation = (width <= kSmallCreation || height <= kSmallCreation) ? 1 : 0;
-    setBounds(QRectF(x, y, width, height));
+    setBox(QRectF(x, y, width, height));
     if (!m_editControl.HasWindow()) CreateEditWindow();
     return S_OK;
 }
@@ -391,7 +378,7 @@ bool CKpItemText::CreateEditWindow() {
         else
             m_rightToLeft = false;
     }
-    const QRectF box = boxOfBounds();
+    const QRectF box = boxRect();
     const QRect rect(int(box.x()), int(box.y()), int(box.width()), int(box.height()));
     m_editControl.m_rightToLeft = m_rightToLeft;
     QWidget* canvas = FindCanvasWidget(m_canvasWnd);
@@ -615,7 +602,7 @@ HRESULT CKpItemText::HitTest(float x, float y, VARIANT_BOOL* result) {
     *result = VARIANT_FALSE;
     if (m_editControl.IsEmpty() || m_boundPoints.isEmpty()) return S_OK;
     QPainterPath path;
-    path.addRect(boxOfBounds());
+    path.addRect(boxRect());
     *result = vb(m_matrix.map(path).contains(QPointF(x, y)));
     return S_OK;
 }
@@ -628,7 +615,7 @@ HRESULT CKpItemText::PickByRegion(const QPainterPath* region, VARIANT_BOOL* pick
     if (m_editControl.IsEmpty() || m_boundPoints.isEmpty()) return S_OK;
     if (!region->intersects(boundRect())) return S_OK;
     QPainterPath path;
-    path.addRect(boxOfBounds());
+    path.addRect(boxRect());
     *picked = vb(!m_matrix.map(path).intersected(*region).isEmpty());
     return S_OK;
 }
@@ -723,10 +710,9 @@ HRESULT CKpItemText::Clone(float xOffset, float yOffset, IKpPrimitiveItem** copy
     static_cast<IKpStorage*>(this)->ToString(SaveFileOption(saveBaseInformation | savePasteInformation), &xml);
     static_cast<IKpStorage*>(item.get())->FromString(xml, loadBaseInformation);
     item->m_presentation = m_presentation;
-    if (m_canvasWnd) item->m_canvasWnd = m_canvasWnd;
-    if (m_defaultCreatingPainter) item->m_defaultCreatingPainter = m_defaultCreatingPainter;
+    prepareCopy(*item);
     item->m_loadMatrix = m_loadMatrix;
-    const QRectF box = boxOfBounds();
+    const QRectF box = boxRect();
     item->Initialization(float(box.x()), float(box.y()), float(box.width()), float(box.height()));
     item->ItemUpdateContent(static_cast<IKpPrimitiveItem*>(this));
     item->hideEditWindow();
@@ -991,7 +977,7 @@ void CKpItemText::OnEditSizeChanged() {
         IKpPrimitiveItemImpl<CKpItemText>::Initialization(float(std::min(ax, bx)), float(std::min(ay, by)),
                                                           float(std::abs(ax - bx)), float(std::abs(ay - by)));
     }
-    setBounds(boxOfBounds());
+    setBox(boxRect());
     m_editControl.m_maxWidth = editWidth;
     ClearGlyphList();
     FireItemChanged();
@@ -1033,11 +1019,7 @@ HRESULT CKpItemText::CreateDrag(float x, float y, uint64_t, float, LONG) {
     ensureFitted();
     if (!m_bandActive || !std::isfinite(x) || !std::isfinite(y)) return S_OK;
     m_bandEnd = QPoint(int(x), int(y));
-    if (m_defaultCreatingPainter) {
-        const QRect band = QRect(m_bandStart, m_bandEnd).normalized().adjusted(-2, -2, 2, 2);
-        m_defaultCreatingPainter->UpdateScreen(m_canvasWnd, float(band.x()), float(band.y()), float(band.width()),
-                                               float(band.height()));
-    }
+    repaintArea(QRect(m_bandStart, m_bandEnd).normalized().adjusted(-2, -2, 2, 2));
     return S_OK;
 }
 
@@ -1050,7 +1032,7 @@ HRESULT CKpItemText::CreateEnd(float x, float y, uint64_t, float, LONG) {
         const float width = std::fabs(x - x0), height = std::fabs(y - y0);
         m_editControl.m_maxWidth = width >= kSmallCreation ? int(width) : 0;
         m_editControl.m_smallCreation = (width <= kSmallCreation || height <= kSmallCreation) ? 1 : 0;
-        setBounds(QRectF(left, top, std::max(width, 3.0f), kOpenedHeight));
+        setBox(QRectF(left, top, std::max(width, 3.0f), kOpenedHeight));
         CreateEditWindow();
     }
     m_initialBounds = boundRect();
@@ -1103,7 +1085,7 @@ void CKpItemText::PlaceAtRecognizedText(const QRectF& rectangle, float size) {
     if (!(y > 0.000001)) y = 0;
     const QRectF placed(rectangle.x(), y, std::fabs(window.left() + window.width() - rectangle.x()),
                         std::fabs(window.top() + window.height() - rectangle.y()));
-    setBounds(placed);
+    setBox(placed);
     placeWindowAt(placed, false);
     // The recognised line stays one line up to the page's edge, as a line
     // typed into a box opened by a tap.

@@ -11,7 +11,7 @@
 
 #include "interfaces/IKpItemTextBox.h"
 #include "interfaces/IKpRenderPropertyImpl.h"
-#include "interfaces/KpComItemControl.h"
+#include "interfaces/KpComBoxItem.h"
 #include "resources/text/KpTextCtrl.h"
 #include "resources/text/KpTextVoice.h"
 
@@ -43,7 +43,10 @@ constexpr float kOpenedHeight = 46.0f;
 
 class CHWRecogModueAtl;
 
-class CKpItemText : public CKpComItemControl<CKpItemText, IKpItemTextBox, IKpRenderPropertyImpl<CKpItemText, false>>,
+// A box item: the box, its outline, moving it and the copy's set-up are the
+// box base's. Where the text box differs it says so below (bound rectangle,
+// hit test, initialisation, the opening drag).
+class CKpItemText : public CKpComBoxItem<CKpItemText, IKpItemTextBox, IKpRenderPropertyImpl<CKpItemText, false>>,
                     public kp::stowery::ITextCtrlOwner {
 public:
     CKpItemText();
@@ -88,6 +91,8 @@ public:
     // IKpPrimitiveItem
     HRESULT get_Name(QString* name) override;
     HRESULT put_StateType(StateType state) override;
+    // Not the box base's: non-finite numbers are ignored, a negative size
+    // gives the smallest box, and the width limits the editor's lines.
     HRESULT Initialization(float x, float y, float width, float height) override;
     HRESULT PerformItemPaint(QPainter* painter, float x, float y, float width, float height) override;
     HRESULT PaintThumbnailImage(QPainter* painter, float x, float y, float width, float height) override;
@@ -104,11 +109,14 @@ public:
     HRESULT Rotate(float cx, float cy, float angle, int32_t update) override;
     HRESULT Flip(VARIANT_BOOL horizontal, VARIANT_BOOL inPlace, float xRef, float yRef, int32_t update) override;
 
-    // IKpPickOperation
+    // IKpPickOperation. Not the box base's hit test: an empty box is never
+    // hit, and a turned box is hit inside its turned outline only, not in
+    // the corners of its bound rectangle.
     HRESULT HitTest(float x, float y, VARIANT_BOOL* result) override;
     HRESULT PickByRegion(const QPainterPath* region, VARIANT_BOOL* picked) override;
 
-    // IKpCreator: opening a box by dragging.
+    // IKpCreator: opening a box by dragging. Not the box base's press: the
+    // drag shows a rubber band and the box is made only at the release.
     HRESULT CreateStart(float x, float y, uint64_t time, float pressure, LONG flag) override;
     HRESULT CreateDrag(float x, float y, uint64_t time, float pressure, LONG flag) override;
     HRESULT CreateEnd(float x, float y, uint64_t time, float pressure, LONG flag) override;
@@ -116,7 +124,8 @@ public:
     // Property browsing.
     HRESULT GetPropertyDisplayName(DISPID dispid, QString* name) override;
 
-    // CKpComItemBase
+    // CKpComItemBase. Not the box base's: the rectangle is at least two
+    // units on each side, so a box of one empty line stays pickable.
     HRESULT GetBoundRect(QRectF* result) override;
     // Storage: the shared attributes, then the box's own.
     HRESULT ItemToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
@@ -195,8 +204,6 @@ private:
     void loadExternalLink(const kp::xml::Element& element);
     void addLinkAction(int kind, int slideIndex, const QString& target);
     int slideWidthLimit();
-    QRectF boxOfBounds() const;
-    void setBounds(const QRectF& box);
     QRect canvasRectOfWindow() const;
     void placeWindowAt(const QRectF& bounds, bool show);
     void hideEditWindow();

@@ -138,7 +138,7 @@ HRESULT CKpItemText::ItemFromXmlElement(const kp::xml::Document& document, const
         rtf.clear();
     }
     rtf = positiveHeights(rtf);
-    const QRectF stored = boxOfBounds();
+    const QRectF stored = boxRect();
     const bool storedBox = uniform && !UseOldVersion() && !m_boundPoints.isEmpty() && stored.width() >= 1 &&
                            stored.height() >= 1 && stored.width() <= kMaxStoredSide &&
                            stored.height() <= kMaxStoredSide && std::fabs(stored.x()) <= kMaxStoredSide &&
@@ -157,7 +157,7 @@ HRESULT CKpItemText::ItemFromXmlElement(const kp::xml::Document& document, const
         m_editControl.SetRTF(rtf);
         placeWindowAt(stored, false); // a size the text change asked for is not taken
         m_geometrySync = true;
-        setBounds(stored);
+        setBox(stored);
         m_loadMatrix = m_matrix;
         m_editControl.m_matrix = m_loadMatrix;
         m_fitPending = true;
@@ -183,7 +183,7 @@ HRESULT CKpItemText::ItemFromXmlElement(const kp::xml::Document& document, const
         m_matrix = m_loadMatrix = QTransform();
         placeWindowAt(r, false);
     }
-    setBounds(r);
+    setBox(r);
     ClearGlyphList();
     applyLoadedState();
     const int layoutLines = lineCount > 0 ? lineCount : -2;

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 #include <zlib.h>
 
@@ -160,6 +161,46 @@ inline QByteArray emf(int32_t width, int32_t height, uint32_t colorRef) {
     le32(b, 0);
     for (int32_t v : {1024, 768, 270, 203}) le32(b, uint32_t(v));
     return b + records;
+}
+
+// A little-endian grey TIFF of 8 x 8 pixels with one page per grey level
+// given (uncompressed, one strip a page), the pages chained one after the
+// other.
+inline QByteArray tiffPages(const std::vector<uint8_t>& greys) {
+    constexpr uint16_t kSide = 8;
+    constexpr uint32_t kPixels = kSide * kSide;
+    constexpr uint16_t kEntries = 8;
+    constexpr uint32_t kDirectory = 2 + kEntries * 12 + 4;
+    QByteArray b("II*\0", 4);
+    le32(b, 8);  // the first directory follows the header
+    for (size_t page = 0; page < greys.size(); ++page) {
+        const uint32_t at = uint32_t(b.size());
+        const uint32_t pixels = at + kDirectory;
+        const uint32_t next = page + 1 < greys.size() ? pixels + kPixels : 0;
+        le16(b, kEntries);
+        auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
+            le16(b, tag);
+            le16(b, type);
+            le32(b, 1);
+            if (type == 3) {
+                le16(b, uint16_t(value));
+                le16(b, 0);
+            } else {
+                le32(b, value);
+            }
+        };
+        entry(256, 3, kSide);    // width
+        entry(257, 3, kSide);    // height
+        entry(258, 3, 8);        // bits per sample
+        entry(259, 3, 1);        // no compression
+        entry(262, 3, 1);        // black is zero
+        entry(273, 4, pixels);   // the strip
+        entry(278, 3, kSide);    // rows per strip
+        entry(279, 4, kPixels);  // the strip's length
+        le32(b, next);
+        b += QByteArray(int(kPixels), char(greys[page]));
+    }
+    return b;
 }
 
 } // namespace kppic

@@ -8,6 +8,7 @@
 #include "tests/support/KpTestApp.h"
 #include "tests/support/TempRoot.h"
 
+#include <QCryptographicHash>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -215,6 +216,51 @@ TEST_F(PictureItem, AGivenImageForgetsTheAnimationItReplaces) {
     EXPECT_EQ(item->PictureSize(), QSize(8, 8));
 }
 
+// An image given in place of an animated file is what the item shows from
+// then on: selecting the item again counts the given image as its one frame
+// and never plays the file's own frames over it.
+TEST_F(PictureItem, AGivenImageStaysShownWhenTheAnimatedItemIsSelectedAgain) {
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        LONG fileFrames;
+    } cases[] = {
+        {"three.gif", kppic::gif({5, 5, 5}), 3},
+        {"pages.tif", kppic::tiffPages({255, 0, 255}), 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kp::ComPtr<CKpItemPic> item = make();
+        ASSERT_EQ(item->OpenFileName(file(QString::fromLatin1(c.name), c.bytes)), S_OK);
+        prim(item.get())->Initialization(0, 0, 50, 50);
+        LONG count = 0;
+        item->GetFrameCount(&count);
+        ASSERT_EQ(count, c.fileFrames) << "the file's frames are read";
+
+        QImage red(8, 8, QImage::Format_ARGB32);
+        red.fill(QColor(255, 0, 0));
+        ASSERT_EQ(item->PutGdiplusImage(&red), S_OK);
+        prim(item.get())->put_StateType(StateUnselect);
+        prim(item.get())->put_StateType(StateSelect);
+        item->GetFrameCount(&count);
+        EXPECT_EQ(count, 1);
+        for (int tick = 0; tick < 12; ++tick) {
+            item->AnimationTick();
+            const QRgb shown = paint(item.get()).pixel(25, 25);
+            ASSERT_EQ(qRed(shown), 255) << "tick " << tick;
+            ASSERT_EQ(qGreen(shown), 0) << "tick " << tick;
+        }
+        EXPECT_EQ(item->CurrentFrame(), 0);
+        EXPECT_EQ(item->PictureSize(), QSize(8, 8));
+
+        // Opening a file again plays that file's frames.
+        ASSERT_EQ(item->OpenFileName(file(QStringLiteral("again-") + QString::fromLatin1(c.name), c.bytes)), S_OK);
+        prim(item.get())->put_StateType(StateSelect);
+        item->GetFrameCount(&count);
+        EXPECT_EQ(count, c.fileFrames);
+    }
+}
+
 TEST_F(PictureItem, ThePenDragsInProportionAndAClickGivesTheNaturalSize) {
     const QString wide = file(QStringLiteral("wide.png"), kppic::png(60, 30));
     const struct {
@@ -297,6 +343,67 @@ TEST_F(PictureItem, StoredWithItsFileAndWithoutDefaults) {
     QString attached;
     static_cast<IKpAttachFileInfo*>(item.get())->GetAttachFile(0, &attached);
     EXPECT_EQ(attached, path);
+}
+
+// The bytes a picture item writes stay what they were: pictures placed,
+// moved, scaled, turned, colour-keyed, copied, in the network form and read
+// back, each compared by the SHA-256 of its element (the test's folder
+// written as "<root>") with what the storage wrote when the list was made.
+TEST_F(PictureItem, SavedPicturesAreTheBytesTheyAlwaysWere) {
+    const QString path = file(QStringLiteral("p.png"), kppic::png(8, 8));
+    auto placed = [&](QRectF box) {
+        kp::ComPtr<CKpItemPic> item = make();
+        EXPECT_EQ(item->OpenFileName(path), S_OK);
+        prim(item.get())->Initialization(float(box.x()), float(box.y()), float(box.width()), float(box.height()));
+        return item;
+    };
+    auto transform = [](CKpItemPic* item) { return static_cast<IKpTransform*>(item); };
+    kp::ComPtr<CKpItemPic> plain = placed(QRectF(1, 2, 30, 40));
+    kp::ComPtr<CKpItemPic> moved = placed(QRectF(10.5, 20.25, 64, 48));
+    transform(moved.get())->Translate(12.5f, -3.0f, 0);
+    transform(moved.get())->Rotate(40, 44, 0.7f, 0);
+    transform(moved.get())->Scale(40, 44, 1.5f, 0.75f, 0);
+    kp::ComPtr<CKpItemPic> keyed = placed(QRectF(0, 0, 16, 16));
+    keyed->SetTransColor(0x00FF00);
+    keyed->put_DrawTransparency(100);
+    kp::ComPtr<IKpPrimitiveItem> copy;
+    ASSERT_EQ(prim(moved.get())->Clone(30, 40, copy.put()), S_OK);
+    kp::ComPtr<CKpItemPic> network = placed(QRectF(5, 5, 20, 20));
+    static_cast<IKpAttachFileInfo*>(network.get())->SetAttachFilePath(0, QStringLiteral("Temp/"), QStringLiteral("n.png"));
+    kp::ComPtr<CKpItemPic> read = make();
+    storage(read.get())
+        ->FromString(QStringLiteral("<KpImagePic Bound=\"50,50,250,50,250,100,50,100,\" MultiMediaFile=\"%1\" "
+                                    "Factor=\"1.25\" Angle=\"30\"/>")
+                         .arg(path),
+                     loadBaseInformation);
+    const struct {
+        const char* what;
+        IKpPrimitiveItem* item;
+        int flags;
+        const char* sha256;
+    } cases[] = {
+        {"plain", prim(plain.get()), saveBaseInformation,
+         "9cf71cb5edc5db78b187b87d6cb50db992edcc238a19729ba2fec5866358e592"},
+        {"moved, turned and scaled", prim(moved.get()), saveBaseInformation,
+         "cbe0d6409b6b57d1d13d69dc23b7980eb7ab328f3497ae409d35ea95a36cfebc"},
+        {"colour-keyed", prim(keyed.get()), saveBaseInformation,
+         "98b00eae66c337d25c83443de16efd6065caa2d5b87993bc1d522dc1ddc1f053"},
+        {"copy", copy.get(), saveBaseInformation | savePasteInformation,
+         "8db29d7f2f5f2b3c42c4c06e07abbf61921abda9a6a2dd895e23d47039274550"},
+        {"network form", prim(network.get()), saveBaseInformation | saveNetworkInformation,
+         "3f2ea0ff2509b9e1d54f0e4f5c5d060196832b3382a4448c134b185cec8cbfb7"},
+        {"read back", prim(read.get()), saveBaseInformation,
+         "02a7e28061ad6d406ace2d6df6dc78b0f35d9f0e182e19d333518b5593b7650a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.item->put_NetID(1604085532509002ull);
+        QString text;
+        kp::query<IKpStorage>(c.item)->ToString(SaveFileOption(c.flags), &text);
+        const QByteArray bytes = text.replace(root.path(), QStringLiteral("<root>")).toUtf8();
+        EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString(), c.sha256)
+            << bytes.toStdString();
+    }
 }
 
 TEST_F(PictureItem, HostileStoredDataIsRefusedWithTheDefaultPicture) {

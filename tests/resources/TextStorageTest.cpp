@@ -10,6 +10,7 @@
 #include "tests/interfaces/ItemTestSupport.h"
 #include "tests/support/KpTestApp.h"
 
+#include <QCryptographicHash>
 #include <QImage>
 #include <QPainter>
 #include <QRegularExpression>
@@ -165,6 +166,68 @@ TEST_F(TextStorage, ABoxComesBackInItsStoredBoxAndWritesTheSameElement) {
         kp::ComPtr<CKpItemText> third = load(second);
         EXPECT_TRUE(near(bounds(third.get()), drawn));
         EXPECT_EQ(xml(third.get()).toStdString(), second.toStdString());
+    }
+}
+
+// The bytes a text box writes stay what they were: boxes made, moved,
+// scaled, turned, coloured, copied, opened by dragging and read back, each
+// compared by the SHA-256 of its element with what the storage wrote when
+// the list was made (the element is shown when one differs).
+TEST_F(TextStorage, SavedBoxesAreTheBytesTheyAlwaysWere) {
+    auto transform = [](CKpItemText* item) { return static_cast<IKpTransform*>(item); };
+    // The element of an item with a fixed NetID, left as a teacher leaves it.
+    auto stored = [](IKpPrimitiveItem* item) {
+        item->put_NetID(1604085532509001ull);
+        item->put_StateType(StateStatic);
+        QString out;
+        kp::query<IKpStorage>(item)->ToString(kSave, &out);
+        return out.toUtf8();
+    };
+    auto prim = [](CKpItemText* item) { return static_cast<IKpPrimitiveItem*>(item); };
+    kp::ComPtr<CKpItemText> plain = box(QStringLiteral("Hello board"));
+    kp::ComPtr<CKpItemText> moved = box(QStringLiteral("Moved and turned"), QRectF(10.5, 20.25, 180, 46));
+    transform(moved.get())->Translate(12.5f, -3.0f, 0);
+    transform(moved.get())->Rotate(100, 43, 0.7f, 0);
+    kp::ComPtr<CKpItemText> scaled = box(QStringLiteral("Scaled evenly"), QRectF(100, 60, 120, 40));
+    transform(scaled.get())->Scale(100, 60, 1.5f, 1.5f, 0);
+    kp::ComPtr<CKpItemText> opaque = box(QStringLiteral("On red"));
+    opaque->put_BackColor(0x0000FF);
+    kp::ComPtr<IKpPrimitiveItem> copy;
+    ASSERT_EQ(static_cast<IKpPrimitiveItem*>(moved.get())->Clone(30, 40, copy.put()), S_OK);
+    kp::ComPtr<CKpItemText> dragged = CKpItemText::create();
+    auto* creator = static_cast<IKpCreator*>(dragged.get());
+    creator->CreateStart(200, 150, 0, 0, 0);
+    creator->CreateDrag(320, 170, 0, 0, 0);
+    creator->CreateEnd(330, 180, 0, 0, 0);
+    dragged->PutString(QStringLiteral("Opened by a drag"));
+    kp::ComPtr<CKpItemText> read =
+        load(QStringLiteral("<KpTextBoard Bound=\"50,50,250,50,250,100,50,100,\" OldLineCount=\"2\" "
+                            "TextContent=\"Read back\" Text=\"Read back\"/>"));
+    const struct {
+        const char* what;
+        IKpPrimitiveItem* item;
+        const char* sha256;
+    } cases[] = {
+        {"plain", prim(plain.get()),
+         "d55f0566081d8589aca9c2f65ff870cf8bd585319224f8a96be3f176e2363767"},
+        {"moved and turned", prim(moved.get()),
+         "53030c848a40c012c9cde815d5a21adfd7b1b11749bf7e6b4e7a647003a77695"},
+        {"scaled", prim(scaled.get()),
+         "aa93e71146fb2a67fc0c96202ef4c777d0ad92f6d2076e4a720eef3a0fd26cc2"},
+        {"opaque", prim(opaque.get()),
+         "05ab404757f33b4dface757e3ed5a957ad154ff2ea498d2efd8bece39fd35acc"},
+        {"copy", copy.get(),
+         "4dbc705a1c5ede1e2ea672fc7814b20a4402ab3afe9f3858090dc4b3cf0082e6"},
+        {"opened by a drag", prim(dragged.get()),
+         "58b31d9220e15cbb4eb216bfb6c4e7df7a53514bbb41438da34791d88de9dd05"},
+        {"read back", prim(read.get()),
+         "6900c9db0af8ad05a7cc88674f482323f2d731fceb30d0937fac286d752ba39f"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray bytes = stored(c.item);
+        EXPECT_EQ(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString(), c.sha256)
+            << bytes.toStdString();
     }
 }
 

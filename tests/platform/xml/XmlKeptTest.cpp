@@ -189,3 +189,43 @@ TEST(XmlChildWriter, GivesTheSameChildrenInEveryKindOfDocument) {
     EXPECT_EQ(plain.count("<Child "), 9);
     EXPECT_EQ(plain.count("<Note>"), 4);  // children 0, 3, 6 and 9
 }
+
+// A value given with its length (a piece of a longer text, not
+// zero-terminated) is stored, read back and printed as the same value
+// given zero-terminated, in ordinary, print-only and write-only documents.
+TEST(XmlWriteOnly, AValueGivenWithItsLengthIsTheSameAsTheZeroTerminatedValue) {
+    // The element's text, filled by `fill` in a fresh element of d (taken
+    // at once from a write-only document, whose elements a take reuses).
+    auto text = [](const Document& d, auto&& fill) {
+        const Element e = d.createElement("Item");
+        fill(e);
+        std::string out;
+        if (d.isWriteOnly()) EXPECT_TRUE(d.takeText(e, out));
+        else e.writeTo(out);
+        return out;
+    };
+    for (const std::string& value : sampleValues()) {
+        SCOPED_TRACE(value);
+        const std::string longer = value + "\"&<tail";
+        Document plain;
+        Document printOnly;
+        printOnly.setPrintOnly();
+        Document kept = Document::writeOnly();
+        for (const Document* d : {&plain, &printOnly, &kept}) {
+            const std::string byLength = text(*d, [&](const Element& e) {
+                e.setAttribute("Bound", longer.data(), value.size());
+                // Set again over a first value, as a reused element is.
+                e.setAttribute("Other", "first");
+                e.setAttribute("Other", longer.data(), value.size());
+                ASSERT_STREQ(e.attributeUtf8("Bound"), value.c_str());
+                ASSERT_STREQ(e.attributeUtf8("Other"), value.c_str());
+            });
+            const std::string terminated = text(*d, [&](const Element& e) {
+                e.setAttribute("Bound", value.c_str());
+                e.setAttribute("Other", value.c_str());
+            });
+            EXPECT_EQ(byLength, terminated);
+            EXPECT_EQ(byLength.find("tail"), std::string::npos);
+        }
+    }
+}
