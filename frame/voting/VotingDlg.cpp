@@ -173,6 +173,7 @@ void CVotingDlg::buildToolbar() {
         a->setObjectName(QString::number(id));
         connect(a, &QAction::triggered, this, [this, id] { ExecuteCommand(id); });
     }
+    updateToolbar();
 }
 
 void CVotingDlg::buildList() {
@@ -218,9 +219,11 @@ void CVotingDlg::ExecuteCommand(int32_t id) {
     switch (id) {
     case 42746: // Cut
     case 42747: // Copy
-        if (!manager) return;
-        (id == 42746 ? manager->CutQuestion(m_selectedRow + 1) : manager->CopyQuestion(m_selectedRow + 1));
-        if (m_host.showPasteBar) m_host.showPasteBar();
+        if (!manager || m_selectedRow < 0) return;
+        // The paste bar only once there is something to paste.
+        if ((id == 42746 ? manager->CutQuestion(m_selectedRow + 1) : manager->CopyQuestion(m_selectedRow + 1)) == S_OK &&
+            m_host.showPasteBar)
+            m_host.showPasteBar();
         FillList();
         return;
     case 42748: { // Delete
@@ -290,7 +293,10 @@ void CVotingDlg::OnDeviceMessage(WPARAM wParam, LPARAM lParam) {
 }
 
 void CVotingDlg::OnDeviceKey(WPARAM code) {
-    switch (keyAction(m_keyLayout, code)) {
+    const Key action = keyAction(m_keyLayout, code);
+    if (action == Key::None) return;
+    if (!isVisible()) Refresh(); // the slide the teacher is on (the list stays)
+    switch (action) {
     case Key::None: return;
     case Key::StartAnswer: ExecuteCommand(42906); return;
     case Key::HideStatistics: hideStatistics(); return;
@@ -351,6 +357,15 @@ void CVotingDlg::FillList() {
     }
     if (m_selectedRow >= number) m_selectedRow = number - 1;
     if (m_selectedRow >= 0) list->setCurrentItem(list->topLevelItem(m_selectedRow));
+    updateToolbar();
+}
+
+void CVotingDlg::updateToolbar() {
+    // Cut, Copy, Delete and Modify act on the chosen row: without one they stand greyed.
+    for (QAction* a : toolbar->actions()) {
+        const int32_t id = a->data().toInt();
+        if (id >= 42746 && id <= 42749) a->setEnabled(m_selectedRow >= 0);
+    }
 }
 
 void CVotingDlg::SelectRow(int row) {
@@ -361,6 +376,7 @@ void CVotingDlg::SelectRow(int row) {
     m_currentSlide = slide;
     list->setCurrentItem(list->topLevelItem(row));
     list->topLevelItem(row)->setSelected(true);
+    updateToolbar();
 }
 
 void CVotingDlg::WritePreparedQuestions() {
@@ -526,8 +542,6 @@ void CVotingDlg::OnLanguageChange(int32_t language) {
 
 CVotingHolder::~CVotingHolder() {
     delete quickBar.data();
-    QString folder;
-    if (dialog) folder = dialog->folder();
     delete dialog.data();
     DeleteVotingFiles(folder);
 }
@@ -535,6 +549,7 @@ CVotingHolder::~CVotingHolder() {
 std::unique_ptr<CVotingHolder> CreateVotingControls(VotingHost host, QWidget* frameWindow) {
     const QString votingFolder = kp::voting::votingFolder(host.dataFolder);
     auto holder = std::make_unique<CVotingHolder>();
+    holder->folder = votingFolder;
     holder->dialog = new CVotingDlg(std::move(host), frameWindow);
     holder->dialog->setWindowFlag(Qt::Window);
     holder->dialog->hide();

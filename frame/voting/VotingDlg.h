@@ -96,6 +96,7 @@ private:
     void openStatistics(); // made when missing, given the question, its list shown
     void buildToolbar();
     void buildList();
+    void updateToolbar();
     QString label(int32_t id, const char* fallback) const;
 
     VotingHost m_host;
@@ -118,6 +119,7 @@ struct CVotingHolder {
     QPointer<CVotingDlg> dialog;
     QRect controlRect{QPoint(-100, -100), QPoint(-100, -100)};
     QPointer<QToolBar> quickBar; // 13134 "Take a quiz"
+    QString folder;              // the voting folder, emptied of its files at the end
     ~CVotingHolder();
 };
 

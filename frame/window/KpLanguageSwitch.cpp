@@ -108,6 +108,7 @@ void CKpMFCMainFrame::ChangeLanguage(int32_t value) {
     sendDeviceCommand(kDeviceLanguageCommand, language);
     if (!layout.isEmpty()) loadUIState(layout, layoutSection());
     languageChanged(language); // the command actions and the toolbars' tabs
+    relabelVoting(language);   // an open question manager
     // The status line's descriptions, and the own tips a greyed command gets back later.
     for (QAction* action : std::as_const(m_actions)) {
         const QStringList parts = GetCommandNameTable().commandString(action->data().toInt()).split(u'\n');
