@@ -543,6 +543,7 @@ bool CKpMFCMainFrame::OnClose() {
     if (state().mode == modePlentor)
         if (HWND service = kp::win::FindWindow(QString(), QStringLiteral("Tev-Quillpost")))
             kp::win::PostMessage(service, kWmClose, 0, 0);
+    DestroyVoting(); // the question manager, its bars and dialogs go with the frame, and the voting files
     CloseFrame();
     return true;
 }

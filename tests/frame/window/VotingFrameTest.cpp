@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -88,6 +89,20 @@ TEST_F(VotingFrame, TheVotingMenuWorksWhereItCanAndGreysTheRest) {
     m_frame.reset();
     kp::frame::state().frameWindow = nullptr;
     EXPECT_FALSE(QFile::exists(file)) << "the voting files go with the frame";
+}
+
+TEST_F(VotingFrame, ClosingTheFrameTakesTheQuestionManagerWithIt) {
+    kp::frame::CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    ASSERT_TRUE(frame->OnFrameCommand(42911));
+    QPointer<kp::voting::CVotingDlg> dlg = frame->votingHolder()->dialog;
+    ASSERT_TRUE(dlg && dlg->isVisible());
+    ASSERT_TRUE(frame->OnFrameCommand(42905));
+    ASSERT_TRUE(frame->OnClose());
+    EXPECT_FALSE(frame->votingHolder());
+    EXPECT_FALSE(dlg) << "no voting window stays on the screen (nor keeps the program running)";
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && top->objectName() == QStringLiteral("13134")) << "the quiz bar went too";
 }
 
 } // namespace
