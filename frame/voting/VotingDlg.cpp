@@ -17,6 +17,7 @@
 #include <QHeaderView>
 #include <QLoggingCategory>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QKeyEvent>
 #include <QToolBar>
@@ -446,6 +447,8 @@ void CVotingDlg::openStatistics() {
     m_stat->showList();
     m_stat->show();
     m_stat->raise();
+    m_stat->activateWindow(); // Escape, where the keyboard is, closes it
+    m_stat->list->setFocus();
 }
 
 void CVotingDlg::PreviousQuestionSlide() {
