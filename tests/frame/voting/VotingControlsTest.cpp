@@ -13,6 +13,9 @@
 #include "tests/support/TempRoot.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
 #include <QFile>
 #include <QImage>
 #include <QLabel>
@@ -335,6 +338,42 @@ TEST(VotingStatisticsControl, ListAndChartsFromTheAnswerFile) {
     EXPECT_EQ(s->ShowList(QStringLiteral("9")), S_OK);
     EXPECT_EQ(s->list->topLevelItemCount(), 0);
     EXPECT_TRUE(s->summary->text().contains(QStringLiteral("No answers")));
+}
+
+} // namespace
+
+namespace {
+
+// The hand-driven simulator answers for three handsets, then its end unplugs the receiver.
+TEST(VotingSimulator, AnswersForItsHandsetsAndItsEndUnplugsTheReceiver) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/kp-voting-sim");
+    if (!QFileInfo(program).isExecutable()) GTEST_SKIP() << "kp-voting-sim is not built beside the tests";
+    AnswerFixture f;
+    QProcess sim;
+    sim.start(program, {QStringLiteral("--answers"), QStringLiteral("3")});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(f.waitFor([&] { return sim.canReadLine(); }));
+    const QString node = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    ASSERT_TRUE(node.startsWith(QStringLiteral("/dev/"))) << node.toStdString();
+    VotingSettings s;
+    s.receiverNode = node;
+    s.handsetCount = 40;
+    ASSERT_TRUE(saveSettings(s, f.folder));
+    ASSERT_TRUE(saveQuestionFile(*quickQuestionFile(QStringLiteral("SingleThree"), 1), f.folder));
+    ASSERT_EQ(f.answer->StartAnswer(QStringLiteral("2001")), S_OK);
+    ASSERT_TRUE(f.waitFor([&] { return f.answer->current().answers.size() == 3; }));
+    EXPECT_EQ(f.answer->current().answers,
+              (QMap<int, QString>{{1, QStringLiteral("A")}, {2, QStringLiteral("B")}, {3, QStringLiteral("C")}}));
+    QByteArray printed;
+    ASSERT_TRUE(f.waitFor([&] {
+        printed += sim.readAll();
+        return printed.contains("< START 2001");
+    })) << "the command reached the receiver";
+    sim.closeWriteChannel();
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    ASSERT_TRUE(f.waitFor([&] { return !f.notices.isEmpty(); }));
+    EXPECT_FALSE(f.answering());
+    EXPECT_EQ(loadAnswers(f.folder, QStringLiteral("2001"))->answers.size(), 3);
 }
 
 } // namespace
