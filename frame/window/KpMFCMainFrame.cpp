@@ -1,3 +1,4 @@
+#include "frame/voting/VotingDlg.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/users/KpUserDialogs.h"
 #include "frame/window/KpSlideShowChrome.h"
@@ -193,6 +194,7 @@ const QList<MenuResource>& standardMenus() {
         {12254, {36304, 36305, 36306, 36310, 36311, 0, 36504, 36505, 36624, 36625, 0, 36602, 36605}}, // Page, the slide templates
         {12253, {37148, 37949, 37210, 37203, 37209, 37375, 41731, 41727, 42743, 43045, 0, 37109, 13052}},  // Insert, shape recognition, the Math bar
         {12251, {37929, 37931, 37932, 37933, 37950, 37934, 37945, 37946, 37939, 37941, 37942, 37938, 37937, 37952, 37936, 37953, 37947, 37954, 38059, 0, 38057, 37927, 0, 37740, 37741, 0, 38437}}, // Tools, the user manager
+        {12268, {42906, 42908, 0, 42904, 42905, 0, 42911}},                                 // Voting
         {12264, {35304, 35312, 35303}},                                                     // Help
     };
     return menus;
@@ -206,6 +208,7 @@ CKpMFCMainFrame::CKpMFCMainFrame(FrameWindowKind kind) : CKpFrameWnd(kind) {
 
 CKpMFCMainFrame::~CKpMFCMainFrame() {
     delete m_paneShape.data(); // the handle's timer asks the frame
+    DestroyVoting(); // the question manager and its controls, and the voting files
     // The slide show's guard is this frame's: it gives the window back while the frame is whole.
     m_states->setWindow(nullptr);
     if (g_standardFrame == this) g_standardFrame = nullptr;
@@ -255,6 +258,7 @@ bool CKpMFCMainFrame::buildBars() {
     m_idleTimer.start();
     // One workspace: saving all documents has nothing to do.
     if (QAction* saveAll = commandAction(ID_KP_FILE_SAVEALL)) saveAll->setVisible(m_multiFile);
+    CreateVoting();
     return true;
 }
 
@@ -575,6 +579,7 @@ bool CKpMFCMainFrame::OnClose() {
     if (state().mode == modePlentor)
         if (HWND service = kp::win::FindWindow(QString(), QStringLiteral("Tev-Quillpost")))
             kp::win::PostMessage(service, kWmClose, 0, 0);
+    DestroyVoting(); // the question manager, its bars and dialogs go with the frame, and the voting files
     CloseFrame();
     return true;
 }

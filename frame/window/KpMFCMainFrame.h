@@ -33,6 +33,10 @@ class CResourceLibFrame;
 class CSubjectToolFrame;
 }
 
+namespace kp::voting {
+struct CVotingHolder;
+}
+
 namespace kp::frame {
 class KpFrameBars;
 class KpFrameTimers;
@@ -42,6 +46,7 @@ class PaneShapeHost;
 struct ControlNotification;
 
 // The buttons of one toolbar (0 stands for a separator).
+
 struct ToolBarResource {
     int32_t id;
     const char* objectName; // the name the bar is kept and stored by
@@ -496,7 +501,22 @@ protected:
     std::unique_ptr<FrameModeGuard> makeModeGuard(int32_t state) override;
     LRESULT frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) override;
 
+public:
+    // Classroom voting (KpFrameVoting.cpp): the holder made with the frame,
+    // the voting commands that work, the answer control's messages 2025 and
+    // 2027, the question manager's refresh and its language.
+    void CreateVoting();
+    void DestroyVoting();
+    bool votingCommandWorks(int32_t id) const;
+    void OnVotingCommand(int32_t id);
+    bool votingMessage(UINT msg, WPARAM wParam);
+    void refreshVoting(bool force = false);
+    void relabelVoting(int32_t language);
+    kp::voting::CVotingHolder* votingHolder() const { return m_voting.get(); }
+
 private:
+    std::unique_ptr<kp::voting::CVotingHolder> m_voting;
+    std::pair<qint64, ULONG> m_votingSeen{-1, 0};
     // The frame's own page list, shown in the slide pane while the current
     // document has no thumbnail board of its canvas.
     QPointer<QListWidget> m_pageList;

@@ -462,6 +462,7 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
     }
     const CommandFamily family = commandFamilyOf(id);
     if (family == CommandFamily::None) return false;
+    if (family == CommandFamily::Voting) return votingCommandWorks(id); // only those of the voting that work
     // The subjects' tools and the cloud are done by plug-ins: a command goes to
     // the plug-in its text names ("MathematicsPlugIn.", "cloudPlugin."); without
     // that plug-in connected nobody takes it.
@@ -514,6 +515,10 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         handler(*this, id);
         return;
     }
+    if (row.family == F::Voting && id != 42743) { // the voting's own commands
+        OnVotingCommand(id);
+        return;
+    }
     if (!frameServesFamily(row.family, id)) {
         qCInfo(frameWindowLog).noquote() << "no handler for the" << commandFamilyName(row.family)
                                          << "commands yet; command" << id << "does nothing";
@@ -553,6 +558,7 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         return;
     case F::UndoRedo:
         if (IKpPresentation* p = currentPresentation()) id == cmd::ID_KP_EDIT_REDO ? p->RedoCommand() : p->UndoCommand();
+        refreshVoting(true);
         return;
     case F::DefaultPen:
         SwitchPensToDefaultModule();
@@ -636,6 +642,10 @@ void CKpMFCMainFrame::OnPopupCommand(int32_t id) {
 
 LRESULT CKpMFCMainFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bool* handled) {
     *handled = false;
+    if (votingMessage(msg, wParam)) { // the answer control's keys of the teacher's handset
+        *handled = true;
+        return 0;
+    }
     if (msg == kWmAppRequest) {
         *handled = true;
         return OnAppRequest(wParam, lParam);
@@ -889,6 +899,7 @@ void CKpMFCMainFrame::idleUpdate() {
     updateRecordingIndicator();
     syncItemToolBars();
     updateItemToolBars();
+    refreshVoting();
 }
 
 void CKpMFCMainFrame::updateRecordingIndicator() {

@@ -1,0 +1,102 @@
+// Classroom voting in the standard frame: the voting holder made with the
+// frame, the voting commands routed to it, the answer control's messages
+// and the question manager's refresh when the lesson changes.
+#include "frame/window/KpMFCMainFrame.h"
+
+#include "frame/LanguageManager.h"
+#include "frame/KpNotice.h"
+#include "frame/ShellwardState.h"
+#include "frame/UIBuilder.h"
+#include "frame/commands/BuiltinCommands.h"
+#include "frame/voting/KpVotingAnswer.h"
+#include "frame/voting/VotingDlg.h"
+#include "frame/young/dialogs/Wizard.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
+
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(frameVotingLog, "kp.frame.voting")
+
+using namespace kp::frame;
+
+void CKpMFCMainFrame::CreateVoting() {
+    CUIBuilder* builder = state().builder;
+    if (m_voting || !m_window || (builder && builder->IsCommandHidden(cmd::IDR_VOTING_MAIN_MENU))) return;
+    kp::voting::VotingHost host;
+    host.presentation = [this] { return currentPresentation(); };
+    host.canvas = [this] { return static_cast<QWidget*>(m_window); };
+    host.frameCommand = [this](int32_t id) { OnCommandRange(id); };
+    host.showPasteBar = [this] { showPasteBar(); };
+    host.modifyQuestion = [this](int ordinal) {
+        kp::young::CWizard wizard(currentPresentation(), m_window);
+        wizard.setQuestionToEdit(ordinal);
+        wizard.setEditing(true);
+        wizard.setExtendedKinds(1);
+        wizard.exec();
+    };
+    host.newQuestion = [this](int keyLayout) {
+        // The handset of layout 0 answers no multiple choice, numbers or fifth and sixth options.
+        kp::young::CWizard wizard(currentPresentation(), m_window);
+        wizard.setExtendedKinds(keyLayout == 0 ? 0 : 1);
+        wizard.exec();
+    };
+    host.enableCommand = [](int32_t id, bool enable) {
+        if (CUIBuilder* b = state().builder) b->Enable(id, enable);
+    };
+    host.commandText = [](int32_t id) {
+        QString text, tip;
+        LoadCommandString(&text, &tip, id);
+        return text;
+    };
+    host.dataFolder = builder ? builder->dataFolder : QString();
+    host.programFolder = kp::frame::programFolder();
+    host.language = languageManager().GetLangID();
+    kp::voting::CKpVotingAnswer::setNotifier([this](const QString& text) {
+        kp::frame::ShowNotice(state().builder, m_window, text, QString(), MB_OK | MB_ICONWARNING);
+    });
+    m_voting = kp::voting::CreateVotingControls(std::move(host), m_window);
+    if (!m_voting) qCInfo(frameVotingLog) << "classroom voting cannot be set up; its commands stay greyed";
+}
+
+void CKpMFCMainFrame::DestroyVoting() {
+    m_voting.reset();
+    kp::voting::CKpVotingAnswer::setNotifier({});
+}
+
+bool CKpMFCMainFrame::votingCommandWorks(int32_t id) const {
+    return id == 42743 || (m_voting && m_voting->dialog && kp::voting::VotingCommandWorks(id));
+}
+
+void CKpMFCMainFrame::OnVotingCommand(int32_t id) {
+    if (m_voting && m_voting->dialog && kp::voting::VotingCommandWorks(id)) kp::voting::OnVotingCommand(*m_voting, id);
+}
+
+bool CKpMFCMainFrame::votingMessage(UINT msg, WPARAM wParam) {
+    if (msg != kp::voting::kWmVotingDevice && msg != kp::voting::kWmVotingDeviceKey) return false;
+    if (m_voting && m_voting->dialog) m_voting->dialog->OnDeviceKey(wParam);
+    return true;
+}
+
+void CKpMFCMainFrame::refreshVoting(bool force) {
+    // A hidden question manager finds its slide as a key comes.
+    if (!m_voting || !m_voting->dialog || (!force && !m_voting->dialog->isVisible())) return;
+    // The active slide's id and the slide count: the list follows when either changes.
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> active;
+    LONG count = 0;
+    ULONG id = 0;
+    if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->get_Slides(slides.put())) && slides) {
+        slides->get_SlideCount(&count);
+        if (SUCCEEDED(slides->get_ActiveSlide(active.put())) && active) active->get_SlideID(&id);
+    }
+    const std::pair<qint64, ULONG> seen{qint64(count), id};
+    if (!force && seen == m_votingSeen) return;
+    m_votingSeen = seen;
+    m_voting->dialog->ExecuteCommand(42912); // the refresh
+}
+
+void CKpMFCMainFrame::relabelVoting(int32_t language) {
+    if (m_voting && m_voting->dialog) m_voting->dialog->OnLanguageChange(language);
+}

@@ -1,0 +1,108 @@
+// Classroom voting in the standard frame: the voting menu and which of its
+// commands work (the rest stay greyed), the question manager opened from
+// it, the answer control's key messages to the frame window, a quick
+// question's file in the data folder and the files gone with the frame.
+#include "frame/voting/KpVotingAnswer.h"
+#include "frame/voting/VotingDlg.h"
+#include "tests/frame/window/FrameTestFixture.h"
+
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpSlides.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QTreeWidget>
+
+using namespace kptest;
+
+namespace {
+
+class VotingFrame : public FrameFixture {};
+
+TEST_F(VotingFrame, TheVotingMenuWorksWhereItCanAndGreysTheRest) {
+    kp::frame::CKpMFCMainFrame* frame = makeFrame();
+    ASSERT_TRUE(frame->votingHolder());
+    QMenu* menu = frame->window()->menuBar()->findChild<QMenu*>(QStringLiteral("Menu12268"));
+    ASSERT_TRUE(menu);
+    QList<int> ids;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) ids << a->data().toInt();
+    EXPECT_EQ(ids, (QList<int>{42906, 42908, 42904, 42905, 42911}));
+    for (int id : {42743, 42904, 42905, 42906, 42908, 42911, 42774, 42785, 42746, 42749, 42754, 42755})
+        EXPECT_TRUE(frame->hasCommandHandler(id)) << id;
+    for (int id : {42750, 42751, 42752, 42753, 42786, 42788, 42789, 42907, 42909, 42910, 43043})
+        EXPECT_FALSE(frame->hasCommandHandler(id)) << id;
+    frame->idleUpdate();
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) EXPECT_TRUE(a->isEnabled()) << a->data().toInt();
+
+    // Question manager: shown and filled; Escape hides it again.
+    EXPECT_TRUE(frame->OnFrameCommand(42911));
+    kp::voting::CVotingDlg* dlg = frame->votingHolder()->dialog;
+    ASSERT_TRUE(dlg);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(dlg->list->topLevelItemCount(), 0);
+    dlg->reject();
+    EXPECT_FALSE(dlg->isVisible());
+
+    // The teacher's keys reach the question manager through the frame window.
+    kp::ComPtr<IKpSlides> slides;
+    ASSERT_EQ(frame->currentPresentation()->get_Slides(slides.put()), S_OK);
+    slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), nullptr);
+    slides->SlideChangeShow(0, nullptr);
+    frame->idleUpdate(); // the refresh follows the new slide
+    const HWND window = reinterpret_cast<HWND>(frame->handle());
+    kp::win::SendMessage(window, kp::voting::kWmVotingDevice, 15, 0);
+    EXPECT_EQ(dlg->currentSlideIndex(), 0) << "no layout reported yet";
+    kp::win::SendMessage(dlg->messageWindow(), kp::voting::kWmVotingDevice, 254, 1);
+    EXPECT_EQ(dlg->keyLayout(), 1);
+    kp::win::SendMessage(window, kp::voting::kWmVotingDeviceKey, 15, 0);
+    EXPECT_EQ(dlg->currentSlideIndex(), 1);
+    LONG count = 0;
+    slides->get_SlideCount(&count);
+    ASSERT_EQ(count, 2);
+
+    // A quick question writes its file in the data folder; the frame's end deletes it.
+    // Without a receiver the teacher is told so (the notice answered as a teacher would).
+    QString notice;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            notice = box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    closer.start(20);
+    EXPECT_TRUE(frame->OnFrameCommand(42774));
+    closer.stop();
+    EXPECT_TRUE(notice.contains(QStringLiteral("No voting receiver"))) << notice.toStdString();
+    const QString file = dataFolder() + QStringLiteral("VotingDevice/TevQuestionInfo.xml");
+    EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    EXPECT_EQ(dlg->questionIdText(), QStringLiteral("2000"));
+    m_frame.reset();
+    kp::frame::state().frameWindow = nullptr;
+    EXPECT_FALSE(QFile::exists(file)) << "the voting files go with the frame";
+}
+
+TEST_F(VotingFrame, ClosingTheFrameTakesTheQuestionManagerWithIt) {
+    kp::frame::CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    ASSERT_TRUE(frame->OnFrameCommand(42911));
+    QPointer<kp::voting::CVotingDlg> dlg = frame->votingHolder()->dialog;
+    ASSERT_TRUE(dlg && dlg->isVisible());
+    ASSERT_TRUE(frame->OnFrameCommand(42905));
+    ASSERT_TRUE(frame->OnClose());
+    EXPECT_FALSE(frame->votingHolder());
+    EXPECT_FALSE(dlg) << "no voting window stays on the screen (nor keeps the program running)";
+    for (QWidget* top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && top->objectName() == QStringLiteral("13134")) << "the quiz bar went too";
+}
+
+} // namespace
