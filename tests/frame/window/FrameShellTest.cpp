@@ -15,6 +15,7 @@
 #include "platform/xml/KpXml.h"
 #include "interfaces/IKpPresentation.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QAction>
 #include <QDir>
@@ -405,7 +406,7 @@ TEST_F(FrameShell, TheCloseRoadKeepsTheFrameWhileRecordingOrWhenTheTeacherCancel
 
     // A lesson recording runs: its record command is disabled.
     QStringList notices;
-    frame->closeNotice = [&](const QString& text) { notices << text; };
+    kptest::scriptedQuestions(*frame).closeRefused = [&](const QString& text) { notices << text; };
     m_builder->Enable(37727, false);
     EXPECT_FALSE(frame->window()->close());
     EXPECT_TRUE(frame->window()->isVisible());
@@ -649,7 +650,7 @@ TEST_F(FrameShell, TheWindowCarriesTheEditionsSoftwareName) {
 TEST_F(FrameShell, CtrlSSavesTheLesson) {
     CKpMFCMainFrame* frame = makeFrame();
     int asked = 0;
-    frame->chooseFile = [&](bool save, const QString&) {
+    kptest::scriptedQuestions(*frame).file = [&](bool save, const QString&) {
         asked += save ? 1 : 0;
         return QString(); // the teacher cancels the dialog
     };
