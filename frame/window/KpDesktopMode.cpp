@@ -5,7 +5,6 @@
 #include "frame/window/KpMFCMainFrame.h"
 
 #include "frame/KpConfigUser.h"
-#include "frame/users/KpUserDialogs.h"
 #include "frame/KpMainFrame.h"
 #include "frame/KpNotice.h"
 #include "frame/LanguageManager.h"
@@ -13,7 +12,6 @@
 #include "frame/UIBuilder.h"
 #include "frame/commands/CommandAccess.h"
 #include "frame/devices/KpDevices.h"
-#include "frame/window/KpSystemSetupSheet.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
@@ -103,10 +101,8 @@ bool CKpMFCMainFrame::EndDesktopAnnotation() {
         if (count == 0) {
             DeleteSlides(); // nothing written: the page goes without a question
         } else {
-            const int answer = askKeepAnnotation ? askKeepAnnotation()
-                                                 : kp::frame::ShowNotice(state().builder, m_window,
-                                                              QStringLiteral("Save the current annotation?"), QString(),
-                                                              MB_YESNOCANCEL | MB_ICONQUESTION);
+            SystemStandardFrameQuestions system(*this);
+            const int answer = (m_questions ? *m_questions : system).askKeepAnnotation();
             if (answer == IDCANCEL) return false;
             if (answer == IDNO) DeleteSlides();
             else if (slides) {
@@ -157,19 +153,8 @@ void CKpMFCMainFrame::OnSystemSetup() {
             if (QToolBar* bar = toolBar(id); bar && bar->isWindow() && bar->isVisible())
                 bar->move(f.x() + (f.width() - bar->width()) / 2, f.y() + f.height() - 100);
     }
-    bool confirmed = false;
-    if (runSetupSheet) {
-        confirmed = runSetupSheet(caption);
-    } else {
-        if (user->portraitFolder.isEmpty()) user->portraitFolder = builder->portraitFolder;
-        CSystemSetupSheet sheet(caption, m_window, user, builder->restoreUser(), !builder->toggleMainToolbarStyle);
-        installUserDialogs(builder);
-        sheet.passwordPrompt = builder->passwordPrompt;
-        sheet.announceTextInfo = [](int kind, int value) {
-            if (CKpMainFrame* object = state().mainFrame) object->Fire_OnTextInfor(kind, value);
-        };
-        confirmed = sheet.exec() == QDialog::Accepted;
-    }
+    SystemStandardFrameQuestions system(*this);
+    const bool confirmed = (m_questions ? *m_questions : system).runSetupSheet(caption);
     if (confirmed) {
         // The pen-width slider of the bars offers the user's widths from now on.
         const int maximum = std::max(1, int(user->lineWidthRange));

@@ -320,9 +320,9 @@ int32_t StandardFrameCommands::trackItemMenu(const QList<int32_t>& entries) {
         menu.addMenu(adoptedSelectionMenu)->setObjectName(QStringLiteral("ItemMenuActionsAndEffects"));
     }
     const QPoint cursor = QCursor::pos();
-    if (m_frame.choosePopupEntry) return m_frame.choosePopupEntry(&menu, cursor);
-    QAction* chosen = menu.exec(cursor);
-    return chosen ? chosen->data().toInt() : 0;
+    SystemStandardFrameQuestions system(m_frame);
+    StandardFrameQuestions* questions = m_frame.questions();
+    return (questions ? *questions : system).choosePopupEntry(&menu, cursor);
 }
 
 IKpPrimitiveItem* StandardFrameCommands::editedTextBox() { return m_frame.editedTextBox(); }

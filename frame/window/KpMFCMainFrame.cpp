@@ -556,8 +556,8 @@ bool CKpMFCMainFrame::OnClose() {
     if (builder && !builder->GetEnable(37727)) {
         const QString text = QStringLiteral("Currently recording; stop recording before you exit!");
         qCInfo(frameWindowLog) << "close refused: a lesson recording runs";
-        if (closeNotice) closeNotice(text);
-        else kp::frame::ShowNotice(builder, m_window, text, builder->softwareName, MB_ICONWARNING);
+        SystemStandardFrameQuestions system(*this);
+        (m_questions ? *m_questions : system).closeNotice(text);
         return false;
     }
     // Every document closes, asking to save the changed ones; a cancel keeps the frame.

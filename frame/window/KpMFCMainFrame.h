@@ -8,6 +8,7 @@
 #include "frame/commands/SmallCommands.h"
 #include "frame/library/panes/KpPropertyBrowser.h"
 #include "frame/window/KpFrameWnd.h"
+#include "frame/window/StandardFrameQuestions.h"
 
 #include <functional>
 
@@ -159,6 +160,11 @@ public:
     void enterSlideShowState();
     // The index form (put_UIState, the launcher's start state) goes through SetUIState.
     void switchUIStateByIndex(int32_t index) override;
+    // What the frame asks the teacher (pop-up entries, the setup sheet, the
+    // annotation's keeping, the about box, mail, lesson files, a refused
+    // close); not owned. Without one the system's dialogs ask.
+    void setQuestions(StandardFrameQuestions* questions) { m_questions = questions; }
+    StandardFrameQuestions* questions() const { return m_questions; }
     // The selection tool command (37371) puts every pen of the current lesson on the selection tool.
     void OnSelectTool(int32_t id);
     bool ExecuteCommandAt(int32_t id, const QString& text, int kind, QPoint point) override;
@@ -170,9 +176,6 @@ public:
     // colour pop-up at the cursor and the width pop-up at the point, whose
     // choice goes to the aid presentation's pen (or its selection) as well.
     bool ExecuteAidCommandWithArguments(int32_t id, int kind, QPoint point);
-    // Shows a pop-up at a screen point and waits: the command id of the
-    // entry chosen, 0 for none (tests answer in its place).
-    std::function<int32_t(QMenu* popup, QPoint point)> choosePopupEntry;
     // --- the second board (KpDualBoard.cpp). Dual-board mode: the UI
     // builder's dual-board flag or the option BO_Twinpane "1".
     bool dualBoardMode();
@@ -225,8 +228,6 @@ public:
     // ID_SYSTEM_*: about, help, the setup sheet, pen or mouse input,
     // mouse mode, exit, online update (minimise, maximise, close: nothing).
     void OnSystemCommand(int32_t id);
-    // Runs the setup sheet for the current user (tests replace it; true: confirmed).
-    std::function<bool(const QString& caption)> runSetupSheet;
     void OnSystemSetup();
 
     // --- the windows of the states (KpUIStateWindows.cpp)
@@ -270,13 +271,6 @@ public:
     static bool IsDrawingCommand(int32_t id);
     // The desktop-mode rule run before every command: true when it took the command.
     bool desktopModeRule(int32_t id);
-    // Whether the annotation is kept (IDYES, IDNO or IDCANCEL); tests replace it.
-    std::function<int()> askKeepAnnotation;
-    // Replaces the modal about box (tests).
-    std::function<void()> showAbout;
-    // How a mail hand-over ended, and the error notice (tests; default: a message box).
-    std::function<void(MailResult)> mailDone;
-    std::function<void(const QString&)> mailNotify;
     // WM_APP+1000 and WM_APP+1010 (both answer 0; dropped while the gate refuses commands).
     LRESULT OnAppRequest(WPARAM code, LPARAM argument);
     LRESULT OnFrameRequest(WPARAM code, LPARAM argument);
@@ -342,16 +336,11 @@ public:
     // The frame's own handlers of the document commands (new, open, save,
     // save as, save all, close, mail) until the file-command family brings its own.
     void runFileCommand(int32_t id);
-    // Asks for a file: save true for a save dialog; the proposed name for
-    // saving. Empty when cancelled. Tests replace it.
-    std::function<QString(bool save, const QString& proposed)> chooseFile;
     // The standard close road: refused while a lesson recording runs; every
     // document is closed (asking to save changed ones), the UI builder saves
     // the user's layout, the quit event goes out, and the multi-subject
     // edition closes the board service with it.
     bool OnClose() override;
-    // Shows why the close was refused (tests; default: a message box).
-    std::function<void(const QString&)> closeNotice;
     // The status bar: with the normal order the panes stand left to right as
     // listed (the frame state's bar buttons and popups, the document name,
     // the page, the switches, the zoom percent and slider, the frame state's
@@ -517,6 +506,7 @@ public:
 private:
     std::unique_ptr<kp::voting::CVotingHolder> m_voting;
     std::pair<qint64, ULONG> m_votingSeen{-1, 0};
+    StandardFrameQuestions* m_questions = nullptr;
     // The frame's own page list, shown in the slide pane while the current
     // document has no thumbnail board of its canvas.
     QPointer<QListWidget> m_pageList;

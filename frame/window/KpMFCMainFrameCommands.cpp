@@ -353,12 +353,8 @@ bool CKpMFCMainFrame::ExecuteAidCommandWithArguments(int32_t id, int kind, QPoin
     if (id != cmd::ID_RENDERPROPERTY_TOTALWNDPENWIDTH) return false;
     QAction* control = m_actions.value(cmd::ID_RENDERPROPERTY_TOTALPENWIDTH);
     if (!control || !control->menu()) return false;
-    int32_t chosen = 0;
-    if (choosePopupEntry) {
-        chosen = choosePopupEntry(control->menu(), point);
-    } else if (QAction* entry = control->menu()->exec(point)) {
-        chosen = entry->data().toInt();
-    }
+    SystemStandardFrameQuestions system(*this);
+    const int32_t chosen = (m_questions ? *m_questions : system).choosePopupEntry(control->menu(), point);
     CUIBuilder* builder = state().builder;
     KpConfigUser* user = builder ? builder->currentUser() : nullptr;
     if (!user || chosen < cmd::ID_RENDERPROPERTY_WIDTH_THIN || chosen > cmd::ID_RENDERPROPERTY_WIDTH_THICK) return true;
@@ -1194,12 +1190,8 @@ void CKpMFCMainFrame::OnOtherSystemCommand(int32_t id) {
     const uint16_t language = languageManager().GetLangID();
     switch (id) {
     case cmd::ID_SYSTEM_ABOUT: { // about
-        if (showAbout) {
-            showAbout();
-            return;
-        }
-        std::unique_ptr<QDialog> about(MakeAboutBox(m_window, builder, language));
-        about->exec();
+        SystemStandardFrameQuestions system(*this);
+        (m_questions ? *m_questions : system).showAbout();
         return;
     }
     case cmd::ID_SYSTEM_HELP: // help
@@ -1253,15 +1245,8 @@ QString CKpMFCMainFrame::proposedSaveName() const {
 
 void CKpMFCMainFrame::runFileCommand(int32_t id) {
     auto choose = [this](bool save, const QString& proposed) {
-        if (chooseFile) return chooseFile(save, proposed);
-        const QString filter = QStringLiteral("Lessons (*.tev);;All files (*)");
-        QFileDialog dialog(m_window, save ? QStringLiteral("Save lesson") : QStringLiteral("Open lesson"), proposed, filter);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-        if (save) dialog.setDefaultSuffix(QStringLiteral("tev"));
-        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
-                                                                                     : QString();
+        SystemStandardFrameQuestions system(*this);
+        return (m_questions ? *m_questions : system).chooseFile(save, proposed);
     };
     auto saveAs = [&] {
         const QString current = currentDocumentPath();

@@ -154,7 +154,14 @@ bool StandardFrameCommands::activateDocument(int index) { return m_frame.activat
 bool StandardFrameCommands::createDocumentChild() { return m_frame.newDocument() >= 0; }
 void StandardFrameCommands::destroyActiveDocument() { m_frame.closeDocument(m_frame.currentDocument()); }
 bool StandardFrameCommands::sendFileByMail(const QString& path) {
-    SendDocumentByMail(m_frame.window(), path, m_frame.mailDone, m_frame.mailNotify);
+    StandardFrameQuestions* questions = m_frame.questions();
+    if (!questions) {
+        SendDocumentByMail(m_frame.window(), path); // the frame's message box tells of a failure
+        return true;
+    }
+    SendDocumentByMail(
+        m_frame.window(), path, [questions](MailResult result) { questions->mailDone(result); },
+        [questions](const QString& text) { questions->mailNotify(text); });
     return true;
 }
 
@@ -163,16 +170,16 @@ int StandardFrameCommands::question(const QString& text, uint32_t buttons) {
 }
 std::optional<FileChoice> StandardFrameCommands::saveFileDialog(const QString& filter, const QString& extension,
                                                                 const QString& proposed) {
-    if (m_frame.chooseFile) {
-        const QString path = m_frame.chooseFile(true, proposed);
+    if (StandardFrameQuestions* questions = m_frame.questions()) {
+        const QString path = questions->chooseFile(true, proposed);
         if (path.isEmpty()) return std::nullopt;
         return FileChoice{path, 1};
     }
     return CommandFrame::saveFileDialog(filter, extension, proposed);
 }
 std::optional<QString> StandardFrameCommands::openFileDialog(const QString& filter) {
-    if (m_frame.chooseFile) {
-        const QString path = m_frame.chooseFile(false, QString());
+    if (StandardFrameQuestions* questions = m_frame.questions()) {
+        const QString path = questions->chooseFile(false, QString());
         if (path.isEmpty()) return std::nullopt;
         return path;
     }
@@ -217,10 +224,8 @@ void StandardFrameCommands::stopScreenRecorder() {
     auto owned = std::make_unique<RecorderSave>(RecorderSave::Hooks{}, ffmpeg, QFileInfo(recorded).absolutePath());
     RecorderSave* saver = owned.get();
     RecorderSave::Hooks hooks = RecorderSave::dialogHooks(m_frame.window(), *saver);
-    if (m_frame.chooseFile) {
-        auto choose = m_frame.chooseFile;
-        hooks.chooseTarget = [choose](const QString& suggested) { return choose(true, suggested); };
-    }
+    if (StandardFrameQuestions* questions = m_frame.questions())
+        hooks.chooseTarget = [questions](const QString& suggested) { return questions->chooseFile(true, suggested); };
     saver->setHooks(std::move(hooks));
     m_saves.push_back(std::move(owned));
     // The saver stays until its end; it goes after the call that ends it.

@@ -16,6 +16,7 @@
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpFakeModules.h"
 #include "tests/frame/window/ScriptedFrameDialogs.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QClipboard>
 #include <QMenu>
@@ -660,7 +661,7 @@ TEST_F(CommandDispatch, SecondBoardPopupsAndSpotlightServeTheAidPresentation) {
     ASSERT_TRUE(widths && widths->menu());
     int32_t chosen = 37562;
     QList<QPoint> shownAt;
-    frame->choosePopupEntry = [&](QMenu* popup, QPoint at) {
+    kptest::scriptedQuestions(*frame).popupEntry = [&](QMenu* popup, QPoint at) {
         EXPECT_EQ(popup, widths->menu());
         shownAt << at;
         return chosen;

@@ -15,6 +15,7 @@
 #include "interfaces/IKpDataOptions.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpRenderProperty.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -65,7 +66,7 @@ TEST_F(DesktopMode, DrawingInMouseModeAnnotatesAndMouseModeAsksToKeepIt) {
     CKpMFCMainFrame* frame = makeFrame();
     frame->window()->show();
     int asked = 0, answer = IDYES;
-    frame->askKeepAnnotation = [&] { ++asked; return answer; };
+    kptest::scriptedQuestions(*frame).keepAnnotation = [&] { ++asked; return answer; };
     const LONG pages = pageCount(frame);
     ASSERT_TRUE(frame->OnFrameCommand(35334)); // desktop mode
     EXPECT_TRUE(hidden(frame));
@@ -214,7 +215,7 @@ TEST_F(SetupSheet, ConfirmedValuesGoIntoTheUsersFileAndTheWidthSlider) {
     // The command: the sheet runs with its caption; on OK the plug-ins hear of it and the width slider offers the new range.
     CKpMFCMainFrame* frame = makeFrame();
     QString caption;
-    frame->runSetupSheet = [&](const QString& c) { caption = c; return true; };
+    kptest::scriptedQuestions(*frame).setupSheet = [&](const QString& c) { caption = c; return true; };
     EXPECT_TRUE(frame->OnFrameCommand(35307));
     EXPECT_FALSE(caption.isEmpty());
     QAction* widths = frame->commandAction(37553);
@@ -243,7 +244,7 @@ TEST_F(SetupSheet, TheFloatingToggleBarsMakeWayInTheSmallEdition) {
     second->hide();
     second->move(5, 5);
     QPoint seen;
-    frame->runSetupSheet = [&](const QString&) { seen = first->pos(); return false; };
+    kptest::scriptedQuestions(*frame).setupSheet = [&](const QString&) { seen = first->pos(); return false; };
     EXPECT_TRUE(frame->OnFrameCommand(35307));
     const QRect f = frame->window()->frameGeometry();
     EXPECT_EQ(seen, QPoint(f.x() + (f.width() - first->width()) / 2, f.y() + f.height() - 100));
@@ -353,7 +354,7 @@ TEST_F(SetupSheet, ConfirmedSettingsReachTheLessonsOptionsAndPens) {
         options->GetProperty(type, &v);
         return v;
     };
-    frame->runSetupSheet = [](const QString&) { return true; };
+    kptest::scriptedQuestions(*frame).setupSheet = [](const QString&) { return true; };
     EXPECT_TRUE(frame->OnFrameCommand(35307));
     EXPECT_EQ(option(dataOptionsFlurescentInitTrans), u"127"_qs);
     EXPECT_EQ(option(dataOptionsFlurescentWidthRatio).toDouble(), 1.4);

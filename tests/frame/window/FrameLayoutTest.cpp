@@ -18,6 +18,7 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
 #include "tests/frame/window/ScriptedFrameDialogs.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -380,7 +381,7 @@ TEST_F(FrameLayout, CancelInTheAnnotationQuestionKeepsTheState) {
     makeFrame();
     m_frame->window()->show();
     int asked = 0, answer = kp::frame::IDCANCEL;
-    m_frame->askKeepAnnotation = [&] {
+    kptest::scriptedQuestions(*m_frame).keepAnnotation = [&] {
         ++asked;
         return answer;
     };

@@ -15,6 +15,7 @@
 #include "platform/xml/KpXml.h"
 #include "interfaces/IKpPresentation.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QAction>
 #include <QDir>
@@ -405,7 +406,7 @@ TEST_F(FrameShell, TheCloseRoadKeepsTheFrameWhileRecordingOrWhenTheTeacherCancel
 
     // A lesson recording runs: its record command is disabled.
     QStringList notices;
-    frame->closeNotice = [&](const QString& text) { notices << text; };
+    kptest::scriptedQuestions(*frame).closeRefused = [&](const QString& text) { notices << text; };
     m_builder->Enable(37727, false);
     EXPECT_FALSE(frame->window()->close());
     EXPECT_TRUE(frame->window()->isVisible());
@@ -440,6 +441,46 @@ TEST_F(FrameShell, TheCloseRoadKeepsTheFrameWhileRecordingOrWhenTheTeacherCancel
     EXPECT_FALSE(frame->window()->isVisible());
     EXPECT_EQ(kp::win::GetProp(hwnd, marker), 0u);
     EXPECT_EQ(m_events->closed, 1);
+}
+
+// The questions are the frame's only while it is given them: without any a
+// refused close is told in the system's warning box, as the frame always did;
+// given a set, the set is told instead; taken back, the box comes again.
+TEST_F(FrameShell, ARefusedCloseIsToldInTheSystemsBoxUnlessTheFrameWasGivenQuestions) {
+    CKpMFCMainFrame* frame = makeFrame();
+    ASSERT_EQ(frame->questions(), nullptr);
+    m_builder->softwareName = u"Board Lessons"_qs;
+    m_builder->Enable(37727, false); // a lesson recording runs
+    QStringList boxes;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            boxes << box->windowTitle() + u"|"_qs + box->text() + u"|"_qs +
+                         QString::number(int(box->icon() == QMessageBox::Warning));
+            box->accept();
+        }
+    });
+    answer.start(20);
+    const QString shown = u"Board Lessons|Currently recording; stop recording before you exit!|1"_qs;
+
+    EXPECT_FALSE(frame->window()->close());
+    EXPECT_EQ(boxes.join(u'\n').toStdString(), shown.toStdString());
+
+    kptest::ScriptedStandardFrameQuestions questions;
+    QStringList told;
+    questions.closeRefused = [&](const QString& text) { told << text; };
+    questions.attachTo(*frame);
+    EXPECT_FALSE(frame->window()->close());
+    EXPECT_EQ(boxes.size(), 1) << "the given questions answer in the box's place";
+    EXPECT_EQ(told, QStringList{u"Currently recording; stop recording before you exit!"_qs});
+
+    frame->setQuestions(nullptr);
+    EXPECT_FALSE(frame->window()->close());
+    answer.stop();
+    EXPECT_EQ(boxes.join(u'\n').toStdString(), (shown + u'\n' + shown).toStdString());
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_TRUE(frame->window()->isVisible());
+    m_builder->Enable(37727, true);
 }
 
 TEST_F(FrameShell, TheSideBarsKeepTheirExtraFlagsAndCustomisedButtonsInTheLayoutFile) {
@@ -649,7 +690,7 @@ TEST_F(FrameShell, TheWindowCarriesTheEditionsSoftwareName) {
 TEST_F(FrameShell, CtrlSSavesTheLesson) {
     CKpMFCMainFrame* frame = makeFrame();
     int asked = 0;
-    frame->chooseFile = [&](bool save, const QString&) {
+    kptest::scriptedQuestions(*frame).file = [&](bool save, const QString&) {
         asked += save ? 1 : 0;
         return QString(); // the teacher cancels the dialog
     };

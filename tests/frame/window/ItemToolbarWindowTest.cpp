@@ -17,6 +17,7 @@
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ScriptedFrameDialogs.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QGuiApplication>
 #include <QEventLoop>
@@ -135,7 +136,7 @@ TEST_F(ItemToolbarWindow, APictureShowsItsBarUnderItAndItsMenuActsOnIt) {
 
     // The item context menu over the picture: no Recognition; Delete removes it and the bar's item.
     QStringList shown;
-    frame->choosePopupEntry = [&](QMenu* menu, QPoint at) -> int32_t {
+    kptest::scriptedQuestions(*frame).popupEntry = [&](QMenu* menu, QPoint at) -> int32_t {
         for (QAction* action : menu->actions())
             if (!action->isSeparator()) shown << action->text();
         if (!qEnvironmentVariable("KP_ITEM_BAR_SHOTS").isEmpty()) {

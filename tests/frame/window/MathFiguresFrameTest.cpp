@@ -18,6 +18,7 @@
 #include "plugins/mathematics/solids/items/KpMath3DLaterSolids.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QAction>
 #include <QDir>
@@ -173,13 +174,13 @@ protected:
     // through File > Open; null when nothing was saved.
     CKpMFCMainFrame* savedAndOpenedAgain(CKpMFCMainFrame* frame, const QString& name) {
         const QString path = file(name);
-        frame->chooseFile = [path](bool save, const QString&) { return save ? path : QString(); };
+        kptest::scriptedQuestions(*frame).file = [path](bool save, const QString&) { return save ? path : QString(); };
         frame->OnFrameCommand(35355);
         settle();
         if (!QFileInfo::exists(path)) return nullptr;
         m_object->pluginManager()->Uninit(KpVariant(int32_t(0)));
         CKpMFCMainFrame* again = mathsFrame();
-        again->chooseFile = [path](bool save, const QString&) { return save ? QString() : path; };
+        kptest::scriptedQuestions(*again).file = [path](bool save, const QString&) { return save ? QString() : path; };
         again->OnFrameCommand(35356);
         settle();
         return again;
@@ -568,7 +569,7 @@ TEST_F(MathFigures, SolidsAreDrawnEditedCopiedSavedAndExported) {
 
     // Saved and opened in a fresh frame: the same items, stored alike, the same picture.
     const QString path = file(QStringLiteral("solids.tev"));
-    frame->chooseFile = [path](bool save, const QString&) { return save ? path : QString(); };
+    kptest::scriptedQuestions(*frame).file = [path](bool save, const QString&) { return save ? path : QString(); };
     frame->OnFrameCommand(35355);
     settle();
     ASSERT_TRUE(QFileInfo::exists(path));
@@ -577,7 +578,7 @@ TEST_F(MathFigures, SolidsAreDrawnEditedCopiedSavedAndExported) {
     QFile::copy(path, QStringLiteral(KP_SCREENSHOT_DIR "/maths-figures-solids-lesson.tev"));
     m_object->pluginManager()->Uninit(KpVariant(int32_t(0)));
     CKpMFCMainFrame* again = mathsFrame();
-    again->chooseFile = [path](bool save, const QString&) { return save ? QString() : path; };
+    kptest::scriptedQuestions(*again).file = [path](bool save, const QString&) { return save ? QString() : path; };
     again->OnFrameCommand(35356);
     settle();
     IKpPresentation* reopened = again->currentPresentation();

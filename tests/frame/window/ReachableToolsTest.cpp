@@ -26,6 +26,7 @@
 
 #include "tests/frame/window/XInputKit.h"
 #include "tests/frame/window/ScriptedFrameDialogs.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 using namespace kp::frame;
 
@@ -183,7 +184,7 @@ TEST_F(ReachableTools, NewNamesTheNewLessonNotTheLastOne) {
     IKpPresentation* doc = frame->currentPresentation();
     ASSERT_TRUE(doc);
     const QString path = file(QStringLiteral("Last Lesson.tev"));
-    frame->chooseFile = [path](bool, const QString&) { return path; };
+    kptest::scriptedQuestions(*frame).file = [path](bool, const QString&) { return path; };
     frame->OnFrameCommand(35355); // File > Save As
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     frame->idleUpdate();

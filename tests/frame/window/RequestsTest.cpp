@@ -8,6 +8,7 @@
 #include "platform/win/KpWindowMessages.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -132,7 +133,7 @@ TEST_F(Requests, HandedOverDocumentsOpenOnceInTabs) {
     EXPECT_EQ(frame->documentCount(), 2);
     EXPECT_EQ(frame->currentDocument(), 1);
     // A file that is gone: its new tab is closed again.
-    frame->chooseFile = [](bool, const QString&) { return QString(); };
+    kptest::scriptedQuestions(*frame).file = [](bool, const QString&) { return QString(); };
     QFile::remove(lesson);
     handOver(file(u"Gone.tev"_qs));
     kp::win::PostMessage(hwnd(), kWmAppRequest, 27, 0);
@@ -151,7 +152,7 @@ TEST_F(Requests, ApplicationRequestsByCode) {
     // 31: save as the menu does; a new lesson asks for a name (a dated one is proposed).
     QString proposed;
     const QString target = file(u"Saved.tev"_qs);
-    frame->chooseFile = [&](bool save, const QString& name) {
+    kptest::scriptedQuestions(*frame).file = [&](bool save, const QString& name) {
         EXPECT_TRUE(save);
         proposed = name;
         return target;

@@ -5,6 +5,7 @@
 #include "frame/KpMail.h"
 #include "frame/KpRecentFiles.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -210,8 +211,8 @@ TEST_F(MailCommand, TheLessonGoesAsTheAttachmentAndStaysOutOfTheRecentList) {
     stubProgram(bin, u"xdg-email"_qs, record, 0);
     PathFor path(bin, false);
     std::optional<MailResult> result;
-    frame->mailDone = [&](MailResult r) { result = r; };
-    frame->mailNotify = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
+    kptest::scriptedQuestions(*frame).mailResult = [&](MailResult r) { result = r; };
+    kptest::scriptedQuestions(*frame).mailNotice = [](const QString& t) { ADD_FAILURE() << t.toStdString(); };
     // A new lesson with work in it: mailed, and still asking to be saved.
     IKpPresentation* lesson = frame->currentPresentation();
     lesson->SetDirty(VARIANT_TRUE);

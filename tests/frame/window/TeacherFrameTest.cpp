@@ -12,6 +12,7 @@
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -214,7 +215,7 @@ protected:
     }
     CKpMFCMainFrame* openLesson(const QString& path) {
         CKpMFCMainFrame* frame = bigFrame();
-        frame->chooseFile = [path](bool save, const QString&) { return save ? QString() : path; };
+        kptest::scriptedQuestions(*frame).file = [path](bool save, const QString&) { return save ? QString() : path; };
         frame->OnFrameCommand(35356); // File > Open
         settle();
         return frame;

@@ -21,6 +21,7 @@
 #include "tests/support/KpFakeApplication.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "tests/frame/window/ScriptedFrameDialogs.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -259,8 +260,8 @@ TEST_F(TeacherPass, MailingWithoutAMailProgramSaysSoAndKeepsTheLessonsName) {
     NoPrograms none(file(QStringLiteral("empty-bin")));
     std::optional<MailResult> result;
     QStringList notices;
-    frame->mailDone = [&](MailResult r) { result = r; };
-    frame->mailNotify = [&](const QString& t) { notices << t; };
+    kptest::scriptedQuestions(*frame).mailResult = [&](MailResult r) { result = r; };
+    kptest::scriptedQuestions(*frame).mailNotice = [&](const QString& t) { notices << t; };
     EXPECT_TRUE(frame->OnFrameCommand(35363)); // ID_KP_FILE_EMAIL_TEV
     settle();
     ASSERT_TRUE(result.has_value());
@@ -384,17 +385,18 @@ QList<QAction*> reachableCommands(QMainWindow* w) {
 
 // No dialog of the frame's own waits for a teacher during a walk of the commands.
 void answerEveryDialog(CKpMFCMainFrame& frame) {
-    frame.chooseFile = [](bool, const QString&) { return QString(); };
+    kptest::ScriptedStandardFrameQuestions& questions = kptest::scriptedQuestions(frame);
+    questions.file = [](bool, const QString&) { return QString(); };
     static kptest::ScriptedFrameDialogs dialogs; // the frame's other dialogs stay the system's
     dialogs.templateFile = [] { return QString(); };
     dialogs.parent = frame.window();
     frame.setDialogs(&dialogs);
-    frame.showAbout = [] {};
-    frame.runSetupSheet = [](const QString&) { return false; };
-    frame.choosePopupEntry = [](QMenu*, QPoint) { return 0; };
-    frame.askKeepAnnotation = [] { return int(IDNO); };
-    frame.closeNotice = [](const QString&) {};
-    frame.mailNotify = [](const QString&) {};
+    questions.about = [] {};
+    questions.setupSheet = [](const QString&) { return false; };
+    questions.popupEntry = [](QMenu*, QPoint) { return 0; };
+    questions.keepAnnotation = [] { return int(IDNO); };
+    questions.closeRefused = [](const QString&) {};
+    questions.mailNotice = [](const QString&) {};
 }
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "interfaces/IKpSlides.h"
 #include "interfaces/IKpTemplatesOperation.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -204,7 +205,7 @@ TEST_F(TemplateDrop, TwoPicturesKeptAsAKitAndDroppedOnAnotherPageAppearThereFitt
     CKpMFCMainFrame* again = makeFrame();
     again->window()->resize(1280, 860);
     again->window()->activateWindow();
-    again->chooseFile = [saved](bool save, const QString&) { return save ? QString() : saved; };
+    kptest::scriptedQuestions(*again).file = [saved](bool save, const QString&) { return save ? QString() : saved; };
     again->OnFrameCommand(35356);  // File > Open
     settle();
     IKpPresentation* reopened = again->currentPresentation();

@@ -16,6 +16,7 @@
 #include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpFakeModules.h"
 #include "tests/support/KpTextBoxStubs.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -442,7 +443,7 @@ TEST_F(ToolCommands, TheCameraItemCommandsReachTheEditedDocumentCameraOnly) {
                                           kp::ComPtr<IKpPrimitiveItem>(text.get())};
     QString chosen;
     QStringList proposed;
-    frame->chooseFile = [&](bool save, const QString& name) {
+    kptest::scriptedQuestions(*frame).file = [&](bool save, const QString& name) {
         proposed << (save ? u"save:"_qs : u"open:"_qs) + name;
         return chosen;
     };

@@ -7,6 +7,7 @@
 #include "interfaces/IKpSlides.h"
 #include "platform/ui/KpUiWidgets.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -70,7 +71,7 @@ TEST_F(UserSession, NewDrawSaveNewAndOpenThroughTheMenus) {
     const QString lesson = file(u"Lessons/Water cycle.tev"_qs);
     QDir().mkpath(file(u"Lessons"_qs));
     QStringList asked;
-    frame->chooseFile = [&](bool save, const QString& proposed) {
+    kptest::scriptedQuestions(*frame).file = [&](bool save, const QString& proposed) {
         asked << (save ? u"save:"_qs : u"open:"_qs) + proposed;
         return lesson;
     };

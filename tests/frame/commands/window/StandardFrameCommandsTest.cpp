@@ -7,6 +7,7 @@
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/commands/window/CommandFrameFixture.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -47,7 +48,7 @@ TEST_F(StandardFrameCommandsTest, SlidesAreAddedAndDeletedThroughTheMenus) {
 TEST_F(StandardFrameCommandsTest, ALessonIsSavedUnderANonAsciiNameAndOpenedAgain) {
     makeFrame();
     const QString path = file(QStringLiteral("Brüche – Übung.tev"));
-    m_frame->chooseFile = [&](bool save, const QString&) { (void)save; return path; };
+    kptest::scriptedQuestions(*m_frame).file = [&](bool save, const QString&) { (void)save; return path; };
     EXPECT_TRUE(m_frame->OnFrameCommand(36306)); // something to keep: a blue slide
     const LONG slides = slideCount();
     EXPECT_TRUE(m_frame->OnFrameCommand(35355));

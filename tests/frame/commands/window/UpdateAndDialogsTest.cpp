@@ -20,6 +20,7 @@
 #include "tests/frame/commands/window/CommandFrameFixture.h"
 #include "frame/KpCommandNames.h"
 #include "interfaces/IKpUIElmentProxy.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QAction>
 #include <QApplication>
@@ -557,7 +558,7 @@ TEST_F(UpdateAndDialogsTest, TheScreenRecorderRunsTheRecorderProgramAndKeepsTheR
     const QString target = file(QStringLiteral("Aufnahmen/Stunde 3 – Brüche"));
     QDir().mkpath(file(QStringLiteral("Aufnahmen")));
     QString proposed, answer = target;
-    m_frame->chooseFile = [&](bool save, const QString& name) { proposed = save ? name : QString(); return answer; };
+    kptest::scriptedQuestions(*m_frame).file = [&](bool save, const QString& name) { proposed = save ? name : QString(); return answer; };
 
     EXPECT_TRUE(m_frame->OnFrameCommand(37740));
     EXPECT_TRUE(commandFrameOf(*m_frame).screenRecorder().recording());

@@ -21,6 +21,7 @@
 #include "interfaces/IKpSlides.h"
 #include "platform/input/KpInput.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -263,7 +264,7 @@ TEST_F(ResourceGridFrame, APictureAndASoundDraggedOntoTheCanvasArePlacedSavedAnd
     CKpMFCMainFrame* again = makeFrame();
     again->window()->move(0, 0);
     again->window()->resize(1200, 860);
-    again->chooseFile = [saved](bool save, const QString&) { return save ? QString() : saved; };
+    kptest::scriptedQuestions(*again).file = [saved](bool save, const QString&) { return save ? QString() : saved; };
     again->OnFrameCommand(35356); // File > Open
     settle(300);
     IKpPresentation* reopened = again->currentPresentation();
