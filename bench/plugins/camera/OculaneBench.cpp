@@ -4,7 +4,7 @@
 // QImage::convertToFormat of the same rows to the same format. Goal: the
 // item's path within 1.5 times the conversion; it allocates the picture
 // only (the rows are converted and put upright in one pass, the item shares
-// the picture).
+// the picture). The item's path is timed on the capture thread itself.
 #include "bench/support/BenchApp.h"
 #include "platform/capture/KpTestFrameSource.h"
 #include "plugins/camera/KpVisualizerNew.h"
@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace {
 
@@ -62,15 +64,21 @@ void BM_FrameToTheItemsPicture(benchmark::State& state) {
     const kp::capture::FrameBuffer frame{rows.constBits(), rows.sizeInBytes(), rows.width(), rows.height(),
                                          rows.bytesPerLine(), kp::capture::PixelLayout::Rgb24, true};
     for (auto _ : state) {
+        // Timed on the capture thread, where a device hands its frames over:
+        // the benchmark's own hop onto that thread is not part of the path.
+        double seconds = 0;
         camera->RunOnCaptureThread([&](kp::capture::FrameSource* source) {
+            const auto start = std::chrono::steady_clock::now();
             static_cast<kp::capture::TestFrameSource*>(source)->Deliver(frame);
+            seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         });
+        state.SetIterationTime(seconds);
     }
     camera->StopCapture();
     kp::capture::SetFrameSourceFactory({});
     state.SetLabel("goal: within 1.5 x the yardstick");
 }
-BENCHMARK(BM_FrameToTheItemsPicture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameToTheItemsPicture)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 } // namespace
 
