@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <memory>
+
 class QLabel;
 class QMenu;
 class QShortcut;
@@ -23,8 +25,12 @@ class QSlider;
 class QToolButton;
 struct IKpPrimitiveItem;
 
+namespace kp::frame::tray {
+class KpTrayRules;
+}
 namespace kp::frame {
 class KpFrameBars;
+class KpFrameTrayPart;
 class KpFrameTimers;
 
 struct ControlNotification;
@@ -374,6 +380,16 @@ public:
     void RelabelPanes();
     // The tray's items retitled (nothing while the frame has no tray).
     void ReloadTrayItems();
+    // --- the tool tray over the desktop (KpFrameTray.cpp): made on the
+    // first entry into the tray state, kept until the frame goes.
+    // 1 when a tray exists afterwards, 0 when no tray could be made.
+    int CreateTray();
+    // 0 hides the tray, -1 toggles, any other value shows it over the primary screen.
+    void ShowTray(int show);
+    QWidget* trayWindow() const;
+    // Calls a movie function of the tray; nothing without a tray.
+    void invokeTray(const QString& function, const QString& argument);
+    kp::frame::tray::KpTrayRules* trayRules() const;
     // --- the item toolbars (KpItemToolBars.cpp): floating bars under the
     // selected item, made from their resources on first use; the selection
     // hook and the item context menu.
@@ -480,6 +496,7 @@ private:
     QHash<int32_t, QList<int32_t>> m_stateGroups;
     int32_t m_subjectToolbar = 0;
     bool m_trayMode = false;
+    std::shared_ptr<KpFrameTrayPart> m_trayPart;
     bool m_shown = true;         // ShowMainWindow last showed the frame
     bool m_mainBarParked = false;
     bool m_restored = false;     // the window was last seen not minimised
