@@ -100,7 +100,7 @@ bool CKpTrayPanel::LoadItems(const QString& xml) {
     return true;
 }
 
-QImage CKpTrayPanel::PictureOf(const Item& item) const {
+QImage CKpTrayPanel::PictureOf(const Item& item, int side) const {
     QImage picture;
     const QFileInfo file(item.icon);
     if (!item.icon.isEmpty() && file.isFile() && file.size() <= kMaxPictureBytes) {
@@ -110,7 +110,8 @@ QImage CKpTrayPanel::PictureOf(const Item& item) const {
     }
     if (picture.isNull() && fallbackIcon) picture = fallbackIcon(item.id);
     if (picture.isNull()) return {};
-    return picture.scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    side = std::min(side, kPictureSide);
+    return picture.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
 void CKpTrayPanel::Layout() {
@@ -130,8 +131,13 @@ void CKpTrayPanel::Layout() {
         shown += members;
     }
     for (Item& item : m_items) item.rect = QRect();
+    // The bar fits the screen's width: the items shrink on a narrow screen.
+    const qsizetype tiles = shown.size() - shown.count(-1);
+    const int groupGaps = int(shown.count(-1)) * kGroupGap;
+    int side = kSide;
+    if (tiles > 0) side = std::clamp(int((width() - 4 * kGap - groupGaps) / tiles) - kGap, 12, kSide);
     int length = 0;
-    for (int i : std::as_const(shown)) length += i < 0 ? kGroupGap : kSide + kGap;
+    for (int i : std::as_const(shown)) length += i < 0 ? kGroupGap : side + kGap;
     if (length > 0) length -= kGap;
     const int top = height() - kSide - 2 * kGap - 24;
     int x = std::max(kGap, (width() - length) / 2);
@@ -141,11 +147,11 @@ void CKpTrayPanel::Layout() {
             continue;
         }
         Item& item = m_items[i];
-        item.rect = QRect(x, top, kSide, kSide);
-        if (item.picture.isNull()) item.picture = PictureOf(item);
-        x += kSide + kGap;
+        item.rect = QRect(x, top + (kSide - side), side, side);
+        if (item.picture.isNull() || item.picture.width() > side - 8) item.picture = PictureOf(item, side - 8);
+        x += side + kGap;
     }
-    m_bar = length > 0 ? QRect(std::max(0, (width() - length) / 2 - kGap), top - kGap, length + 2 * kGap, kSide + 2 * kGap) : QRect();
+    m_bar = length > 0 ? QRect(std::max(0, (width() - length) / 2 - kGap), top + (kSide - side) - kGap, length + 2 * kGap, side + 2 * kGap) : QRect();
     SetInputRegion(m_bar.isEmpty() ? QRegion() : QRegion(m_bar));
     update();
 }

@@ -67,7 +67,7 @@ private:
     bool LoadItems(const QString& xml);
     void Layout();
     int ItemAt(QPoint at) const;
-    QImage PictureOf(const Item& item) const;
+    QImage PictureOf(const Item& item, int side) const;
 
     QList<Item> m_items;
     QString m_stateGroup;

@@ -45,6 +45,13 @@ TEST_F(TrayPanelTest, ShowsTheGroupsPlacedItemsAndHidesHiddenOnes) {
     // Items of a group lie left to right by their place.
     const QRect pen = panel.items()[panel.ShownItem(QStringLiteral("ID_ITEM_STROKE_SMOOTH"))].rect;
     EXPECT_LT(panel.items()[select].rect.x(), pen.x());
+    // Every shown item lies on the screen, also on a narrow one.
+    for (int width : {1280, 1024}) {
+        panel.resize(width, 600);
+        panel.show();
+        for (const CKpTrayPanel::Item& item : panel.items())
+            if (!item.rect.isEmpty()) EXPECT_TRUE(panel.rect().contains(item.rect)) << width << " " << item.id.toStdString();
+    }
     call(panel, QStringLiteral("HideItem"), QStringLiteral("ID_ITEM_STROKE_SMOOTH"));
     EXPECT_LT(panel.ShownItem(QStringLiteral("ID_ITEM_STROKE_SMOOTH")), 0);
     // The desktop model shows the desktop group only.

@@ -82,6 +82,8 @@ TEST_F(TrayFrame, TheTrayStateShowsTheTrayAndItsPenSelectsThePen) {
     QFile file(QDir(m_builder->configFolder).filePath(QStringLiteral("Tray.xml")));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("<Items StateGroup=\"ID_DOCPROCESS_MOUSE_MODE;"));
+    ASSERT_TRUE(kptest::waitFor([&] { return tray->mapToGlobal(QPoint(0, 0)) == QPoint(0, 0); }));
+    settle();
     const int pen = tray->ShownItem(QStringLiteral("ID_ITEM_STROKE_SMOOTH"));
     ASSERT_GE(pen, 0);
     const QPoint at = tray->items()[pen].rect.center();
@@ -89,7 +91,6 @@ TEST_F(TrayFrame, TheTrayStateShowsTheTrayAndItsPenSelectsThePen) {
     if (QGuiApplication::platformName() == u"xcb") {
         kptest::XInput input;
         ASSERT_TRUE(input.ok());
-        ASSERT_TRUE(kptest::waitFor([&] { return tray->isVisible() && tray->mapToGlobal(at) == at; }));
         input.click(tray->mapToGlobal(at));
     } else {
         QTest::mouseClick(tray, Qt::LeftButton, {}, at);
