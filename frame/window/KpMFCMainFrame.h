@@ -16,6 +16,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "frame/window/KpPlaybackWatch.h"
+
 #include <memory>
 
 class QLabel;
@@ -390,6 +392,13 @@ public:
     // Calls a movie function of the tray; nothing without a tray.
     void invokeTray(const QString& function, const QString& argument);
     kp::frame::tray::KpTrayRules* trayRules() const;
+    // --- the watchers of the 200 ms tick (KpFrameWatch.cpp)
+    // Enters recording playback: the main interface off, the playback bar shown.
+    void ShowRecordPlaybackToolbar(bool nextCommand);
+    // Places the bar, follows play and pause, ends playback when it stopped.
+    void UpdatePlaybackToolbar();
+    void KeepTrayInFront();
+    QToolBar* playbackToolBar() const;
     // --- the item toolbars (KpItemToolBars.cpp): floating bars under the
     // selected item, made from their resources on first use; the selection
     // hook and the item context menu.
@@ -497,6 +506,7 @@ private:
     int32_t m_subjectToolbar = 0;
     bool m_trayMode = false;
     std::shared_ptr<KpFrameTrayPart> m_trayPart;
+    KpPlaybackWatch m_playbackWatch;
     bool m_shown = true;         // ShowMainWindow last showed the frame
     bool m_mainBarParked = false;
     bool m_restored = false;     // the window was last seen not minimised

@@ -107,7 +107,7 @@ bool StandardFrameCommands::trackPopupAtCursor(int32_t id) {
 }
 void StandardFrameCommands::enterRecordingPlayback(bool next) {
     CommandFrame::enterRecordingPlayback(next);
-    m_frame.setPlaybackMode(true);
+    m_frame.ShowRecordPlaybackToolbar(next);
 }
 void StandardFrameCommands::showPasteToolbar() { ShowPasteToolbar(*this); }
 bool StandardFrameCommands::hasFramePane(const QString& name) const { return m_frame.hasPane(name); }
