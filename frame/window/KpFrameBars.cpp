@@ -532,6 +532,8 @@ bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
     hooks.closing = [f] { return !f->window() || (!f->window()->isVisible() && f->GetUIStateId() != ID_UISTATE_DESKTOP); };
     hooks.watch = [f] {
         f->KeepBarsInPlace();
+        f->KeepTrayInFront();
+        f->UpdatePlaybackToolbar();
         f->WatchMinimiseRestore();
     };
     hooks.refreshPopup = [f](int32_t id) { f->RefreshCommandPopup(id); };

@@ -152,12 +152,6 @@ void CKpMFCMainFrame::RelabelPanes() {
     }
 }
 
-void CKpMFCMainFrame::ReloadTrayItems() {
-    // The tray's items are the tray host's; without its animation host nothing is sent.
-    if (!m_tray) return;
-    qCDebug(frameWindowLog) << "the tray keeps its items' captions until it reads them again";
-}
-
 void CKpMFCMainFrame::ApplyInterfaceFonts(bool force) {
     const uint16_t language = languageManager().GetLangID();
     const bool tibetan = isTibetanLanguage(language);

@@ -19,6 +19,10 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "frame/window/KpPlaybackWatch.h"
+
+#include <memory>
+
 class QLabel;
 class QMenu;
 class QShortcut;
@@ -38,8 +42,12 @@ namespace kp::voting {
 struct CVotingHolder;
 }
 
+namespace kp::frame::tray {
+class KpTrayRules;
+}
 namespace kp::frame {
 class KpFrameBars;
+class KpFrameTrayPart;
 class KpFrameTimers;
 class CPaneShapeWnd;
 class PaneShapeHost;
@@ -446,6 +454,23 @@ public:
     void RelabelPanes();
     // The tray's items retitled (nothing while the frame has no tray).
     void ReloadTrayItems();
+    // --- the tool tray over the desktop (KpFrameTray.cpp): made on the
+    // first entry into the tray state, kept until the frame goes.
+    // 1 when a tray exists afterwards, 0 when no tray could be made.
+    int CreateTray();
+    // 0 hides the tray, -1 toggles, any other value shows it over the primary screen.
+    void ShowTray(int show);
+    QWidget* trayWindow() const;
+    // Calls a movie function of the tray; nothing without a tray.
+    void invokeTray(const QString& function, const QString& argument);
+    kp::frame::tray::KpTrayRules* trayRules() const;
+    // --- the watchers of the 200 ms tick (KpFrameWatch.cpp)
+    // Enters recording playback: the main interface off, the playback bar shown.
+    void ShowRecordPlaybackToolbar(bool nextCommand);
+    // Places the bar, follows play and pause, ends playback when it stopped.
+    void UpdatePlaybackToolbar();
+    void KeepTrayInFront();
+    QToolBar* playbackToolBar() const;
     // --- the item toolbars (KpItemToolBars.cpp): floating bars under the
     // selected item, made from their resources on first use; the selection
     // hook and the item context menu.
@@ -568,6 +593,8 @@ private:
     QHash<int32_t, QList<int32_t>> m_stateGroups;
     int32_t m_subjectToolbar = 0;
     bool m_trayMode = false;
+    std::shared_ptr<KpFrameTrayPart> m_trayPart;
+    KpPlaybackWatch m_playbackWatch;
     bool m_shown = true;         // ShowMainWindow last showed the frame
     bool m_mainBarParked = false;
     bool m_restored = false;     // the window was last seen not minimised

@@ -1036,9 +1036,9 @@ int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
         return SetUIState(back, true);
     }
     if (!force && id == current) return 1;
-    // The tray state needs the tool tray over the desktop, which this
-    // frame does not make: refused, nothing changed.
-    if (id == ID_UISTATE_TRAY) {
+    // The tray state needs the tool tray over the desktop: without its
+    // movie it is refused, nothing changed.
+    if (id == ID_UISTATE_TRAY && !CreateTray()) {
         static bool said = false;
         if (!std::exchange(said, true)) qCInfo(frameWindowLog) << "the tray state is not offered: the frame has no tool tray";
         return 0;
@@ -1055,6 +1055,10 @@ int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
     if (id == ID_UISTATE_DESKTOP && orvane) ShowMainWindow(0, true);
     else if (!m_shown && id != ID_UISTATE_DESKTOP) m_shown = true; // the state's guard showed the window
     ApplyUIStateWindows();
+    if (trayWindow()) {
+        invokeTray(QStringLiteral("SetDeskTopModel"), id == ID_UISTATE_DESKTOP ? QStringLiteral("1") : QStringLiteral("0"));
+        ShowTray(id == ID_UISTATE_TRAY ? 1 : 0);
+    }
     if (CKpMainFrame* object = state().mainFrame) object->Fire_UIModeChanged(uiStateIndex());
     return 1;
 }

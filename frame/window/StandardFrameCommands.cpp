@@ -86,6 +86,8 @@ void StandardFrameCommands::setUIState(int32_t state) {
 }
 void StandardFrameCommands::returnToRememberedUIState() { setUIState(m_frame.previousUIState()); }
 void StandardFrameCommands::sendDeviceCommand(int32_t code, intptr_t value) { m_frame.sendDeviceCommand(code, value); }
+bool StandardFrameCommands::hasTray() const { return m_frame.trayWindow() != nullptr; }
+void StandardFrameCommands::invokeTray(const QString& function, const QString& argument) { m_frame.invokeTray(function, argument); }
 bool StandardFrameCommands::isToolBarVisible(int32_t id) const {
     QToolBar* bar = m_frame.toolBar(id);
     return bar && bar->isVisible();
@@ -105,7 +107,7 @@ bool StandardFrameCommands::trackPopupAtCursor(int32_t id) {
 }
 void StandardFrameCommands::enterRecordingPlayback(bool next) {
     CommandFrame::enterRecordingPlayback(next);
-    m_frame.setPlaybackMode(true);
+    m_frame.ShowRecordPlaybackToolbar(next);
 }
 void StandardFrameCommands::showPasteToolbar() { ShowPasteToolbar(*this); }
 bool StandardFrameCommands::hasFramePane(const QString& name) const { return m_frame.hasPane(name); }

@@ -50,6 +50,8 @@ public:
     void setUIState(int32_t state) override;
     void returnToRememberedUIState() override;
     void sendDeviceCommand(int32_t code, intptr_t value) override;
+    bool hasTray() const override;
+    void invokeTray(const QString& function, const QString& argument) override;
     bool isToolBarVisible(int32_t toolbarId) const override;
     bool hasToolBar(int32_t toolbarId) const override;
     bool canMakeToolBar(int32_t toolbarId) const override;

@@ -10,8 +10,11 @@
 #include "frame/devices/KpDevices.h"
 #include "frame/window/KpFrameBars.h"
 #include "frame/window/KpLanguageSwitch.h"
+#include "frame/UIBuilder.h"
+#include "frame/tray/KpTrayPanel.h"
 #include "tests/frame/window/FrameTestFixture.h"
 
+#include <QDir>
 #include <QDockWidget>
 #include <QFile>
 #include <QMenu>
@@ -248,6 +251,29 @@ TEST_F(LanguageSwitch, TheOpenResourceStripAndTheSubjectPaneTakeTheNewTexts) {
     EXPECT_EQ(pane->tabText(FindPaneTab(pane, ID_PANE_SUBJECT_TOOLS)), u"Werkzeuge der Facher"_qs);
     ASSERT_TRUE(pane->material());
     EXPECT_EQ(pane->material()->tabText(FindPaneTab(pane->material(), ID_PANE_LOCAL_RESOURCES)), u"Eigene Dateien"_qs);
+// The tool tray's captions follow the language: Tray.xml is read again with
+// the new strings and the tray takes its items again.
+TEST_F(LanguageSwitch, TheToolTrayTakesTheNewCaptions) {
+    const QString movie = m_builder->interfaceFolder + u"Neutrality/Tray.swf"_qs;
+    QDir().mkpath(QFileInfo(movie).absolutePath());
+    ASSERT_TRUE(QFile::copy(QCoreApplication::applicationDirPath() + u"/Image/Interface/Neutrality/Tray.swf"_qs, movie));
+    CKpMFCMainFrame* frame = makeFrame();
+    ASSERT_EQ(frame->SetUIState(35338, false), 1);
+    auto* tray = qobject_cast<kp::frame::tray::CKpTrayPanel*>(frame->trayWindow());
+    ASSERT_TRUE(tray);
+    const auto caption = [&] {
+        for (const auto& item : tray->items())
+            if (item.id == u"ID_ITEM_STROKE_SMOOTH") return item.caption;
+        return QString();
+    };
+    ASSERT_FALSE(caption().isEmpty());
+    ASSERT_NE(caption(), u"Stift & Tinte"_qs);
+    writeGerman({{37028, u"Stift &amp; Tinte"_qs}});
+    choose(frame, kGerman);
+    EXPECT_EQ(caption(), u"Stift & Tinte"_qs);
+    QFile stored(QDir(m_builder->configFolder).filePath(u"Tray.xml"_qs));
+    ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(stored.readAll().contains("Caption=\"Stift &amp; Tinte\""));
 }
 
 } // namespace
