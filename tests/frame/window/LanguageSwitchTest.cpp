@@ -251,6 +251,8 @@ TEST_F(LanguageSwitch, TheOpenResourceStripAndTheSubjectPaneTakeTheNewTexts) {
     EXPECT_EQ(pane->tabText(FindPaneTab(pane, ID_PANE_SUBJECT_TOOLS)), u"Werkzeuge der Facher"_qs);
     ASSERT_TRUE(pane->material());
     EXPECT_EQ(pane->material()->tabText(FindPaneTab(pane->material(), ID_PANE_LOCAL_RESOURCES)), u"Eigene Dateien"_qs);
+}
+
 // The tool tray's captions follow the language: Tray.xml is read again with
 // the new strings and the tray takes its items again.
 TEST_F(LanguageSwitch, TheToolTrayTakesTheNewCaptions) {
