@@ -815,7 +815,10 @@ void CKpSelection::PenUp(float x, float y) {
     const LONG heard = overlapAnswer(2, x, y);
     transformStep(x, y); // the last step of the move, heard as the release
     const QPointF offset = m_last - m_press;
-    if (heard & 8) {
+    // A plain move dropped on the bin deletes the items from where the drag
+    // began, so undoing the deletion brings them back there, not over the bin.
+    const bool binned = !(heard & 8) && !m_dragImage && m_history.size() >= 2 && dropTarget(x, y) == kDropDelete;
+    if ((heard & 8) || binned) {
         // A listener took the items (dropped on the effects panel's list):
         // they stay where they were on the slide, and no move is recorded.
         if (m_dragImage) {
@@ -832,6 +835,10 @@ void CKpSelection::PenUp(float x, float y) {
             if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item.get())) t->EndTransform(translateTransform, 0);
         m_mode = Idle;
         m_moved.clear();
+        if (binned) {
+            kp::ComPtr<IKpPrimitiveItemRange> range;
+            if (SUCCEEDED(GetItemRange(range.put())) && range) range->Delete();
+        }
         tellPane(MoveMode);
         rebuildFrame();
         return;
@@ -890,7 +897,10 @@ LONG CKpSelection::dropTarget(float x, float y) const {
         FAILED(application->get_MainFrame(frame.put())) || !frame)
         return 0;
     LONG code = 0, value = 0;
-    const QPoint screen = QPoint(int(x), int(y)) + m_canvasOrigin;
+    // The dragged picture's window knows the canvas corner it was given; a
+    // plain move asks the canvas where the page's corner stands on the screen.
+    const QPoint origin = m_useTranslateWnd ? m_canvasOrigin : m_presentation->canvasOrigin();
+    const QPoint screen = QPoint(int(x), int(y)) + origin;
     return SUCCEEDED(frame->TotalHitTest(screen.x(), screen.y(), &code, &value)) ? code : 0;
 }
 

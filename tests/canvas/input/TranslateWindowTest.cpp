@@ -139,4 +139,53 @@ TEST(TranslateWindow, TheFrameDecidesWhatADropDoes) {
     }
 }
 
+// Without the dragged picture the items follow the pen; dropped on the bin
+// they are deleted from where the drag began, and the undo brings them back there.
+TEST(TranslateWindow, APlainMoveOntoTheBinDeletesTheItemsAndUndoBringsThemBack) {
+    const struct {
+        const char* name;
+        LONG place;
+        bool kept;
+        QPointF at;
+    } cases[] = {
+        {"an ordinary place moves the items", 0, true, {70, 50}},
+        {"the bin deletes them", CKpSelection::kDropDelete, false, {50, 40}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ensureGuiApp();
+        kp::ComPtr<FakeApplication> application = FakeApplication::create();
+        kp::ComPtr<DropFrame> frame = DropFrame::create();
+        frame->answer = c.place;
+        application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
+        InputFixture f;
+        f.presentation->put_Application(static_cast<IKpApplication*>(application.get()));
+        f.presentation->SetCanvasOriginProvider([] { return QPoint(100, 20); });
+        auto item = f.addProbe(50, 40);
+        CKpSelection& s = *f.modules->pen(0)->selection;
+        ASSERT_EQ(s.AddPrimitiveItem(VARIANT_TRUE, item.get(), 1), S_OK);
+        const qsizetype before = f.undoCount();
+        s.PressItem(55, 45);
+        s.PenMove(65, 50);
+        s.PenMove(75, 55);
+        s.PenUp(75, 55);
+        EXPECT_EQ(frame->asked, QPoint(175, 75)) << "asked at the screen point";
+        auto shown = [&] {
+            const auto list = f.items()->items(CKpPrimitiveItems::List::Shown);
+            return std::find(list.begin(), list.end(), item.get()) != list.end();
+        };
+        EXPECT_EQ(shown(), c.kept);
+        EXPECT_EQ(s.mode(), CKpSelection::Idle);
+        ASSERT_EQ(f.undoCount(), before + 1) << "one undo step";
+        if (!c.kept) {
+            ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+            EXPECT_TRUE(shown()) << "the undo brings the item back";
+        }
+        float x = 0, y = 0, w = 0, h = 0;
+        item->GetBoundingBox(&x, &y, &w, &h);
+        EXPECT_EQ(QPointF(x, y), c.at);
+        f.presentation->put_Application(nullptr);
+    }
+}
+
 } // namespace

@@ -15,6 +15,7 @@
 #include <QImage>
 
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 
 using namespace kp::frame;
@@ -766,6 +767,31 @@ TEST(ItemToolbarResources, BarsHoldTheirButtonsInOrder) {
     EXPECT_EQ(itemToolBarResource(12345), nullptr);
     for (int32_t id : {42572, 42575, 42603, 42607, 37151, 37202, 42709 - 1}) EXPECT_TRUE(ItemToolbarServes(id)) << id;
     for (int32_t id : {42709, 42580, 37210, 37203, 37147, 42612}) EXPECT_FALSE(ItemToolbarServes(id)) << id;
+}
+
+// The table module is built apart from the frame: its six operations must sit
+// at the vtable positions it serves them at (29 to 34, QueryInterface being 0),
+// or a button would call another operation of the real table.
+template <typename M>
+std::ptrdiff_t vtableSlot(M member) {
+    static_assert(sizeof(M) == 2 * sizeof(std::ptrdiff_t));
+    std::ptrdiff_t word = 0;
+    std::memcpy(&word, &member, sizeof word);
+    // A pointer to a virtual member holds one more than its byte offset in the vtable.
+    return (word & 1) ? (word - 1) / std::ptrdiff_t(sizeof(void*)) : -1;
+}
+
+TEST(TableInterface, RowColumnAndCellOperationsSitAtTheTableModulesSlots) {
+    const struct { std::ptrdiff_t slot, expected; const char* name; } cases[] = {
+        {vtableSlot(&IGridlowTable::QueryInterface), 0, "QueryInterface"},
+        {vtableSlot(&IGridlowTable::AddRow), 29, "AddRow"},
+        {vtableSlot(&IGridlowTable::AddColumn), 30, "AddColumn"},
+        {vtableSlot(&IGridlowTable::DeleteRow), 31, "DeleteRow"},
+        {vtableSlot(&IGridlowTable::DeleteColumn), 32, "DeleteColumn"},
+        {vtableSlot(&IGridlowTable::MergeCells), 33, "MergeCells"},
+        {vtableSlot(&IGridlowTable::SplitCell), 34, "SplitCell"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.slot, c.expected) << c.name;
 }
 
 } // namespace
