@@ -83,13 +83,14 @@ TEST(RenovHelpMenu, CheckForUpdatesStartsTheUpdaterOfTheProgramFolder) {
         << program.readAll().toStdString();
     x({"xdotool", "windowactivate", "--sync", frame});
 
-    // Help is the last title of the menu bar; its second entry is the update check.
+    // Help is the last title of the menu bar (after File, View, Page, Insert,
+    // Tools and Voting); its second entry is the update check.
     bool started = false;
     for (int attempt = 0; attempt < 3 && !started; ++attempt) {
         // Places inside the frame's client area (its menu bar is at the top).
-        x({"xdotool", "mousemove", "--window", frame, "--sync", "251", "10", "click", "1"});
+        x({"xdotool", "mousemove", "--window", frame, "--sync", "307", "10", "click", "1"});
         QThread::msleep(300); // the popup opens on the program's next event pass
-        x({"xdotool", "mousemove", "--window", frame, "--sync", "326", "56", "click", "1"});
+        x({"xdotool", "mousemove", "--window", frame, "--sync", "382", "56", "click", "1"});
         started = waitFor([&] { return QFile::exists(record); }, 5000);
     }
     if (!started) {

@@ -2,6 +2,7 @@
 // the plug-in's proxy (captions and pictures), the maths plug-in connected
 // for real after a layout load, its handwritten formula routed to it, and
 // the commands a plug-in disabled standing greyed.
+#include "platform/ui/KpUiWidgets.h"
 #include "frame/KpCommandNames.h"
 #include "frame/commands/SubjectTools.h"
 #include "frame/library/frames/PaneSubject.h"
@@ -297,12 +298,12 @@ TEST_F(SubjectPane, PictureFromLibraryShowsTheMaterialTabAndPluginsAddResourceTa
     // A plug-in's resource tab joins the material tab, once per id.
     auto* child = new QWidget;
     EXPECT_EQ(m_frame->addPaneTab(kp::frame::KpFrameWindow::TabPane::Resource, 44001, QStringLiteral("Maps"), QImage(),
-                                  reinterpret_cast<intptr_t>(child)),
+                                  kp::ui::windowHandleOf(child)),
               1);
     EXPECT_EQ(pane->material()->count(), 2);
     EXPECT_EQ(pane->material()->tabText(1), QStringLiteral("Maps"));
     EXPECT_EQ(m_frame->addPaneTab(kp::frame::KpFrameWindow::TabPane::Resource, 44001, QStringLiteral("Maps"), QImage(),
-                                  reinterpret_cast<intptr_t>(child)),
+                                  kp::ui::windowHandleOf(child)),
               0);
     EXPECT_TRUE(m_frame->selectResourceTab(44001));
     EXPECT_EQ(pane->material()->currentIndex(), 1);
@@ -318,7 +319,7 @@ TEST_F(SubjectPane, WithTheMaterialTabHiddenThereIsNoResourcePane) {
     EXPECT_FALSE(m_frame->hasCommandHandler(kp::frame::cmd::ID_ITEM_IMAGE_FROMLIB)) << "greyed: nothing to show";
     auto* child = new QWidget;
     EXPECT_EQ(m_frame->addPaneTab(kp::frame::KpFrameWindow::TabPane::Resource, 44001, QStringLiteral("Maps"), QImage(),
-                                  reinterpret_cast<intptr_t>(child)),
+                                  kp::ui::windowHandleOf(child)),
               -1);
     delete child;
 }

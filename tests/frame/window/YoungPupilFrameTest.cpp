@@ -926,7 +926,10 @@ TEST_F(YoungPupilFrame, TheResourceAndPuzzleLibrariesComeAndGoAlongTheBottom) {
         EXPECT_TRUE(shown->isVisible()) << id;
         const QRect at = shown->frameGeometry();
         EXPECT_NEAR(at.bottom(), screen.bottom() - 64, 4) << id << " along the bottom";
-        EXPECT_NEAR(at.left(), screen.left() + 64, 4) << id;
+        // Whole cells between 64 pixels in from either side.
+        EXPECT_GE(at.left(), screen.left() + 60) << id;
+        EXPECT_LE(at.right(), screen.right() - 60) << id;
+        EXPECT_GT(at.width(), screen.width() / 2) << id;
         ASSERT_TRUE(frame->OnFrameCommand(id));
         settle(30);
         EXPECT_FALSE(shown->isVisible()) << id << " the second command puts it away";
