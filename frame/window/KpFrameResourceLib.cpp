@@ -31,12 +31,6 @@ void CKpMFCMainFrame::ShowResourceLibrary(int mode, const QString& path) {
     };
     ShowResourceLibraryStrip(m_resourceStrip, mode, path, parent, create,
                              imageLib.isEmpty() ? QString() : GetAnnotationFolder(imageLib));
-    // A strip just put up takes the keyboard, so Escape puts it away again.
-    if (CResourceLibFrame* strip = resourceLibFrame(); strip && strip->isVisible() && mode != 0) {
-        strip->raise();
-        strip->activateWindow();
-        strip->setFocus(Qt::ActiveWindowFocusReason);
-    }
 }
 
 CResourceLibFrame* CKpMFCMainFrame::resourceLibFrame() const { return ResourceLibFrameOf(m_resourceStrip.strip.get()); }

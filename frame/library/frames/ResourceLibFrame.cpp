@@ -297,6 +297,17 @@ Qt::Edges CResourceLibFrame::edgesAt(QPoint p) const {
     return edges;
 }
 
+void CResourceLibFrame::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Once the window system has the window: asked from inside the showing it is not taken.
+    QMetaObject::invokeMethod(this, [this] {
+        if (!isVisible()) return;
+        raise();
+        activateWindow();
+        setFocus(Qt::ActiveWindowFocusReason);
+    }, Qt::QueuedConnection);
+}
+
 void CResourceLibFrame::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) {
         HideFrame();

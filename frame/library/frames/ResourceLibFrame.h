@@ -109,6 +109,8 @@ protected:
     void finishTopBar(int firstRightAligned);
     virtual void fillTopBar();
 
+    // A window just put up takes the keyboard, so Escape puts it away again.
+    void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
