@@ -153,4 +153,14 @@ bool writeScreenshot(QWidget* window, const QString& path) {
     return file.commit();
 }
 
+void takeKeyboardOnceShown(QWidget* window) {
+    if (!window) return;
+    QMetaObject::invokeMethod(window, [window] {
+        if (!window->isVisible()) return;
+        window->raise();
+        window->activateWindow();
+        window->setFocus(Qt::ActiveWindowFocusReason);
+    }, Qt::QueuedConnection);
+}
+
 } // namespace kp::ui

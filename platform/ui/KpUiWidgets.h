@@ -58,5 +58,9 @@ bool windowManagerRunning();
 // one an X server shows a translucent window's clear pixels black. Other
 // platforms answer true.
 bool compositorRunning();
+// A window just put up takes the keyboard, so Escape puts it away again:
+// raised, activated and focused once the window system has it (asked from
+// inside its showing, the activation is not taken). Call from showEvent.
+void takeKeyboardOnceShown(QWidget* window);
 
 } // namespace kp::ui

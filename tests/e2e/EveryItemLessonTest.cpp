@@ -474,3 +474,21 @@ TEST_F(EveryItemLesson, InkTextAndMathsMadeThroughTheFramesOwnInterfaceAreSavedA
     const QImage second = pageOf(grab(QStringLiteral("12-reopened-other-page")));
     EXPECT_LT(difference(onFirst ? page2Alone : page1, second), 0.01) << "the other page does not look as it was saved";
 }
+
+TEST_F(EveryItemLesson, TheDesktopToolsOpenFromTheToolsMenuAndGoWithEscape) {
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QImage before = grab(QStringLiteral("tools-0-started"));
+    for (const QString tool : {QStringLiteral("Clock"), QStringLiteral("Lock Screen"), QStringLiteral("Screen Loupe")}) {
+        SCOPED_TRACE(tool.toStdString());
+        ASSERT_TRUE(choose(QStringLiteral("Tools"), tool));
+        // Its window is on the screen under its name, and shows something.
+        const AccessibleRef window = shown(QString(), tool);
+        ASSERT_FALSE(window.service.isEmpty());
+        const QRect place = m_access.extents(window);
+        waitFor([] { return false; }, 500);
+        EXPECT_GT(changed(before, grab(QStringLiteral("tools-") + tool), place), place.width() * place.height() / 50)
+            << "its window shows nothing";
+        key(XK_Escape);
+        EXPECT_TRUE(waitFor([&] { return !m_access.find(*m_program, QString(), tool, 2); }, 5000)) << "Escape left it on the screen";
+    }
+}

@@ -5,6 +5,7 @@
 #include "platform/win/KpKnownFolders.h"
 #include "platform/win/KpScreenInfo.h"
 
+#include "platform/ui/KpUiWidgets.h"
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -399,6 +400,11 @@ void CKpClockWindow::mouseReleaseEvent(QMouseEvent* event) {
     // The menu waits out a double click, which switches the display instead.
     m_menuAt = event->globalPosition().toPoint();
     m_menuDelay.start(QApplication::doubleClickInterval());
+}
+
+void CKpClockWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    kp::ui::takeKeyboardOnceShown(this);
 }
 
 void CKpClockWindow::keyPressEvent(QKeyEvent* event) {

@@ -104,6 +104,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Put up from a menu or a button, it takes the keyboard so Escape closes it.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void applyDisplay(Display display);

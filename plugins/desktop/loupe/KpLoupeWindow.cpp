@@ -4,6 +4,7 @@
 #include "platform/win/KpScreenInfo.h"
 #include "platform/win/KpWindowMessages.h"
 
+#include "platform/ui/KpUiWidgets.h"
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -235,6 +236,11 @@ void CKpLoupeWindow::mouseReleaseEvent(QMouseEvent* event) {
         return;
     }
     takeSnapshot();
+}
+
+void CKpLoupeWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    kp::ui::takeKeyboardOnceShown(this);
 }
 
 void CKpLoupeWindow::keyPressEvent(QKeyEvent* event) {

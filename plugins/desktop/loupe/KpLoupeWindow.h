@@ -71,6 +71,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Put up from a menu or a button, it takes the keyboard so Escape closes it.
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool inGrip(const QPoint& at) const;
