@@ -303,6 +303,9 @@ void CPreschoolEducationFrame::createRecycleBin() {
     auto* bin = new RecycleBinWindow(m_window, picture, [this] { postMessage(kWmCommand, cmd::ID_RECYCLE_BIN, 0); });
     const QRect area = screen();
     bin->move(area.topLeft() + recycleBinPoint(area.size()));
+    // A picture only: its name for screen readers is the command's caption.
+    QString caption, tip;
+    if (LoadCommandString(&caption, &tip, cmd::ID_RECYCLE_BIN) && !caption.isEmpty()) bin->setAccessibleName(caption);
     m_recycleBin = bin;
 }
 

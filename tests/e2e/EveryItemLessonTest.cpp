@@ -64,6 +64,17 @@ protected:
         m_input = std::make_unique<kptest::XInput>(xServer().name().toLocal8Bit());
         ASSERT_TRUE(m_input->ok());
         m_display = m_input->display();
+        // A window manager, as on a classroom computer (with a home of its
+        // own, so runs side by side share no session files); it names its
+        // work area on the root window once it has started.
+        QProcessEnvironment wm = QProcessEnvironment::systemEnvironment();
+        wm.insert(QStringLiteral("DISPLAY"), xServer().name());
+        wm.insert(QStringLiteral("HOME"), m_root.file(QStringLiteral("wm")));
+        QDir().mkpath(m_root.file(QStringLiteral("wm")));
+        m_windowManager.setProcessEnvironment(wm);
+        m_windowManager.start(QStringLiteral("openbox"), {});
+        ASSERT_TRUE(m_windowManager.waitForStarted(5000)) << "openbox is needed (package openbox)";
+        ASSERT_TRUE(waitFor([this] { return workAreaAnnounced(); }, 30000)) << "openbox did not come up";
         m_gallion.setPlatform(QStringLiteral("xcb"), xServer().name());
         ASSERT_EQ(m_gallion.prepare(), "");
 
@@ -88,27 +99,43 @@ protected:
         m_board.stop();
         m_access.stop();
         m_input.reset();
+        m_windowManager.terminate();
+        if (!m_windowManager.waitForFinished(5000)) m_windowManager.kill();
         ::unsetenv("XDG_RUNTIME_DIR");
     }
 
     QString runtime() const { return m_root.file(QStringLiteral("run")); }
+    bool workAreaAnnounced() const {
+        const Atom area = XInternAtom(m_display, "_NET_WORKAREA", True);
+        if (area == 0) return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const int got = XGetWindowProperty(m_display, DefaultRootWindow(m_display), area, 0, 4, False, AnyPropertyType, &type,
+                                           &format, &count, &after, &data);
+        if (data) XFree(data);
+        return got == Success && count >= 4;
+    }
 
     // The launcher in the standard mode; true once its frame shows in the
     // accessibility tree with its menu bar.
-    bool startApplication(const QStringList& extra = {}) {
+    bool startApplication(const QStringList& extra = {}) { return startMode(0, extra, QStringLiteral("menu bar"), QString()); }
+    // The launcher in a mode; true once an object of that role and name is on the screen.
+    bool startMode(int mode, const QStringList& extra, const QString& readyRole, const QString& readyName) {
         m_app = std::make_unique<QProcess>();
         QProcessEnvironment env = m_access.environment();
         env.insert(QStringLiteral("KP_LOG_VERBOSE"), QStringLiteral("1"));
         m_app->setProcessEnvironment(env);
         m_app->setProcessChannelMode(QProcess::MergedChannels);
-        m_app->start(QStringLiteral(KP_MARMALO), QStringList{QStringLiteral("--mode"), QStringLiteral("0")} + extra);
+        m_app->start(QStringLiteral(KP_MARMALO), QStringList{QStringLiteral("--mode"), QString::number(mode)} + extra);
         if (!m_app->waitForStarted(10000)) return false;
         m_program.reset();
         const auto idle = [this] { m_appLog += m_app->readAll(); };
         for (int i = 0; i < 300 && !m_program && m_app->state() == QProcess::Running; ++i) {
             // A program's accessible root names it once its first window exists.
             for (const AccessibleRef& app : m_access.applications())
-                if (m_access.name(app) == u"Marmalo" && m_access.find(app, QStringLiteral("menu bar"), QString(), 3))
+                if (m_access.name(app) == u"Marmalo" && m_access.find(app, readyRole, readyName, 3))
                     m_program = app;
             idle();
             if (!m_program) waitFor([] { return false; }, 100);
@@ -179,7 +206,7 @@ protected:
     }
     // A button of a toolbar (push button or, for tools, check box) clicked.
     bool press(const QString& name, const QString& toolbar = QStringLiteral("Main toolbar")) {
-        const AccessibleRef bar = shown(QStringLiteral("tool bar"), toolbar);
+        const AccessibleRef bar = shown(QStringLiteral("tool bar"), toolbar); // an empty name: the first on the screen
         if (bar.service.isEmpty()) return false;
         for (const QString role : {QStringLiteral("check box"), QStringLiteral("push button")})
             if (auto found = m_access.find(bar, role, name, 2)) {
@@ -247,7 +274,7 @@ protected:
         return n;
     }
     // The white page inside the document area of a screenshot: the longest
-    // white runs through the area's middle column and row.
+    // white runs down a column near the area's left and along the page's top row.
     static QRect pageIn(const QImage& shot, const QRect& area) {
         const auto white = [&](int x, int y) { return (shot.pixel(x, y) & 0xffffff) == 0xffffff; };
         const auto longest = [&](int from, int to, const std::function<bool(int)>& isWhite) {
@@ -263,10 +290,13 @@ protected:
             }
             return best;
         };
+        // Near the page's left edge and just below its top, where the lessons
+        // here put nothing.
         const QRect a = area & shot.rect();
-        const auto [top, bottom] = longest(a.top(), a.bottom(), [&](int y) { return white(a.center().x(), y); });
-        const int middle = (top + bottom) / 2;
-        const auto [leftEdge, rightEdge] = longest(a.left(), a.right(), [&](int x) { return white(x, middle); });
+        const int column = a.left() + a.width() / 12;
+        const auto [top, bottom] = longest(a.top(), a.bottom(), [&](int y) { return white(column, y); });
+        const int row = std::min(top + 4, bottom);
+        const auto [leftEdge, rightEdge] = longest(a.left(), a.right(), [&](int x) { return white(x, row); });
         return QRect(QPoint(leftEdge, top), QPoint(rightEdge, bottom));
     }
     // The page of a screenshot, cut out.
@@ -349,6 +379,7 @@ protected:
     kptest::TempRoot m_root;
     std::unique_ptr<kptest::XInput> m_input;
     Display* m_display = nullptr; // the input's
+    QProcess m_windowManager;
     Accessibility m_access;
     devtest::Pty m_pty;
     devtest::SimulatedEMBoard m_board{m_pty, {}};
@@ -491,4 +522,74 @@ TEST_F(EveryItemLesson, TheDesktopToolsOpenFromTheToolsMenuAndGoWithEscape) {
         key(XK_Escape);
         EXPECT_TRUE(waitFor([&] { return !m_access.find(*m_program, QString(), tool, 2); }, 5000)) << "Escape left it on the screen";
     }
+}
+
+TEST_F(EveryItemLesson, TheYoungPupilFrameDrawsBinsAndBringsBackAndSavesForTheStandardFrame) {
+    ASSERT_TRUE(startMode(8, {}, QStringLiteral("push button"), QStringLiteral("Pen"))) << m_appLog.toStdString();
+    // Full screen, with the Window panel's buttons and the recycle bin.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    AccessibleRef frame;
+    for (const AccessibleRef& window : m_access.children(*m_program))
+        if (m_access.role(window) == u"frame") frame = window;
+    ASSERT_FALSE(frame.service.isEmpty());
+    EXPECT_EQ(m_access.extents(frame), screen) << "the young-pupil frame is not full screen";
+    const AccessibleRef bin = shown(QString(), QStringLiteral("Trash"));
+    ASSERT_FALSE(bin.service.isEmpty());
+    const QImage before = grab(QStringLiteral("young-1-started"));
+
+    // The pen tube opens from "Pens" and closes again; the pen it leaves
+    // chosen draws a stroke across the middle of the screen.
+    ASSERT_TRUE(press(QStringLiteral("Pens"), QString()));
+    const AccessibleRef closeTube = shown(QStringLiteral("push button"), QStringLiteral("Close"));
+    ASSERT_FALSE(closeTube.service.isEmpty()) << "the pen tube did not open";
+    click(m_access.extents(closeTube).center());
+    EXPECT_TRUE(waitFor([&] { return !m_access.find(*m_program, QStringLiteral("push button"), QStringLiteral("Close")); }, 3000));
+    const int y = screen.height() / 2;
+    const QRect band(screen.width() / 4, y - 12, screen.width() / 2, 24);
+    drag(QPoint(band.left(), y), QPoint(band.right(), y));
+    const QImage drawn = grab(QStringLiteral("young-2-drawn"));
+    ASSERT_GT(changed(before, drawn, band), 150) << "the pen drew nothing";
+
+    // Selected and dragged onto the recycle bin it goes; Ctrl+Z brings it back.
+    ASSERT_TRUE(press(QStringLiteral("Select"), QString()));
+    click(QPoint(band.center().x(), y));
+    drag(QPoint(band.center().x(), y), m_access.extents(bin).center(), 40);
+    EXPECT_TRUE(waitFor([&] { return changed(before, grab(QStringLiteral("young-3-binned")), band) < 30; }, 3000))
+        << "the stroke dropped on the recycle bin stayed";
+    key(XK_z, XK_Control_L);
+    EXPECT_TRUE(waitFor([&] { return changed(before, grab(QStringLiteral("young-4-back")), band) > 150; }, 3000))
+        << "Ctrl+Z did not bring the stroke back";
+
+    // File > Save (the third entry of the File button's menu, reached with
+    // the arrow keys: a popup menu is no window of its own for assistive
+    // technology) asks for a name; the standard frame's reading finds the stroke.
+    const QString lesson = m_root.file(QStringLiteral("lessons/young.tev"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(lesson).path()));
+    ASSERT_TRUE(press(QStringLiteral("File"), QString()));
+    waitFor([] { return false; }, 500);
+    grab(QStringLiteral("young-5-file-menu"));
+    for (int i = 0; i < 3; ++i) key(XK_Down);
+    key(XK_Return);
+    waitFor([] { return false; }, 1000);
+    grab(QStringLiteral("young-6-save-dialog"));
+    type(lesson);
+    key(XK_Return);
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(lesson); }, 15000)) << "the lesson was not saved";
+    waitFor([] { return false; }, 500);
+    ASSERT_TRUE(press(QStringLiteral("Exit"), QString()));
+    const bool ended = m_app->state() == QProcess::NotRunning || m_app->waitForFinished(20000);
+    if (!ended) grab(QStringLiteral("young-7-not-ended"));
+    ASSERT_TRUE(ended) << "Exit did not end the program";
+    const std::vector<QStringList> types = itemTypes(lesson);
+    ASSERT_EQ(types.size(), 1u);
+    EXPECT_EQ(types[0].size(), 1) << types[0].join(u',').toStdString();
+
+    // The standard frame opens the file and shows the stroke.
+    ASSERT_TRUE(startApplication({lesson})) << m_appLog.toStdString();
+    waitFor([] { return false; }, 1000);
+    const QImage page = pageOf(grab(QStringLiteral("young-8-standard-frame")));
+    int ink = 0;
+    for (int py = 0; py < page.height(); ++py)
+        for (int px = 0; px < page.width(); ++px) ink += (page.pixel(px, py) & 0xffffff) != 0xffffff;
+    EXPECT_GT(ink, 100) << "the standard frame shows no stroke on the page";
 }

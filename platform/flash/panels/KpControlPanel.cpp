@@ -1,4 +1,5 @@
 #include "platform/flash/panels/KpControlPanel.h"
+#include "platform/flash/panels/KpControlPanelAccessible.h"
 
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/KpPanelHostWindow.h"
@@ -41,7 +42,7 @@ std::optional<int> CKpControlPanel::ReadNumber(const pugi::xml_node& node, const
     return value;
 }
 
-CKpControlPanel::CKpControlPanel(QWidget* parent) : CKpMoviePanel(parent) {}
+CKpControlPanel::CKpControlPanel(QWidget* parent) : CKpMoviePanel(parent) { InstallControlPanelAccessibility(); }
 
 QString CKpControlPanel::DataPath(const QString& moviePath) {
     QString path = moviePath;
@@ -150,9 +151,10 @@ void CKpControlPanel::UpdateInputShape() {
     SetInputRegion(region);
 }
 
-bool CKpControlPanel::ClickAt(const QPoint& point) {
-    const int index = ControlAt(point);
-    if (index < 0) return false;
+bool CKpControlPanel::ClickAt(const QPoint& point) { return PressControl(ControlAt(point)); }
+
+bool CKpControlPanel::PressControl(int index) {
+    if (index < 0 || index >= m_controls.size()) return false;
     const KpPanelControl control = m_controls[index];
     emit FsCommand(control.command, control.argument);
     return true;

@@ -49,6 +49,9 @@ public:
     const QList<KpPanelControl>& controls() const { return m_controls; }
     // The index of the control at the point; -1 for none.
     int ControlAt(const QPoint& point) const;
+    // Sends the command of that control, as a click on it does (the press
+    // action assistive technology offers); false for no such control.
+    bool PressControl(int index);
     // The data file of a movie: its path with ".xml" in place of the movie's
     // suffix.
     static QString DataPath(const QString& moviePath);
