@@ -861,6 +861,12 @@ protected:
             },
             ms);
     }
+    // The keyboard focus to the window, as a click on it gives it (there is
+    // no window manager to give it back when a dialog over it closes).
+    void focus(const QString& window) {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        waitFor([] { return false; }, 200);
+    }
     // Keys typed on the X keyboard into the window that has the focus.
     void keys(const QStringList& names) {
         xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + names);
@@ -908,15 +914,17 @@ TEST_F(BoardKeysEndToEnd, AStripKeyRunsItsActionAndTheEditorChangesWhatItDoes) {
     command(35522);
     const QString editor = shownWindow(QStringLiteral("Function Editor"), 8000);
     ASSERT_FALSE(editor.isEmpty()) << "no function-key editor\n" << m_appLog.toStdString();
-    xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), editor});
-    waitFor([] { return false; }, 500);
+    focus(editor);
     grab("keys-2-editor");
     keys({QStringLiteral("space")});
-    ASSERT_FALSE(shownWindow(QStringLiteral("Settings of function"), 8000).isEmpty()) << "Definition did not open the key's dialog";
+    const QString settings = shownWindow(QStringLiteral("Settings of function"), 8000);
+    ASSERT_FALSE(settings.isEmpty()) << "Definition did not open the key's dialog";
+    focus(settings);
     grab("keys-3-settings-of-function");
     keys({QStringLiteral("Return")});
     const QString website = shownWindow(QStringLiteral("Website settings"), 8000);
     ASSERT_FALSE(website.isEmpty()) << "OK of an internet action did not ask for the address";
+    focus(website);
     xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("http://127.0.0.1:9/second")});
     keys({QStringLiteral("Tab"), QStringLiteral("space")});
     grab("keys-4-website-settings");
@@ -924,6 +932,7 @@ TEST_F(BoardKeysEndToEnd, AStripKeyRunsItsActionAndTheEditorChangesWhatItDoes) {
     ASSERT_TRUE(windowGone(QStringLiteral("Website settings"), 5000));
     ASSERT_TRUE(windowGone(QStringLiteral("Settings of function"), 5000));
     grab("keys-5-editor-defined");
+    focus(editor);
     keys({QStringLiteral("Escape")});
     ASSERT_TRUE(windowGone(QStringLiteral("Function Editor"), 5000)) << "Escape left the editor open";
 
