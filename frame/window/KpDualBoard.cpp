@@ -143,6 +143,11 @@ bool CKpMFCMainFrame::OnDualBoardHotKey(int32_t id, int32_t type, uint32_t flag,
     return ExecuteDeviceCommandEx(id, QString(), 5, point, type);
 }
 
+void CKpMFCMainFrame::ExecuteTwinBoardCommand(int commandId, int board, int x, int y) {
+    if (!OnDualBoardHotKey(commandId, board, uint32_t(board), uint32_t(commandId), QPoint(x, y)))
+        qCInfo(dualBoardLog) << "board" << board << "key command" << commandId << "taken by no plug-in: nothing runs";
+}
+
 void CKpMFCMainFrame::ChooseAidSlideColor() {
     const kp::ComPtr<IKpPresentation> aid = aidPresentation();
     if (!aid) return;

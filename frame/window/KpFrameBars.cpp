@@ -1,4 +1,5 @@
 #include "frame/window/KpFrameBars.h"
+#include "frame/window/KpPenStateStrip.h"
 
 #include "frame/window/KpCommandControls.h"
 
@@ -299,6 +300,7 @@ bool KpFrameBars::build(CKpMFCMainFrame& frame) {
         QToolBar* bar = makeBar(frame, *r, window, false);
         window->addToolBar(Qt::TopToolBarArea, bar);
         bar->hide();
+        ToolbarResizeProxy::attach(bar); // floated out, its bottom edge sets its height
         m_bars.insert(id, bar);
     }
     // The command toolbar: tabbed, or a plain floating bar when the edition asks for no tabs.
@@ -316,6 +318,7 @@ bool KpFrameBars::build(CKpMFCMainFrame& frame) {
         }
         centreOnScreen(bar);
         bar->hide();
+        if (id == IDR_DESKTOP_MODE_BAR && multi && multi->wndToolbarNoLayer) ToolbarResizeProxy::attach(bar);
         m_bars.insert(id, bar);
     }
     // The toggle style: two sets of three floating bars, each held together.

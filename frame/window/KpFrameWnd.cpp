@@ -2,6 +2,7 @@
 #include "frame/keys/KpUniFKCmdDlg.h"
 #include "frame/keys/KpUniFunctionKeyEditor.h"
 #include "frame/commands/BuiltinCommands.h"
+#include "frame/commands/ShortcutText.h"
 #include "frame/window/KpQuitSignals.h"
 #include "frame/window/KpSplash.h"
 #include "frame/window/KpBarControls.h"
@@ -610,8 +611,10 @@ bool CKpFrameWnd::LoadCommandStrings(const QString& name, QString* caption, QStr
 }
 
 void CKpFrameWnd::ExecuteShortcutText(const QString& action) {
-    const int32_t id = kp::frame::GetCommandIdByName(action);
-    if (id >= 0) OnFrameCommand(id);
+    // A "Keyboard" action of a board key or pen button: its keys are typed on
+    // the desktop's input (to the window that has the focus), not looked up as
+    // a command name.
+    kp::frame::ExecuteShortcutText(action);
 }
 
 bool CKpFrameWnd::OpenExternal(const QString& target) {

@@ -201,6 +201,10 @@ public:
     // A dual-board hot key of the board: offered to the plug-ins first; only
     // when one takes it its command runs as a device command (kind 5).
     bool OnDualBoardHotKey(int32_t id, int32_t type, uint32_t flag, uint32_t keyId, QPoint point);
+    // A key of one board of a dual-board setup (board 0 or 1 the main
+    // board's sides, 3 or 4 the second board's): it enters as a dual-board
+    // hot key, the board its side and flag, the command its key id.
+    void ExecuteTwinBoardCommand(int commandId, int board, int x, int y) override;
     // The aid slide's background colour, chosen in a colour dialog owned by
     // the aid canvas with red preselected (cancel changes nothing).
     void ChooseAidSlideColor();

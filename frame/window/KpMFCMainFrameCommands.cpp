@@ -411,7 +411,7 @@ bool frameServesFamily(CommandFamily family, int32_t id) {
     case F::NoEffect: case F::PluginCommand: case F::MathExpression: case F::ChemExpression: case F::Cloud:
     case F::PluginButton: case F::Pane: case F::Language:
     case F::System: case F::UIState: case F::File: case F::RecentFile: case F::UndoRedo: case F::DefaultPen:
-    case F::Popup: case F::StretchToolBar: case F::CustomizeUI: case F::PenSetup: case F::TrayMouseMode:
+    case F::Popup: case F::StretchToolBar: case F::CustomizeUI: case F::PenSetup: case F::DeviceSetup: case F::TrayMouseMode:
     case F::Visualizer: case F::Subject: case F::SubjectToolBar: case F::FrameBar:
         return true;
     default:
@@ -573,6 +573,9 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         return;
     case F::PenSetup:
         if (m_devices) m_devices->ShowPenButtonSetup();
+        return;
+    case F::DeviceSetup: // the board's function-key editor
+        if (m_devices) m_devices->ShowKeyEditor();
         return;
     case F::TrayMouseMode:
         return; // fetches the Office document object and lets it go: nothing changes

@@ -9,7 +9,10 @@
 #include "interfaces/IKpSlides.h"
 #include "platform/com/KpUnknown.h"
 
+#include <algorithm>
+
 #include <QEvent>
+#include <QToolBar>
 #include <QFont>
 #include <QIcon>
 #include <QMouseEvent>
@@ -167,6 +170,61 @@ bool CanvasResizeProxy::eventFilter(QObject* watched, QEvent* event) {
             QMetaObject::invokeMethod(this, &CanvasResizeProxy::resizeEnded, Qt::QueuedConnection);
     }
     return false;
+}
+
+ToolbarResizeProxy* ToolbarResizeProxy::attach(QToolBar* bar) {
+    if (!bar) return nullptr;
+    if (auto* proxy = bar->findChild<ToolbarResizeProxy*>(QString(), Qt::FindDirectChildrenOnly)) return proxy;
+    return new ToolbarResizeProxy(bar);
+}
+
+ToolbarResizeProxy::ToolbarResizeProxy(QToolBar* bar) : QObject(bar), m_bar(bar) {
+    bar->setMouseTracking(true);
+    bar->installEventFilter(this);
+}
+
+bool ToolbarResizeProxy::onGrip(const QPoint& point) const {
+    return m_bar && m_bar->isWindow() && point.x() >= 0 && point.x() < m_bar->width() &&
+           point.y() >= m_bar->height() - kGrip && point.y() < m_bar->height();
+}
+
+bool ToolbarResizeProxy::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_bar) return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (e->button() != Qt::LeftButton || !onGrip(e->position().toPoint())) return false;
+        m_dragging = true;
+        m_startY = qRound(e->globalPosition().y());
+        m_startHeight = m_bar->height();
+        return true;
+    }
+    case QEvent::MouseMove: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        if (m_dragging) {
+            // Height only: the width stays whatever the corner's x does.
+            const int floor = std::max(m_bar->minimumSizeHint().height(), m_bar->minimumHeight());
+            const int height = std::max(floor, m_startHeight + qRound(e->globalPosition().y()) - m_startY);
+            m_bar->resize(m_bar->width(), std::min(height, m_bar->maximumHeight()));
+            return true;
+        }
+        const bool grip = onGrip(e->position().toPoint());
+        if (grip && !m_cursorSet) m_bar->setCursor(Qt::SizeVerCursor);
+        else if (!grip && m_cursorSet) m_bar->unsetCursor();
+        m_cursorSet = grip;
+        return false;
+    }
+    case QEvent::MouseButtonRelease:
+        if (!m_dragging || static_cast<QMouseEvent*>(event)->button() != Qt::LeftButton) return false;
+        m_dragging = false;
+        return true;
+    case QEvent::Leave:
+        if (m_cursorSet && !m_dragging) m_bar->unsetCursor();
+        m_cursorSet = m_cursorSet && m_dragging;
+        return false;
+    default:
+        return false;
+    }
 }
 
 int64_t penStateValueOf(const QString& parameter) {

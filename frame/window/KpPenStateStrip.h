@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+class QToolBar;
+
 #include <cstdint>
 #include <functional>
 
@@ -89,6 +91,33 @@ protected:
 
 private:
     explicit CanvasResizeProxy(QWidget* canvas);
+};
+
+// Lets the teacher drag the bottom edge of a toolbar that stands in a
+// window of its own (floating) to change its height only: the bottom-right
+// corner, which would size a window both ways, sizes the bar in height as
+// the edge does. A docked toolbar is sized by its dock and is left alone.
+class ToolbarResizeProxy : public QObject {
+    Q_OBJECT
+public:
+    // The bar's proxy: the one it has, else a new one (owned by the bar).
+    static ToolbarResizeProxy* attach(QToolBar* bar);
+    // Pixels along the bottom edge that take the drag.
+    static constexpr int kGrip = 6;
+    // Whether a floating bar's point (in its own coordinates) lies on the grip.
+    bool onGrip(const QPoint& point) const;
+    bool dragging() const { return m_dragging; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    explicit ToolbarResizeProxy(QToolBar* bar);
+    QPointer<QToolBar> m_bar;
+    bool m_dragging = false;
+    bool m_cursorSet = false;
+    int m_startY = 0;
+    int m_startHeight = 0;
 };
 
 // The first number of a pen-state message ("1;..."): 0 when it has none.

@@ -26,6 +26,7 @@
 #include "e2e/E2eKit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -119,6 +120,8 @@ protected:
         env.insert(QStringLiteral("HOME"), m_root.path());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
         env.insert(QStringLiteral("KP_LOG_VERBOSE"), QStringLiteral("1")); // the lines the cases wait for
+        if (!m_appPathFirst.isEmpty())
+            env.insert(QStringLiteral("PATH"), m_appPathFirst + QLatin1Char(':') + env.value(QStringLiteral("PATH")));
         return env;
     }
 
@@ -283,6 +286,12 @@ protected:
         if (app.open(QIODevice::WriteOnly)) app.write(m_appLog);
         QFile service(QDir(folder).filePath(QStringLiteral("Gallion.log")));
         if (service.open(QIODevice::WriteOnly)) service.write(m_gallion.log());
+        // The service's own logs, when its log level was raised.
+        const QDir data = QFileInfo(m_gallion.userConfig()).dir();
+        for (const QString& name : data.entryList({QStringLiteral("debug_*.txt")}, QDir::Files)) {
+            QFile::remove(QDir(folder).filePath(name));
+            QFile::copy(data.filePath(name), QDir(folder).filePath(name));
+        }
     }
 
     kptest::TempRoot m_root;
@@ -295,6 +304,7 @@ protected:
     HWND m_frame = nullptr;
     QByteArray m_appLog;
     std::vector<std::pair<QString, QImage>> m_shots;
+    QString m_appPathFirst; // a folder searched first for the application's programs
 };
 
 } // namespace
@@ -499,11 +509,11 @@ protected:
 
     QString boardNode() const { return m_root.file(QStringLiteral("board-node")); }
 
-    void plug() {
+    void plug(const devtest::SimulatedEMBoard::Config& config = {}) {
         unplug();
         m_latePty = std::make_unique<devtest::Pty>();
         ASSERT_TRUE(m_latePty->ok());
-        m_lateBoard = std::make_unique<devtest::SimulatedEMBoard>(*m_latePty, devtest::SimulatedEMBoard::Config{});
+        m_lateBoard = std::make_unique<devtest::SimulatedEMBoard>(*m_latePty, config);
         m_lateBoard->start();
         ASSERT_TRUE(QFile::link(QString::fromLatin1(m_latePty->path()), boardNode()));
     }
@@ -749,4 +759,200 @@ TEST_F(EightBoardsEndToEnd, EightBoardsDrawingAtOnceLeaveEightStrokesOnThePage) 
     m_appLog += m_app->readAll();
     EXPECT_EQ(itemsPerSlide(lesson), (std::vector<int>{8})) << "the page does not hold the eight strokes apart\n"
                                                              << m_appLog.toStdString() << m_gallion.log().right(6000).toStdString();
+}
+
+namespace {
+
+// The printed keys along the board's edges: an EM board of subtype 0x125
+// (function-key solution 3, a strip of 25 keys along the left edge),
+// calibrated with the strips' end points. A key pressed with the pen runs the
+// action of the teacher's solution in the application; the teacher changes
+// it in the function-key editor, and the same key then runs the new action.
+// Internet actions open their address through the desktop's opener
+// (xdg-open), which the test puts first on the application's path: it
+// records each address it is asked to open.
+class BoardKeysEndToEnd : public BoardAfterApplication {
+protected:
+    // The left strip: key 0 at board (1200, 4000), key 24 at (1200, 61536);
+    // keys lie 2396 units apart (25 keys of height 100 and gap 10 over the span).
+    static constexpr int kStripX = 1200, kFirstKeyY = 4000, kLastKeyY = 61536, kKeyStep = 2396;
+
+    void SetUp() override {
+        BoardAfterApplication::SetUp();
+        if (HasFatalFailure()) return;
+        // The service's solution 3: every key goes to the application.
+        QByteArray service = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<UnifiedDevice>\n  <Solutions>\n"
+                             "    <Solution ID=\"3\" Name=\"strips\">\n";
+        for (int k = 0; k < 25; ++k) service += "      <Button ID=\"" + QByteArray::number(k) + "\" Type=\"AppOnly\"/>\n";
+        service += "    </Solution>\n  </Solutions>\n</UnifiedDevice>\n";
+        writeFile(QFileInfo(m_gallion.userConfig()).dir().filePath(QStringLiteral("UnifiedDevice.xml")), service);
+        // The application's solution 3: what the first two keys do.
+        writeFile(m_root.file(QStringLiteral("ProgramData/Environment/Config/UnifiedDevice.xml")),
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UnifiedDevice><Solutions>\n"
+                  "  <Solution ID=\"3\" CustomizeBtnIndex=\"0,1,\" CustomizeBtnNumber=\"2\" BtnNumPerRowInEditorDlg=\"2\">\n"
+                  "    <Button ID=\"0\" CanCustomize=\"1\"><WriteMode Type=\"Internet\" Content=\"http://127.0.0.1:9/first\" "
+                  "Tooltip=\"First\"/></Button>\n"
+                  "    <Button ID=\"1\" CanCustomize=\"1\"><WriteMode Type=\"Internet\" Content=\"http://127.0.0.1:9/other\" "
+                  "Tooltip=\"Other\"/></Button>\n"
+                  "  </Solution>\n</Solutions></UnifiedDevice>\n");
+        // The opener that records what it is asked to open.
+        m_appPathFirst = m_root.file(QStringLiteral("opener"));
+        const QString opener = m_appPathFirst + QStringLiteral("/xdg-open");
+        writeFile(opener, "#!/bin/sh\necho \"$1\" >> '" + QFile::encodeName(opened()) + "'\n");
+        QFile::setPermissions(opener, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+
+    QString opened() const { return m_root.file(QStringLiteral("opened.txt")); }
+    QStringList openedAddresses() const {
+        QFile f(opened());
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+    static void writeFile(const QString& path, const QByteArray& bytes) {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        f.write(bytes);
+    }
+
+    // The pen pressed on key `index` of the left strip for about 50 ms,
+    // then off the board.
+    void pressStripKey(int index) {
+        const int y = kFirstKeyY + kKeyStep * index;
+        for (int i = 0; i < 10; ++i) {
+            m_lateBoard->send(devtest::penFrame(0x11, kStripX, y, 21000));
+            waitFor([] { return false; }, 5);
+        }
+    }
+
+    // xdotool on the test's X server; its output, empty when it failed.
+    QString xdotool(const QStringList& args) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), xServer().name());
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("xdotool"), args);
+        if (!p.waitForFinished(10000)) {
+            p.kill();
+            p.waitForFinished(1000);
+            return {};
+        }
+        return p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()).trimmed() : QString();
+    }
+    // The shown window of that exact title (its X id), waiting at most `ms`.
+    QString shownWindow(const QString& title, int ms) {
+        QString id;
+        waitFor(
+            [&] {
+                id = xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                              QLatin1Char('^') + title + QLatin1Char('$')})
+                         .section(QLatin1Char('\n'), 0, 0);
+                return !id.isEmpty();
+            },
+            ms);
+        return id;
+    }
+    bool windowGone(const QString& title, int ms) {
+        return waitFor(
+            [&] {
+                return xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                QLatin1Char('^') + title + QLatin1Char('$')})
+                    .isEmpty();
+            },
+            ms);
+    }
+    // The keyboard focus to the window, as a click on it gives it (there is
+    // no window manager to give it back when a dialog over it closes).
+    void focus(const QString& window) {
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+        waitFor([] { return false; }, 200);
+    }
+    // Keys typed on the X keyboard into the window that has the focus.
+    void keys(const QStringList& names) {
+        xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + names);
+        waitFor([] { return false; }, 300);
+    }
+};
+
+} // namespace
+
+TEST_F(BoardKeysEndToEnd, AStripKeyRunsItsActionAndTheEditorChangesWhatItDoes) {
+    if (!m_hasX) GTEST_SKIP() << "Xvfb is not installed: the editor is driven on an X server";
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is not installed";
+    devtest::SimulatedEMBoard::Config board;
+    board.boardType = 1;
+    board.hardwareSubType = 1; // subtype 0x125: 25 keys on the left
+    board.heartbeatMs = 1000;
+    plug(board);
+    if (HasFatalFailure()) return;
+    // The service's serial board and its calibration, the strips' end points with it.
+    ASSERT_EQ(m_gallion.configureSerialBoards(boardNode()), "");
+    ASSERT_EQ(m_gallion.calibrateStrips({QPoint(kStripX, kFirstKeyY), QPoint(kStripX, kLastKeyY)}), "");
+    if (qEnvironmentVariableIsSet("KP_E2E_SERVICE_LOG")) {
+        QSettings cfg(m_gallion.userConfig(), QSettings::IniFormat);
+        cfg.setValue("COMMON/debuglevel", 7);
+    }
+    ASSERT_TRUE(m_gallion.start());
+    ASSERT_TRUE(m_gallion.waitForLog(QByteArray("board connected on ") + QFile::encodeName(boardNode()), 25000))
+        << m_gallion.log().toStdString();
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    ASSERT_TRUE(waitForApplicationLog("input device \"UnifiedDevice\" type 256 opened", 10000)) << m_appLog.toStdString();
+    grab("keys-1-started");
+
+    // The second key, then the first: each runs its own action.
+    pressStripKey(1);
+    ASSERT_TRUE(waitFor([&] { return openedAddresses().size() == 1; }, 8000))
+        << "the strip key ran nothing\n" << m_gallion.log().right(4000).toStdString() << m_appLog.toStdString();
+    pressStripKey(0);
+    ASSERT_TRUE(waitFor([&] { return openedAddresses().size() == 2; }, 8000)) << m_gallion.log().right(4000).toStdString();
+    EXPECT_EQ(openedAddresses(), (QStringList{QStringLiteral("http://127.0.0.1:9/other"), QStringLiteral("http://127.0.0.1:9/first")}));
+
+    // Device customization opens the editor: its first key's Definition has
+    // the focus; Space opens "Settings of function" on the key's own kind
+    // (the internet address), Return takes it to "Website settings", where
+    // the new address is typed, added and confirmed.
+    command(35522);
+    const QString editor = shownWindow(QStringLiteral("Function Editor"), 8000);
+    ASSERT_FALSE(editor.isEmpty()) << "no function-key editor\n" << m_appLog.toStdString();
+    focus(editor);
+    grab("keys-2-editor");
+    keys({QStringLiteral("space")});
+    const QString settings = shownWindow(QStringLiteral("Settings of function"), 8000);
+    ASSERT_FALSE(settings.isEmpty()) << "Definition did not open the key's dialog";
+    focus(settings);
+    grab("keys-3-settings-of-function");
+    keys({QStringLiteral("Return")});
+    const QString website = shownWindow(QStringLiteral("Website settings"), 8000);
+    ASSERT_FALSE(website.isEmpty()) << "OK of an internet action did not ask for the address";
+    focus(website);
+    xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("http://127.0.0.1:9/second")});
+    keys({QStringLiteral("Tab"), QStringLiteral("space")});
+    grab("keys-4-website-settings");
+    keys({QStringLiteral("Return")});
+    ASSERT_TRUE(windowGone(QStringLiteral("Website settings"), 5000));
+    ASSERT_TRUE(windowGone(QStringLiteral("Settings of function"), 5000));
+    grab("keys-5-editor-defined");
+    focus(editor);
+    keys({QStringLiteral("Escape")});
+    ASSERT_TRUE(windowGone(QStringLiteral("Function Editor"), 5000)) << "Escape left the editor open";
+
+    // The same key now opens the new address; the other key is unchanged.
+    pressStripKey(0);
+    ASSERT_TRUE(waitFor([&] { return openedAddresses().size() == 3; }, 8000)) << m_appLog.toStdString();
+    pressStripKey(1);
+    ASSERT_TRUE(waitFor([&] { return openedAddresses().size() == 4; }, 8000));
+    EXPECT_EQ(openedAddresses().mid(2), (QStringList{QStringLiteral("http://127.0.0.1:9/second"), QStringLiteral("http://127.0.0.1:9/other")}));
+    grab("keys-6-after");
+    // The teacher's solution went into the user's file.
+    bool saved = false;
+    for (QDirIterator it(m_root.file(QStringLiteral("ProgramData")), {QStringLiteral("*.xml")}, QDir::Files,
+                         QDirIterator::Subdirectories);
+         it.hasNext();) {
+        QFile f(it.next());
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains("http://127.0.0.1:9/second") &&
+            !it.filePath().endsWith(QStringLiteral("UnifiedDevice.xml")))
+            saved = true;
+    }
+    EXPECT_TRUE(saved) << "the changed key is in no user file";
+    EXPECT_EQ(m_app->state(), QProcess::Running);
 }

@@ -10,6 +10,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
+#include <QPoint>
 #include <QProcess>
 #include <QSettings>
 #include <QSize>
@@ -64,6 +66,25 @@ public:
             for (int i = 0; i < 17; ++i) {
                 cfg.setValue(QStringLiteral("PointInfo%1/px%2").arg(n).arg(i), i < 9 ? xs[i] : 0);
                 cfg.setValue(QStringLiteral("PointInfo%1/py%2").arg(n).arg(i), i < 9 ? ys[i] : 0);
+            }
+        cfg.sync();
+        return cfg.status() == QSettings::NoError ? std::string() : "cannot write " + userConfig().toStdString();
+    }
+
+    // The end points of the hotkey strips as the strip calibration keeps them
+    // (points 9 to 16: the centres of the first and the last key of the left,
+    // the right and the bottom strip, then the middles of the two bowed
+    // strips), for every board family; points not given stay 0 (no strip).
+    // Returns an empty text, or what went wrong.
+    std::string calibrateStrips(const QList<QPoint>& ends) {
+        if (ends.size() > 8)
+            return "at most 8 strip points";
+        QSettings cfg(userConfig(), QSettings::IniFormat);
+        for (int n = 0; n < 6; ++n)
+            for (int i = 0; i < 8; ++i) {
+                const QPoint p = i < ends.size() ? ends[i] : QPoint();
+                cfg.setValue(QStringLiteral("PointInfo%1/px%2").arg(n).arg(9 + i), p.x());
+                cfg.setValue(QStringLiteral("PointInfo%1/py%2").arg(n).arg(9 + i), p.y());
             }
         cfg.sync();
         return cfg.status() == QSettings::NoError ? std::string() : "cannot write " + userConfig().toStdString();

@@ -258,6 +258,21 @@ TEST_F(DualBoard, AHotKeyRunsItsCommandOnlyWhenAPluginTakesIt) {
     EXPECT_FALSE(frame->OnDualBoardHotKey(987654, 3, 0, 7, QPoint(10, 10))) << "an unknown command id";
     EXPECT_EQ(plugin->asked, (QList<int>{6, 7, 7}));
     EXPECT_EQ(reached.size(), 1);
+
+    // A key of either board reported by the board device (its twin-board
+    // command) enters as a hot key: the plug-ins hear the command as the key,
+    // and it runs only when one takes it.
+    const int32_t previousSlide = kp::frame::cmd::ID_SLIDE_PRE;
+    plugin->asked.clear();
+    plugin->taken = {nextSlide};
+    reached.clear();
+    IKpDeviceFrame* device = frame;
+    device->ExecuteTwinBoardCommand(previousSlide, 3, 40, 300);
+    EXPECT_TRUE(reached.isEmpty()) << "a key no plug-in takes ran its command";
+    device->ExecuteTwinBoardCommand(nextSlide, 4, 1900, 300);
+    EXPECT_EQ(reached, QStringList{QString::number(nextSlide)});
+    EXPECT_EQ(plugin->asked, (QList<int>{previousSlide, nextSlide}));
+    frame->clearSecondBoardCommand();
     m_object->events.Unadvise(cookie);
 }
 
@@ -389,6 +404,140 @@ TEST_F(DualBoard, TheStripStandsOverTheFramesOwnCanvas) {
     m_object->MessageRouting(1424, QStringLiteral("0;"));
     const QImage off = shot("off-again");
     EXPECT_EQ(off.pixelColor(corner * off.devicePixelRatio()), before.pixelColor(corner * before.devicePixelRatio()));
+}
+
+} // namespace
+
+// Last: the X headers' macros would clash with Qt's.
+#include "helpers/KpHelperSystem.h"
+#include "interfaces/IATLCanvasWindow.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSlide.h"
+#include "platform/win/KpWindowMessages.h"
+#include <QMainWindow>
+#include <QTest>
+#include <QToolBar>
+
+#include "tests/frame/window/XInputKit.h"
+
+namespace {
+
+// What the dual-board plug-in does: a canvas of the canvas server on a
+// window of its own beside the frame (the second board), its lesson handed to
+// the frame as the aid presentation and its pen the smooth pen.
+class AidBoardPlugin {
+public:
+    bool open(IKpMainFrame* frame, IKpApplication* application, QRect place) {
+        kp::ComPtr<IUnknown> object;
+        if (KpHelperSystem::CreateObjectFromModule(QStringLiteral("Slatewell.dll"), QStringLiteral("Slatewell.ATLCanvasWindow"),
+                                                   object.put()) != S_OK)
+            return false;
+        m_control = kp::query<IATLCanvasWindow>(object.get());
+        if (!m_control || FAILED(m_control->get_Presentation(m_lesson.put())) || !m_lesson) return false;
+        m_board = std::make_unique<QWidget>();
+        m_board->setWindowTitle(QStringLiteral("Second board"));
+        m_board->setGeometry(place);
+        QWidget* canvas = nullptr;
+        if (FAILED(m_control->get_CanvasWidget(&canvas)) || !canvas) return false;
+        canvas->setParent(m_board.get());
+        canvas->setGeometry(m_board->rect());
+        m_canvas = canvas;
+        m_window = kp::win::CreateMessageWindow(QStringLiteral("KpCanvasWindow"), QString(),
+                                                [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
+        m_control->put_CanvasWnd(LONG(reinterpret_cast<uintptr_t>(m_window) & 0x7FFFFFFFu));
+        m_lesson->put_Application(application);
+        void* device = nullptr;
+        m_lesson->CreateTabletDevice(&device);
+        LONG wnd = 0;
+        m_lesson->get_CanvasWnd(&wnd);
+        kp::ui::registerWindow(intptr_t(wnd), canvas);
+        kp::ComPtr<IKpSlides> slides;
+        kp::ComPtr<IKpSlide> slide;
+        if (FAILED(m_lesson->get_Slides(slides.put())) || !slides) return false;
+        slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), slide.put());
+        kp::ComPtr<IKpModules> modules;
+        if (SUCCEEDED(m_lesson->get_Modules(modules.put())) && modules) modules->ProcessSwitchModule(1, 0, KpVariant(QString()), -1);
+        m_board->show();
+        canvas->show();
+        return frame->SetAidPresentation(m_lesson.get()) == S_OK;
+    }
+    void close(IKpMainFrame* frame) {
+        if (frame) frame->SetAidPresentation(nullptr);
+        if (m_control) m_control->put_CanvasWnd(0);
+        if (m_window) kp::win::DestroyWindow(m_window);
+        m_lesson.reset();
+        m_control.reset();
+        m_board.reset();
+    }
+    IKpPresentation* lesson() const { return m_lesson.get(); }
+    QWidget* canvas() const { return m_canvas; }
+
+private:
+    kp::ComPtr<IATLCanvasWindow> m_control;
+    kp::ComPtr<IKpPresentation> m_lesson;
+    std::unique_ptr<QWidget> m_board;
+    QWidget* m_canvas = nullptr;
+    HWND m_window = nullptr;
+};
+
+// On a real X server: the plug-in's second board stands beside the frame; a
+// stroke over either canvas lands in that canvas's lesson only, the frame's
+// commands follow the lesson under the cursor, and message 1424 "1;" lays the
+// pen-state strip over both canvases.
+TEST_F(DualBoard, AStrokeOverEachCanvasLandsInItsOwnLesson) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display (run under Xvfb)";
+    CKpMFCMainFrame* frame = makeFrame();
+    QMainWindow* w = frame->window();
+    w->setGeometry(10, 10, 1000, 760);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    w->activateWindow();
+    IKpPresentation* own = frame->currentPresentation();
+    QWidget* ownCanvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(own && ownCanvas);
+    AidBoardPlugin plugin;
+    ASSERT_TRUE(plugin.open(m_object.get(), m_app.get(), QRect(1030, 60, 540, 700))) << "the second board's canvas";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(plugin.canvas()));
+    QTest::qWait(300);
+    kptest::XInput x;
+    ASSERT_TRUE(x.ok());
+    // The frame's smooth pen from its main bar.
+    QToolBar* bar = frame->toolBar(13002);
+    QWidget* pen = bar ? bar->widgetForAction(frame->commandAction(37028)) : nullptr;
+    ASSERT_TRUE(pen && pen->isVisible());
+    x.click(pen->mapToGlobal(pen->rect().center()));
+    QTest::qWait(200);
+
+    const QPoint ownMiddle = ownCanvas->mapToGlobal(ownCanvas->rect().center());
+    x.drag(ownMiddle - QPoint(150, 0), ownMiddle + QPoint(150, 40));
+    ASSERT_TRUE(kptest::waitFor([&] { return kptest::activeSlideItemCount(own) == 1; })) << "no stroke on the frame's canvas";
+    EXPECT_EQ(kptest::activeSlideItemCount(plugin.lesson()), 0u);
+    x.moveTo(ownMiddle);
+    QTest::qWait(50);
+    bool aid = true;
+    EXPECT_EQ(frame->GetActivePresentation(&aid), own);
+    EXPECT_FALSE(aid);
+
+    const QPoint aidMiddle = plugin.canvas()->mapToGlobal(plugin.canvas()->rect().center());
+    x.drag(aidMiddle - QPoint(150, 0), aidMiddle + QPoint(150, -40));
+    ASSERT_TRUE(kptest::waitFor([&] { return kptest::activeSlideItemCount(plugin.lesson()) == 1; })) << "no stroke on the second board's canvas";
+    EXPECT_EQ(kptest::activeSlideItemCount(own), 1u) << "the second board's stroke went to the frame's lesson";
+    EXPECT_EQ(frame->GetActivePresentation(&aid), plugin.lesson()) << "the cursor is over the second board";
+    EXPECT_TRUE(aid);
+
+    // The pen state shows on both canvases.
+    m_object->MessageRouting(1424, QStringLiteral("1;"));
+    QTest::qWait(300);
+    for (QWidget* canvas : {ownCanvas, plugin.canvas()}) {
+        auto* strip = kp::frame::PenStateStrip::of(canvas, false);
+        ASSERT_TRUE(strip);
+        EXPECT_TRUE(strip->isVisible());
+    }
+    QDir().mkpath(KP_SCREENSHOT_DIR);
+    x.screen().save(QStringLiteral(KP_SCREENSHOT_DIR "/dual-board-two-canvases.png"));
+    m_object->MessageRouting(1424, QStringLiteral("0;"));
+    plugin.close(m_object.get());
 }
 
 } // namespace

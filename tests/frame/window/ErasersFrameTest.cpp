@@ -22,17 +22,6 @@ using kptest::waitFor;
 
 namespace {
 
-ULONG strokeCount(IKpPresentation* p) {
-    kp::ComPtr<IKpSlides> slides;
-    kp::ComPtr<IKpSlide> slide;
-    kp::ComPtr<IKpPrimitiveItems> items;
-    ULONG n = 0;
-    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide &&
-        SUCCEEDED(slide->get_PrimitiveItems(items.put())) && items)
-        items->get_Count(&n);
-    return n;
-}
-
 // Pixels of the pen's red inside a rectangle of a screenshot.
 int redIn(const QImage& shot, const QRect& area) {
     int n = 0;
@@ -67,18 +56,6 @@ protected:
         return w && w->isVisible() ? w : nullptr;
     }
     QRect onScreen(QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); }
-    void drag(kptest::XInput& x, QPoint from, QPoint to) {
-        x.moveTo(from);
-        XTestFakeButtonEvent(x.display(), 1, True, 0);
-        XFlush(x.display());
-        for (int i = 1; i <= 24; ++i) {
-            x.moveTo(from + (to - from) * i / 24);
-            QTest::qWait(8);
-        }
-        XTestFakeButtonEvent(x.display(), 1, False, 0);
-        XFlush(x.display());
-        QTest::qWait(150);
-    }
 };
 
 } // namespace
@@ -104,9 +81,9 @@ TEST_F(ErasersFrame, BothErasersAndTheBambooPenLookEnabledAndEraseFromEveryBar) 
         if (!pen) return false;
         x.click(onScreen(pen).center());
         QTest::qWait(150);
-        const ULONG before = strokeCount(lesson);
-        drag(x, middle - QPoint(140, 0), middle + QPoint(140, 0));
-        return waitFor([&] { return strokeCount(lesson) == before + 1 && redIn(x.screen(), band) > 100; });
+        const ULONG before = kptest::activeSlideItemCount(lesson);
+        x.drag(middle - QPoint(140, 0), middle + QPoint(140, 0));
+        return waitFor([&] { return kptest::activeSlideItemCount(lesson) == before + 1 && redIn(x.screen(), band) > 100; });
     };
     ASSERT_TRUE(drawStroke()) << "the smooth pen drew nothing";
     frame->idleUpdate();
@@ -138,13 +115,13 @@ TEST_F(ErasersFrame, BothErasersAndTheBambooPenLookEnabledAndEraseFromEveryBar) 
                                {"the main bar's Eraser", 13002, 36929}};
     for (const Control& c : erasers) {
         SCOPED_TRACE(c.name);
-        if (strokeCount(lesson) == 0) ASSERT_TRUE(drawStroke());
+        if (kptest::activeSlideItemCount(lesson) == 0) ASSERT_TRUE(drawStroke());
         x.click(onScreen(button(frame, c.bar, c.id)).center());
         QTest::qWait(150);
         // Across the stroke's middle, from above it to below it, and along it.
-        drag(x, middle - QPoint(0, 25), middle + QPoint(0, 25));
-        if (c.id == 36929) drag(x, middle - QPoint(150, 0), middle + QPoint(150, 0));
+        x.drag(middle - QPoint(0, 25), middle + QPoint(0, 25));
+        if (c.id == 36929) x.drag(middle - QPoint(150, 0), middle + QPoint(150, 0));
         EXPECT_TRUE(waitFor([&] { return redIn(x.screen(), band) < 40; })) << "the stroke is still on the page";
-        if (c.id == 36926) EXPECT_EQ(strokeCount(lesson), 0u);
+        if (c.id == 36926) EXPECT_EQ(kptest::activeSlideItemCount(lesson), 0u);
     }
 }

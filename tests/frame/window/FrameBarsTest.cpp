@@ -4,6 +4,7 @@
 // of background lines and pictures, and the timers that finish the layout.
 #include "frame/window/KpFrameBars.h"
 #include "frame/window/KpFrameTimers.h"
+#include "frame/window/KpPenStateStrip.h"
 #include "frame/window/KpToggleToolBar.h"
 #include "tests/frame/window/FrameTestFixture.h"
 
@@ -42,6 +43,7 @@ TEST_F(FrameBars, SubjectToolbarsAreBuiltHiddenAndRequestsShowThemWithTheirButto
         ASSERT_TRUE(bar) << id;
         EXPECT_TRUE(bar->isHidden()) << id;
         EXPECT_EQ(frame->window()->toolBarArea(bar), Qt::TopToolBarArea) << id;
+        EXPECT_TRUE(bar->findChild<kp::frame::ToolbarResizeProxy*>()) << id << " floated out cannot be made higher";
     }
     // The five bars of the request mask: maths, physics, chemistry, Chinese, English.
     frame->sendMessage(kWmFrameRequest, 32, 0x1F);

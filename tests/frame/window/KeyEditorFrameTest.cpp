@@ -3,9 +3,11 @@
 // written when it closes; a solution it cannot show is told on the status bar.
 #include "tests/frame/window/FrameTestFixture.h"
 
+#include "frame/commands/ShortcutText.h"
 #include "frame/devices/KpUniSolutions.h"
 #include "frame/devices/KpUnifiedDevice.h"
 #include "frame/keys/KpUniFunctionKeyEditor.h"
+#include "platform/input/KpInput.h"
 #include "platform/win/KpWindowMessages.h"
 
 #include <QDir>
@@ -73,6 +75,24 @@ TEST_F(KeyEditorFrame, TheBoardsKeyEditorOpensOverADisabledFrameAndSavesOnClose)
     }
     kp::win::DestroyWindow(client);
     kp::win::DestroyWindow(service);
+}
+
+// A board key's "Keyboard" action reaches the frame as the whole action text:
+// its keys are typed on the desktop's input in order and let go in reverse,
+// whatever command names the text may resemble.
+TEST_F(KeyEditorFrame, AKeyboardActionOfABoardKeyTypesItsKeys) {
+    ASSERT_EQ(m_builder->LoadConfiguration(), 0);
+    CKpMFCMainFrame* frame = makeFrame();
+    kp::input::RecordingBackend typed;
+    kp::frame::setShortcutBackend(&typed);
+    IKpDeviceFrame* device = frame;
+    device->ExecuteShortcutText(u"Keyboard|Ctrl+Shift+S|Save as|"_qs);
+    device->ExecuteShortcutText(u"Keyboard|NULL|NULL|"_qs);
+    kp::frame::setShortcutBackend(nullptr);
+    QStringList events;
+    for (const kp::input::InputEvent& e : typed.events())
+        events << QStringLiteral("%1%2").arg(QChar(e.type == kp::input::InputEvent::Type::KeyDown ? u'+' : u'-')).arg(e.key);
+    EXPECT_EQ(events, (QStringList{u"+17"_qs, u"+16"_qs, u"+83"_qs, u"-83"_qs, u"-16"_qs, u"-17"_qs}));
 }
 
 } // namespace

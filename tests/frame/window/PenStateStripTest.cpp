@@ -10,9 +10,13 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QMainWindow>
+#include <QTest>
+#include <QToolBar>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -180,6 +184,88 @@ TEST(PenStateStrip, TheResizeProxyAnnouncesTheEndOfAResizeAfterTheRelease) {
     release(Qt::LeftButton);
     QCoreApplication::processEvents();
     EXPECT_EQ(ended.count(), 1);
+}
+
+// A toolbar in a window of its own: a drag from its bottom-right corner, or
+// from its bottom edge, changes its height only, never below what its buttons
+// need; the same bar docked in a main window is left to its dock.
+TEST(PenStateStrip, AFloatingToolbarsBottomCornerSizesItInHeightOnly) {
+    kptest::frameWindowApp();
+    auto fill = [](QToolBar& bar) {
+        for (const char* name : {"Pen", "Eraser", "Select", "Undo"}) bar.addAction(QString::fromLatin1(name));
+    };
+    QToolBar floating;
+    fill(floating);
+    floating.setWindowFlags(Qt::Tool);
+    floating.setGeometry(100, 100, 260, 40);
+    floating.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&floating));
+    auto* proxy = kp::frame::ToolbarResizeProxy::attach(&floating);
+    ASSERT_TRUE(proxy);
+    EXPECT_EQ(kp::frame::ToolbarResizeProxy::attach(&floating), proxy) << "one proxy a bar";
+    const int width = floating.width(), height = floating.height();
+    auto drag = [&](QWidget& bar, QPoint from, QPoint by) {
+        QTest::mousePress(&bar, Qt::LeftButton, Qt::NoModifier, from);
+        QMouseEvent move(QEvent::MouseMove, QPointF(from + by), bar.mapToGlobal(QPointF(from + by)), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&bar, &move);
+        QTest::mouseRelease(&bar, Qt::LeftButton, Qt::NoModifier, from + by);
+    };
+    const QPoint corner(floating.width() - 2, floating.height() - 2);
+    EXPECT_TRUE(proxy->onGrip(corner));
+    EXPECT_FALSE(proxy->onGrip(QPoint(10, 5))) << "the buttons' own row";
+    drag(floating, corner, QPoint(50, 40));
+    EXPECT_EQ(floating.height(), height + 40);
+    EXPECT_EQ(floating.width(), width) << "the corner sized the width";
+    EXPECT_FALSE(proxy->dragging());
+    drag(floating, QPoint(20, floating.height() - 1), QPoint(0, -1000));
+    EXPECT_EQ(floating.height(), std::max(floating.minimumSizeHint().height(), floating.minimumHeight()))
+        << "no smaller than the buttons need";
+    EXPECT_EQ(floating.width(), width);
+
+    QMainWindow window;
+    auto* docked = new QToolBar(&window);
+    fill(*docked);
+    window.addToolBar(Qt::TopToolBarArea, docked);
+    window.resize(500, 300);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto* dockedProxy = kp::frame::ToolbarResizeProxy::attach(docked);
+    const QSize before = docked->size();
+    EXPECT_FALSE(dockedProxy->onGrip(QPoint(docked->width() - 2, docked->height() - 2)));
+    drag(*docked, QPoint(docked->width() - 2, docked->height() - 2), QPoint(0, 40));
+    EXPECT_EQ(docked->size(), before);
+}
+
+} // namespace
+
+// Last: the X headers' macros would clash with Qt's.
+#include "tests/frame/window/XInputKit.h"
+
+namespace {
+
+// On an X display through XTest: the teacher drags a floating bar's
+// bottom-right corner down and to the right; the bar grows in height only.
+TEST(PenStateStrip, ATeacherDragsAFloatingBarsCornerOnTheScreen) {
+    kptest::frameWindowApp();
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display (run under Xvfb)";
+    QToolBar bar;
+    for (const char* name : {"Pen", "Eraser", "Select", "Undo"}) bar.addAction(QString::fromLatin1(name));
+    bar.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    bar.setGeometry(200, 200, 260, 40);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    kp::frame::ToolbarResizeProxy::attach(&bar);
+    QTest::qWait(200);
+    const int width = bar.width(), height = bar.height();
+    kptest::XInput x;
+    ASSERT_TRUE(x.ok());
+    const QPoint corner = bar.mapToGlobal(QPoint(bar.width() - 2, bar.height() - 2));
+    x.moveTo(corner);
+    QTest::qWait(100);
+    x.drag(corner, corner + QPoint(60, 50));
+    ASSERT_TRUE(kptest::waitFor([&] { return bar.height() == height + 50; }, 3000)) << bar.height();
+    EXPECT_EQ(bar.width(), width);
 }
 
 } // namespace

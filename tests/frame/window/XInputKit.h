@@ -60,6 +60,19 @@ public:
         XTestFakeButtonEvent(m_display, 1, False, 0);
         XFlush(m_display);
     }
+    // A drag with the left button from `from` to `to` in 24 steps.
+    void drag(QPoint from, QPoint to) {
+        moveTo(from);
+        XTestFakeButtonEvent(m_display, 1, True, 0);
+        XFlush(m_display);
+        for (int i = 1; i <= 24; ++i) {
+            moveTo(from + (to - from) * i / 24);
+            waitFor([] { return false; }, 8);
+        }
+        XTestFakeButtonEvent(m_display, 1, False, 0);
+        XFlush(m_display);
+        waitFor([] { return false; }, 150);
+    }
     // The whole screen as the X server holds it.
     QImage screen() const {
         const Window root = DefaultRootWindow(m_display);
