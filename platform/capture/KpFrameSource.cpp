@@ -8,11 +8,15 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <latch>
 
 #if defined(__x86_64__)
-#include <tmmintrin.h>
+#include <immintrin.h>
 #endif
 
 Q_LOGGING_CATEGORY(lcCapture, "kp.capture")
@@ -95,22 +99,54 @@ __attribute__((target("ssse3"))) void convertPixels24Shuffled(const uchar* src, 
     convertPixels<R, G, B, 3>(src + x * 3, dst + x, width - x);
 }
 
-bool hasShuffle() {
-    static const bool has = __builtin_cpu_supports("ssse3");
-    return has;
+// Eight 24-bit pixels at a time, where the processor has 256-bit integer
+// vectors: the 24 bytes of eight pixels are spread over the two 128-bit
+// halves (bytes 0..11 and 12..23 at the start of each) and shuffled there.
+template <int R, int G, int B>
+__attribute__((target("avx2"))) void convertPixels24Wide(const uchar* src, QRgb* dst, int width) {
+    const __m256i order = _mm256_setr_epi8(B, G, R, -1, 3 + B, 3 + G, 3 + R, -1, 6 + B, 6 + G, 6 + R, -1, 9 + B,
+                                           9 + G, 9 + R, -1, B, G, R, -1, 3 + B, 3 + G, 3 + R, -1, 6 + B, 6 + G,
+                                           6 + R, -1, 9 + B, 9 + G, 9 + R, -1);
+    const __m256i spread = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
+    const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
+    int x = 0;
+    // Each step reads 32 bytes, of which it uses 24: stop while 32 remain in the row.
+    for (; x * 3 + 32 <= width * 3; x += 8) {
+        const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x * 3));
+        const __m256i halves = _mm256_permutevar8x32_epi32(in, spread);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
+                            _mm256_or_si256(_mm256_shuffle_epi8(halves, order), opaque));
+    }
+    convertPixels24Shuffled<R, G, B>(src + x * 3, dst + x, width - x);
 }
+
+ConversionWidth processorWidth() {
+    static const ConversionWidth width = __builtin_cpu_supports("avx2")    ? ConversionWidth::Wide
+                                         : __builtin_cpu_supports("ssse3") ? ConversionWidth::Shuffle
+                                                                           : ConversionWidth::Scalar;
+    return width;
+}
+#else
+ConversionWidth processorWidth() { return ConversionWidth::Scalar; }
 #endif
 
+std::atomic<ConversionWidth> g_widthLimit{ConversionWidth::Wide};
+
+ConversionWidth usedWidth() { return std::min(processorWidth(), g_widthLimit.load(std::memory_order_relaxed)); }
+
 template <int R, int G, int B>
-void convertPixels24(const uchar* src, QRgb* dst, int width) {
+void convertPixels24(const uchar* src, QRgb* dst, int width, ConversionWidth used) {
 #if defined(__x86_64__)
-    if (hasShuffle()) return convertPixels24Shuffled<R, G, B>(src, dst, width);
+    if (used == ConversionWidth::Wide) return convertPixels24Wide<R, G, B>(src, dst, width);
+    if (used == ConversionWidth::Shuffle) return convertPixels24Shuffled<R, G, B>(src, dst, width);
 #endif
+    static_cast<void>(used);
     convertPixels<R, G, B, 3>(src, dst, width);
 }
 
 void convertRows(const FrameBuffer& frame, qint64 stride, qint64 row, uchar* bits, qsizetype bytesPerLine, int y0,
                  int y1) {
+    const ConversionWidth used = usedWidth();
     for (int y = y0; y < y1; ++y) {
         const int from = frame.bottomUp ? frame.height - 1 - y : y;
         const uchar* src = frame.data + qint64(from) * stride;
@@ -121,8 +157,8 @@ void convertRows(const FrameBuffer& frame, qint64 stride, qint64 row, uchar* bit
             std::memcpy(dst, src, size_t(row));
             for (int x = 0; x < frame.width; ++x) dst[x] |= 0xff000000u;
             break;
-        case PixelLayout::Bgr24: convertPixels24<2, 1, 0>(src, dst, frame.width); break;
-        case PixelLayout::Rgb24: convertPixels24<0, 1, 2>(src, dst, frame.width); break;
+        case PixelLayout::Bgr24: convertPixels24<2, 1, 0>(src, dst, frame.width, used); break;
+        case PixelLayout::Rgb24: convertPixels24<0, 1, 2>(src, dst, frame.width, used); break;
         case PixelLayout::Rgbx32: convertPixels<0, 1, 2, 4>(src, dst, frame.width); break;
         case PixelLayout::Xrgb32: convertPixels<1, 2, 3, 4>(src, dst, frame.width); break;
         case PixelLayout::Xbgr32: convertPixels<3, 2, 1, 4>(src, dst, frame.width); break;
@@ -130,9 +166,53 @@ void convertRows(const FrameBuffer& frame, qint64 stride, qint64 row, uchar* bit
     }
 }
 
+// The helpers that convert a large frame's lower bands while the capture
+// thread converts the top one; few, so a frame never waits on a crowd.
+QThreadPool& bandPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(kConversionHelpers);
+        p->setExpiryTimeout(30000);
+        return p;
+    }();
+    return *pool;
+}
+
+// How many bands a frame is converted in: one for small frames (handing
+// rows over costs more than it saves), else one for the calling thread and
+// one for each helper, but no more than the processors.
+int bandCount(const FrameBuffer& frame) {
+    if (qint64(frame.width) * frame.height < kBandedPixels) return 1;
+    const int processors = std::max(1, QThread::idealThreadCount());
+    return std::clamp(std::min(processors, 1 + kConversionHelpers), 1, frame.height);
+}
+
+void convertBands(const FrameBuffer& frame, qint64 stride, qint64 row, uchar* bits, qsizetype bytesPerLine) {
+    const int bands = bandCount(frame);
+    if (bands == 1) return convertRows(frame, stride, row, bits, bytesPerLine, 0, frame.height);
+    const int rowsPerBand = (frame.height + bands - 1) / bands;
+    std::latch done(bands - 1);
+    for (int b = 1; b < bands; ++b) {
+        const int y0 = std::min(frame.height, b * rowsPerBand);
+        const int y1 = std::min(frame.height, y0 + rowsPerBand);
+        bandPool().start([&frame, stride, row, bits, bytesPerLine, y0, y1, &done] {
+            convertRows(frame, stride, row, bits, bytesPerLine, y0, y1);
+            done.count_down();
+        });
+    }
+    convertRows(frame, stride, row, bits, bytesPerLine, 0, std::min(frame.height, rowsPerBand));
+    done.wait();
+}
+
 } // namespace
 
-QImage FrameImage(const FrameBuffer& frame) {
+void LimitConversionWidth(ConversionWidth widest) { g_widthLimit.store(widest, std::memory_order_relaxed); }
+
+ConversionWidth UsedConversionWidth() { return usedWidth(); }
+
+QImage FrameImage(const FrameBuffer& frame) { return FrameImage(frame, QImage()); }
+
+QImage FrameImage(const FrameBuffer& frame, QImage&& reuse) {
     if (!frame.data || !UsableSize(QSize(frame.width, frame.height))) {
         qCWarning(lcCapture) << "a frame of" << frame.width << "x" << frame.height << "is refused";
         return {};
@@ -151,18 +231,30 @@ QImage FrameImage(const FrameBuffer& frame) {
                              << "bytes but holds" << frame.length << "; refused";
         return {};
     }
-    if (!frame.bottomUp && (frame.layout == PixelLayout::Rgb24 || frame.layout == PixelLayout::Bgr24)) {
-        // Rows in order: Qt's own row conversion over the rows as they lie (it
-        // reads each row's pixels only).
-        const QImage rows(frame.data, frame.width, frame.height, qsizetype(stride),
-                          frame.layout == PixelLayout::Rgb24 ? QImage::Format_RGB888 : QImage::Format_BGR888);
-        return rows.convertToFormat(QImage::Format_RGB32);
-    }
-    // Rows bottom-up, or four-byte pixels: converted and put upright in one pass.
-    QImage image(frame.width, frame.height, QImage::Format_RGB32);
+    // Converted and put upright in one pass, into the picture given back
+    // when nobody else holds it and it has the frame's size (no new memory,
+    // none of it touched for the first time), else into a new one.
+    QImage image;
+    if (reuse.isDetached() && reuse.size() == QSize(frame.width, frame.height) &&
+        reuse.format() == QImage::Format_RGB32)
+        image = std::move(reuse);
+    else
+        image = QImage(frame.width, frame.height, QImage::Format_RGB32);
     if (image.isNull()) return {};
-    convertRows(frame, stride, row, image.bits(), image.bytesPerLine(), 0, frame.height);
+    convertBands(frame, stride, row, image.bits(), image.bytesPerLine());
     return image;
+}
+
+QImage FramePictures::Next(const FrameBuffer& frame) {
+    QImage image = FrameImage(frame, std::move(m_older));
+    m_older = std::move(m_last);
+    m_last = image;
+    return image;
+}
+
+void FramePictures::Clear() {
+    m_last = QImage();
+    m_older = QImage();
 }
 
 namespace {

@@ -83,7 +83,40 @@ struct FrameBuffer {
 // read by the frame's own stride and order. A null image (and a log line)
 // when the size is unusable, the stride shorter than a row, or the buffer
 // shorter than the rows it must hold.
+//
+// Frames of kBandedPixels and more are converted in bands: the calling
+// thread converts the top band while at most kConversionHelpers threads of
+// the layer's own convert the others. Rows of 24-bit pixels go eight pixels
+// at a time where the processor has 256-bit vectors (checked at run time),
+// four at a time with 128-bit shuffles, else one by one.
 QImage FrameImage(const FrameBuffer& frame);
+// The same, converted into `reuse` when nobody else holds it and it is a
+// picture of the frame's size (so a stream of frames needs no new memory);
+// into a new picture otherwise.
+QImage FrameImage(const FrameBuffer& frame, QImage&& reuse);
+inline constexpr int kConversionHelpers = 3;
+inline constexpr qint64 kBandedPixels = 256 * 1024;
+
+// The pictures a source hands out, kept so that the one its receiver let go
+// of when it took the latest is filled again with the next frame: the last
+// one handed out and the one before it.
+class FramePictures {
+public:
+    // The frame's picture (FrameImage), into the older kept picture when its
+    // receiver has let it go.
+    QImage Next(const FrameBuffer& frame);
+    void Clear();
+
+private:
+    QImage m_last;
+    QImage m_older;
+};
+
+// The widest pixel code the conversion uses: the processor's widest, at
+// most `widest` (tests run each kind over the same frames).
+enum class ConversionWidth { Scalar, Shuffle, Wide };
+void LimitConversionWidth(ConversionWidth widest);
+ConversionWidth UsedConversionWidth();
 
 class FrameSource : public QObject {
     Q_OBJECT

@@ -90,6 +90,7 @@ void QtFrameSource::Stop() {
         m_posted = false;
     }
     if (m_sink) QObject::disconnect(m_sink.get(), nullptr, nullptr, nullptr);
+    m_pictures.Clear();
     if (m_camera) {
         QObject::disconnect(m_camera.get(), nullptr, this, nullptr);
         m_camera->stop();
@@ -126,7 +127,7 @@ void QtFrameSource::deliverNewest(quint64 generation) {
         m_posted = false;
     }
     if (!frame.isValid()) return;
-    const QImage picture = PictureOf(frame);
+    const QImage picture = PictureOf(frame, &m_pictures);
     if (picture.isNull()) return;
     if (!UsableSize(m_size) || m_size != picture.size()) m_size = picture.size();
     emit frameReady(picture);
@@ -146,7 +147,7 @@ std::optional<PixelLayout> layoutOf(QVideoFrameFormat::PixelFormat format) {
 }
 } // namespace
 
-QImage QtFrameSource::PictureOf(const QVideoFrame& source) {
+QImage QtFrameSource::PictureOf(const QVideoFrame& source, FramePictures* pictures) {
     QVideoFrame frame(source);
     const std::optional<PixelLayout> layout = layoutOf(frame.pixelFormat());
     if (!layout) {
@@ -166,7 +167,7 @@ QImage QtFrameSource::PictureOf(const QVideoFrame& source) {
     buffer.stride = frame.bytesPerLine(0);
     buffer.layout = *layout;
     buffer.bottomUp = frame.surfaceFormat().scanLineDirection() == QVideoFrameFormat::BottomToTop;
-    QImage image = FrameImage(buffer);
+    QImage image = pictures ? pictures->Next(buffer) : FrameImage(buffer);
     frame.unmap();
     return image;
 }

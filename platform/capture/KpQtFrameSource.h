@@ -31,8 +31,9 @@ public:
     bool Running() const override { return m_camera != nullptr; }
     QSize FrameSize() const override { return m_size; }
 
-    // The picture of a frame as the sink hands it (null when it cannot be read).
-    static QImage PictureOf(const QVideoFrame& frame);
+    // The picture of a frame as the sink hands it (null when it cannot be
+    // read), filled into one of `pictures` when given.
+    static QImage PictureOf(const QVideoFrame& frame, FramePictures* pictures = nullptr);
 
 private:
     void takeFrame(const QVideoFrame& frame, quint64 generation);
@@ -46,6 +47,7 @@ private:
     std::unique_ptr<QCamera> m_camera;
     QByteArray m_deviceId;
     QSize m_size;
+    FramePictures m_pictures;
 
     QMutex m_newestLock;
     QVideoFrame m_newest;

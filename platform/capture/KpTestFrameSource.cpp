@@ -70,6 +70,7 @@ void TestFrameSource::Stop() {
     m_timer.stop();
     m_running = false;
     ++m_stops;
+    m_pictures.Clear();
 }
 
 void TestFrameSource::SetInterval(int ms) {
@@ -120,7 +121,7 @@ void TestFrameSource::DeliverFrame() {
 
 void TestFrameSource::Deliver(const FrameBuffer& frame) {
     if (!m_running) return;
-    const QImage image = FrameImage(frame);
+    const QImage image = m_pictures.Next(frame);
     if (image.isNull()) return;
     ++m_frames;
     emit frameReady(image);

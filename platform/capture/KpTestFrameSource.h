@@ -66,6 +66,7 @@ private:
     int m_starts = 0;
     int m_stops = 0;
     int m_frames = 0;
+    FramePictures m_pictures;
 };
 
 } // namespace kp::capture

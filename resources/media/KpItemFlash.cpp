@@ -218,13 +218,7 @@ HRESULT CKpItemFlash::put_StateType(StateType state) {
             Stop();
             break;
         }
-        if (QWidget* host = m_host.widget()) {
-            captureHost();
-            host->hide();
-        }
-        Stop();
-        Refresh();
-        break;
+        [[fallthrough]];
     case StateStatic:
         if (QWidget* host = m_host.widget()) {
             captureHost();

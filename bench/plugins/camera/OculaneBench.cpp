@@ -2,9 +2,11 @@
 // four bytes, bottom-up) through the test source on the camera item's
 // capture thread into the item's picture, against one
 // QImage::convertToFormat of the same rows to the same format. Goal: the
-// item's path within 1.5 times the conversion; it allocates the picture
-// only (the rows are converted and put upright in one pass, the item shares
-// the picture). The item's path is timed on the capture thread itself.
+// item's path within 1.5 times the conversion, with no allocation per
+// frame: the rows are converted and put upright in one pass, in bands on
+// the layer's few helper threads, into the kept picture the item let go of
+// (the item shares the picture). The item's path is timed on the capture
+// thread itself.
 #include "bench/support/BenchApp.h"
 #include "platform/capture/KpTestFrameSource.h"
 #include "plugins/camera/KpVisualizerNew.h"

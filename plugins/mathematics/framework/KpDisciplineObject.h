@@ -186,6 +186,21 @@ public:
     CDisciplineObject() { kp::numerion::TouchMathKindRegistration<T>(); }
     ~CDisciplineObject() override { DestroyItem(); }
 
+    // Copies: a plane figure's are new items of its own type read from its
+    // stored text; the solids and plots give their own, other classes none.
+    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override {
+        if constexpr (kp::numerion::CopiesThroughStoredText<T>())
+            return kp::numerion::CopyThroughStoredText(this, this->m_typeName, false, Left, dx, dy, copy);
+        if (copy) *copy = nullptr;
+        return E_NOTIMPL;
+    }
+    HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override {
+        if constexpr (kp::numerion::CopiesThroughStoredText<T>())
+            return kp::numerion::CopyThroughStoredText(this, this->m_typeName, true, type, xr, yr, copy);
+        if (copy) *copy = nullptr;
+        return E_NOTIMPL;
+    }
+
     // --- the kinds' virtual operations ------------------------------------------
     // A drag of control point index begins: the point still stands where it
     // was grabbed (the kind's handle rules that count from there read it now).
@@ -550,12 +565,13 @@ public:
         QString type;
         other->get_Type(&type);
         if (type != this->m_typeName) return S_FALSE;
+        // An item of the same type name made by another class is not read:
+        // only this class answers its own dual interface.
+        if (!kp::query<I>(other)) return S_OK;
         void* object = nullptr;
         other->GetCOMObj(&object);
         if (!object) return S_OK;
         T* source = static_cast<T*>(object);
-        // An item of the same type name made by another class is not read.
-        if (static_cast<IKpPrimitiveItem*>(source) != kp::query<IKpPrimitiveItem>(other).get()) return S_OK;
         if (source == &self()) return S_OK;
         QByteArray bytes;
         bytes.reserve(kp::numerion::kContentArchiveSize);

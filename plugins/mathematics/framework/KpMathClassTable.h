@@ -1,15 +1,17 @@
 // The maths item classes as data: type name, family, coclass and dual
 // interface of each of the 51 classes, the base of the eight subclasses, and
 // how each coclass registers, with the figure command that draws each class
-// and the older names lessons store for it. A kind is declared in its class
-// with KP_MATH_KIND (its type name; it registers its factory under that name
-// where its code is linked); the item builder and the pen module create
-// registered classes only, so the kinds can land one at a time.
+// and the older names lessons store for it. A kind is declared once, by the
+// dual interface its base clause names (KindInterface, below: its type name;
+// it registers its factory under that name where its code is linked); the
+// item builder and the pen module create registered classes only, so the
+// kinds can land one at a time.
 #pragma once
 
 #include "platform/com/KpGuid.h"
 #include "platform/com/KpObject.h"
 #include "interfaces/IKpMath2DShapes.h"
+#include "interfaces/KpEnumerations.h"
 #include "platform/win/KpRegistrar.h"
 
 #include <QString>
@@ -251,12 +253,85 @@ consteval IID MathInterfaceIid(std::u16string_view typeName) {
     KP_MATH_IID(Interface, typeName)
 
 // --- the kind's declaration --------------------------------------------------------------
-// In a kind's class, its one declaration: its type name, under which the
-// kind registers with the item builder. Its interface id is its row's in
-// the class table (KP_MATH_INTERFACE); its builder rows are read from there.
-//   class CKpMath2DCircle : public CDisciplineObject<CKpMath2DCircle, IKpMath2DCircle> {
-//   public:
-//       KP_MATH_KIND(u"KpMath2DCircle");
+// A maths kind is declared once, in its base clause, by its dual interface
+// named after its type name:
+//   class CKpMath2DCircle : public CDisciplineObject<CKpMath2DCircle, kp::numerion::KindInterface<u"KpMath2DCircle">> {
+// That one name gives the kind its type name (T::kTypeName), its
+// registration with the item builder under that name, its interface id
+// (its row's in the class table: a name without a row of its own interface
+// fails to build), its builder rows (read from the row) and, for a plane
+// figure's row, its Clone and Mirror (the discipline base). An interface
+// with more than the item properties names its base:
+// KindInterface<u"KpMath2DAngle", IKpMathematicsBase>. A kind that has no row
+// in the table (one a test builds) gives its interface id itself:
+// KindInterface<u"KpTestSquare", IKpItemProperties, kp::guid("...")>.
+namespace kp::numerion {
+
+// A type name as a template argument.
+template <std::size_t N>
+struct KindName {
+    char16_t text[N]{};
+    consteval KindName(const char16_t (&name)[N]) {
+        for (std::size_t i = 0; i < N; ++i) text[i] = name[i];
+    }
+};
+
+consteval bool IsNullId(const GUID& g) {
+    if (g.Data1 != 0 || g.Data2 != 0 || g.Data3 != 0) return false;
+    for (uint8_t b : g.Data4)
+        if (b != 0) return false;
+    return true;
+}
+
+// The row of a type name at compile time, or null.
+consteval const MathClassRow* MathClassRowOf(std::u16string_view typeName) {
+    for (const MathClassRow& row : kMathClassRows)
+        if (typeName == row.typeName) return &row;
+    return nullptr;
+}
+
+// The interface id of a kind: the one it gives, which only a kind without a
+// row of its own may do, or its row's.
+consteval IID KindInterfaceIid(std::u16string_view typeName, const GUID& given) {
+    if (IsNullId(given)) return MathInterfaceIid(typeName);
+    const MathClassRow* row = MathClassRowOf(typeName);
+    if (row && !IsNullId(row->iid)) throw "a kind with a row in the maths class table takes the row's interface id";
+    return given;
+}
+
+template <KindName Name, class Base = IKpItemProperties, GUID Given = GUID{}>
+struct KindInterface : Base {
+    static constexpr const auto& kTypeName = Name.text;
+    static constexpr bool kRegistersByName = true;
+};
+
+// Whether kind T copies and mirrors through its stored text (the plane figures).
+template <class T>
+consteval bool CopiesThroughStoredText() {
+    if constexpr (requires { T::kTypeName; }) {
+        const MathClassRow* row = MathClassRowOf(T::kTypeName);
+        return row && row->kind == MathKind::PlaneFigure;
+    } else {
+        return false;
+    }
+}
+
+// Clone and Mirror through the stored text: the source's stored text read
+// into a new item of `copyType`, which takes the source's canvas window and
+// creating painter; then moved by (dx, dy) and made static (clone), or
+// flipped about x = xr (Left, Right) or y = yr (Top, Bottom).
+HRESULT CopyThroughStoredText(IKpPrimitiveItem* source, const QString& copyType, bool mirror, DirectionType direction,
+                              float a, float b, IKpPrimitiveItem** out);
+
+} // namespace kp::numerion
+
+template <kp::numerion::KindName Name, class Base, GUID Given>
+struct kp::IidTraits<kp::numerion::KindInterface<Name, Base, Given>> {
+    static constexpr IID iid = ::kp::numerion::KindInterfaceIid(Name.text, Given);
+};
+
+// A kind on a base of its own (not the discipline or art-object base) names
+// its type name in its class with this.
 #define KP_MATH_KIND(typeName)                                                                              \
     static constexpr char16_t kTypeName[] = typeName;                                                       \
     static constexpr bool kRegistersByName = true

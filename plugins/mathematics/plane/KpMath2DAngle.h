@@ -7,12 +7,9 @@
 #include "interfaces/IKpMathematicsBase.h"
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 
-struct IKpMath2DAngle : IKpMathematicsBase {};
-KP_MATH_IID(IKpMath2DAngle, u"KpMath2DAngle");
-
-class CKpMath2DAngle : public CDisciplineObject<CKpMath2DAngle, IKpMath2DAngle> {
+class CKpMath2DAngle
+    : public CDisciplineObject<CKpMath2DAngle, kp::numerion::KindInterface<u"KpMath2DAngle", IKpMathematicsBase>> {
 public:
-    KP_MATH_KIND(u"KpMath2DAngle");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispDisplay, DispP1, DispP2, DispP0, DispUnit, DispPrec, DispLineColor };
 
     CKpMath2DAngle();
@@ -36,7 +33,6 @@ public:
     // --- storage, copies -----------------------------------------------------------------
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
 
     // --- property browsing ------------------------------------------------------------------
     HRESULT GetPropertyDisplayName(DISPID id, QString* name) override;

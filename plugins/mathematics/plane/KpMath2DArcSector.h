@@ -14,12 +14,9 @@
 #include <QPointF>
 #include <QPolygonF>
 
-struct IKpMath2DArcSector : IKpMathematicsBase {};
-KP_MATH_IID(IKpMath2DArcSector, u"KpMath2DArcSector");
-
-class CKpMath2DArcSector : public CDisciplineObject<CKpMath2DArcSector, IKpMath2DArcSector> {
+class CKpMath2DArcSector
+    : public CDisciplineObject<CKpMath2DArcSector, kp::numerion::KindInterface<u"KpMath2DArcSector", IKpMathematicsBase>> {
 public:
-    KP_MATH_KIND(u"KpMath2DArcSector");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispColor, DispType, DispIsFill, DispAngle1, DispAngle2, DispP0, DispR };
     // The marker that opens the archived record with a kind.
     static constexpr int32_t kArchiveMarker = -100;
@@ -47,7 +44,6 @@ public:
     // --- storage, copies -----------------------------------------------------------------
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
 
     // --- property browsing ------------------------------------------------------------------
     HRESULT GetPropertyDisplayName(DISPID id, QString* name) override;

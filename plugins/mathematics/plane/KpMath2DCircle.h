@@ -7,11 +7,8 @@
 
 #include <QTransform>
 
-KP_MATH_INTERFACE(IKpMath2DCircle, u"KpMath2DCircle");
-
-class CKpMath2DCircle : public CDisciplineObject<CKpMath2DCircle, IKpMath2DCircle> {
+class CKpMath2DCircle : public CDisciplineObject<CKpMath2DCircle, kp::numerion::KindInterface<u"KpMath2DCircle">> {
 public:
-    KP_MATH_KIND(u"KpMath2DCircle");
     enum : DISPID {
         DispLineWidth = 5201, DispLineMode, DispR, DispDisplay, DispPrec, DispUnit, DispColor, DispIsFill,
         DispCenterPoint, DispLineColor, DispIsTang, DispCircleCenter
@@ -41,7 +38,6 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
     KP_FIGURE_PROPERTY_BROWSING;
     HRESULT MapPropertyToCategory(DISPID dispid, PROPCAT* category) override;
 

@@ -5,11 +5,8 @@
 
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 
-KP_MATH_INTERFACE(IKpMath2DDot, u"KpMath2DDot");
-
-class CKpMath2DDot : public CDisciplineObject<CKpMath2DDot, IKpMath2DDot> {
+class CKpMath2DDot : public CDisciplineObject<CKpMath2DDot, kp::numerion::KindInterface<u"KpMath2DDot">> {
 public:
-    KP_MATH_KIND(u"KpMath2DDot");
     enum : DISPID { DispColor = 5201, DispText, DispPSize };
     // The name's pixel size.
     static constexpr int kNameSize = 15;
@@ -33,7 +30,6 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
 
     HRESULT get_color(IKpColor** v) { return GetSharedColor(m_color, v); }
     HRESULT put_color(IKpColor* v) { return PutSharedColor(DispColor, m_color, v); }

@@ -5,11 +5,8 @@
 
 #include "plugins/mathematics/plane/KpMath2DFigureParts.h"
 
-KP_MATH_INTERFACE(IKpMath2DEllipse, u"KpMath2DEllipse");
-
-class CKpMath2DEllipse : public CDisciplineObject<CKpMath2DEllipse, IKpMath2DEllipse> {
+class CKpMath2DEllipse : public CDisciplineObject<CKpMath2DEllipse, kp::numerion::KindInterface<u"KpMath2DEllipse">> {
 public:
-    KP_MATH_KIND(u"KpMath2DEllipse");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispW, DispH, DispColor, DispIsFill, DispP0, DispLineColor };
 
     CKpMath2DEllipse();
@@ -32,7 +29,6 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
     KP_FIGURE_PROPERTY_BROWSING;
 
     HRESULT get_linewidth(int32_t* v) { return give(v, m_lineWidth); }

@@ -5,11 +5,9 @@
 
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 
-KP_MATH_INTERFACE(IKpMath2DGeoSegment, u"KpMath2DGeoSegment");
-
-class CKpMath2DGeoSegment : public CDisciplineObject<CKpMath2DGeoSegment, IKpMath2DGeoSegment> {
+class CKpMath2DGeoSegment
+    : public CDisciplineObject<CKpMath2DGeoSegment, kp::numerion::KindInterface<u"KpMath2DGeoSegment">> {
 public:
-    KP_MATH_KIND(u"KpMath2DGeoSegment");
     enum : DISPID {
         DispP0 = 5201, DispP1, DispColor, DispWidth, DispType, DispP3, DispP31, DispP32, DispP4, DispP41, DispP42,
         DispDetail
@@ -44,7 +42,6 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
     HRESULT GetEditModuleInfo(ULONG* module, ULONG* branch, KpVariant* param) override;
     HRESULT MapPropertyToPage(DISPID dispid, CLSID* page) override;
 

@@ -7,11 +7,9 @@
 
 #include <QStringList>
 
-KP_MATH_INTERFACE(IKpMath2DGeoTriangle, u"KpMath2DGeoTriangle");
-
-class CKpMath2DGeoTriangle : public CDisciplineObject<CKpMath2DGeoTriangle, IKpMath2DGeoTriangle> {
+class CKpMath2DGeoTriangle
+    : public CDisciplineObject<CKpMath2DGeoTriangle, kp::numerion::KindInterface<u"KpMath2DGeoTriangle">> {
 public:
-    KP_MATH_KIND(u"KpMath2DGeoTriangle");
     enum : DISPID {
         DispLineWidth = 5201, DispLineMode, DispDisplayDistant, DispDisplayAngle, DispP1, DispP2, DispColor, DispIsFill,
         DispIType, DispBUnit, DispJUnit, DispBPrec, DispJPrec, DispP0, DispLineColor
@@ -38,7 +36,6 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
     KP_FIGURE_PROPERTY_BROWSING;
 
     HRESULT get_linewidth(int32_t* v) { return give(v, m_lineWidth); }

@@ -11,7 +11,6 @@
 using kp::plane::ReadFigureInt;
 using kp::plane::TruncClamp;
 
-
 namespace {
 
 void WriteInts(const kp::xml::Element& e, std::initializer_list<std::pair<const char*, int32_t>> values) {
@@ -100,12 +99,14 @@ bool CKpMath2DFreePolygon<T, I, N>::initObject() {
 }
 
 template <>
-std::array<QPoint, 4> CKpMath2DFreePolygon<CKpMath2DQuadrangle, IKpMath2DQuadrangle, 4>::StartVertices() {
+std::array<QPoint, 4>
+CKpMath2DFreePolygon<CKpMath2DQuadrangle, kp::numerion::KindInterface<u"KpMath2DQuadrangle">, 4>::StartVertices() {
     return {QPoint(0, 0), QPoint(20, -100), QPoint(80, -100), QPoint(100, 0)};
 }
 
 template <>
-std::array<QPoint, 5> CKpMath2DFreePolygon<CKpMath2DPentagon, IKpMath2DPentagon, 5>::StartVertices() {
+std::array<QPoint, 5>
+CKpMath2DFreePolygon<CKpMath2DPentagon, kp::numerion::KindInterface<u"KpMath2DPentagon">, 5>::StartVertices() {
     return {QPoint(0, 0), QPoint(0, -120), QPoint(120, 0), QPoint(100, 20), QPoint(50, 40)};
 }
 
@@ -239,8 +240,8 @@ HRESULT CKpMath2DFreePolygon<T, I, N>::putVertex(IKpPoint* v) {
     });
 }
 
-template class CKpMath2DFreePolygon<CKpMath2DQuadrangle, IKpMath2DQuadrangle, 4>;
-template class CKpMath2DFreePolygon<CKpMath2DPentagon, IKpMath2DPentagon, 5>;
+template class CKpMath2DFreePolygon<CKpMath2DQuadrangle, kp::numerion::KindInterface<u"KpMath2DQuadrangle">, 4>;
+template class CKpMath2DFreePolygon<CKpMath2DPentagon, kp::numerion::KindInterface<u"KpMath2DPentagon">, 5>;
 
 CKpMath2DQuadrangle::CKpMath2DQuadrangle() {
     m_typeName = QString::fromUtf16(kTypeName);

@@ -7,11 +7,6 @@
 
 #include <array>
 
-KP_MATH_INTERFACE(IKpMath2DQuadrangle, u"KpMath2DQuadrangle");
-KP_MATH_INTERFACE(IKpMath2DPentagon, u"KpMath2DPentagon");
-KP_MATH_INTERFACE(IKpMath2DPolygon, u"KpMath2DPolygon");
-
-
 // --- the free quadrilateral and pentagon -----------------------------------------------------------
 template <class T, class I, int N>
 class CKpMath2DFreePolygon : public CKpMath2DFilledFigure<T, I> {
@@ -36,7 +31,6 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
 
     // The line width also makes the item draw its pen at full width.
     template <DISPID Id>
@@ -61,9 +55,9 @@ protected:
     void rewriteHandles();
 };
 
-class CKpMath2DQuadrangle : public CKpMath2DFreePolygon<CKpMath2DQuadrangle, IKpMath2DQuadrangle, 4> {
+class CKpMath2DQuadrangle
+    : public CKpMath2DFreePolygon<CKpMath2DQuadrangle, kp::numerion::KindInterface<u"KpMath2DQuadrangle">, 4> {
 public:
-    KP_MATH_KIND(u"KpMath2DQuadrangle");
     CKpMath2DQuadrangle();
     ~CKpMath2DQuadrangle() override;
 
@@ -71,9 +65,9 @@ protected:
     bool ReadsOlderShape(const QString& name) override { return name != QString::fromUtf16(kTypeName); }
 };
 
-class CKpMath2DPentagon : public CKpMath2DFreePolygon<CKpMath2DPentagon, IKpMath2DPentagon, 5> {
+class CKpMath2DPentagon
+    : public CKpMath2DFreePolygon<CKpMath2DPentagon, kp::numerion::KindInterface<u"KpMath2DPentagon">, 5> {
 public:
-    KP_MATH_KIND(u"KpMath2DPentagon");
     CKpMath2DPentagon();
     ~CKpMath2DPentagon() override;
 
@@ -86,9 +80,9 @@ protected:
 // 0 outline, 1 interior, 2 the circumscribed circle, 3 the inscribed circle.
 // The six kinds with a fixed starting number of sides are this class under
 // their own type names (MakeNormalClass).
-class CKpMath2DPolygon : public CKpMath2DFilledFigure<CKpMath2DPolygon, IKpMath2DPolygon> {
+class CKpMath2DPolygon
+    : public CKpMath2DFilledFigure<CKpMath2DPolygon, kp::numerion::KindInterface<u"KpMath2DPolygon">> {
 public:
-    KP_MATH_KIND(u"KpMath2DPolygon");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispCircle, DispP0, DispLn, DispColor, DispIsFill };
 
     CKpMath2DPolygon();
@@ -113,7 +107,6 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
 
     HRESULT put_width(int32_t v);
     HRESULT get_circle(int32_t* v) { return give(v, m_circle); }

@@ -6,11 +6,9 @@
 
 #include "plugins/mathematics/plane/KpMath2DFilledFigure.h"
 
-KP_MATH_INTERFACE(IKpMath2DPolyline, u"KpMath2DPolyline");
-
-class CKpMath2DPolyline : public CKpMath2DFilledFigure<CKpMath2DPolyline, IKpMath2DPolyline> {
+class CKpMath2DPolyline
+    : public CKpMath2DFilledFigure<CKpMath2DPolyline, kp::numerion::KindInterface<u"KpMath2DPolyline">> {
 public:
-    KP_MATH_KIND(u"KpMath2DPolyline");
     enum : DISPID { DispVertices = 5201, DispColor, DispLineWidth, DispFillColor, DispIsFill };
     // A chain of three or more vertices whose last lies nearer than this to
     // its first is closed.
@@ -33,7 +31,6 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
 
     HRESULT put_vecvertex(const QString& text);
     HRESULT put_width(int32_t v);

@@ -11,7 +11,6 @@ using kp::plane::ReadFigureInt;
 using kp::plane::SetRawPoint;
 using kp::plane::TruncClamp;
 
-
 namespace {
 
 // The half of an integer as the figures take it: truncated toward zero.
@@ -239,13 +238,15 @@ HRESULT CKpMath2DRectangle::ItemFromXmlElement(const kp::xml::Document& d, const
 }
 
 HRESULT CKpMath2DRectangle::put_RectLeft(float v) {
-    const HRESULT hr = IKpItemPropertiesImpl<CKpMath2DRectangle, IKpMath2DRectangle>::put_RectLeft(v);
+    using Properties = IKpItemPropertiesImpl<CKpMath2DRectangle, kp::numerion::KindInterface<u"KpMath2DRectangle">>;
+    const HRESULT hr = Properties::put_RectLeft(v);
     if (hr == S_OK) m_placed = true;
     return hr;
 }
 
 HRESULT CKpMath2DRectangle::put_RectTop(float v) {
-    const HRESULT hr = IKpItemPropertiesImpl<CKpMath2DRectangle, IKpMath2DRectangle>::put_RectTop(v);
+    using Properties = IKpItemPropertiesImpl<CKpMath2DRectangle, kp::numerion::KindInterface<u"KpMath2DRectangle">>;
+    const HRESULT hr = Properties::put_RectTop(v);
     if (hr == S_OK) m_placed = true;
     return hr;
 }
@@ -483,8 +484,8 @@ HRESULT CKpMath2DBoxQuad<T, I>::ItemFromXmlElement(const kp::xml::Document& d, c
     return S_OK;
 }
 
-template class CKpMath2DBoxQuad<CKpMath2DRhombus, IKpMath2DRhombus>;
-template class CKpMath2DBoxQuad<CKpMath2DTrapezoid, IKpMath2DTrapezoid>;
+template class CKpMath2DBoxQuad<CKpMath2DRhombus, kp::numerion::KindInterface<u"KpMath2DRhombus">>;
+template class CKpMath2DBoxQuad<CKpMath2DTrapezoid, kp::numerion::KindInterface<u"KpMath2DTrapezoid">>;
 
 CKpMath2DRhombus::CKpMath2DRhombus() {
     m_typeName = QString::fromUtf16(kTypeName);

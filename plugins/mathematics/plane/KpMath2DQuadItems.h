@@ -6,17 +6,11 @@
 
 #include "plugins/mathematics/plane/KpMath2DFilledFigure.h"
 
-KP_MATH_INTERFACE(IKpMath2DRectangle, u"KpMath2DRectangle");
-KP_MATH_INTERFACE(IKpMath2DParallelogram, u"KpMath2DParallelogram");
-KP_MATH_INTERFACE(IKpMath2DRhombus, u"KpMath2DRhombus");
-KP_MATH_INTERFACE(IKpMath2DTrapezoid, u"KpMath2DTrapezoid");
-KP_MATH_INTERFACE(IKpMath2DPlane, u"KpMath2DPlane");
-
 // --- rectangle -----------------------------------------------------------------------------
 // Its top-left corner is the item origin; it spans |Mw| across and |Mh| down.
-class CKpMath2DRectangle : public CKpMath2DFilledFigure<CKpMath2DRectangle, IKpMath2DRectangle> {
+class CKpMath2DRectangle
+    : public CKpMath2DFilledFigure<CKpMath2DRectangle, kp::numerion::KindInterface<u"KpMath2DRectangle">> {
 public:
-    KP_MATH_KIND(u"KpMath2DRectangle");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispW, DispH, DispColor, DispIsFill, DispFrame, DispMr, DispP0,
                     DispLineColor };
 
@@ -42,7 +36,6 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
     // A place set by RectLeft or RectTop is where the next height puts the corner.
     HRESULT put_RectLeft(float v) override;
     HRESULT put_RectTop(float v) override;
@@ -70,9 +63,9 @@ private:
 // --- parallelogram --------------------------------------------------------------------------
 // Centred on the item origin: half length Mw, half height Mh, the top side's
 // middle d right of the centre and the bottom side's d left of it.
-class CKpMath2DParallelogram : public CKpMath2DFilledFigure<CKpMath2DParallelogram, IKpMath2DParallelogram> {
+class CKpMath2DParallelogram
+    : public CKpMath2DFilledFigure<CKpMath2DParallelogram, kp::numerion::KindInterface<u"KpMath2DParallelogram">> {
 public:
-    KP_MATH_KIND(u"KpMath2DParallelogram");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispW, DispH, DispD, DispColor, DispIsFill, DispCenter,
                     DispLineColor };
 
@@ -92,7 +85,6 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
 
     HRESULT get_w(int32_t* v) { return give(v, m_mw); }
     HRESULT put_w(int32_t v) { return PutSharedIntWithBounds(DispW, m_mw, v); }
@@ -126,15 +118,13 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
     void getControlEvent(int32_t handle, int32_t* x, int32_t* y) override;
 
     int32_t m_top = 0, m_bottom = 0, m_left = 0, m_right = 0;
 };
 
-class CKpMath2DRhombus : public CKpMath2DBoxQuad<CKpMath2DRhombus, IKpMath2DRhombus> {
+class CKpMath2DRhombus : public CKpMath2DBoxQuad<CKpMath2DRhombus, kp::numerion::KindInterface<u"KpMath2DRhombus">> {
 public:
-    KP_MATH_KIND(u"KpMath2DRhombus");
     CKpMath2DRhombus();
     ~CKpMath2DRhombus() override;
     static const kp::DispatchTable<CKpMath2DRhombus>& dispatchTable();
@@ -144,9 +134,9 @@ public:
     QList<QPoint> Corners() override;
 };
 
-class CKpMath2DTrapezoid : public CKpMath2DBoxQuad<CKpMath2DTrapezoid, IKpMath2DTrapezoid> {
+class CKpMath2DTrapezoid
+    : public CKpMath2DBoxQuad<CKpMath2DTrapezoid, kp::numerion::KindInterface<u"KpMath2DTrapezoid">> {
 public:
-    KP_MATH_KIND(u"KpMath2DTrapezoid");
     CKpMath2DTrapezoid();
     ~CKpMath2DTrapezoid() override;
     static const kp::DispatchTable<CKpMath2DTrapezoid>& dispatchTable();
@@ -161,9 +151,8 @@ public:
 // --- plane figure ------------------------------------------------------------------------------------
 // P0 top-left, P1 top-right, P2 middle of the right side, P3 bottom-right,
 // P4 bottom-left; the outline runs P0, P1, P3, P4.
-class CKpMath2DPlane : public CKpMath2DFilledFigure<CKpMath2DPlane, IKpMath2DPlane> {
+class CKpMath2DPlane : public CKpMath2DFilledFigure<CKpMath2DPlane, kp::numerion::KindInterface<u"KpMath2DPlane">> {
 public:
-    KP_MATH_KIND(u"KpMath2DPlane");
     enum : DISPID { DispLineMode = 5201, DispColor, DispIsFill, DispLineColor };
 
     CKpMath2DPlane();
@@ -184,7 +173,6 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
 
     QPoint pt(int i) const { return kp::plane::RawPoint(m_pt[i]); }
     void setPt(int i, const QPoint& p) { kp::plane::SetRawPoint(m_pt[i], p); }

@@ -5,11 +5,8 @@
 
 #include "plugins/mathematics/plane/KpPlaneItem.h"
 
-KP_MATH_INTERFACE(IKpMath2DSegment, u"KpMath2DSegment");
-
-class CKpMath2DSegment : public CDisciplineObject<CKpMath2DSegment, IKpMath2DSegment> {
+class CKpMath2DSegment : public CDisciplineObject<CKpMath2DSegment, kp::numerion::KindInterface<u"KpMath2DSegment">> {
 public:
-    KP_MATH_KIND(u"KpMath2DSegment");
     enum : DISPID { DispP0 = 5201, DispP1, DispColor, DispWidth, DispType, DispTextA, DispTextB, DispPSize };
 
     CKpMath2DSegment();
@@ -45,7 +42,6 @@ public:
     // --- storage, copies ------------------------------------------------------------------
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
 
     // --- properties -----------------------------------------------------------------------
     HRESULT get_p0(IKpPoint** v) { return kp::plane::GivePoint(m_p1, v); }

@@ -5,8 +5,6 @@
 
 #include "plugins/mathematics/plane/KpMath2DFigureParts.h"
 
-KP_MATH_INTERFACE(IKpMath2DTriangle, u"KpMath2DTriangle");
-
 namespace kp::plane {
 // The circle through the three vertices (`exists` false for a degenerate
 // triangle) and the circle touching the three sides, centres and radii as
@@ -19,9 +17,9 @@ struct TriangleCircles {
 TriangleCircles CirclesOf(const QPoint (&v)[3]);
 } // namespace kp::plane
 
-class CKpMath2DTriangle : public CDisciplineObject<CKpMath2DTriangle, IKpMath2DTriangle> {
+class CKpMath2DTriangle
+    : public CDisciplineObject<CKpMath2DTriangle, kp::numerion::KindInterface<u"KpMath2DTriangle">> {
 public:
-    KP_MATH_KIND(u"KpMath2DTriangle");
     enum : DISPID { DispLineWidth = 5201, DispLineMode, DispP0, DispP1, DispP2, DispColor, DispIsFill, DispLineColor, DispCircle };
     enum Region { Outline, Interior, Unused, Circumcircle, Incircle, WidthPath, RegionCount };
 
@@ -45,7 +43,6 @@ public:
 
     HRESULT ItemToXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, SaveFileOption o) override;
     HRESULT ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) override;
-    KP_PLANE_ITEM_COPIES;
     KP_FIGURE_PROPERTY_BROWSING;
     HRESULT MapPropertyToCategory(DISPID dispid, PROPCAT* category) override;
 

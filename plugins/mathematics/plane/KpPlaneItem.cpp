@@ -241,32 +241,6 @@ bool PointOf(IKpPoint* p, float* x, float* y) {
     return true;
 }
 
-HRESULT CopyPlaneItem(IKpPrimitiveItem* source, const QString& copyType, bool mirror, DirectionType direction,
-                      float a, float b, IKpPrimitiveItem** out) {
-    if (!source) return E_FAIL;
-    kp::ComPtr<IKpStorage> sourceStorage = kp::query<IKpStorage>(source);
-    if (!sourceStorage) return E_FAIL;
-    QString text;
-    sourceStorage->ToString(SaveFileOption(saveBaseInformation | savePasteInformation), &text);
-    kp::ComPtr<IKpPrimitiveItem> copy;
-    if (FAILED(kp::numerion::CreateMathItemLike(source, copyType, copy.put())) || !copy) return E_FAIL;
-    if (!out) return E_FAIL;
-    kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(copy.get());
-    kp::ComPtr<IKpTransform> transform = kp::query<IKpTransform>(copy.get());
-    if (!storage || !transform) return E_FAIL;
-    storage->FromString(text, loadBaseInformation);
-    if (!mirror) {
-        transform->Translate(a, b, 0);
-        copy->put_StateType(StateStatic);
-    } else if (direction == Left || direction == Right) {
-        transform->Flip(VARIANT_TRUE, VARIANT_FALSE, a, b, 0);
-    } else if (direction == Top || direction == Bottom) {
-        transform->Flip(VARIANT_FALSE, VARIANT_FALSE, a, b, 0);
-    }
-    *out = copy.detach();
-    return S_OK;
-}
-
 } // namespace kp::plane
 
 namespace kp::plane {

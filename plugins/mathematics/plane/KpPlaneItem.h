@@ -1,8 +1,8 @@
 // What every plane geometry item shares: the measurement label, the unit
 // texts, the device metrics that turn screen pixels into millimetres, raw
 // access to the centre-relative shape points, the line paths (dashed by the
-// line style, stroked into outlines) and copying / mirroring through the
-// item's stored text.
+// line style, stroked into outlines) and the copies of the items on bases of
+// their own.
 #pragma once
 
 #include "plugins/mathematics/framework/KpDisciplineObject.h"
@@ -121,22 +121,17 @@ HRESULT GivePoint(IPoint* p, IKpPoint** out);
 // The canvas position of an IKpPoint (false without one).
 bool PointOf(IKpPoint* p, float* x, float* y);
 
-// Clone and Mirror of every plane item: the source's stored text read into
-// a new item of `copyType`, which takes the source's canvas window and
-// creating painter; then moved by (dx, dy) and made static (clone), or
-// flipped about x = xr (Left, Right) or y = yr (Top, Bottom).
-HRESULT CopyPlaneItem(IKpPrimitiveItem* source, const QString& copyType, bool mirror, DirectionType direction,
-                      float a, float b, IKpPrimitiveItem** out);
-
 } // namespace kp::plane
 
-// A plane item's Clone and Mirror, in its class: copies of its own type.
+// Clone and Mirror of an item on a base of its own (not the discipline
+// base, which gives them to the plane figures): copies of its own type
+// through its stored text.
 #define KP_PLANE_ITEM_COPIES                                                                                  \
     HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override {                                     \
-        return ::kp::plane::CopyPlaneItem(this, this->m_typeName, false, Left, dx, dy, copy);                \
+        return ::kp::numerion::CopyThroughStoredText(this, this->m_typeName, false, Left, dx, dy, copy);      \
     }                                                                                                         \
     HRESULT Mirror(DirectionType type, float xr, float yr, IKpPrimitiveItem** copy) override {               \
-        return ::kp::plane::CopyPlaneItem(this, this->m_typeName, true, type, xr, yr, copy);                 \
+        return ::kp::numerion::CopyThroughStoredText(this, this->m_typeName, true, type, xr, yr, copy);       \
     }                                                                                                         \
     static_assert(true)
 

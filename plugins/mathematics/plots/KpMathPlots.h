@@ -22,13 +22,6 @@
 #include <utility>
 #include <vector>
 
-struct IKpMathToolCoordinateFunct : IKpMathematicsBase {};
-struct IKpMathToolCoordinatePolar : IKpMathematicsBase {};
-struct IKpMathToolCoordinateParam : IKpMathematicsBase {};
-KP_MATH_IID(IKpMathToolCoordinateFunct, u"KpMathToolCoordinateFunct");
-KP_MATH_IID(IKpMathToolCoordinatePolar, u"KpMathToolCoordinatePolar");
-KP_MATH_IID(IKpMathToolCoordinateParam, u"KpMathToolCoordinateParam");
-
 namespace kp::numerion::plots {
 
 inline constexpr double kTenPi = 31.41592653589793;
@@ -451,9 +444,10 @@ private:
 };
 
 // y = f(x).
-class CKpMathToolCoordinateFunct : public CKpMathPlotItem<CKpMathToolCoordinateFunct, IKpMathToolCoordinateFunct> {
+class CKpMathToolCoordinateFunct
+    : public CKpMathPlotItem<CKpMathToolCoordinateFunct,
+                             kp::numerion::KindInterface<u"KpMathToolCoordinateFunct", IKpMathematicsBase>> {
 public:
-    KP_MATH_KIND(u"KpMathToolCoordinateFunct");
     static constexpr int kToolId = 40123;
     static constexpr DISPID kDispLineWidth = 5204, kDispColor = 5205, kDispHide = 5206;
     static constexpr bool kUnitHandleAnySign = true;
@@ -516,9 +510,10 @@ public:
 };
 
 // r = r(x), x the angle in radians.
-class CKpMathToolCoordinatePolar : public CKpMathPlotItem<CKpMathToolCoordinatePolar, IKpMathToolCoordinatePolar> {
+class CKpMathToolCoordinatePolar
+    : public CKpMathPlotItem<CKpMathToolCoordinatePolar,
+                             kp::numerion::KindInterface<u"KpMathToolCoordinatePolar", IKpMathematicsBase>> {
 public:
-    KP_MATH_KIND(u"KpMathToolCoordinatePolar");
     static constexpr int kToolId = 40124;
     static constexpr DISPID kDispLineWidth = 5204, kDispColor = 5206, kDispHide = 5207;
     static constexpr bool kUnitHandleAnySign = false;
@@ -569,9 +564,10 @@ public:
 };
 
 // x = x(t), y = y(t).
-class CKpMathToolCoordinateParam : public CKpMathPlotItem<CKpMathToolCoordinateParam, IKpMathToolCoordinateParam> {
+class CKpMathToolCoordinateParam
+    : public CKpMathPlotItem<CKpMathToolCoordinateParam,
+                             kp::numerion::KindInterface<u"KpMathToolCoordinateParam", IKpMathematicsBase>> {
 public:
-    KP_MATH_KIND(u"KpMathToolCoordinateParam");
     static constexpr int kToolId = 40125;
     static constexpr DISPID kDispLineWidth = 5207, kDispColor = 5208, kDispHide = 5209;
     static constexpr bool kUnitHandleAnySign = false;

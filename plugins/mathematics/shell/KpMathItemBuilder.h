@@ -1,8 +1,8 @@
 // The maths item builder's two tables: the class each pen branch (command
 // id) draws, and the type names the builder accepts, older names included,
 // each with the class it makes, both read from the class table. A kind takes
-// part once its class is declared with KP_MATH_KIND (and so registered under
-// its own type name); the builder makes nothing for a kind not registered.
+// part once its class is declared (KindInterface, or KP_MATH_KIND on a base
+// of its own, and so registered under its own type name); the builder makes nothing for a kind not registered.
 #pragma once
 
 #include "interfaces/IKpPresentation.h"

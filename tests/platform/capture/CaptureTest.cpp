@@ -94,18 +94,73 @@ TEST(CaptureFrame, RowsAreReadByTheirOwnStrideAndOrderInEveryLayout) {
         {9, 4, PixelLayout::Xrgb32, 12, true},
         {9, 4, PixelLayout::Xbgr32, 0, false},
         {1, 1, PixelLayout::Bgr24, 1, true},
+        // Eight pixels at a time: a row of exactly one step's reach, one
+        // step short of it, one step and a tail, two steps and a tail.
+        {11, 3, PixelLayout::Rgb24, 0, true},  // 33 bytes: one step of eight, then three alone
+        {10, 3, PixelLayout::Bgr24, 0, false}, // 30 bytes: too short for a step of eight
+        {8, 2, PixelLayout::Rgb24, 0, true},   // 24 bytes: groups of four only
+        {19, 3, PixelLayout::Bgr24, 1, true},  // two steps of eight and a tail of three
+        {1367, 3, PixelLayout::Bgr24, 3, false},
+        // Banded: at least kBandedPixels, rows not a multiple of the bands.
+        {1367, 193, PixelLayout::Bgr24, 3, true},
+        {1367, 193, PixelLayout::Rgb24, 0, false},
+        {1025, 257, PixelLayout::Xrgb32, 4, true},
+        {1025, 257, PixelLayout::Bgrx32, 0, false},
     };
-    for (const Case& c : cases) {
-        const QImage want = pattern(c.width, c.height);
-        const qsizetype stride = qsizetype(c.width) * BytesPerPixel(c.layout) + c.padding;
-        const std::vector<uchar> bytes = bytesOf(want, c.layout, stride, c.bottomUp);
-        FrameBuffer frame{bytes.data(), qsizetype(bytes.size()), c.width, c.height, stride, c.layout, c.bottomUp};
-        if (c.padding == 0) frame.stride = 0; // packed rows may leave the stride out
-        const QImage got = FrameImage(frame);
-        ASSERT_FALSE(got.isNull()) << c.width << "x" << c.height;
-        EXPECT_EQ(got.format(), QImage::Format_RGB32);
-        EXPECT_EQ(got, want) << c.width << "x" << c.height << " layout " << int(c.layout) << " bottom-up " << c.bottomUp;
+    // Every width of pixel code the processor has, over the same frames.
+    const ConversionWidth widths[] = {ConversionWidth::Scalar, ConversionWidth::Shuffle, ConversionWidth::Wide};
+    for (const ConversionWidth width : widths) {
+        LimitConversionWidth(width);
+        if (UsedConversionWidth() != width) continue; // the processor lacks it
+        for (const Case& c : cases) {
+            const QImage want = pattern(c.width, c.height);
+            const qsizetype stride = qsizetype(c.width) * BytesPerPixel(c.layout) + c.padding;
+            const std::vector<uchar> bytes = bytesOf(want, c.layout, stride, c.bottomUp);
+            FrameBuffer frame{bytes.data(), qsizetype(bytes.size()), c.width, c.height, stride, c.layout, c.bottomUp};
+            if (c.padding == 0) frame.stride = 0; // packed rows may leave the stride out
+            const QImage got = FrameImage(frame);
+            ASSERT_FALSE(got.isNull()) << c.width << "x" << c.height;
+            EXPECT_EQ(got.format(), QImage::Format_RGB32);
+            EXPECT_EQ(got, want) << c.width << "x" << c.height << " layout " << int(c.layout) << " bottom-up "
+                                 << c.bottomUp << " width of code " << int(width);
+        }
     }
+    LimitConversionWidth(ConversionWidth::Wide);
+}
+
+// A source fills the picture its receiver let go of again, never one still held.
+TEST(CaptureFrame, APictureLetGoIsFilledAgainAndOneStillHeldIsLeft) {
+    const QImage first = pattern(640, 480), second = pattern(640, 480).mirrored(true, false);
+    const std::vector<uchar> a = bytesOf(first, PixelLayout::Bgr24, 640 * 3, true);
+    const std::vector<uchar> b = bytesOf(second, PixelLayout::Bgr24, 640 * 3, true);
+    const FrameBuffer frameA{a.data(), qsizetype(a.size()), 640, 480, 0, PixelLayout::Bgr24, true};
+    const FrameBuffer frameB{b.data(), qsizetype(b.size()), 640, 480, 0, PixelLayout::Bgr24, true};
+
+    FramePictures pictures;
+    QImage shown = pictures.Next(frameA);
+    const uchar* firstBits = shown.constBits();
+    shown = pictures.Next(frameB); // the receiver takes the next and lets the first go
+    EXPECT_EQ(shown, second);
+    shown = pictures.Next(frameA);
+    EXPECT_EQ(shown.constBits(), firstBits) << "the picture let go is filled again";
+    EXPECT_EQ(shown, first);
+
+    // Held elsewhere (a paint still using it): left as it is, a new one made.
+    QImage held = pictures.Next(frameB);
+    shown = held;
+    shown = pictures.Next(frameA);
+    shown = pictures.Next(frameA);
+    EXPECT_NE(shown.constBits(), held.constBits());
+    EXPECT_EQ(held, second) << "a picture still held is never written";
+    EXPECT_EQ(shown, first);
+
+    // A frame of another size: a picture of that size.
+    const QImage small = pattern(33, 7);
+    const std::vector<uchar> c = bytesOf(small, PixelLayout::Rgb24, 33 * 3, false);
+    shown = pictures.Next({c.data(), qsizetype(c.size()), 33, 7, 0, PixelLayout::Rgb24, false});
+    EXPECT_EQ(shown, small);
+    pictures.Clear();
+    EXPECT_EQ(shown, small);
 }
 
 TEST(CaptureFrame, ShortBuffersNarrowStridesAndUnusableSizesAreRefused) {

@@ -749,6 +749,57 @@ TEST(MathItemContent, UpdateCopiesTheGeometryOfTheSameType) {
     EXPECT_EQ(square->m_boundPoints.value(0), QPointF(186, 156));
 }
 
+// A kind is its one declaration: the test square names its type name and,
+// having no row in the class table, its interface id in its base clause; a
+// plane figure names its type name only and takes its id from its row and
+// its copies from the discipline base.
+TEST(MathKinds, OneDeclarationGivesNameRegistrationInterfaceAndCopies) {
+    using namespace kp::numerion;
+    static_assert(std::u16string_view(CKpTestSquare::kTypeName) == u"KpTestSquare");
+    constexpr IID squareIid = kp::guid("6E8B1D43-2C57-4A0E-9F61-3B7A5C0D2E94");
+    ASSERT_TRUE(IsMathClassRegistered(QStringLiteral("KpTestSquare")));
+    kp::ComPtr<IKpPrimitiveItem> square;
+    ASSERT_EQ(CreateMathItem(QStringLiteral("KpTestSquare"), kp::iidOf<IKpPrimitiveItem>(), square.putVoid()), S_OK);
+    ASSERT_TRUE(square);
+    void* dual = nullptr;
+    ASSERT_EQ(square->QueryInterface(squareIid, &dual), S_OK);
+    static_cast<IUnknown*>(dual)->Release();
+    QString type;
+    square->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpTestSquare"));
+    // Not a plane figure: no copies.
+    IKpPrimitiveItem* copy = reinterpret_cast<IKpPrimitiveItem*>(&type);
+    EXPECT_EQ(square->Clone(1, 1, &copy), E_NOTIMPL);
+    EXPECT_EQ(copy, nullptr);
+
+    int planeKinds = 0;
+    for (const MathClassRow& row : MathClassTable()) {
+        if (row.kind != MathKind::PlaneFigure || row.iid == GUID{}) continue;
+        ++planeKinds;
+        const QString name = QString::fromUtf16(row.typeName);
+        SCOPED_TRACE(name.toStdString());
+        ASSERT_TRUE(IsMathClassRegistered(name));
+        kp::ComPtr<IKpPrimitiveItem> item;
+        ASSERT_EQ(CreateMathItem(name, kp::iidOf<IKpPrimitiveItem>(), item.putVoid()), S_OK);
+        ASSERT_TRUE(item);
+        // The kind answers its row's interface id.
+        void* dual = nullptr;
+        ASSERT_EQ(item->QueryInterface(row.iid, &dual), S_OK);
+        static_cast<IUnknown*>(dual)->Release();
+        for (const bool mirror : {false, true}) {
+            kp::ComPtr<IKpPrimitiveItem> made;
+            const HRESULT hr = mirror ? item->Mirror(Left, 10, 0, made.put()) : item->Clone(5, 7, made.put());
+            ASSERT_EQ(hr, S_OK) << "mirror " << mirror;
+            ASSERT_TRUE(made);
+            QString madeType;
+            made->get_Type(&madeType);
+            EXPECT_EQ(madeType, name) << "mirror " << mirror;
+            EXPECT_NE(made.get(), item.get());
+        }
+    }
+    EXPECT_EQ(planeKinds, 18);
+}
+
 TEST(MathClasses, TableCreationByTypeNameAndTheLockCount) {
     using namespace kp::numerion;
     const auto table = MathClassTable();

@@ -11,12 +11,12 @@
 #include <cstdlib>
 #include <vector>
 
-struct IKpTestSquare : IKpItemProperties {};
-KP_DECLARE_IID(IKpTestSquare, "6E8B1D43-2C57-4A0E-9F61-3B7A5C0D2E94")
-
-class CKpTestSquare : public CDisciplineObject<CKpTestSquare, IKpTestSquare> {
+// Its one declaration: the base clause names its type name and, as it has
+// no row in the maths class table, its interface id.
+class CKpTestSquare
+    : public CDisciplineObject<CKpTestSquare, kp::numerion::KindInterface<u"KpTestSquare", IKpItemProperties,
+                                                                          kp::guid("6E8B1D43-2C57-4A0E-9F61-3B7A5C0D2E94")>> {
 public:
-    KP_MATH_KIND(u"KpTestSquare");
     // The number of regions the next square made gets (at least 3).
     static inline int s_regionCount = 3;
 
@@ -128,14 +128,6 @@ public:
     }
 
     // --- framework ------------------------------------------------------------------------
-    HRESULT Clone(float, float, IKpPrimitiveItem** copy) override {
-        if (copy) *copy = nullptr;
-        return E_NOTIMPL;
-    }
-    HRESULT Mirror(DirectionType, float, float, IKpPrimitiveItem** copy) override {
-        if (copy) *copy = nullptr;
-        return E_NOTIMPL;
-    }
     int side() const { return m_controlX.value(0) > 0 ? m_controlX.value(0) : 100; }
     static ArtVpath* square(int l, int t, int r, int b) {
         auto* p = static_cast<ArtVpath*>(std::malloc(6 * sizeof(ArtVpath)));

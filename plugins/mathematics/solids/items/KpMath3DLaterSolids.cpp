@@ -530,9 +530,9 @@ HRESULT CKpMath3DMultiSurfaceItem<T, I, Kind>::ItemFromXmlElement(const kp::xml:
     return S_OK;
 }
 
-template class CKpMath3DMultiSurfaceItem<CKpMath3DMultiSurfacePyramid, IKpMath3DMultiSurfacePyramid,
-                                         MultiSurfaceKind::Pyramid>;
-template class CKpMath3DMultiSurfaceItem<CKpMath3DMultiSurfacePrism, IKpMath3DMultiSurfacePrism,
-                                         MultiSurfaceKind::Prism>;
-template class CKpMath3DMultiSurfaceItem<CKpMath3DMultiSurfaceFrustumofPrism, IKpMath3DMultiSurfaceFrustumofPrism,
-                                         MultiSurfaceKind::Frustum>;
+template class CKpMath3DMultiSurfaceItem<CKpMath3DMultiSurfacePyramid,
+                                         kp::numerion::KindInterface<u"KpMath3DMultiSurfacePyramid">, MultiSurfaceKind::Pyramid>;
+template class CKpMath3DMultiSurfaceItem<CKpMath3DMultiSurfacePrism,
+                                         kp::numerion::KindInterface<u"KpMath3DMultiSurfacePrism">, MultiSurfaceKind::Prism>;
+template class CKpMath3DMultiSurfaceItem<CKpMath3DMultiSurfaceFrustumofPrism,
+                                         kp::numerion::KindInterface<u"KpMath3DMultiSurfaceFrustumofPrism">, MultiSurfaceKind::Frustum>;

@@ -314,15 +314,11 @@ protected:
 
 } // namespace kp::solids
 
-KP_MATH_INTERFACE(IKpMath3DTetrahedral, u"KpMath3DTetrahedral");
-KP_MATH_INTERFACE(IKpMath3DMultiSurfacePyramid, u"KpMath3DMultiSurfacePyramid");
-KP_MATH_INTERFACE(IKpMath3DMultiSurfacePrism, u"KpMath3DMultiSurfacePrism");
-KP_MATH_INTERFACE(IKpMath3DMultiSurfaceFrustumofPrism, u"KpMath3DMultiSurfaceFrustumofPrism");
 
 // The tetrahedron: corners P1 to P4 (handles 0 to 3, item-local integers).
-class CKpMath3DTetrahedral : public kp::solids::CKpMath3DLaterSolid<CKpMath3DTetrahedral, IKpMath3DTetrahedral> {
+class CKpMath3DTetrahedral
+    : public kp::solids::CKpMath3DLaterSolid<CKpMath3DTetrahedral, kp::numerion::KindInterface<u"KpMath3DTetrahedral">> {
 public:
-    KP_MATH_KIND(u"KpMath3DTetrahedral");
     static constexpr bool kWithSides = false;
     enum Region { Faces = 4, VisibleEdges = 4, HiddenEdges = 5, RegionCount = 6 };
 
@@ -407,18 +403,18 @@ private:
     void notifyCanvas();
 };
 
-#define KP_MULTI_SURFACE_CLASS(Class, Interface, Kind, Type, Tool)                                                   \
-    class Class : public CKpMath3DMultiSurfaceItem<Class, Interface, kp::solids::MultiSurfaceKind::Kind> {           \
+#define KP_MULTI_SURFACE_CLASS(Class, Kind, Type, Tool)                                                              \
+    class Class                                                                                                      \
+        : public CKpMath3DMultiSurfaceItem<Class, kp::numerion::KindInterface<Type>, kp::solids::MultiSurfaceKind::Kind> { \
     public:                                                                                                          \
-        KP_MATH_KIND(Type);                                                                                          \
         static constexpr int32_t kToolId = Tool;                                                                     \
         Class();                                                                                                     \
         ~Class() override;                                                                                           \
     };
-KP_MULTI_SURFACE_CLASS(CKpMath3DMultiSurfacePyramid, IKpMath3DMultiSurfacePyramid, Pyramid,
+KP_MULTI_SURFACE_CLASS(CKpMath3DMultiSurfacePyramid, Pyramid,
                        u"KpMath3DMultiSurfacePyramid", 33924)
-KP_MULTI_SURFACE_CLASS(CKpMath3DMultiSurfacePrism, IKpMath3DMultiSurfacePrism, Prism, u"KpMath3DMultiSurfacePrism",
+KP_MULTI_SURFACE_CLASS(CKpMath3DMultiSurfacePrism, Prism, u"KpMath3DMultiSurfacePrism",
                        33923)
-KP_MULTI_SURFACE_CLASS(CKpMath3DMultiSurfaceFrustumofPrism, IKpMath3DMultiSurfaceFrustumofPrism, Frustum,
+KP_MULTI_SURFACE_CLASS(CKpMath3DMultiSurfaceFrustumofPrism, Frustum,
                        u"KpMath3DMultiSurfaceFrustumofPrism", 33922)
 #undef KP_MULTI_SURFACE_CLASS

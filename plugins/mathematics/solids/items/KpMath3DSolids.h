@@ -498,16 +498,6 @@ private:
 } // namespace kp::solids
 
 // --- the ten classes ----------------------------------------------------------------------------
-KP_MATH_INTERFACE(IKpMath3DColumn, u"KpMath3DColumn");
-KP_MATH_INTERFACE(IKpMath3DCone, u"KpMath3DCone");
-KP_MATH_INTERFACE(IKpMath3DFrustumofCone, u"KpMath3DFrustumofCone");
-KP_MATH_INTERFACE(IKpMath3DPyramid, u"KpMath3DPyramid");
-KP_MATH_INTERFACE(IKpMath3DPrism, u"KpMath3DPrism");
-KP_MATH_INTERFACE(IKpMath3DCube, u"KpMath3DCube");
-KP_MATH_INTERFACE(IKpMath3DFrustumofPrism, u"KpMath3DFrustumofPrism");
-KP_MATH_INTERFACE(IKpMath3DSphere, u"KpMath3DSphere");
-KP_MATH_INTERFACE(IKpMath3DHalfSphere, u"KpMath3DHalfSphere");
-KP_MATH_INTERFACE(IKpMath3DIntersectantPlane, u"KpMath3DIntersectantPlane");
 
 // The straight solids: width, mode, a, b, h, angle, six colours and fills, ratio.
 template <class T, class I, template <class> class Solid>
@@ -527,10 +517,9 @@ public:
     kp::solids::KpRoundSolid& core() { return this->m_solid; }
 };
 
-#define KP_SOLID_CLASS(Class, Interface, Family, Solid, Type)                                                        \
-    class Class : public Family<Class, Interface, kp::solids::Solid> {                                               \
+#define KP_SOLID_CLASS(Class, Family, Solid, Type)                                                                   \
+    class Class : public Family<Class, kp::numerion::KindInterface<Type>, kp::solids::Solid> {                       \
     public:                                                                                                          \
-        KP_MATH_KIND(Type);                                                                                          \
         Class();                                                                                                     \
         int32_t* IntField(DISPID d);                                                                                 \
         int32_t* FlagField(DISPID d);                                                                                \
@@ -540,17 +529,17 @@ public:
         HandleMove HandleOf(DISPID d, int32_t v);                                                                    \
         kp::solids::SolidStoredForm StoredForm();                                                                    \
     };
-KP_SOLID_CLASS(CKpMath3DColumn, IKpMath3DColumn, CKpMath3DRoundItem, KpSolidCylinder, u"KpMath3DColumn")
-KP_SOLID_CLASS(CKpMath3DCone, IKpMath3DCone, CKpMath3DRoundItem, KpSolidCone, u"KpMath3DCone")
-KP_SOLID_CLASS(CKpMath3DFrustumofCone, IKpMath3DFrustumofCone, CKpMath3DRoundItem, KpSolidFrustumOfCone,
+KP_SOLID_CLASS(CKpMath3DColumn, CKpMath3DRoundItem, KpSolidCylinder, u"KpMath3DColumn")
+KP_SOLID_CLASS(CKpMath3DCone, CKpMath3DRoundItem, KpSolidCone, u"KpMath3DCone")
+KP_SOLID_CLASS(CKpMath3DFrustumofCone, CKpMath3DRoundItem, KpSolidFrustumOfCone,
                u"KpMath3DFrustumofCone")
-KP_SOLID_CLASS(CKpMath3DPyramid, IKpMath3DPyramid, CKpMath3DStraightItem, KpSolidPyramid, u"KpMath3DPyramid")
-KP_SOLID_CLASS(CKpMath3DPrism, IKpMath3DPrism, CKpMath3DStraightItem, KpSolidPrism, u"KpMath3DPrism")
-KP_SOLID_CLASS(CKpMath3DCube, IKpMath3DCube, CKpMath3DStraightItem, KpSolidCube, u"KpMath3DCube")
-KP_SOLID_CLASS(CKpMath3DFrustumofPrism, IKpMath3DFrustumofPrism, CKpMath3DStraightItem, KpSolidFrustumOfPrism,
+KP_SOLID_CLASS(CKpMath3DPyramid, CKpMath3DStraightItem, KpSolidPyramid, u"KpMath3DPyramid")
+KP_SOLID_CLASS(CKpMath3DPrism, CKpMath3DStraightItem, KpSolidPrism, u"KpMath3DPrism")
+KP_SOLID_CLASS(CKpMath3DCube, CKpMath3DStraightItem, KpSolidCube, u"KpMath3DCube")
+KP_SOLID_CLASS(CKpMath3DFrustumofPrism, CKpMath3DStraightItem, KpSolidFrustumOfPrism,
                u"KpMath3DFrustumofPrism")
-KP_SOLID_CLASS(CKpMath3DSphere, IKpMath3DSphere, CKpMath3DRoundItem, KpSolidSphere, u"KpMath3DSphere")
-KP_SOLID_CLASS(CKpMath3DHalfSphere, IKpMath3DHalfSphere, CKpMath3DRoundItem, KpSolidHalfSphere, u"KpMath3DHalfSphere")
-KP_SOLID_CLASS(CKpMath3DIntersectantPlane, IKpMath3DIntersectantPlane, CKpMath3DRoundItem, KpSolidIntersectingPlanes,
+KP_SOLID_CLASS(CKpMath3DSphere, CKpMath3DRoundItem, KpSolidSphere, u"KpMath3DSphere")
+KP_SOLID_CLASS(CKpMath3DHalfSphere, CKpMath3DRoundItem, KpSolidHalfSphere, u"KpMath3DHalfSphere")
+KP_SOLID_CLASS(CKpMath3DIntersectantPlane, CKpMath3DRoundItem, KpSolidIntersectingPlanes,
                u"KpMath3DIntersectantPlane")
 #undef KP_SOLID_CLASS
