@@ -593,3 +593,62 @@ TEST_F(EveryItemLesson, TheYoungPupilFrameDrawsBinsAndBringsBackAndSavesForTheSt
         for (int px = 0; px < page.width(); ++px) ink += (page.pixel(px, py) & 0xffffff) != 0xffffff;
     EXPECT_GT(ink, 100) << "the standard frame shows no stroke on the page";
 }
+
+TEST_F(EveryItemLesson, APictureAndAStrokeExportToAPdfWithThePictureAsItsOnlyImage) {
+    // A picture file of the teacher's: stripes a lossy export would blur.
+    const QString picture = m_root.file(QStringLiteral("pictures/stripes.png"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(picture).path()));
+    QImage stripes(320, 200, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x) stripes.setPixel(x, y, (x / 8) % 2 ? qRgb(20, 90, 200) : qRgb(250, 210, 30));
+    ASSERT_TRUE(stripes.save(picture));
+
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QImage empty = grab(QStringLiteral("pdf-1-started"));
+    const QRect page = pageIn(empty, slideArea());
+    ASSERT_GT(page.width(), 400);
+
+    // A stroke of the pen, then Insert > Insert Picture... with the file typed into the dialog.
+    ASSERT_TRUE(press(QStringLiteral("Smooth pen")));
+    const int y = page.bottom() - page.height() / 6;
+    drag(QPoint(page.left() + page.width() / 5, y), QPoint(page.right() - page.width() / 5, y));
+    ASSERT_TRUE(choose(QStringLiteral("Insert"), QStringLiteral("Insert Picture...")));
+    waitFor([] { return false; }, 1000);
+    grab(QStringLiteral("pdf-2-picture-dialog"));
+    type(picture);
+    key(XK_Return);
+    waitFor([] { return false; }, 1000);
+    // The chosen picture goes where the teacher clicks.
+    click(QPoint(page.center().x(), page.top() + page.height() / 3));
+    waitFor([] { return false; }, 1000);
+    const QImage placed = grab(QStringLiteral("pdf-3-placed"));
+    ASSERT_GT(changed(empty, placed, page.adjusted(0, 0, 0, -page.height() / 3)), 5000) << "no picture on the page";
+
+    // File > Export PDF file with the name typed into its dialog.
+    const QString pdf = m_root.file(QStringLiteral("exports/lesson.pdf"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(pdf).path()));
+    ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("Export PDF file")));
+    waitFor([] { return false; }, 1000);
+    grab(QStringLiteral("pdf-4-export-dialog"));
+    type(pdf);
+    key(XK_Return);
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(pdf).size() > 0; }, 20000)) << "no PDF was written";
+    waitFor([] { return false; }, 1000);
+    grab(QStringLiteral("pdf-5-exported"));
+
+    // Read back with poppler: one page, one image, and that image lossless;
+    // the stroke is drawn as a path, not as a picture.
+    QProcess images;
+    images.start(QStringLiteral("pdfimages"), {QStringLiteral("-list"), pdf});
+    ASSERT_TRUE(images.waitForFinished(20000));
+    const QStringList lines = QString::fromLocal8Bit(images.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    ASSERT_GE(lines.size(), 2) << "pdfimages printed no header";
+    const QStringList rows = lines.mid(2); // the header and its rule
+    ASSERT_EQ(rows.size(), 1) << lines.join(u'\n').toStdString();
+    const QStringList fields = rows.first().simplified().split(u' ');
+    ASSERT_GE(fields.size(), 9) << rows.first().toStdString();
+    EXPECT_EQ(fields[0], u"1") << "the picture is on the first page";
+    EXPECT_NE(fields[8], u"jpeg") << "the picture was made lossy: " << rows.first().toStdString();
+    EXPECT_EQ(fields[3], u"320") << rows.first().toStdString();
+    EXPECT_EQ(fields[4], u"200") << rows.first().toStdString();
+}
