@@ -30,8 +30,14 @@ HRESULT CKpPresentation::FileNew() {
     Fire(kp::presentation_events::PresentationQuit, notice("BeforePresentationNew", QString()));
     kp::ComPtr<IKpSlide> slide;
     if (m_slides) m_slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), slide.put());
-    // The first page of a new lesson is no change of the teacher's.
+    // The first page of a new lesson is no change of the teacher's: nothing
+    // to save, and nothing to undo (undoing it left a lesson without a page
+    // to write on). The command stays in the lesson's own record.
     m_dirty = 0;
+    if (m_commands && !m_isAid) {
+        m_commands->Local().UndoList().Clear(false);
+        m_commands->Local().RedoList().Clear(false);
+    }
     Fire(kp::presentation_events::PresentationQuit, notice("AfterPresentationNew", QString()));
     return slide ? S_OK : E_FAIL;
 }

@@ -464,6 +464,34 @@ TEST_F(EveryItemLesson, InkTextAndMathsMadeThroughTheFramesOwnInterfaceAreSavedA
     for (int i = 0; i < figures.size(); ++i)
         EXPECT_GT(changed(empty2, page2, cells[i]), 80) << figures[i].toStdString() << " drew nothing";
 
+    // Undo every step back to the empty lesson, then redo them all: the page
+    // goes empty and comes back as it was.
+    const auto enabled = [&](const QString& name) {
+        const AccessibleRef bar = shown(QStringLiteral("tool bar"), QStringLiteral("Main toolbar"));
+        const std::optional<AccessibleRef> button = m_access.find(bar, QStringLiteral("push button"), name, 2);
+        return button && m_access.has(*button, AccessibleState::Enabled);
+    };
+    int undone = 0;
+    while (enabled(QStringLiteral("Undo")) && undone < 60) {
+        ASSERT_TRUE(press(QStringLiteral("Undo")));
+        ++undone;
+    }
+    EXPECT_GE(undone, int(pens.size() + figures.size() + 1)) << "fewer steps to undo than were made";
+    EXPECT_FALSE(enabled(QStringLiteral("Undo"))) << "still more to undo after " << undone << " steps";
+    waitFor([] { return false; }, 500);
+    const QImage allUndone = pageOf(grab(QStringLiteral("09a-all-undone")));
+    EXPECT_LT(difference(pageOf(empty), allUndone), 0.005) << "the page is not empty after undoing every step";
+    int redone = 0;
+    while (enabled(QStringLiteral("Redo")) && redone < undone) {
+        ASSERT_TRUE(press(QStringLiteral("Redo")));
+        ++redone;
+    }
+    EXPECT_EQ(redone, undone);
+    waitFor([] { return false; }, 500);
+    // The selection handles of the last figure do not come back with it.
+    EXPECT_LT(difference(page2Alone, pageOf(grab(QStringLiteral("09b-all-redone")))), 0.01)
+        << "the page did not come back as it was";
+
     // File > Save as: the name typed into the dialog.
     const QString lesson = m_root.file(QStringLiteral("lessons/every-item.tev"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(lesson).path()));

@@ -112,6 +112,12 @@ TEST(ContainerOperations, NewOpenAndCloseLeaveNothingBehind) {
     ASSERT_EQ(f.ip()->FileNew(), S_OK);
     EXPECT_EQ(f.slides()->visible().size(), 1u);
     EXPECT_EQ(f.notices->notices, QStringList({"BeforePresentationNew:", "AfterPresentationNew:"}));
+    // The new lesson's first page is nothing to undo: an undo keeps it.
+    VARIANT_BOOL canUndo = VARIANT_TRUE;
+    f.ip()->IsUndoCommand(&canUndo);
+    EXPECT_EQ(canUndo, 0);
+    f.ip()->UndoCommand();
+    EXPECT_EQ(f.slides()->visible().size(), 1u) << "undo took the new lesson's only page";
     f.notices->notices.clear();
     ASSERT_EQ(f.ip()->FileClose(), S_OK);
     f.notices->notices.clear();
