@@ -680,3 +680,59 @@ TEST_F(EveryItemLesson, APictureAndAStrokeExportToAPdfWithThePictureAsItsOnlyIma
     EXPECT_EQ(fields[3], u"320") << rows.first().toStdString();
     EXPECT_EQ(fields[4], u"200") << rows.first().toStdString();
 }
+
+TEST_F(EveryItemLesson, TheLessonIsPresentedFromTheFirstPageAndPagedThroughWithTheKeyboard) {
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QImage empty = grab(QStringLiteral("show-1-started"));
+    const QRect page = pageIn(empty, slideArea());
+    ASSERT_GT(page.width(), 400);
+    // Page 1: a stroke high up; page 2: a stroke low down.
+    ASSERT_TRUE(press(QStringLiteral("Smooth pen")));
+    drag(QPoint(page.left() + page.width() / 4, page.top() + page.height() / 4),
+         QPoint(page.right() - page.width() / 4, page.top() + page.height() / 4));
+    ASSERT_TRUE(press(QStringLiteral("New white slide")));
+    waitFor([] { return false; }, 500);
+    ASSERT_TRUE(press(QStringLiteral("Smooth pen")));
+    drag(QPoint(page.left() + page.width() / 4, page.bottom() - page.height() / 4),
+         QPoint(page.right() - page.width() / 4, page.bottom() - page.height() / 4));
+
+    // The status bar's "Play from the first slide": the show covers the screen with page 1.
+    const AccessibleRef play = shown(QStringLiteral("push button"), QStringLiteral("Play from the first slide"));
+    ASSERT_FALSE(play.service.isEmpty());
+    click(m_access.extents(play).center());
+    waitFor([] { return false; }, 1500);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QImage first = grab(QStringLiteral("show-2-first-page"));
+    // Ink in the upper half, none in the lower half.
+    const auto redIn = [](const QImage& shot, const QRect& band) {
+        int n = 0;
+        const QRect area = band & shot.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb c = shot.pixel(x, y);
+                n += qRed(c) > 150 && qGreen(c) < 110 && qBlue(c) < 110;
+            }
+        return n;
+    };
+    const QRect upper(0, 0, screen.width(), screen.height() / 2), lower(0, screen.height() / 2, screen.width(), screen.height() / 2);
+    EXPECT_GT(redIn(first, upper), 100) << "the show does not start with page 1";
+    EXPECT_LT(redIn(first, lower), 20) << "the show does not start with page 1";
+    // The frame's bars are out of sight while the show runs.
+    EXPECT_FALSE(m_access.find(*m_program, QStringLiteral("tool bar"), QStringLiteral("Main toolbar"))) << "the main toolbar stays over the show";
+    // Page Down goes to page 2, Escape ends the show.
+    key(XK_Next);
+    waitFor([] { return false; }, 1200);
+    const QImage second = grab(QStringLiteral("show-3-second-page"));
+    EXPECT_GT(redIn(second, lower), 100) << "Page Down did not show page 2";
+    EXPECT_LT(redIn(second, upper), 20) << "Page Down did not show page 2";
+    // Escape ends the show; the frame asks whether to keep what was written
+    // during it (nothing was): "No".
+    key(XK_Escape);
+    const AccessibleRef no = shown(QStringLiteral("push button"), QStringLiteral("No"));
+    ASSERT_FALSE(no.service.isEmpty()) << "no question on ending the show";
+    grab(QStringLiteral("show-4-question"));
+    click(m_access.extents(no).center());
+    EXPECT_TRUE(waitFor([&] { return m_access.find(*m_program, QStringLiteral("tool bar"), QStringLiteral("Main toolbar")).has_value(); }, 5000))
+        << "the frame did not come back after the show";
+    grab(QStringLiteral("show-5-ended"));
+}
