@@ -91,6 +91,24 @@ protected:
         if (!m_screen.ready(&why)) GTEST_SKIP() << why.toStdString();
         if (!qEnvironmentVariableIsSet("KP_TEST_WINDOW_MANAGER")) GTEST_SKIP() << "runs under a window manager (openbox)";
     }
+    // A blue stroke across the band of the page (the palette's blue picked first).
+    void drawBlueStroke(const PanelLayout& layout, QSize size, QRect* band, QPoint* from, QPoint* to) {
+        const QRgb blue = qRgb(0, 0, 255);
+        m_screen.click(layout.button(u"ID_PALETTE"_qs));
+        ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), CPreschoolEducationFrame::palettePanelRect(size), blue, 10) > 200; }, 5000));
+        m_screen.click(layout.colour(blue));
+        *band = QRect(size.width() / 3, size.height() / 4, size.width() / 3, size.height() / 3);
+        *from = band->topLeft() + QPoint(20, 60);
+        *to = band->topRight() + QPoint(-120, 60);
+        m_screen.drag(*from, *to);
+    }
+    // Exit asks about the changed page; "No" ends the program.
+    void exitWithoutSaving(const PanelLayout& layout, RunningProgram& run) {
+        m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
+        pause(1500);
+        m_screen.key('N');
+        EXPECT_EQ(run.waitForExit(20000), 0);
+    }
     ProgramOnScreen m_screen;
 };
 
@@ -269,12 +287,9 @@ TEST_F(YoungPupilProgram, TheItemMenuOnAStrokeClonesItAndCtrlZTakesTheCloneBack)
     ASSERT_TRUE(turnUntil([] { return areasOf(screenShot(), kWhite, 40000, 2).size() > 0; }, 20000));
     pause(800);
     const QRgb blue = qRgb(0, 0, 255);
-    m_screen.click(layout.button(u"ID_PALETTE"_qs));
-    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), CPreschoolEducationFrame::palettePanelRect(size), blue, 10) > 200; }, 5000));
-    m_screen.click(layout.colour(blue));
-    const QRect band(size.width() / 3, size.height() / 4, size.width() / 3, size.height() / 3);
-    const QPoint from = band.topLeft() + QPoint(20, 60), to = band.topRight() + QPoint(-120, 60);
-    m_screen.drag(from, to);
+    QRect band;
+    QPoint from, to;
+    ASSERT_NO_FATAL_FAILURE(drawBlueStroke(layout, size, &band, &from, &to));
     pause(300);
     const int one = pixelsNear(screenShot(), band, blue, 40);
     ASSERT_GT(one, band.width() / 3) << "no blue stroke on the page";
@@ -304,11 +319,41 @@ TEST_F(YoungPupilProgram, TheItemMenuOnAStrokeClonesItAndCtrlZTakesTheCloneBack)
     const bool undone = turnUntil([&] { return pixelsNear(screenShot(), band, blue, 40) < one * 13 / 10; }, 5000);
     keepShot(screenShot(), "young-16-clone-undone");
     EXPECT_TRUE(undone) << "Ctrl+Z left the clone";
-    // Exit asks about the changed page; "No" ends the program.
-    m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
-    pause(1500);
-    m_screen.key('N');
-    EXPECT_EQ(run.waitForExit(20000), 0);
+    exitWithoutSaving(layout, run);
+}
+
+// A stroke selected with Select and dragged onto the recycle bin goes from
+// the page; Ctrl+Z brings it back where it was drawn.
+TEST_F(YoungPupilProgram, AStrokeDraggedOntoTheRecycleBinGoesAndCtrlZBringsItBack) {
+    const QSize size = screenShot().size();
+    PanelLayout layout(size);
+    ASSERT_TRUE(layout.ok()) << "the shipped panel files";
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run, {u"--mode"_qs, u"8"_qs})) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    pause(800);
+    const QRgb blue = qRgb(0, 0, 255);
+    QRect band;
+    QPoint from, to;
+    ASSERT_NO_FATAL_FAILURE(drawBlueStroke(layout, size, &band, &from, &to));
+    const auto strokePixels = [&] { return pixelsNear(screenShot(), band, blue, 40); };
+    ASSERT_TRUE(turnUntil([&] { return strokePixels() > band.width() / 3; }, 5000)) << "no blue stroke on the page";
+    const int drawn = strokePixels();
+    keepShot(screenShot(), "young-21-stroke-to-bin");
+    m_screen.click(layout.button(u"ID_ITEM_SELECT"_qs));
+    const QPoint on = (from + to) / 2;
+    m_screen.click(on); // selected
+    const QRect bin(CPreschoolEducationFrame::recycleBinPoint(size), QSize(64, 64));
+    m_screen.drag(on, bin.center(), [&] { keepShot(screenShot(), "young-22-stroke-over-bin"); });
+    const bool gone = turnUntil([&] { return strokePixels() < drawn / 10; }, 5000);
+    keepShot(screenShot(), "young-23-stroke-binned");
+    ASSERT_TRUE(gone) << "the stroke dropped on the bin stayed on the page";
+    // Nothing of it was left over the bin either.
+    EXPECT_LT(pixelsNear(screenShot(), bin.adjusted(-60, -60, 60, 60), blue, 40), drawn / 10);
+    m_screen.key('Z', true);
+    const bool back = turnUntil([&] { return strokePixels() > drawn * 8 / 10; }, 5000);
+    keepShot(screenShot(), "young-24-stroke-back");
+    EXPECT_TRUE(back) << "Ctrl+Z did not bring the stroke back where it was";
+    exitWithoutSaving(layout, run);
 }
 
 // A picture placed from Insert Picture, then its item menu's Show toolbar:
