@@ -1688,6 +1688,41 @@ TEST_F(YoungPupilFrame, AfterAnItemPlaybackEndsCommandsAreAllowedAgain) {
     EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT)) << "commands are allowed again";
 }
 
+// An item playback shows the playback bar (play, pause, stop, next command)
+// with working buttons while the interface is off; the tick that sees the
+// lesson's player stopped takes the bar away and gives the interface back.
+TEST_F(YoungPupilFrame, AnItemPlaybackShowsThePlaybackBarUntilItEnds) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    kp::ComPtr<IKpPrimitiveItem> picture;
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_NO_FATAL_FAILURE(placeSelectedPicture(frame, folder, &picture, &selection));
+    ASSERT_FALSE(frame->playbackToolBar()) << "no bar before a playback";
+    EXPECT_TRUE(frame->OnFrameCommand(36830));
+    ASSERT_TRUE(frame->itemPlayback());
+    QToolBar* bar = frame->playbackToolBar();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    QList<int> ids;
+    for (QAction* action : bar->actions()) {
+        ids << action->data().toInt();
+        if (action->isVisible()) EXPECT_TRUE(action->isEnabled()) << action->data().toInt() << " is greyed";
+    }
+    EXPECT_EQ(ids, (QList<int>{37734, 37735, 37736, 37739}));
+    EXPECT_FALSE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT)) << "nothing else runs while the items play";
+    // The bar's own Pause reaches the player although the interface is off.
+    bar->actions().at(1)->trigger();
+    QDeadlineTimer deadline(15000);
+    while (frame->itemPlayback() && !deadline.hasExpired()) {
+        settle(50);
+        frame->OnTimer(timerKeepOnTop);
+    }
+    EXPECT_FALSE(frame->itemPlayback()) << "the playback never ended";
+    EXPECT_FALSE(bar->isVisible()) << "the playback bar stayed after the playback";
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT)) << "commands are allowed again";
+}
+
 // Media: the dialog offers every supported file first, then the groups; a
 // chosen picture goes to the picture tool of every pen, a cancel changes nothing.
 TEST_F(YoungPupilFrame, AMediaFileChosenInTheDialogGoesToItsTool) {
