@@ -356,6 +356,50 @@ TEST_F(YoungPupilProgram, AStrokeDraggedOntoTheRecycleBinGoesAndCtrlZBringsItBac
     exitWithoutSaving(layout, run);
 }
 
+// The Resources button's popup opens the resource and the puzzle library
+// along the bottom of the screen; each takes the keyboard as it comes, so
+// Escape puts it away without a click on it first.
+TEST_F(YoungPupilProgram, TheLibrariesFromTheResourcesPopupGoWithEscape) {
+    const QSize size = screenShot().size();
+    PanelLayout layout(size);
+    ASSERT_TRUE(layout.ok()) << "the shipped panel files";
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run, {u"--mode"_qs, u"8"_qs})) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    pause(800);
+    // Along the bottom, between the Window panel's bottom buttons and the screen's edge.
+    const QRect strip(100, size.height() - 64 - 200, size.width() - 200, 190);
+    const struct {
+        const char* name;
+        int downs; // the entry in the popup: Insert Picture, the resource library, the puzzle library
+    } libraries[] = {{"resource library", 2}, {"puzzle library", 3}};
+    int shot = 25;
+    for (const auto& library : libraries) {
+        SCOPED_TRACE(library.name);
+        const QImage plain = screenShot();
+        const auto changed = [&](const QImage& now) {
+            int n = 0;
+            for (int y = strip.top(); y <= strip.bottom(); ++y)
+                for (int x = strip.left(); x <= strip.right(); ++x) n += now.pixel(x, y) != plain.pixel(x, y);
+            return n;
+        };
+        m_screen.click(layout.button(u"IDR_PRESCHOOLEDU_RESOURCE"_qs));
+        pause(500);
+        for (int i = 0; i < library.downs; ++i) m_screen.key(0x28);
+        keepShot(screenShot(), QStringLiteral("young-%1-resources-popup").arg(shot++));
+        m_screen.key(0x0D);
+        const bool shown = turnUntil([&] { return changed(screenShot()) > strip.width() * 20; }, 8000);
+        keepShot(screenShot(), QStringLiteral("young-%1-library-shown").arg(shot++));
+        ASSERT_TRUE(shown) << "no library along the bottom";
+        pause(400);
+        m_screen.key(0x1B); // Escape, no click on the library first
+        const bool gone = turnUntil([&] { return changed(screenShot()) < strip.width() * 2; }, 5000);
+        keepShot(screenShot(), QStringLiteral("young-%1-library-escaped").arg(shot++));
+        EXPECT_TRUE(gone) << "Escape did not put the library away";
+        if (!gone) m_screen.command(library.downs == 2 ? 37209 : 37211);
+    }
+    exitWithoutSaving(layout, run);
+}
+
 // A picture placed from Insert Picture, then its item menu's Show toolbar:
 // the picture bar stands under it, and dragging the bar's transparency
 // slider fades the picture on the page.
