@@ -1,6 +1,7 @@
 #include "frame/window/KpPlaybackWatch.h"
 
 #include "frame/KpCommandNames.h"
+#include "frame/LanguageManager.h"
 #include "frame/window/KpFrameWnd.h"
 #include "interfaces/IKpCommandsRecordingAndPlay.h"
 
@@ -23,7 +24,10 @@ QToolBar* PlaybackToolBar::barOf(QWidget* window, bool create, const std::functi
     const struct { int32_t id, picture; } buttons[] = {{kPlaybackPlay, 37699}, {kPlaybackPause, 37700}, {kPlaybackStop, 37701}, {kPlaybackNext, kPlaybackNext}};
     for (const auto& b : buttons) {
         const QString name = GetCommandNameById(b.id);
-        QAction* action = made->addAction(frameCommandIcon(b.picture, 32), name);
+        QString text, tip;
+        if (!LoadCommandString(&text, &tip, b.id)) text = name;
+        QAction* action = made->addAction(frameCommandIcon(b.picture, 32), text);
+        if (!tip.isEmpty()) action->setToolTip(tip);
         action->setObjectName(name);
         action->setData(b.id);
         QObject::connect(action, &QAction::triggered, made, [run, id = b.id] { if (run) run(id); });

@@ -1288,8 +1288,7 @@ TEST_F(YoungPupilFrame, TheTextBarActsOnATypedTextBoxThroughTheFontRecord) {
 
     // The text tool's message that a box entered editing puts the bar under it again.
     bar->hide();
-    frame->postMessage(1354, 0, 0);
-    ASSERT_TRUE(kptest::waitFor([&] { return bar->isVisible(); })) << "message 1354 brought no text bar";
+    settle(100); // the box laid out at its new size
     float bx = 0, by = 0, bw = 0, bh = 0;
     item->GetBoundingBox(&bx, &by, &bw, &bh);
     const QVariant view = canvas->property("kpPageTransform");
@@ -1297,6 +1296,8 @@ TEST_F(YoungPupilFrame, TheTextBarActsOnATypedTextBoxThroughTheFontRecord) {
     const QRect boxOnScreen = (view.canConvert<QTransform>() ? view.value<QTransform>().mapRect(boxOnPage) : boxOnPage)
                                   .toAlignedRect()
                                   .translated(canvas->mapToGlobal(QPoint(0, 0)));
+    frame->postMessage(1354, 0, 0);
+    ASSERT_TRUE(kptest::waitFor([&] { return bar->isVisible(); })) << "message 1354 brought no text bar";
     EXPECT_NEAR(bar->pos().y(), boxOnScreen.bottom() + 25, 2) << "the bar is not 25 pixels under the box";
 
     // Ctrl+Z takes the box back, and its bar with it.
@@ -1710,6 +1711,9 @@ TEST_F(YoungPupilFrame, AnItemPlaybackShowsThePlaybackBarUntilItEnds) {
         if (action->isVisible()) EXPECT_TRUE(action->isEnabled()) << action->data().toInt() << " is greyed";
     }
     EXPECT_EQ(ids, (QList<int>{37734, 37735, 37736, 37739}));
+    // Play, pause and stop show the media pictures; every button says what it does.
+    for (int32_t picture : {37699, 37700, 37701}) EXPECT_TRUE(hasCommandPicture(picture, 32)) << picture;
+    for (QAction* action : bar->actions()) EXPECT_FALSE(action->toolTip().startsWith(u"ID_"_qs)) << action->toolTip().toStdString();
     EXPECT_FALSE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT)) << "nothing else runs while the items play";
     // The bar's own Pause reaches the player although the interface is off.
     bar->actions().at(1)->trigger();
