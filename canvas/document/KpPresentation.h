@@ -20,6 +20,7 @@
 
 #include <QByteArray>
 #include <QPoint>
+#include <QPointF>
 #include <QRectF>
 #include <QTimer>
 #include <QList>
@@ -288,6 +289,13 @@ public:
     // Where the canvas window's client area starts on the screen (0, 0
     // without a window).
     void SetCanvasOriginProvider(std::function<QPoint()> origin) { m_canvasOrigin = std::move(origin); }
+    // Where a page point stands on the screen through the canvas's view of
+    // the page (its zoom and scroll); without one the page point from the
+    // canvas origin.
+    void SetPageToScreenProvider(std::function<QPointF(const QPointF&)> map) { m_pageToScreen = std::move(map); }
+    QPointF pageToScreen(const QPointF& page) const {
+        return m_pageToScreen ? m_pageToScreen(page) : page + QPointF(canvasOrigin());
+    }
     // The painter items show themselves through while a pen draws them (the
     // canvas's; null: none, items then appear when they are finished).
     void SetDefaultCreatingPainter(IKpCreatingPainter* painter) {
@@ -402,6 +410,7 @@ private:
     LONG m_canvasWnd = 0;
     std::function<void(const QRectF&, bool)> m_repaint;
     std::function<QPoint()> m_canvasOrigin;
+    std::function<QPointF(const QPointF&)> m_pageToScreen;
     LONG m_rootWnd = 0;
     VARIANT_BOOL m_dirty = 0;
     IKpApplication* m_application = nullptr;

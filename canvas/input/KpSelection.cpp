@@ -631,9 +631,9 @@ int32_t CKpSelection::PenDown(float x, float y) {
     return m_mode;
 }
 
-void CKpSelection::SetTranslateWindowUsed(bool used, QPoint canvasOrigin) {
+void CKpSelection::SetTranslateWindowUsed(bool used, const QTransform& pageToScreen) {
     m_useTranslateWnd = used;
-    m_canvasOrigin = canvasOrigin;
+    m_pageToScreen = pageToScreen;
     if (used && !m_translateWnd) {
         m_translateWnd = CKpTranslateWnd::create();
         if (m_translateWnd && FAILED(m_translateWnd->ShowWnd(1))) m_translateWnd.reset();
@@ -752,22 +752,25 @@ void CKpSelection::transformStep(float x, float y) {
     if (m_useTranslateWnd && m_translateWnd) {
         // The items stay until the drop; their picture follows the pen.
         if (!m_dragImage) {
-            m_dragRect = frame().toAlignedRect();
-            QImage picture(m_dragRect.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+            // The picture as the canvas shows the items: in the screen's size of their frame.
+            const QRect pageRect = frame().toAlignedRect();
+            m_dragPageRect = QRectF(pageRect);
+            const QRect shown = m_pageToScreen.mapRect(m_dragPageRect).toAlignedRect();
+            QImage picture(shown.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
             picture.fill(Qt::transparent);
             QPainter painter(&picture);
             painter.setRenderHint(QPainter::Antialiasing);
-            painter.translate(-m_dragRect.topLeft());
+            if (pageRect.width() > 0 && pageRect.height() > 0)
+                painter.scale(double(shown.width()) / pageRect.width(), double(shown.height()) / pageRect.height());
+            painter.translate(-pageRect.topLeft());
             for (auto& item : m_items)
-                item->PaintThumbnailImage(&painter, float(m_dragRect.x()), float(m_dragRect.y()),
-                                          float(m_dragRect.width()), float(m_dragRect.height()));
+                item->PaintThumbnailImage(&painter, float(pageRect.x()), float(pageRect.y()), float(pageRect.width()),
+                                          float(pageRect.height()));
             painter.end();
-            m_dragRect.translate(m_canvasOrigin);
             m_translateWnd->ShowPicture(picture);
             m_dragImage = true;
         }
-        const QPoint step = (m_last - m_press).toPoint();
-        const QRect at = m_dragRect.translated(step);
+        const QRect at = m_pageToScreen.mapRect(m_dragPageRect.translated(m_last - m_press)).toAlignedRect();
         m_translateWnd->MoveWnd(at.x(), at.y(), at.width(), at.height(), 0, 0);
         return;
     }
@@ -897,10 +900,11 @@ LONG CKpSelection::dropTarget(float x, float y) const {
         FAILED(application->get_MainFrame(frame.put())) || !frame)
         return 0;
     LONG code = 0, value = 0;
-    // The dragged picture's window knows the canvas corner it was given; a
-    // plain move asks the canvas where the page's corner stands on the screen.
-    const QPoint origin = m_useTranslateWnd ? m_canvasOrigin : m_presentation->canvasOrigin();
-    const QPoint screen = QPoint(int(x), int(y)) + origin;
+    // The dragged picture's window knows the page's place it was given; a
+    // plain move asks the canvas where the page point stands on the screen
+    // (through its zoom and scroll).
+    const QPointF page(x, y);
+    const QPoint screen = (m_useTranslateWnd ? m_pageToScreen.map(page) : m_presentation->pageToScreen(page)).toPoint();
     return SUCCEEDED(frame->TotalHitTest(screen.x(), screen.y(), &code, &value)) ? code : 0;
 }
 

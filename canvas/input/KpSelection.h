@@ -14,6 +14,7 @@
 
 #include <QPointF>
 #include <QRectF>
+#include <QTransform>
 #include <QVariant>
 #include <array>
 #include <optional>
@@ -140,9 +141,13 @@ public:
     QPointF totalOffset() const { return m_last - m_press; }
 
     // With the translate window in use, a move shows a translucent picture
-    // of the items that follows the pen; canvasOrigin is the canvas's
-    // top-left corner on the screen.
-    void SetTranslateWindowUsed(bool used, QPoint canvasOrigin = {});
+    // of the items that follows the pen; pageToScreen maps the page onto the
+    // screen as the canvas shows it (its corner, zoom and scroll), and a
+    // corner alone stands for the page at 100 %.
+    void SetTranslateWindowUsed(bool used, const QTransform& pageToScreen = {});
+    void SetTranslateWindowUsed(bool used, QPoint canvasOrigin) {
+        SetTranslateWindowUsed(used, QTransform::fromTranslate(canvasOrigin.x(), canvasOrigin.y()));
+    }
     CKpTranslateWnd* translateWindow() const { return m_translateWnd.get(); }
 
 private:
@@ -236,8 +241,8 @@ private:
     bool m_useTranslateWnd = false;
     bool m_showItemTemplate = false;
     bool m_dragImage = false;
-    QPoint m_canvasOrigin;
-    QRect m_dragRect;
+    QTransform m_pageToScreen;
+    QRectF m_dragPageRect; // the dragged items' frame on the page at the press
 
 public:
     static constexpr float kHandleSize = 24.0f;

@@ -182,6 +182,7 @@ CKpCanvasWidget::~CKpCanvasWidget() {
     if (m_presentation) {
         m_presentation->SetRepaintHandler({});
         m_presentation->SetCanvasOriginProvider({});
+        m_presentation->SetPageToScreenProvider({});
         if (CKpOfficeDoc* office = m_presentation->officeDoc()) detachOffice(office);
     }
     detachLivePainter();
@@ -219,6 +220,7 @@ void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
     if (m_presentation) {
         m_presentation->SetRepaintHandler({});
         m_presentation->SetCanvasOriginProvider({});
+        m_presentation->SetPageToScreenProvider({});
         if (CKpOfficeDoc* office = m_presentation->officeDoc()) detachOffice(office);
     }
     detachLivePainter();
@@ -249,6 +251,8 @@ void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {
         // Where the page's corner stands on the screen.
         m_presentation->SetCanvasOriginProvider(
             [self] { return self ? self->mapToGlobal(self->m_view.map(QPointF(0, 0))).toPoint() : QPoint(); });
+        m_presentation->SetPageToScreenProvider(
+            [self](const QPointF& page) { return self ? self->mapToGlobal(self->m_view.map(page)) : page; });
         if (CKpOfficeDoc* office = m_presentation->officeDoc()) attachOffice(office);
     }
     update();

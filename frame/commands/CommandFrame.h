@@ -135,6 +135,8 @@ public:
     // on the active slide (undone, deleted by a peer, another slide shown).
     virtual void setToolbarItem(IKpPrimitiveItem* item);
     IKpPrimitiveItem* toolbarItem();
+    // The item held for the bars as it is, without looking whether it is still shown.
+    IKpPrimitiveItem* heldToolbarItem() const { return m_toolbarItem.get(); }
 
     // --- the item toolbars: floating bars under the selected item (ItemToolbars.h)
     // The screen position of the presentation's canvas window (none without one).

@@ -229,6 +229,24 @@ void ShowItemToolbar(CommandFrame& frame, IKpPrimitiveItem* item) {
     }
 }
 
+bool ShowTextBarOfSelection(CommandFrame& frame) {
+    if (!frame.openItemToolBar(kTextToolBar)) return false;
+    IKpPresentation* canvas = barPresentation(frame);
+    kp::ComPtr<IKpSelection> selection =
+        frame.storedSelection ? kp::ComPtr<IKpSelection>(frame.storedSelection) : selectionOf(frame.currentPresentation());
+    kp::ComPtr<IKpPrimitiveItemRange> range;
+    kp::ComPtr<IKpPrimitiveItem> item;
+    if (!selection || FAILED(selection->GetItemRange(range.put())) || !range ||
+        FAILED(range->GetItem(KpVariant::fromInt(0), item.put())) || !item)
+        return false;
+    frame.setToolbarItem(item.get());
+    float x = 0, y = 0, w = 0, h = 0;
+    if (FAILED(item->GetBoundingBox(&x, &y, &w, &h))) return false;
+    const QRectF box(x, y, w, h);
+    frame.placeToolBar(kTextToolBar, ItemToolbarPosition(QPoint(), frame.canvasBoxOnScreen(canvas, box).value_or(box)));
+    return true;
+}
+
 void OnSelectionChanged(CommandFrame& frame, IKpSelection* selection) {
     LONG count = 0;
     if (!selection || FAILED(selection->Count(&count)) || count <= 0) {

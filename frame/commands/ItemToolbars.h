@@ -51,6 +51,11 @@ void OnSelectionChanged(CommandFrame& frame, IKpSelection* selection);
 void ShowItemToolbar(CommandFrame& frame, IKpPrimitiveItem* item);
 // The paste bar after cut and copy.
 void ShowPasteToolbar(CommandFrame& frame);
+// A text box entered editing (message 1354): the text bar shows (also
+// when no box is found) and stands under the first item of the selection
+// (the stored one, else the pen's), which becomes the bars' item. False
+// when the bar could not be made or no item was found.
+bool ShowTextBarOfSelection(CommandFrame& frame);
 
 // The id blocks of the bars' buttons; ids a handler does not list do nothing.
 void OnTextToolbarCommand(CommandFrame& frame, int32_t id);    // 37147 .. 37197

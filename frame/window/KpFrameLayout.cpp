@@ -185,22 +185,9 @@ LRESULT CKpMFCMainFrame::OnFramePostRequest(WPARAM code, LPARAM value) {
 LRESULT CKpMFCMainFrame::OnTextEditStart(WPARAM, LPARAM) {
     StandardFrameCommands& commands = commandFrameOf(*this);
     // The text bar shows (at its last place) even when no text box can be found.
-    if (!commands.openItemToolBar(kTextBar)) return 0;
+    const bool placed = ShowTextBarOfSelection(commands);
     if (QToolBar* bar = itemToolBar(kTextBar, false)) bar->adjustSize();
-    IKpPresentation* canvas = commands.dualBoard() ? commands.target() : currentPresentation();
-    kp::ComPtr<IKpSelection> selection =
-        commands.storedSelection ? kp::ComPtr<IKpSelection>(commands.storedSelection) : selectionOf(currentPresentation());
-    if (!selection) return 0;
-    kp::ComPtr<IKpPrimitiveItemRange> range;
-    if (FAILED(selection->GetItemRange(range.put())) || !range) return 0;
-    kp::ComPtr<IKpPrimitiveItem> item;
-    if (FAILED(range->GetItem(KpVariant::fromInt(0), item.put())) || !item) return 0;
-    commands.setToolbarItem(item.get());
-    float x = 0, y = 0, w = 0, h = 0;
-    if (FAILED(item->GetBoundingBox(&x, &y, &w, &h))) return 0;
-    const QRectF box(x, y, w, h);
-    commands.placeToolBar(kTextBar, ItemToolbarPosition(QPoint(), commands.canvasBoxOnScreen(canvas, box).value_or(box)));
-    m_textBoxEditing = true;
+    if (placed) m_textBoxEditing = true;
     return 0;
 }
 

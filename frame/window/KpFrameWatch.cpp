@@ -10,7 +10,6 @@
 #include "interfaces/IKpPresentation.h"
 #include "platform/win/KpScreenInfo.h"
 
-#include <QAction>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QToolBar>
@@ -19,74 +18,23 @@ namespace kp::frame {
 
 namespace {
 
-class FramePlaybackBar : public PlaybackBarSeam {
-public:
-    explicit FramePlaybackBar(CKpMFCMainFrame& frame) : m_frame(frame) {}
-    QToolBar* bar(bool create) {
-        QWidget* window = m_frame.window();
-        if (!window) return nullptr;
-        auto* made = window->findChild<QToolBar*>(QStringLiteral("IDR_OWNFILE_PLAYBACK_TOOLBAR"), Qt::FindDirectChildrenOnly);
-        if (made || !create) return made;
-        made = new QToolBar(QStringLiteral("Playback"), window);
-        made->setObjectName(QStringLiteral("IDR_OWNFILE_PLAYBACK_TOOLBAR"));
-        made->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
-        made->setAttribute(Qt::WA_ShowWithoutActivating);
-        made->setMovable(false);
-        made->setIconSize(QSize(32, 32));
-        // The play, pause and stop buttons show the media pictures.
-        const struct { int32_t id, picture; } buttons[] = {{kPlaybackPlay, 37699}, {kPlaybackPause, 37700}, {kPlaybackStop, 37701}, {kPlaybackNext, kPlaybackNext}};
-        CKpMFCMainFrame* frame = &m_frame;
-        for (const auto& b : buttons) {
-            const QString name = GetCommandNameById(b.id);
-            QAction* action = made->addAction(frameCommandIcon(b.picture, 32), name);
-            action->setObjectName(name);
-            action->setData(b.id);
-            QObject::connect(action, &QAction::triggered, made, [frame, id = b.id] { frame->OnFrameCommand(id); });
-        }
-        made->adjustSize();
-        return made;
-    }
-    QAction* button(int32_t id) {
-        if (QToolBar* b = bar(false))
-            for (QAction* a : b->actions())
-                if (a->data().toInt() == id) return a;
-        return nullptr;
-    }
-    void showBar(bool show, bool nextCommand) override {
-        QToolBar* b = bar(show);
-        if (!b) return;
-        if (QAction* next = button(kPlaybackNext); next && show) next->setVisible(nextCommand);
-        b->setEnabled(true);
-        b->adjustSize();
-        b->setVisible(show);
-    }
-    bool barVisible() override {
-        QToolBar* b = bar(false);
-        return b && b->isVisible();
-    }
-    void moveBar(QPoint at) override {
-        if (QToolBar* b = bar(false)) b->move(at);
-    }
-    void enableButton(int32_t id, bool enabled) override {
-        if (QAction* a = button(id)) a->setEnabled(enabled);
-    }
-    void enableMainUI(bool enabled) override {
-        if (CUIBuilder* builder = state().builder) builder->EnableMainUI(enabled);
-    }
-    void closeRecording() override { m_frame.OnFrameCommand(cmd::ID_KP_FILE_CLOSE); }
-
-private:
-    CKpMFCMainFrame& m_frame;
-};
+// The standard frame's bar: its buttons run as frame commands, the finished recording closes as File > Close.
+PlaybackToolBar playbackBarOf(CKpMFCMainFrame& frame) {
+    CKpMFCMainFrame* f = &frame;
+    return PlaybackToolBar(
+        frame.window(), [f](int32_t id) { f->OnFrameCommand(id); },
+        [](bool enabled) { if (CUIBuilder* builder = state().builder) builder->EnableMainUI(enabled); },
+        [f] { f->OnFrameCommand(cmd::ID_KP_FILE_CLOSE); });
+}
 
 } // namespace
 
 QToolBar* CKpMFCMainFrame::playbackToolBar() const {
-    return m_window ? m_window->findChild<QToolBar*>(QStringLiteral("IDR_OWNFILE_PLAYBACK_TOOLBAR"), Qt::FindDirectChildrenOnly) : nullptr;
+    return PlaybackToolBar::barOf(m_window, false);
 }
 
 void CKpMFCMainFrame::ShowRecordPlaybackToolbar(bool nextCommand) {
-    FramePlaybackBar seam(*this);
+    PlaybackToolBar seam = playbackBarOf(*this);
     m_playbackWatch.Enter(seam, nextCommand);
     setPlaybackMode(true);
 }
@@ -96,7 +44,7 @@ void CKpMFCMainFrame::UpdatePlaybackToolbar() {
     kp::ComPtr<IKpCommandsRecordingAndPlay> recording;
     if (p && FAILED(p->GetRecordingAndPlayInterface(recording.put()))) recording = nullptr;
     if (!recording) return;
-    FramePlaybackBar seam(*this);
+    PlaybackToolBar seam = playbackBarOf(*this);
     QScreen* screen = QGuiApplication::primaryScreen();
     m_playbackWatch.Tick(seam, recording.get(), p != nullptr, screen ? screen->geometry() : QRect(0, 0, 1024, 768));
     setPlaybackMode(m_playbackWatch.playback());

@@ -1,8 +1,69 @@
 #include "frame/window/KpPlaybackWatch.h"
 
+#include "frame/KpCommandNames.h"
+#include "frame/LanguageManager.h"
+#include "frame/window/KpFrameWnd.h"
 #include "interfaces/IKpCommandsRecordingAndPlay.h"
 
+#include <QAction>
+#include <QToolBar>
+
 namespace kp::frame {
+
+QToolBar* PlaybackToolBar::barOf(QWidget* window, bool create, const std::function<void(int32_t)>& run) {
+    if (!window) return nullptr;
+    auto* made = window->findChild<QToolBar*>(QStringLiteral("IDR_OWNFILE_PLAYBACK_TOOLBAR"), Qt::FindDirectChildrenOnly);
+    if (made || !create) return made;
+    made = new QToolBar(QStringLiteral("Playback"), window);
+    made->setObjectName(QStringLiteral("IDR_OWNFILE_PLAYBACK_TOOLBAR"));
+    made->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    made->setAttribute(Qt::WA_ShowWithoutActivating);
+    made->setMovable(false);
+    made->setIconSize(QSize(32, 32));
+    // The play, pause and stop buttons show the media pictures.
+    const struct { int32_t id, picture; } buttons[] = {{kPlaybackPlay, 37699}, {kPlaybackPause, 37700}, {kPlaybackStop, 37701}, {kPlaybackNext, kPlaybackNext}};
+    for (const auto& b : buttons) {
+        const QString name = GetCommandNameById(b.id);
+        QString text, tip;
+        if (!LoadCommandString(&text, &tip, b.id)) text = name;
+        QAction* action = made->addAction(frameCommandIcon(b.picture, 32), text);
+        if (!tip.isEmpty()) action->setToolTip(tip);
+        action->setObjectName(name);
+        action->setData(b.id);
+        QObject::connect(action, &QAction::triggered, made, [run, id = b.id] { if (run) run(id); });
+    }
+    made->adjustSize();
+    return made;
+}
+
+QAction* PlaybackToolBar::button(int32_t id) {
+    if (QToolBar* b = barOf(m_window, false))
+        for (QAction* a : b->actions())
+            if (a->data().toInt() == id) return a;
+    return nullptr;
+}
+
+void PlaybackToolBar::showBar(bool show, bool nextCommand) {
+    QToolBar* b = barOf(m_window, show, m_run);
+    if (!b) return;
+    if (QAction* next = button(kPlaybackNext); next && show) next->setVisible(nextCommand);
+    b->setEnabled(true);
+    b->adjustSize();
+    b->setVisible(show);
+}
+
+bool PlaybackToolBar::barVisible() {
+    QToolBar* b = barOf(m_window, false);
+    return b && b->isVisible();
+}
+
+void PlaybackToolBar::moveBar(QPoint at) {
+    if (QToolBar* b = barOf(m_window, false)) b->move(at);
+}
+
+void PlaybackToolBar::enableButton(int32_t id, bool enabled) {
+    if (QAction* a = button(id)) a->setEnabled(enabled);
+}
 
 void KpPlaybackWatch::Enter(PlaybackBarSeam& seam, bool nextCommand) {
     m_playback = true;

@@ -10,8 +10,12 @@
 #include <QRect>
 
 #include <cstdint>
+#include <functional>
 
 struct IKpCommandsRecordingAndPlay;
+class QAction;
+class QToolBar;
+class QWidget;
 
 namespace kp::frame {
 
@@ -27,6 +31,31 @@ public:
     virtual void enableButton(int32_t id, bool enabled) = 0;
     virtual void enableMainUI(bool enabled) = 0;
     virtual void closeRecording() = 0;
+};
+
+// The floating bar 13023 of a frame's window ("IDR_OWNFILE_PLAYBACK_TOOLBAR",
+// made on first show): play, pause and stop with the media pictures and the
+// next-command button; a button runs its command through `run`.
+class PlaybackToolBar : public PlaybackBarSeam {
+public:
+    PlaybackToolBar(QWidget* window, std::function<void(int32_t)> run, std::function<void(bool)> enableMainUI,
+                    std::function<void()> closeRecording)
+        : m_window(window), m_run(std::move(run)), m_enableMainUI(std::move(enableMainUI)), m_close(std::move(closeRecording)) {}
+    // The window's bar (made when `create` and missing).
+    static QToolBar* barOf(QWidget* window, bool create, const std::function<void(int32_t)>& run = {});
+    void showBar(bool show, bool nextCommand) override;
+    bool barVisible() override;
+    void moveBar(QPoint at) override;
+    void enableButton(int32_t id, bool enabled) override;
+    void enableMainUI(bool enabled) override { if (m_enableMainUI) m_enableMainUI(enabled); }
+    void closeRecording() override { if (m_close) m_close(); }
+
+private:
+    QAction* button(int32_t id);
+    QWidget* m_window;
+    std::function<void(int32_t)> m_run;
+    std::function<void(bool)> m_enableMainUI;
+    std::function<void()> m_close;
 };
 
 class KpPlaybackWatch {

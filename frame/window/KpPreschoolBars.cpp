@@ -6,6 +6,7 @@
 #include "frame/LanguageManager.h"
 #include "frame/commands/ItemCommands.h"
 #include "frame/commands/ItemToolbars.h"
+#include "interfaces/IKpItemTextBox.h"
 #include "interfaces/IKpItemVideo.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpModules.h"
@@ -17,7 +18,9 @@
 #include "frame/young/YoungCommandRouting.h"
 
 #include <QEvent>
+#include <QComboBox>
 #include <QCursor>
+#include <QFontComboBox>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QMenu>
@@ -99,8 +102,22 @@ bool CPreschoolEducationFrame::OnControlNotify(const ControlNotification& note) 
         return true;
     case A::PictureTransparency: OnItemToolbarSlider(shared, note.id, note.value); return true;
     case A::TablePick: InsertTableFromSelector(shared, note.value, note.position); return true;
-    case A::FormatChosen: OnTextFormatChosen(shared, CharFormatOfChoice(note)); return true;
-    case A::SizeQuery: ShowSizeInCombos(m_window, OnTextSizeFormatQuery(shared)); return true;
+    case A::FormatChosen: {
+        // This frame's font record takes the choice; the text bar's box gets what it asks.
+        const kp::young::TextBoxFormatChange change = kp::young::chooseTextFormat(m_fontRecord, CharFormatOfChoice(note));
+        if (kp::ComPtr<IKpItemTextBox> text = barTextBox()) {
+            if (change.face) text->PutFont(*change.face);
+            if (change.size) text->PutSize(*change.size);
+        }
+        return true;
+    }
+    case A::SizeQuery: {
+        // The size box shows the record's size as its update does (x 10 twips).
+        CharFormat shown = kp::young::fontRecordFormat(m_fontRecord);
+        shown.heightTwips = std::abs(shown.heightTwips) * 10;
+        ShowSizeInCombos(m_window, shown);
+        return true;
+    }
     case A::TableHover: {
         // The caption beside the picker names the hovered size, empty for none.
         if (!m_window) return true;
@@ -245,8 +262,12 @@ void CPreschoolEducationFrame::onBuildMenus(IUnknown* selection) {
 void CPreschoolEducationFrame::onSelectionChanged(IUnknown* selection, IUnknown*) {
     kp::ComPtr<IKpSelection> chosen;
     if (selection) selection->QueryInterface(kp::iidOf<IKpSelection>(), chosen.putVoid());
+    IKpPrimitiveItem* before = commands().heldToolbarItem();
     OnSelectionChanged(commands(), chosen.get());
-    HideItemBarOfDeselectedItem();
+    // A bar just shown for the selection's item stays: a new text box is told
+    // of before it joins its page's items.
+    IKpPrimitiveItem* now = commands().heldToolbarItem();
+    if (!now || now == before) HideItemBarOfDeselectedItem();
 }
 
 kp::ComPtr<IKpItemVideo> CPreschoolEducationFrame::barMedia(int32_t toolbarId) {
@@ -281,13 +302,45 @@ void CPreschoolEducationFrame::OnMediaSliderTick() {
     }
 }
 
+kp::ComPtr<IKpItemTextBox> CPreschoolEducationFrame::barTextBox() {
+    IKpPrimitiveItem* item = commands().toolbarItem();
+    QString type;
+    if (!item || FAILED(item->get_Type(&type)) || type != u"KpTextBoard") return {};
+    return kp::query<IKpItemTextBox>(item);
+}
+
+void CPreschoolEducationFrame::UpdateTextBarBoxes() {
+    QToolBar* text = m_toolbars.shownItemBar() == kTextToolBar ? itemToolBar(kTextToolBar, false) : nullptr;
+    if (!text || !text->isVisible()) return;
+    kp::ComPtr<IKpItemTextBox> box = barTextBox();
+    if (!box) return;
+    QString face;
+    if (auto* fonts = text->findChild<QFontComboBox*>(QStringLiteral("Control37149")); fonts && !fonts->hasFocus())
+        if (SUCCEEDED(box->GetFont(&face)) && !face.isEmpty() && fonts->currentText() != face) {
+            const QSignalBlocker block(fonts);
+            fonts->setCurrentFont(QFont(face));
+        }
+    LONG size = 0;
+    if (auto* sizes = text->findChild<QComboBox*>(QStringLiteral("Control37150")); sizes && !sizes->hasFocus())
+        if (SUCCEEDED(box->GetSize(&size)) && size > 0) {
+            const QString shown = QString::number(kp::young::sizeBoxTwips(m_fontRecord, int32_t(size)) / 20);
+            if (sizes->currentText() != shown) {
+                const QSignalBlocker block(sizes);
+                sizes->setCurrentText(shown);
+            }
+        }
+}
+
+IKpPrimitiveItem* CPreschoolEducationFrame::heldBarItem() { return commands().heldToolbarItem(); }
+
 void CPreschoolEducationFrame::HideItemBarOfDeselectedItem() {
+    // Asked first, so an item gone from the page is let go also behind a hidden bar.
+    IKpPrimitiveItem* item = commands().toolbarItem();
     const int32_t shown = m_toolbars.shownItemBar();
     // The paste bar stands for the clipboard, not for an item.
     QToolBar* bar = shown && shown != kPasteToolBar ? itemToolBar(shown, false) : nullptr;
     if (!bar || !bar->isVisible()) return;
     // Null once the item left the active slide (undone, deleted, another page).
-    IKpPrimitiveItem* item = commands().toolbarItem();
     kp::ComPtr<IKpModules> modules;
     kp::ComPtr<IKpSelection> selection;
     VARIANT_BOOL selected = VARIANT_FALSE;

@@ -230,6 +230,8 @@ QString CPreschoolEducationFrame::activeSlideType() const {
 
 bool CPreschoolEducationFrame::create() {
     if (!CKpFrameWnd::create()) return false;
+    // The text bar's font record starts as the interface font.
+    m_fontRecord.face = QGuiApplication::font().family().left(31);
     // Caption-less over the whole primary screen.
     const QRect area = screen();
     m_window->setWindowFlag(Qt::FramelessWindowHint, true);
@@ -364,22 +366,42 @@ void CPreschoolEducationFrame::OnTimer(int32_t id) {
     }
 }
 
-void CPreschoolEducationFrame::StartItemPlayback() {
+PlaybackToolBar CPreschoolEducationFrame::playbackBar() {
+    // The bar is the playback's own control: its buttons reach the player
+    // while the interface is off (the command filter would refuse them).
+    return PlaybackToolBar(
+        m_window,
+        [this](int32_t id) {
+            if (!m_closing && m_itemPlayback) OnRecordCommand(commands(), id);
+        },
+        [](bool enabled) { if (CUIBuilder* builder = state().builder) builder->EnableMainUI(enabled); }, {});
+}
+
+QToolBar* CPreschoolEducationFrame::playbackToolBar() const { return PlaybackToolBar::barOf(m_window, false); }
+
+void CPreschoolEducationFrame::StartItemPlayback(bool nextCommand) {
     m_itemPlayback = true;
-    // Nothing else runs while the items play.
-    if (CUIBuilder* builder = state().builder) builder->EnableMainUI(false);
+    // Nothing else runs while the items play; the playback bar shows.
+    PlaybackToolBar bar = playbackBar();
+    m_playbackWatch.Enter(bar, nextCommand);
 }
 
 void CPreschoolEducationFrame::CheckItemPlaybackEnd() {
     if (!m_itemPlayback) return;
-    int32_t console = 2; // without a lesson nothing plays
     kp::ComPtr<IKpCommandsRecordingAndPlay> player;
-    if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->GetRecordingAndPlayInterface(player.put())) && player)
-        if (FAILED(player->GetPlayBackConsoleType(&console))) console = 2;
-    if (console != 2) return;
-    // The playback ended: the interface takes commands again.
+    IKpPresentation* p = currentPresentation();
+    if (p && FAILED(p->GetRecordingAndPlayInterface(player.put()))) player = nullptr;
+    PlaybackToolBar bar = playbackBar();
+    int32_t console = 2;
+    if (player && SUCCEEDED(player->GetPlayBackConsoleType(&console))) {
+        m_playbackWatch.Tick(bar, player.get(), true, screen());
+        m_itemPlayback = m_playbackWatch.playback();
+        return;
+    }
+    // Without a lesson or its player nothing plays: the interface comes back.
     m_itemPlayback = false;
-    if (CUIBuilder* builder = state().builder) builder->EnableMainUI(true);
+    bar.enableMainUI(true);
+    if (bar.barVisible()) bar.showBar(false, false);
 }
 
 void CPreschoolEducationFrame::KeepOnTop() {
@@ -871,6 +893,7 @@ void CPreschoolEducationFrame::runVisualizerCommand(int32_t id) {
 }
 
 void CPreschoolEducationFrame::idleUpdate() {
+    UpdateTextBarBoxes();
     IKpPresentation* p = currentPresentation();
     CUIBuilder* builder = state().builder;
     if (!p || !builder) return;
@@ -992,6 +1015,12 @@ LRESULT CPreschoolEducationFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM l
             qCInfo(youngFrameLog) << "request" << qulonglong(wParam) << "is not served by the young-pupil frame";
         return 0;
     }
+    if (msg == 1354) { // the text tool: a text box entered editing
+        *handled = true;
+        // The text bar under the box; the bars' timers let it go with its box.
+        if (ShowTextBarOfSelection(commands())) setItemBarTimers(true);
+        return 0;
+    }
     if (msg == kWmFrameRequest) {
         *handled = true;
         if (!IsCommandAllowed(0)) return 0;
@@ -1014,6 +1043,8 @@ bool CPreschoolEducationFrame::loadUIState(const QString& file, const QString& s
 
 void CPreschoolEducationFrame::onSlideActivated(IUnknown* slide) {
     CKpFrameWnd::onSlideActivated(slide);
+    // Another page: the bars let their item go and leave the screen at once.
+    if (m_commands && m_commands->heldToolbarItem()) kp::young::ForgetItemToolbars(*m_commands);
     kp::ComPtr<IKpSlide> active;
     QString type;
     if (slide && SUCCEEDED(slide->QueryInterface(kp::iidOf<IKpSlide>(), reinterpret_cast<void**>(active.put()))) && active)

@@ -16,7 +16,9 @@
 #include "frame/library/frames/ResourceLibFrame.h"
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpFrameWnd.h"
+#include "frame/window/KpPlaybackWatch.h"
 #include "frame/window/KpSystemSetupPage6.h"
+#include "frame/young/YoungBarControls.h"
 #include "frame/young/YoungCommandRouting.h"
 
 #include <QImage>
@@ -32,6 +34,7 @@
 #include <optional>
 
 class CFlashControlHost;
+struct IKpItemTextBox;
 struct IKpItemVideo;
 class QDialog;
 class QDockWidget;
@@ -245,13 +248,19 @@ public:
     void OnTimer(int32_t id);
     bool timerRunning(int32_t id) const;
     // An item playback begins: the interface takes no commands until it
-    // ends; each tick of the 500 ms timer looks whether it ended (the
-    // lesson's player stopped, or no lesson), and then gives the interface back.
-    void StartItemPlayback();
+    // ends, and the playback bar 13023 (play, pause, stop, next command)
+    // shows; its buttons act on the lesson's player while the interface is
+    // off. Each tick of the 500 ms timer puts the bar near the screen's
+    // bottom right once, follows play and pause, and looks whether the
+    // playback ended (the lesson's player stopped, or no lesson): then the
+    // bar goes and the interface comes back.
+    void StartItemPlayback(bool nextCommand = true);
     void CheckItemPlaybackEnd();
+    QToolBar* playbackToolBar() const;
     bool itemPlayback() const { return m_itemPlayback; }
     // The shown item bar goes once its item is no longer selected (on every
-    // selection change and every 300 ms tick).
+    // selection change and every 300 ms tick); an item no longer on the
+    // active page is let go then, its bar shown or not.
     void HideItemBarOfDeselectedItem();
     // The 100 ms tick: the shown sound or video bar's sliders follow its item
     // (frame/young/YoungBarControls.h, mediaSlidersOf).
@@ -260,6 +269,13 @@ public:
     kp::ComPtr<IKpItemVideo> barMedia(int32_t toolbarId);
     // Starts or stops the item toolbars' timers 35027 and 35028.
     void setItemBarTimers(bool on);
+    // The text bar's font record: the format last chosen in its font and size boxes.
+    const kp::young::YoungFontRecord& fontRecord() const { return m_fontRecord; }
+    // The text bar's boxes follow the box it edits (its face; its size as x 10 twips).
+    void UpdateTextBarBoxes();
+    // The item the bars hold a reference to, as held (null once let go): an
+    // item that left its page, the page's change and the lesson's close let it go.
+    IKpPrimitiveItem* heldBarItem();
     bool closing() const { return m_closing; }
 
     // --- what tests and the platform replace
@@ -303,6 +319,11 @@ private:
     CommandFrame& commands();
     ControlSinks controlSinks();
     friend class YoungFrameCommands;
+    kp::young::YoungFontRecord m_fontRecord;
+    KpPlaybackWatch m_playbackWatch;
+    PlaybackToolBar playbackBar();
+    // The text box of the shown text bar (null without one).
+    kp::ComPtr<IKpItemTextBox> barTextBox();
     QPointer<QMenu> m_popup;
     std::map<int32_t, QPointer<QMenu>> m_popups;
     // The resource library (37209) and the puzzle library (37211) along the bottom of the screen.

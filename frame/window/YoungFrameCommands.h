@@ -37,7 +37,7 @@ public:
     QString queryOption(const QString& name) override { return m_frame.QueryFunFromConf(name); }
     void enterRecordingPlayback(bool next) override {
         CommandFrame::enterRecordingPlayback(next);
-        m_frame.StartItemPlayback();
+        m_frame.StartItemPlayback(next);
     }
 
     // The item toolbars (KpPreschoolBars.cpp).

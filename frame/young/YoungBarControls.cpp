@@ -56,4 +56,38 @@ MediaSliders mediaSlidersOf(double length, double position, int32_t volume, bool
 
 int32_t videoVolumeOfSlider(int32_t slider) { return (std::clamp(slider, -5000, 0) + 5000) / 50; }
 
+TextBoxFormatChange chooseTextFormat(YoungFontRecord& record, const kp::frame::CharFormat& chosen) {
+    TextBoxFormatChange change;
+    if (chosen.mask & kp::frame::kCfmFace) {
+        const QString face = chosen.face.trimmed().left(31);
+        if (face.isEmpty()) return change;
+        record.charSet = chosen.charSet;
+        record.face = face;
+        change.face = face;
+        return change;
+    }
+    if (chosen.heightTwips == 0 || chosen.heightTwips > 32767 || chosen.heightTwips < -32767) return change;
+    const int32_t height = chosen.heightTwips / -10;
+    if (height == 0) return change;
+    record.height = height;
+    record.pitchAndFamily = chosen.pitchAndFamily;
+    change.size = std::abs(height);
+    return change;
+}
+
+kp::frame::CharFormat fontRecordFormat(const YoungFontRecord& record) {
+    kp::frame::CharFormat format;
+    format.mask = kp::frame::kCfmSize | kp::frame::kCfmFace | kp::frame::kCfmCharset;
+    format.heightTwips = record.height;
+    format.charSet = record.charSet;
+    format.pitchAndFamily = record.pitchAndFamily;
+    format.face = record.face.left(31);
+    return format;
+}
+
+int32_t sizeBoxTwips(YoungFontRecord& record, int32_t textBoxSize) {
+    record.height = textBoxSize;
+    return int32_t(std::clamp<int64_t>(int64_t(textBoxSize) * 10, -32767, 32767));
+}
+
 } // namespace kp::young

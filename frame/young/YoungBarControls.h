@@ -4,9 +4,12 @@
 // the shared bar controls (frame/window/KpCommandControls.h).
 #pragma once
 
+#include "frame/commands/ItemToolbars.h"
+
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace kp::young {
 
@@ -58,5 +61,32 @@ struct MediaSliders {
 MediaSliders mediaSlidersOf(double length, double position, int32_t volume, bool video);
 // The item volume 0..100 of the video bar's slider -5000..0.
 int32_t videoVolumeOfSlider(int32_t slider);
+
+// The frame's font record of the text bar: the format last chosen in its
+// font and size boxes, a font's height, character set, pitch and family and
+// face. At the frame's start it is the interface font with height -16.
+struct YoungFontRecord {
+    int32_t height = -16;
+    uint8_t charSet = 0, pitchAndFamily = 0;
+    QString face; // at most 31 characters
+};
+// What a choice in the boxes asks of the text box (nothing for a choice that changes nothing).
+struct TextBoxFormatChange {
+    std::optional<QString> face;
+    std::optional<int32_t> size;
+};
+// 4096 on 37149 or 37150. With the face bit in the mask the record takes the
+// character set and face and the text box the face (an empty face changes
+// nothing). Otherwise a size: the record's height becomes the twips / -10
+// (toward zero), its pitch and family the chosen ones, and the text box the
+// height's size (its absolute value): 12 points (240 twips) are height -24
+// and size 24. A size of no twips or beyond 32767 changes nothing.
+TextBoxFormatChange chooseTextFormat(YoungFontRecord& record, const kp::frame::CharFormat& chosen);
+// 4097 on 37150: the record as the size box's format, with the size, face
+// and character set bits (0xA8000000); its height passes as the twips field.
+kp::frame::CharFormat fontRecordFormat(const YoungFontRecord& record);
+// The size box's update from the text box's size: the record's height takes
+// the size, and the box shows the size x 10 twips.
+int32_t sizeBoxTwips(YoungFontRecord& record, int32_t textBoxSize);
 
 } // namespace kp::young

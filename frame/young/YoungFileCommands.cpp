@@ -27,14 +27,6 @@ bool isDirty(IKpPresentation* presentation) {
     return presentation && SUCCEEDED(presentation->IsDirty(&dirty)) && dirty == VARIANT_TRUE;
 }
 
-// The item toolbars go with the items of the closed document.
-void hideItemToolbars(CommandFrame& frame) {
-    frame.setToolbarItem(nullptr);
-    for (int32_t bar : {kp::frame::kPictureToolBar, kp::frame::kAudioToolBar, kp::frame::kVideoToolBar,
-                        kp::frame::kFlashToolBar, kp::frame::kTextToolBar, kp::frame::kTableToolBar})
-        if (frame.isToolBarVisible(bar)) frame.showToolBar(bar, false);
-}
-
 int open(CommandFrame& frame, const ForgetDocumentParts& forget) {
     if (CloseDocument(frame, forget) == IDCANCEL) return IDCANCEL;
     const auto path = frame.openFileDialog(QStringLiteral("(*.tev)|*.tev||"));
@@ -57,6 +49,13 @@ int open(CommandFrame& frame, const ForgetDocumentParts& forget) {
 
 } // namespace
 
+void ForgetItemToolbars(CommandFrame& frame) {
+    frame.setToolbarItem(nullptr);
+    for (int32_t bar : {kp::frame::kPictureToolBar, kp::frame::kAudioToolBar, kp::frame::kVideoToolBar,
+                        kp::frame::kFlashToolBar, kp::frame::kTextToolBar, kp::frame::kTableToolBar})
+        if (frame.isToolBarVisible(bar)) frame.showToolBar(bar, false);
+}
+
 int CloseDocument(CommandFrame& frame, const ForgetDocumentParts& forget) {
     IKpPresentation* current = frame.currentPresentation();
     if (!current) return IDCANCEL;
@@ -72,7 +71,7 @@ int CloseDocument(CommandFrame& frame, const ForgetDocumentParts& forget) {
         }
     }
     if (forget) forget();
-    hideItemToolbars(frame);
+    ForgetItemToolbars(frame);
     frame.FileClose(current, false);
     frame.setDocumentTitle(QString());
     return IDOK;

@@ -15,6 +15,10 @@ namespace kp::young {
 // toolbars' timers, their items and the tools it started.
 using ForgetDocumentParts = std::function<void()>;
 
+// The item toolbars go with their item: the item is let go and every item
+// bar (not the paste bar) is hidden.
+void ForgetItemToolbars(kp::frame::CommandFrame& frame);
+
 // The save question, then the close: 1 when the caller may go on (saved,
 // declined or nothing to save; the document is closed), 2 when it stays
 // (the question or the save was cancelled, or the save failed).

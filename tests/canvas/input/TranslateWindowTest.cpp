@@ -188,4 +188,57 @@ TEST(TranslateWindow, APlainMoveOntoTheBinDeletesTheItemsAndUndoBringsThemBack) 
     }
 }
 
+// The dragged picture over a zoomed page: the window covers the items as
+// the canvas shows them, and the drop is asked about at the screen point.
+TEST(TranslateWindow, AtAZoomThePictureAndTheDropPointFollowThePageOnTheScreen) {
+    ensureGuiApp();
+    kp::ComPtr<FakeApplication> application = FakeApplication::create();
+    kp::ComPtr<DropFrame> frame = DropFrame::create();
+    application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
+    InputFixture f;
+    f.presentation->put_Application(static_cast<IKpApplication*>(application.get()));
+    auto item = f.addProbe(50, 40);
+    CKpSelection& s = *f.modules->pen(0)->selection;
+    // The page at 200 %, its corner at (100, 20) on the screen.
+    const QTransform view(2, 0, 0, 2, 100, 20);
+    s.SetTranslateWindowUsed(true, view);
+    ASSERT_EQ(s.AddPrimitiveItem(VARIANT_TRUE, item.get(), 1), S_OK);
+    s.PressItem(55, 45);
+    s.PenMove(65, 50);
+    s.PenMove(75, 55);
+    // The items wait for the drop; their frame moved by the pen's 20, 10 on the page.
+    const QRect expected = view.mapRect(s.frame().translated(20, 10)).toAlignedRect();
+    const QRect shown = s.translateWindow()->window()->geometry();
+    EXPECT_LE((shown.topLeft() - expected.topLeft()).manhattanLength(), 2) << shown.x() << "," << shown.y();
+    EXPECT_NEAR(shown.width(), expected.width(), 2);
+    EXPECT_NEAR(shown.height(), expected.height(), 2);
+    EXPECT_GT(shown.width(), s.frame().width() * 3 / 2) << "the picture is not zoomed with the page";
+    s.PenUp(75, 55);
+    EXPECT_EQ(frame->asked, QPoint(250, 130)) << "asked at the screen point of the zoomed page";
+    f.presentation->put_Application(nullptr);
+}
+
+// A plain move over a zoomed page asks at the point the canvas shows.
+TEST(TranslateWindow, APlainMoveAtAZoomAsksWhereThePageShowsThePoint) {
+    ensureGuiApp();
+    kp::ComPtr<FakeApplication> application = FakeApplication::create();
+    kp::ComPtr<DropFrame> frame = DropFrame::create();
+    frame->answer = CKpSelection::kDropDelete;
+    application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
+    InputFixture f;
+    f.presentation->put_Application(static_cast<IKpApplication*>(application.get()));
+    f.presentation->SetCanvasOriginProvider([] { return QPoint(100, 20); });
+    f.presentation->SetPageToScreenProvider([](const QPointF& p) { return QPointF(100, 20) + p * 0.5; });
+    auto item = f.addProbe(50, 40);
+    CKpSelection& s = *f.modules->pen(0)->selection;
+    ASSERT_EQ(s.AddPrimitiveItem(VARIANT_TRUE, item.get(), 1), S_OK);
+    s.PressItem(55, 45);
+    s.PenMove(65, 50);
+    s.PenMove(76, 56);
+    s.PenUp(76, 56);
+    EXPECT_EQ(frame->asked, QPoint(138, 48));
+    f.presentation->put_Application(nullptr);
+}
+
 } // namespace
+

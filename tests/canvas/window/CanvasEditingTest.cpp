@@ -5,6 +5,8 @@
 
 #include "canvas/input/KpSelection.h"
 #include "canvas/window/KpCanvasEditing.h"
+#include "tests/support/KpFakeApplication.h"
+#include "tests/support/KpMainFrameStub.h"
 #include "tests/support/KpNetworkSink.h"
 
 #include <gtest/gtest.h>
@@ -162,4 +164,51 @@ TEST(CanvasEditing, KeysAreOffWhileTheDocumentIsShared) {
     f.presentation()->m_networkEvents.Unadvise(cookie);
     QTest::keyClick(f.canvas, Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(f.itemCount(), 1u);
+}
+
+namespace {
+
+// A main frame with a recycle bin: a small square of the screen.
+class BinFrame : public kp::ComObject<BinFrame, MainFrameStub, kp::Via<IDispatch, IKpMainFrame>> {
+public:
+    HRESULT TotalHitTest(LONG x, LONG y, LONG* code, LONG* value) override {
+        asked << QPoint(x, y);
+        if (code) *code = bin.contains(QPoint(x, y)) ? CKpSelection::kDropDelete : 0;
+        if (value) *value = 0;
+        return S_OK;
+    }
+    QRect bin;
+    QList<QPoint> asked;
+};
+
+} // namespace
+
+// At any zoom a stroke dragged onto the bin is asked about where the pen let
+// it go on the screen, and goes; Ctrl+Z brings it back.
+TEST(CanvasEditing, AStrokeDraggedOntoTheBinIsAskedAboutWhereItWasLetGoAtEveryZoom) {
+    for (const double zoom : {100.0, 200.0, 50.0}) {
+        SCOPED_TRACE(zoom);
+        CanvasFixture f;
+        f.canvas->setZoom(zoom);
+        for (QScrollBar* bar : f.canvas->findChildren<QScrollBar*>()) bar->setValue(0);
+        kp::ComPtr<FakeApplication> application = FakeApplication::create();
+        kp::ComPtr<BinFrame> frame = BinFrame::create();
+        application->mainFrame = kp::ComPtr<IKpMainFrame>(static_cast<IKpMainFrame*>(frame.get()));
+        f.presentation()->put_Application(static_cast<IKpApplication*>(application.get()));
+        f.drawWithMouse({{80, 100}, {160, 100}, {240, 100}});
+        ASSERT_EQ(f.itemCount(), 1u);
+        ASSERT_EQ(f.presentation()->modules()->ProcessSwitchModule(6, 0, KpVariant(), -1), S_OK);
+        const QPoint dropped(300, 220);
+        const QPoint onScreen = f.canvas->mapToGlobal(dropped);
+        frame->bin = QRect(onScreen - QPoint(3, 3), QSize(7, 7));
+        f.drawWithMouse({{160, 100}, {200, 140}, {250, 180}, dropped});
+        ASSERT_FALSE(frame->asked.isEmpty()) << "the frame was not asked where the stroke was let go";
+        EXPECT_LE((frame->asked.last() - onScreen).manhattanLength(), 2)
+            << "asked at " << frame->asked.last().x() << "," << frame->asked.last().y() << ", let go at " << onScreen.x()
+            << "," << onScreen.y();
+        EXPECT_EQ(f.itemCount(), 0u) << "the stroke dropped on the bin stayed";
+        QTest::keyClick(f.canvas, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(f.itemCount(), 1u) << "Ctrl+Z did not bring the stroke back";
+        f.presentation()->put_Application(nullptr);
+    }
 }

@@ -21,10 +21,12 @@
 #include "frame/young/dialogs/PenPropertySetting.h"
 #include "interfaces/IKpDeviceFrame.h"
 #include "interfaces/IKpItemPic.h"
+#include "interfaces/IKpItemTextBox.h"
 #include "interfaces/IKpItemVideo.h"
 #include "frame/young/YoungBarControls.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPluginMgr.h"
+#include "interfaces/IKpPrimitiveItemRange.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpSelection.h"
@@ -56,6 +58,7 @@
 #include <QAbstractButton>
 #include <QTimer>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <QMessageBox>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -207,6 +210,15 @@ protected:
         ASSERT_TRUE(slide);
         slide->get_PrimitiveItems(items->put());
         ASSERT_TRUE(*items);
+    }
+    // A red picture placed on the active page and selected alone.
+    void placeSelectedPicture(CPreschoolEducationFrame* frame, QTemporaryDir& folder, kp::ComPtr<IKpPrimitiveItem>* picture,
+                              kp::ComPtr<IKpSelection>* selection) {
+        kp::ComPtr<IKpPrimitiveItems> items;
+        ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
+        ASSERT_EQ(items->Item(KpVariant(int32_t(0)), picture->put()), S_OK);
+        *selection = selectOnly(frame, picture->get());
+        ASSERT_TRUE(*selection);
     }
     // The pen's selection holding the item.
     kp::ComPtr<IKpSelection> selectOnly(CKpFrameWnd* frame, IKpPrimitiveItem* item) {
@@ -1146,6 +1158,157 @@ TEST_F(YoungPupilFrame, ThePictureBarsSliderSetsTheSelectedPicturesTransparency)
     EXPECT_FALSE(bar->isVisible()) << "the bar of a deselected item stays";
 }
 
+// The bars hold their item only while it is on the active page: another
+// page, the item deleted (its bar up, or closed by the teacher before) and
+// the lesson's close let it go, and no bar stays up for it.
+TEST_F(YoungPupilFrame, TheBarsLetGoOfAnItemThatLeftItsPage) {
+    struct Leave {
+        const char* name;
+        bool closeBarFirst; // the teacher closed the bar before the item went
+        std::function<void(CPreschoolEducationFrame*, IKpSelection*)> act;
+        bool withoutTick;   // gone at once, before the next 300 ms tick
+    };
+    const auto deleteSelected = [](CPreschoolEducationFrame*, IKpSelection* selection) {
+        kp::ComPtr<IKpPrimitiveItemRange> range;
+        ASSERT_EQ(selection->GetItemRange(range.put()), S_OK);
+        ASSERT_EQ(range->Delete(), S_OK);
+    };
+    const Leave leaves[] = {
+        {"another page", false, [this](CPreschoolEducationFrame* f, IKpSelection*) { showNewPage(f, u"Normal"_qs); }, true},
+        {"deleted while its bar shows", false, deleteSelected, false},
+        {"deleted after the teacher closed its bar", true, deleteSelected, false},
+        {"the lesson closes", false,
+         [](CPreschoolEducationFrame* f, IKpSelection*) {
+             ModalAnswers answers;
+             answers.buttons = {QMessageBox::No};
+             ASSERT_TRUE(f->OnFrameCommand(35369));
+         },
+         true},
+    };
+    for (const Leave& leave : leaves) {
+        SCOPED_TRACE(leave.name);
+        CPreschoolEducationFrame* frame = makeYoungFrame();
+        ASSERT_TRUE(frame);
+        QTemporaryDir folder;
+        kp::ComPtr<IKpPrimitiveItem> picture;
+        kp::ComPtr<IKpSelection> selection;
+        ASSERT_NO_FATAL_FAILURE(placeSelectedPicture(frame, folder, &picture, &selection));
+        ASSERT_TRUE(frame->OnFrameCommand(36837));
+        settle(20);
+        QToolBar* bar = frame->itemToolBar(13028, false);
+        ASSERT_TRUE(bar && bar->isVisible());
+        ASSERT_EQ(frame->heldBarItem(), picture.get());
+        if (leave.closeBarFirst) bar->hide();
+        ASSERT_NO_FATAL_FAILURE(leave.act(frame, selection.get()));
+        settle();
+        if (!leave.withoutTick) frame->OnTimer(timerItemBars);
+        EXPECT_FALSE(bar->isVisible()) << "a bar stays up for an item that is gone";
+        EXPECT_EQ(frame->heldBarItem(), nullptr) << "the bars still hold the item";
+        // The slider has nothing to act on any more.
+        if (auto* slider = bar->findChild<QSlider*>(u"Control37202"_qs)) slider->setValue(40);
+        settle();
+    }
+}
+
+// A text box typed with the text tool shows the text bar; its boxes go
+// through the frame's font record (12 points are height -24 and size 24),
+// bold toggles on the box, and Ctrl+Z, taking the box back, takes the bar.
+TEST_F(YoungPupilFrame, TheTextBarActsOnATypedTextBoxThroughTheFontRecord) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->fontRecord().height, -16) << "the record starts as the interface font";
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    kp::ComPtr<IKpSlide> slide;
+    slides(frame)->get_ActiveSlide(slide.put());
+    kp::ComPtr<IKpPrimitiveItems> items;
+    ASSERT_TRUE(slide && SUCCEEDED(slide->get_PrimitiveItems(items.put())) && items);
+    const auto count = [&] {
+        ULONG n = 0;
+        items->get_Count(&n);
+        return n;
+    };
+    ASSERT_EQ(count(), 0u);
+    ASSERT_TRUE(frame->OnFrameCommand(37148)); // the text tool
+    QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(300, 260));
+    ASSERT_TRUE(kptest::waitFor([&] { return count() == 1; })) << "no text box where the pupil tapped";
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_TRUE(typing) << "nothing takes the keys";
+    QTest::keyClicks(typing, u"Hello"_qs);
+    kp::ComPtr<IKpPrimitiveItem> item;
+    ASSERT_EQ(items->Item(KpVariant(int32_t(0)), item.put()), S_OK);
+    kp::ComPtr<IKpItemTextBox> box = kp::query<IKpItemTextBox>(item.get());
+    ASSERT_TRUE(box);
+    QToolBar* bar = nullptr;
+    ASSERT_TRUE(kptest::waitFor([&] { return (bar = frame->itemToolBar(13006, false)) && bar->isVisible(); }))
+        << "no text bar for the typed box";
+    EXPECT_EQ(frame->heldBarItem(), item.get());
+
+    // A size chosen in the box: the record's height and the text box's size.
+    auto* sizes = bar->findChild<QComboBox*>(u"Control37150"_qs);
+    auto* fonts = bar->findChild<QFontComboBox*>(u"Control37149"_qs);
+    ASSERT_TRUE(sizes && fonts);
+    emit sizes->textActivated(u"12"_qs);
+    LONG size = 0;
+    box->GetSize(&size);
+    EXPECT_EQ(size, 24);
+    EXPECT_EQ(frame->fontRecord().height, -24);
+    // Sizes that are none change nothing.
+    for (const QString& none : {u"0"_qs, u"abc"_qs, u"-12"_qs, u"99999"_qs}) {
+        emit sizes->textActivated(none);
+        box->GetSize(&size);
+        EXPECT_EQ(size, 24) << none.toStdString();
+        EXPECT_EQ(frame->fontRecord().height, -24) << none.toStdString();
+    }
+    // The size box asks for the format: it shows the record's size.
+    EXPECT_TRUE(frame->OnControlNotify({4097, 37150, 0, 0, {}}));
+    EXPECT_EQ(sizes->currentText(), u"12"_qs);
+    // A face: the record and the box take it; an empty one changes nothing.
+    const QString face = fonts->itemText(fonts->count() > 1 ? 1 : 0);
+    emit fonts->textActivated(face);
+    QString boxFace;
+    box->GetFont(&boxFace);
+    EXPECT_EQ(boxFace, face.left(31));
+    EXPECT_EQ(frame->fontRecord().face, face.left(31));
+    emit fonts->textActivated(QString());
+    box->GetFont(&boxFace);
+    EXPECT_EQ(boxFace, face.left(31));
+    // Bold on and off again, checked as it goes.
+    QAction* bold = frame->commandAction(37151);
+    ASSERT_TRUE(bold && bold->isEnabled());
+    VARIANT_BOOL on = VARIANT_FALSE;
+    box->GetBold(&on);
+    const bool was = on == VARIANT_TRUE;
+    ASSERT_TRUE(frame->OnFrameCommand(37151));
+    box->GetBold(&on);
+    EXPECT_EQ(on == VARIANT_TRUE, !was);
+    ASSERT_TRUE(frame->OnFrameCommand(37151));
+    box->GetBold(&on);
+    EXPECT_EQ(on == VARIANT_TRUE, was);
+
+    // The text tool's message that a box entered editing puts the bar under it again.
+    bar->hide();
+    settle(100); // the box laid out at its new size
+    float bx = 0, by = 0, bw = 0, bh = 0;
+    item->GetBoundingBox(&bx, &by, &bw, &bh);
+    const QVariant view = canvas->property("kpPageTransform");
+    const QRectF boxOnPage(bx, by, bw, bh);
+    const QRect boxOnScreen = (view.canConvert<QTransform>() ? view.value<QTransform>().mapRect(boxOnPage) : boxOnPage)
+                                  .toAlignedRect()
+                                  .translated(canvas->mapToGlobal(QPoint(0, 0)));
+    frame->postMessage(1354, 0, 0);
+    ASSERT_TRUE(kptest::waitFor([&] { return bar->isVisible(); })) << "message 1354 brought no text bar";
+    EXPECT_NEAR(bar->pos().y(), boxOnScreen.bottom() + 25, 2) << "the bar is not 25 pixels under the box";
+
+    // Ctrl+Z takes the box back, and its bar with it.
+    QTest::keyClick(canvas, Qt::Key_Escape);
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+    ASSERT_TRUE(kptest::waitFor([&] { return count() == 0; })) << "Ctrl+Z left the text box";
+    frame->OnTimer(timerItemBars);
+    EXPECT_FALSE(bar->isVisible()) << "the text bar stayed after its box went";
+    EXPECT_EQ(frame->heldBarItem(), nullptr);
+}
+
 // Two selected items have no item bar: nothing shows, no timer starts.
 TEST_F(YoungPupilFrame, TwoSelectedItemsShowNoBarAndStartNoTimer) {
     CPreschoolEducationFrame* frame = makeYoungFrame();
@@ -1511,12 +1674,9 @@ TEST_F(YoungPupilFrame, AfterAnItemPlaybackEndsCommandsAreAllowedAgain) {
     CPreschoolEducationFrame* frame = makeYoungFrame();
     ASSERT_TRUE(frame);
     QTemporaryDir folder;
-    kp::ComPtr<IKpPrimitiveItems> items;
-    ASSERT_NO_FATAL_FAILURE(placePicture(frame, folder, &items));
     kp::ComPtr<IKpPrimitiveItem> picture;
-    ASSERT_EQ(items->Item(KpVariant(int32_t(0)), picture.put()), S_OK);
-    kp::ComPtr<IKpSelection> selection = selectOnly(frame, picture.get());
-    ASSERT_TRUE(selection);
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_NO_FATAL_FAILURE(placeSelectedPicture(frame, folder, &picture, &selection));
     EXPECT_TRUE(frame->OnFrameCommand(36830));
     EXPECT_TRUE(frame->itemPlayback());
     EXPECT_FALSE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT)) << "nothing runs while the items play";
@@ -1526,6 +1686,44 @@ TEST_F(YoungPupilFrame, AfterAnItemPlaybackEndsCommandsAreAllowedAgain) {
         frame->OnTimer(timerKeepOnTop);
     }
     EXPECT_FALSE(frame->itemPlayback()) << "the playback never ended";
+    EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT)) << "commands are allowed again";
+}
+
+// An item playback shows the playback bar (play, pause, stop, next command)
+// with working buttons while the interface is off; the tick that sees the
+// lesson's player stopped takes the bar away and gives the interface back.
+TEST_F(YoungPupilFrame, AnItemPlaybackShowsThePlaybackBarUntilItEnds) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    kp::ComPtr<IKpPrimitiveItem> picture;
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_NO_FATAL_FAILURE(placeSelectedPicture(frame, folder, &picture, &selection));
+    ASSERT_FALSE(frame->playbackToolBar()) << "no bar before a playback";
+    EXPECT_TRUE(frame->OnFrameCommand(36830));
+    ASSERT_TRUE(frame->itemPlayback());
+    QToolBar* bar = frame->playbackToolBar();
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    QList<int> ids;
+    for (QAction* action : bar->actions()) {
+        ids << action->data().toInt();
+        if (action->isVisible()) EXPECT_TRUE(action->isEnabled()) << action->data().toInt() << " is greyed";
+    }
+    EXPECT_EQ(ids, (QList<int>{37734, 37735, 37736, 37739}));
+    // Play, pause and stop show the media pictures; every button says what it does.
+    for (int32_t picture : {37699, 37700, 37701}) EXPECT_TRUE(hasCommandPicture(picture, 32)) << picture;
+    for (QAction* action : bar->actions()) EXPECT_FALSE(action->toolTip().startsWith(u"ID_"_qs)) << action->toolTip().toStdString();
+    EXPECT_FALSE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT)) << "nothing else runs while the items play";
+    // The bar's own Pause reaches the player although the interface is off.
+    bar->actions().at(1)->trigger();
+    QDeadlineTimer deadline(15000);
+    while (frame->itemPlayback() && !deadline.hasExpired()) {
+        settle(50);
+        frame->OnTimer(timerKeepOnTop);
+    }
+    EXPECT_FALSE(frame->itemPlayback()) << "the playback never ended";
+    EXPECT_FALSE(bar->isVisible()) << "the playback bar stayed after the playback";
     EXPECT_TRUE(frame->OnFrameCommand(cmd::ID_ITEM_SELECT)) << "commands are allowed again";
 }
 

@@ -91,6 +91,24 @@ protected:
         if (!m_screen.ready(&why)) GTEST_SKIP() << why.toStdString();
         if (!qEnvironmentVariableIsSet("KP_TEST_WINDOW_MANAGER")) GTEST_SKIP() << "runs under a window manager (openbox)";
     }
+    // A blue stroke across the band of the page (the palette's blue picked first).
+    void drawBlueStroke(const PanelLayout& layout, QSize size, QRect* band, QPoint* from, QPoint* to) {
+        const QRgb blue = qRgb(0, 0, 255);
+        m_screen.click(layout.button(u"ID_PALETTE"_qs));
+        ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), CPreschoolEducationFrame::palettePanelRect(size), blue, 10) > 200; }, 5000));
+        m_screen.click(layout.colour(blue));
+        *band = QRect(size.width() / 3, size.height() / 4, size.width() / 3, size.height() / 3);
+        *from = band->topLeft() + QPoint(20, 60);
+        *to = band->topRight() + QPoint(-120, 60);
+        m_screen.drag(*from, *to);
+    }
+    // Exit asks about the changed page; "No" ends the program.
+    void exitWithoutSaving(const PanelLayout& layout, RunningProgram& run) {
+        m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
+        pause(1500);
+        m_screen.key('N');
+        EXPECT_EQ(run.waitForExit(20000), 0);
+    }
     ProgramOnScreen m_screen;
 };
 
@@ -269,12 +287,9 @@ TEST_F(YoungPupilProgram, TheItemMenuOnAStrokeClonesItAndCtrlZTakesTheCloneBack)
     ASSERT_TRUE(turnUntil([] { return areasOf(screenShot(), kWhite, 40000, 2).size() > 0; }, 20000));
     pause(800);
     const QRgb blue = qRgb(0, 0, 255);
-    m_screen.click(layout.button(u"ID_PALETTE"_qs));
-    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), CPreschoolEducationFrame::palettePanelRect(size), blue, 10) > 200; }, 5000));
-    m_screen.click(layout.colour(blue));
-    const QRect band(size.width() / 3, size.height() / 4, size.width() / 3, size.height() / 3);
-    const QPoint from = band.topLeft() + QPoint(20, 60), to = band.topRight() + QPoint(-120, 60);
-    m_screen.drag(from, to);
+    QRect band;
+    QPoint from, to;
+    ASSERT_NO_FATAL_FAILURE(drawBlueStroke(layout, size, &band, &from, &to));
     pause(300);
     const int one = pixelsNear(screenShot(), band, blue, 40);
     ASSERT_GT(one, band.width() / 3) << "no blue stroke on the page";
@@ -304,11 +319,129 @@ TEST_F(YoungPupilProgram, TheItemMenuOnAStrokeClonesItAndCtrlZTakesTheCloneBack)
     const bool undone = turnUntil([&] { return pixelsNear(screenShot(), band, blue, 40) < one * 13 / 10; }, 5000);
     keepShot(screenShot(), "young-16-clone-undone");
     EXPECT_TRUE(undone) << "Ctrl+Z left the clone";
-    // Exit asks about the changed page; "No" ends the program.
-    m_screen.click(layout.button(u"ID_SYSTEM_EXIT"_qs));
-    pause(1500);
-    m_screen.key('N');
-    EXPECT_EQ(run.waitForExit(20000), 0);
+    exitWithoutSaving(layout, run);
+}
+
+// A stroke selected with Select and dragged onto the recycle bin goes from
+// the page; Ctrl+Z brings it back where it was drawn.
+TEST_F(YoungPupilProgram, AStrokeDraggedOntoTheRecycleBinGoesAndCtrlZBringsItBack) {
+    const QSize size = screenShot().size();
+    PanelLayout layout(size);
+    ASSERT_TRUE(layout.ok()) << "the shipped panel files";
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run, {u"--mode"_qs, u"8"_qs})) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    pause(800);
+    const QRgb blue = qRgb(0, 0, 255);
+    QRect band;
+    QPoint from, to;
+    ASSERT_NO_FATAL_FAILURE(drawBlueStroke(layout, size, &band, &from, &to));
+    const auto strokePixels = [&] { return pixelsNear(screenShot(), band, blue, 40); };
+    ASSERT_TRUE(turnUntil([&] { return strokePixels() > band.width() / 3; }, 5000)) << "no blue stroke on the page";
+    const int drawn = strokePixels();
+    keepShot(screenShot(), "young-21-stroke-to-bin");
+    m_screen.click(layout.button(u"ID_ITEM_SELECT"_qs));
+    const QPoint on = (from + to) / 2;
+    m_screen.click(on); // selected
+    const QRect bin(CPreschoolEducationFrame::recycleBinPoint(size), QSize(64, 64));
+    m_screen.drag(on, bin.center(), [&] { keepShot(screenShot(), "young-22-stroke-over-bin"); });
+    const bool gone = turnUntil([&] { return strokePixels() < drawn / 10; }, 5000);
+    keepShot(screenShot(), "young-23-stroke-binned");
+    ASSERT_TRUE(gone) << "the stroke dropped on the bin stayed on the page";
+    // Nothing of it was left over the bin either.
+    EXPECT_LT(pixelsNear(screenShot(), bin.adjusted(-60, -60, 60, 60), blue, 40), drawn / 10);
+    m_screen.key('Z', true);
+    const bool back = turnUntil([&] { return strokePixels() > drawn * 8 / 10; }, 5000);
+    keepShot(screenShot(), "young-24-stroke-back");
+    EXPECT_TRUE(back) << "Ctrl+Z did not bring the stroke back where it was";
+    exitWithoutSaving(layout, run);
+}
+
+// The Resources button's popup opens the resource and the puzzle library
+// along the bottom of the screen; each takes the keyboard as it comes, so
+// Escape puts it away without a click on it first.
+TEST_F(YoungPupilProgram, TheLibrariesFromTheResourcesPopupGoWithEscape) {
+    const QSize size = screenShot().size();
+    PanelLayout layout(size);
+    ASSERT_TRUE(layout.ok()) << "the shipped panel files";
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run, {u"--mode"_qs, u"8"_qs})) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    pause(800);
+    // Along the bottom, between the Window panel's bottom buttons and the screen's edge.
+    const QRect strip(100, size.height() - 64 - 200, size.width() - 200, 190);
+    const struct {
+        const char* name;
+        int downs; // the entry in the popup: Insert Picture, the resource library, the puzzle library
+    } libraries[] = {{"resource library", 2}, {"puzzle library", 3}};
+    int shot = 25;
+    for (const auto& library : libraries) {
+        SCOPED_TRACE(library.name);
+        const QImage plain = screenShot();
+        const auto changed = [&](const QImage& now) {
+            int n = 0;
+            for (int y = strip.top(); y <= strip.bottom(); ++y)
+                for (int x = strip.left(); x <= strip.right(); ++x) n += now.pixel(x, y) != plain.pixel(x, y);
+            return n;
+        };
+        m_screen.click(layout.button(u"IDR_PRESCHOOLEDU_RESOURCE"_qs));
+        pause(500);
+        for (int i = 0; i < library.downs; ++i) m_screen.key(0x28);
+        keepShot(screenShot(), QStringLiteral("young-%1-resources-popup").arg(shot++));
+        m_screen.key(0x0D);
+        const bool shown = turnUntil([&] { return changed(screenShot()) > strip.width() * 20; }, 8000);
+        keepShot(screenShot(), QStringLiteral("young-%1-library-shown").arg(shot++));
+        ASSERT_TRUE(shown) << "no library along the bottom";
+        pause(400);
+        m_screen.key(0x1B); // Escape, no click on the library first
+        const bool gone = turnUntil([&] { return changed(screenShot()) < strip.width() * 2; }, 5000);
+        keepShot(screenShot(), QStringLiteral("young-%1-library-escaped").arg(shot++));
+        EXPECT_TRUE(gone) << "Escape did not put the library away";
+        if (!gone) m_screen.command(library.downs == 2 ? 37209 : 37211);
+    }
+    exitWithoutSaving(layout, run);
+}
+
+// With the text tool a tap on the page makes a text box; the pupil types,
+// and the text bar stands under the box; Select ends the typing and the bar
+// goes; Ctrl+Z then takes the box back.
+TEST_F(YoungPupilProgram, ATypedTextBoxShowsTheTextBarUntilTheTypingEnds) {
+    const QSize size = screenShot().size();
+    PanelLayout layout(size);
+    ASSERT_TRUE(layout.ok()) << "the shipped panel files";
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run, {u"--mode"_qs, u"8"_qs})) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    pause(800);
+    m_screen.command(37148); // the text tool
+    const QPoint at(size.width() / 3, size.height() / 4);
+    const QImage plain = screenShot();
+    const auto changed = [&](const QRect& area) {
+        const QImage now = screenShot();
+        int n = 0;
+        const QRect r = area.intersected(now.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += now.pixel(x, y) != plain.pixel(x, y);
+        return n;
+    };
+    m_screen.click(at);
+    pause(400);
+    m_screen.type(u"Hello board"_qs);
+    // The box where the pupil tapped, the bar under it.
+    const QRect boxArea(at.x() - 20, at.y() - 20, 400, 80);
+    const QRect barArea(at.x() - 40, at.y() + 30, 700, 120);
+    ASSERT_TRUE(turnUntil([&] { return changed(boxArea) > 200; }, 5000)) << "no typed text box";
+    const bool barShown = turnUntil([&] { return changed(barArea) > 3000; }, 5000);
+    keepShot(screenShot(), "young-31-text-bar");
+    ASSERT_TRUE(barShown) << "no text bar under the typed box";
+    // Select ends the typing; Ctrl+Z then takes the new box back (while
+    // typing it takes back the typed letters).
+    m_screen.click(layout.button(u"ID_ITEM_SELECT"_qs));
+    const bool barGone = turnUntil([&] { return changed(barArea) < 200; }, 5000);
+    keepShot(screenShot(), "young-32-text-selected");
+    EXPECT_TRUE(barGone) << "the text bar stayed after the typing ended";
+    m_screen.key('Z', true);
+    const bool gone = turnUntil([&] { return changed(boxArea) < 50 && changed(barArea) < 200; }, 5000);
+    keepShot(screenShot(), "young-33-text-undone");
+    EXPECT_TRUE(gone) << "Ctrl+Z left the box or its bar";
+    exitWithoutSaving(layout, run);
 }
 
 // A picture placed from Insert Picture, then its item menu's Show toolbar:

@@ -96,3 +96,55 @@ TEST(YoungBarControls, MediaSlidersFollowTheItem) {
     EXPECT_EQ(videoVolumeOfSlider(900), 100);
     EXPECT_EQ(videoVolumeOfSlider(-9000), 0);
 }
+
+// The text bar's font record: a face takes the record's face and character
+// set; a size of 12 points (240 twips) is height -24 and size 24 for the box;
+// what is no face or no size changes nothing; the size box gets the record
+// with the size, face and character-set bits, and its update shows x 10 twips.
+TEST(YoungBarControls, TheFontRecordTakesTheChosenFaceAndSize) {
+    using kp::frame::CharFormat;
+    using kp::frame::kCfmCharset;
+    using kp::frame::kCfmFace;
+    using kp::frame::kCfmSize;
+    const QString longFace = QStringLiteral("A face name that is longer than thirty-one letters");
+    struct Case {
+        const char* name;
+        CharFormat chosen;
+        std::optional<QString> face;
+        std::optional<int32_t> size;
+        int32_t height;
+        uint8_t charSet, pitchAndFamily;
+        QString recordFace;
+    } cases[] = {
+        {"a face", {kCfmFace | kCfmCharset, 0, 134, 7, QStringLiteral("Serif")}, QStringLiteral("Serif"), std::nullopt, -16, 134, 0, QStringLiteral("Serif")},
+        {"12 points", {kCfmSize, 240, 0, 34, {}}, std::nullopt, 24, -24, 0, 34, QStringLiteral("Sans")},
+        {"a fraction goes toward zero", {kCfmSize, 245, 0, 0, {}}, std::nullopt, 24, -24, 0, 0, QStringLiteral("Sans")},
+        {"a long face is cut to 31 letters", {kCfmFace, 0, 0, 0, longFace}, longFace.left(31), std::nullopt, -16, 0, 0, longFace.left(31)},
+        {"an empty face", {kCfmFace | kCfmCharset, 0, 134, 0, QStringLiteral("  ")}, std::nullopt, std::nullopt, -16, 0, 0, QStringLiteral("Sans")},
+        {"no twips", {kCfmSize, 0, 0, 34, {}}, std::nullopt, std::nullopt, -16, 0, 0, QStringLiteral("Sans")},
+        {"too few twips for a height", {kCfmSize, 9, 0, 34, {}}, std::nullopt, std::nullopt, -16, 0, 0, QStringLiteral("Sans")},
+        {"beyond the kit's twips", {kCfmSize, 200000, 0, 34, {}}, std::nullopt, std::nullopt, -16, 0, 0, QStringLiteral("Sans")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        YoungFontRecord record;
+        record.face = QStringLiteral("Sans");
+        const TextBoxFormatChange change = chooseTextFormat(record, c.chosen);
+        EXPECT_EQ(change.face, c.face);
+        EXPECT_EQ(change.size, c.size);
+        EXPECT_EQ(record.height, c.height);
+        EXPECT_EQ(record.charSet, c.charSet);
+        EXPECT_EQ(record.pitchAndFamily, c.pitchAndFamily);
+        EXPECT_EQ(record.face, c.recordFace);
+    }
+    YoungFontRecord record;
+    record.face = longFace;
+    chooseTextFormat(record, CharFormat{kCfmSize, 240, 0, 34, {}});
+    const CharFormat asked = fontRecordFormat(record);
+    EXPECT_EQ(asked.mask, 0xA8000000u);
+    EXPECT_EQ(asked.heightTwips, -24);
+    EXPECT_EQ(asked.pitchAndFamily, 34);
+    EXPECT_EQ(asked.face, longFace.left(31));
+    EXPECT_EQ(sizeBoxTwips(record, 24), 240);
+    EXPECT_EQ(record.height, 24);
+}
