@@ -1,12 +1,22 @@
 // One 500 ms tick of the young-pupil frame on the desktop: keeping the
 // Window panel above 50 windows of another program (the stacking walk) and
-// asking the lesson for its Office-document bar. Goal: within 2 ms.
+// asking the lesson for its Office-document bar. Goal: within 2 ms. And the
+// 100 ms tick of the item bars' media sliders.
 #include "frame/window/KpPreschoolEducationFrame.h"
 #include "platform/ui/KpWindowStacking.h"
+#include "interfaces/IKpModules.h"
+#include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSelection.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QToolBar>
 #include <QWidget>
 
 #include <memory>
@@ -82,3 +92,67 @@ static void BM_DisplayStackingWalkOver50Windows(benchmark::State& state) {
     state.counters["windows_above"] = double(z.windowsAbove(&panel).size());
 }
 BENCHMARK(BM_DisplayStackingWalkOver50Windows)->Unit(benchmark::kMicrosecond);
+
+// One 100 ms tick of the young-pupil frame's item bars with a sound item's
+// bar up: the position and volume sliders read from the item and set.
+// Goal: within 1 ms.
+static void BM_YoungFrameMediaSliderTick(benchmark::State& state) {
+    kptest::ensureWidgetApp("bench_frame_window");
+    QTemporaryDir folder;
+    // One second of silence, 8 kHz mono 8 bit.
+    QByteArray wav("RIFF");
+    const auto u32 = [](QByteArray& b, uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    const auto u16 = [](QByteArray& b, uint16_t v) {
+        b.append(char(v & 0xFF));
+        b.append(char(v >> 8));
+    };
+    u32(wav, 36 + 8000);
+    wav += "WAVEfmt ";
+    u32(wav, 16), u16(wav, 1), u16(wav, 1), u32(wav, 8000), u32(wav, 8000), u16(wav, 1), u16(wav, 8);
+    wav += "data";
+    u32(wav, 8000);
+    wav += QByteArray(8000, char(0x80));
+    QFile file(folder.filePath(QStringLiteral("quiet.wav")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(wav) != wav.size()) {
+        state.SkipWithError("the sound file could not be written");
+        return;
+    }
+    file.close();
+
+    auto frame = std::make_unique<kp::frame::CPreschoolEducationFrame>();
+    if (!frame->create()) {
+        state.SkipWithError("the young-pupil frame could not be created (Window panel files missing?)");
+        return;
+    }
+    QWidget* canvas = frame->currentCanvasWidget();
+    const QPoint origin = canvas ? canvas->mapToGlobal(QPoint(0, 0)) : QPoint();
+    if (!canvas || frame->InsertResourceItem(file.fileName(), QStringLiteral("KpMediaAudio"), origin.x() + 100, origin.y() + 100, 200, 60) != 1) {
+        state.SkipWithError("no sound item on this machine");
+        return;
+    }
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    kp::ComPtr<IKpPrimitiveItem> sound;
+    kp::ComPtr<IKpModules> modules;
+    kp::ComPtr<IKpSelection> selection;
+    IKpPresentation* lesson = frame->currentPresentation();
+    if (!lesson || FAILED(lesson->get_Slides(slides.put())) || FAILED(slides->get_ActiveSlide(slide.put())) ||
+        FAILED(slide->get_PrimitiveItems(items.put())) || FAILED(items->Item(KpVariant(int32_t(0)), sound.put())) ||
+        FAILED(lesson->get_Modules(modules.put())) || FAILED(modules->get_Selection(-1, selection.put())) || !selection) {
+        state.SkipWithError("the sound item cannot be selected");
+        return;
+    }
+    selection->AddPrimitiveItem(VARIANT_TRUE, sound.get(), 0);
+    frame->OnFrameCommand(36837);
+    for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    QToolBar* bar = frame->itemToolBar(13124, false);
+    if (!bar || !bar->isVisible()) {
+        state.SkipWithError("the sound bar did not show");
+        return;
+    }
+    for (auto _ : state) frame->OnTimer(kp::frame::timerMediaSliders);
+}
+BENCHMARK(BM_YoungFrameMediaSliderTick)->Unit(benchmark::kMicrosecond);
