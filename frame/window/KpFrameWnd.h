@@ -33,6 +33,7 @@ class QLabel;
 class QMenu;
 class CUIBuilder;
 class CKpDevices;
+namespace kp::panes { class CPaneAction; class CPaneAnimation; struct PaneHost; }
 namespace kp::frame { class KpUniFKCmdDlg; class KpUniFunctionKeyEditor; }
 namespace kp::xml {
 class Element;
@@ -102,6 +103,17 @@ public:
     void reloadDeviceSolutions() override;
     void sendDeviceCommand(int32_t code, intptr_t value) override;
     QString activeSlideType() const override { return {}; }
+    // The action pane follows the presentation's property owner and the
+    // effects pane every activated slide (both only once their windows exist).
+    void onPropertyOwnerChanged(IUnknown* owner) override;
+    void onSlideActivated(IUnknown* slide) override;
+    // The action pane (38444) and the effects pane (38445) of the frame; null
+    // until the derived frame made their windows.
+    kp::panes::CPaneAction* actionPane() const;
+    kp::panes::CPaneAnimation* effectsPane() const;
+    // Makes the pane's window (once) for the derived frame to dock.
+    QWidget* makeActionPane();
+    QWidget* makeEffectsPane();
 
     // IKpDeviceFrame: what the board devices ask of the frame.
     bool IsBoardInputSuspended() override { return false; }
@@ -417,6 +429,9 @@ protected:
     FrameDialogs* m_dialogs = nullptr;
     FrameTray* m_tray = nullptr;
     FrameOptionsPart* m_optionsPart = nullptr;
+    // The panes of the item actions and the slide's item effects (their docks own them).
+    QPointer<QWidget> m_actionPane, m_effectsPane;
+    kp::panes::PaneHost paneHost();
     bool m_deviceMode = false;
     QString m_fontName;
     int m_fontHeight = 0;

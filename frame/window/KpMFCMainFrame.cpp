@@ -347,7 +347,9 @@ void CKpMFCMainFrame::buildPanes() {
     struct PanePlace { int32_t id; Qt::DockWidgetArea area; };
     const PanePlace places[] = {{ID_TABS_THUMBNAIL, Qt::LeftDockWidgetArea},
                               {ID_TABS_PROPERTY_BROWSER, Qt::RightDockWidgetArea},
-                              {ID_SUBJECT_PANE, Qt::RightDockWidgetArea}};
+                              {ID_SUBJECT_PANE, Qt::RightDockWidgetArea},
+                              {cmd::ID_TABS_ACTION, Qt::RightDockWidgetArea},
+                              {cmd::ID_TABS_EFFECTS, Qt::RightDockWidgetArea}};
     QDockWidget* previous = nullptr;
     for (const PanePlace& s : places) {
         if (hiddenByBuilder(s.id)) continue;
@@ -371,6 +373,10 @@ void CKpMFCMainFrame::buildPanes() {
         } else if (s.id == ID_TABS_PROPERTY_BROWSER && (content = makePropertyBrowser())) {
         } else if (s.id == ID_SUBJECT_PANE) {
             content = makeSubjectPane();
+        } else if (s.id == cmd::ID_TABS_ACTION) {
+            content = makeActionPane();
+        } else if (s.id == cmd::ID_TABS_EFFECTS) {
+            content = makeEffectsPane();
         } else {
             auto* text = new QTextBrowser;
             text->setPlaceholderText(title);
@@ -390,7 +396,7 @@ void CKpMFCMainFrame::buildPanes() {
     // other panes keep the width the layout gives them, so that the slide
     // keeps its room on a small screen.
     if (QDockWidget* thumbs = m_panes.value(QStringLiteral("ID_TABS_THUMBNAIL")); thumbs && state().mode == modePlentor)
-        m_window->resizeDocks({thumbs}, {213}, Qt::Horizontal);
+        m_window->resizeDocks({thumbs}, {213}, Qt::Horizontal);    makeSlideTemplateTab();
 }
 
 void CKpMFCMainFrame::buildStatusBar() { BuildStatusBar(m_frameBarNormalState); }
@@ -725,7 +731,8 @@ void CKpMFCMainFrame::followCanvasZoom() {
     canvas->installEventFilter(m_zoomFollower);
 }
 
-void CKpMFCMainFrame::onSlideActivated(IUnknown*) {
+void CKpMFCMainFrame::onSlideActivated(IUnknown* slide) {
+    CKpFrameWnd::onSlideActivated(slide); // the effects pane
     if (!m_window) return;
     QTimer::singleShot(0, m_window, [this] {
         updateStatus();

@@ -34,6 +34,8 @@ struct IKpSelection;
 
 namespace kp::frame {
 class CPaneSubject;
+class CResourceSlideTemplateFrame;
+struct SlideTemplateHost;
 class CResourceLibFrame;
 class CSubjectToolFrame;
 }
@@ -113,6 +115,13 @@ public:
     int addPaneTab(TabPane pane, int32_t id, const QString& caption, const QImage& icon, intptr_t child) override;
     // The slide pane's tab control, null before a plug-in added a tab.
     QTabWidget* slidePaneTabs() const;
+    // The slide pane's tab whose id is `id` (-1: none); a plug-in's tab that
+    // exists already is not added again.
+    int FindSlidePaneTab(int32_t id) const;
+    // The slide pane's "Slide template" tab (null when hidden or when its folders cannot be made).
+    CResourceSlideTemplateFrame* slideTemplates() const;
+    // The answer the template library's delete question gets (tests; null: a message box).
+    std::function<bool(const QString& question)> slideTemplateConfirm;
     // The resource strip (KpFrameResourceLib.cpp): mode 0 hides, a positive
     // mode shows, a negative one toggles (Insert > Resource Library); the path
     // (when given) is opened, else the folder it showed last, else the
@@ -616,6 +625,9 @@ private:
     ResourceStripState m_resourceStrip;
     QPointer<CPaneSubject> m_subjectPane;
     QWidget* makeSubjectPane();
+    QPointer<CResourceSlideTemplateFrame> m_slideTemplates;
+    SlideTemplateHost slideTemplateHost();
+    void makeSlideTemplateTab();
     void dropSubjectTool(const QString& name, int32_t id, QPoint screen);
 };
 

@@ -146,8 +146,7 @@ int CKpMFCMainFrame::addPaneTab(TabPane which, int32_t id, const QString& captio
     if (!pane || !content || content == m_window) return -1;
     QTabWidget* tabs = slidePaneTabs();
     if (tabs) {
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabBar()->tabData(i).toInt() == id && tabs->tabBar()->tabData(i).isValid()) return 0;
+        if (FindSlidePaneTab(id) >= 0) return 0; // that tab is there already
     } else {
         // The tab control comes with the first plug-in tab; the thumbnails
         // become its first tab, under the pane's title.

@@ -521,7 +521,9 @@ TEST_F(FrameShell, TheFocusAreaFollowsTheWindowTheTeacherUses) {
     CKpMFCMainFrame* frame = makeFrame();
     QWidget* canvas = frame->currentCanvasWidget();
     ASSERT_TRUE(canvas);
-    QWidget* thumbs = frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))->widget();
+    // The page list is the first tab of the slide pane's tab control.
+    ASSERT_TRUE(frame->slidePaneTabs());
+    QWidget* thumbs = frame->slidePaneTabs()->widget(0);
     const auto press = [](QWidget* w) {
         const QPointF at(w->width() / 2.0, w->height() / 2.0);
         QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -624,7 +626,8 @@ TEST_F(FrameShell, PanesByNameAndThePaneList) {
         titles << a->text();
         ids << a->data().toInt();
     }
-    EXPECT_EQ(ids, (QList<int>{ID_TABS_THUMBNAIL, ID_TABS_PROPERTY_BROWSER, ID_SUBJECT_PANE}));
+    EXPECT_EQ(ids, (QList<int>{ID_TABS_THUMBNAIL, ID_TABS_PROPERTY_BROWSER, ID_SUBJECT_PANE, cmd::ID_TABS_ACTION,
+                               cmd::ID_TABS_EFFECTS}));
     EXPECT_EQ(titles.value(0), frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))->windowTitle());
     EXPECT_EQ(frame->commandAction(12009)->menu(), list) << "the panel command offers the list";
     // An item shows its pane.
@@ -652,7 +655,7 @@ TEST_F(FrameShell, PanesByNameAndThePaneList) {
     frame->DestroyPaneByName(QStringLiteral("ID_TABS_PROPERTY_BROWSER"));
     EXPECT_FALSE(frame->hasPane(QStringLiteral("ID_TABS_PROPERTY_BROWSER")));
     ASSERT_TRUE(frame->BuildPaneListMenu());
-    EXPECT_EQ(frame->BuildPaneListMenu()->actions().size(), 2);
+    EXPECT_EQ(frame->BuildPaneListMenu()->actions().size(), 4);
 }
 
 TEST_F(FrameShell, FloatingBarsToggleAndStandNearTheBottomOfTheScreen) {
