@@ -381,8 +381,10 @@ void CKpMFCMainFrame::buildPanes() {
                                 m_window->dockWidgetArea(previous) == Qt::RightDockWidgetArea)
                                    ? previous
                                    : nullptr;
-        QDockWidget* pane = kp::ui::addPane(m_window, name, title, content, s.area, tabWith);
+        QDockWidget* pane = kp::ui::addPane(m_window, name, title, nullptr, s.area, tabWith);
         m_panes.insert(name, pane);
+        // The pane shows its window in a pane frame of its own.
+        if (content && !AttachWindowToPane(name, content)) delete content;
         previous = pane;
     }
     if (QDockWidget* first = m_panes.value(QStringLiteral("ID_TABS_PROPERTY_BROWSER"))) first->raise();

@@ -134,7 +134,7 @@ TEST_F(UserSession, TheSlidePaneShowsThePagesWithTheirInk) {
     settle();
     QDockWidget* pane = frame->pane(u"ID_TABS_THUMBNAIL"_qs);
     ASSERT_TRUE(pane);
-    QWidget* board = pane->widget();
+    QWidget* board = frame->paneContent(u"ID_TABS_THUMBNAIL"_qs);
     ASSERT_TRUE(board);
     EXPECT_EQ(board->objectName(), u"ThumbNail");
     EXPECT_FALSE(qobject_cast<QListWidget*>(board)) << "the page list stands in only without a canvas";
