@@ -35,6 +35,7 @@ class CUIBuilder;
 class CKpDevices;
 namespace kp::panes { class CPaneAction; class CPaneAnimation; struct PaneHost; }
 namespace kp::frame { class KpUniFKCmdDlg; class KpUniFunctionKeyEditor; }
+namespace kp::panes { class CKpPaneFrame; }
 namespace kp::xml {
 class Element;
 }
@@ -256,9 +257,14 @@ public:
     // A popup of every pane (title, pane command id) that shows the chosen
     // one; null when there is no pane or a pane has no title.
     QMenu* BuildPaneListMenu();
-    // Puts a window into a pane (replacing the one it had); false for an
+    // Puts a window into a pane's frame (made with the first window; the
+    // window shown before is hidden and stays with its owner); false for an
     // empty name, no window or an unknown pane.
     bool AttachWindowToPane(const QString& name, QWidget* content);
+    // The pane frame of a pane name (null before its first window).
+    kp::panes::CKpPaneFrame* paneFrame(const QString& name) const;
+    // What a pane shows (its pane frame's content); null for an unknown pane.
+    QWidget* paneContent(const QString& name) const;
     void EnablePaneByName(const QString& name, bool enable);
     // A docking pane's notification (code 1: to be shown; 4: an action,
     // 10 collapsing, 11 collapsed, 12 expanding, 13 expanded, 16 detaching;
@@ -416,6 +422,8 @@ protected:
     QHash<int32_t, QAction*> m_actions;
     FrameBarSet m_toolbars; // every toolbar and item toolbar of the frame, by id
     FramePaneSet m_panes; // every docking pane of the frame, by name, in the order they were made
+    // The pane frames that carry the panes' windows, by pane name.
+    QHash<QString, QPointer<kp::panes::CKpPaneFrame>> m_paneFrames;
     bool m_launchStateApplied = false;
     // The first run's start-up state (and its return state), stored for the
     // next start while this run has not switched its own state.

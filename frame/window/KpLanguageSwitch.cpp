@@ -9,6 +9,7 @@
 #include "frame/ShellwardState.h"
 #include "frame/library/frames/PaneSubject.h"
 #include "frame/library/frames/ResourceLibFrame.h"
+#include "frame/library/panes/KpPaneFrame.h"
 #include "frame/window/KpMFCMainFrame.h"
 
 #include <QDockWidget>
@@ -146,7 +147,7 @@ void CKpMFCMainFrame::RelabelPanes() {
         const QString title = captionOf(id);
         if (title.isEmpty()) continue;
         pane->setWindowTitle(title);
-        if (auto* text = qobject_cast<QTextBrowser*>(pane->widget())) text->setPlaceholderText(title);
+        if (auto* text = qobject_cast<QTextBrowser*>(kp::panes::PaneContent(pane))) text->setPlaceholderText(title);
     }
     if (QWidget* keyboard = m_window->menuBar()->cornerWidget(Qt::TopRightCorner))
         if (const QString tip = captionOf(37929); !tip.isEmpty()) keyboard->setToolTip(tip);

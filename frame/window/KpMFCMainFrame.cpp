@@ -387,10 +387,16 @@ void CKpMFCMainFrame::buildPanes() {
                                 m_window->dockWidgetArea(previous) == Qt::RightDockWidgetArea)
                                    ? previous
                                    : nullptr;
-        QDockWidget* pane = kp::ui::addPane(m_window, name, title, content, s.area, tabWith);
+        QDockWidget* pane = kp::ui::addPane(m_window, name, title, nullptr, s.area, tabWith);
         m_panes.insert(name, pane);
+        // The pane shows its window in a pane frame of its own.
+        if (content && !AttachWindowToPane(name, content)) delete content;
         previous = pane;
     }
+    // The action and effects panes start closed, so the lesson keeps its room:
+    // their commands, the pane list and the selection's menu bring them.
+    for (const char* name : {"ID_TABS_ACTION", "ID_TABS_EFFECTS"})
+        if (QDockWidget* pane = m_panes.value(QLatin1String(name))) pane->close();
     if (QDockWidget* first = m_panes.value(QStringLiteral("ID_TABS_PROPERTY_BROWSER"))) first->raise();
     // The multi-subject edition's thumbnails are narrower (213 pixels); the
     // other panes keep the width the layout gives them, so that the slide

@@ -3,6 +3,7 @@
 // device entries of board keys and pen buttons, and the document commands
 // the frame serves itself.
 #include "frame/window/KpMFCMainFrame.h"
+#include "frame/library/panes/KpPaneFrame.h"
 #include "frame/library/frames/PaneSubject.h"
 #include "frame/library/frames/SubjectToolFrame.h"
 #include "frame/window/KpPaneShapeWnd.h"
@@ -890,6 +891,8 @@ void CKpMFCMainFrame::idleUpdate() {
     // and one that got its handler since the last pass is enabled in this one.
     greyCommandsWithoutHandler();
     UpdateCommandActions(*this, m_actions.values()); // the handlers' and the builder's states
+    for (const auto& paneFrame : std::as_const(m_paneFrames))
+        if (paneFrame) UpdateCommandActions(*this, paneFrame->commandActions()); // the panes' own bars
     updateCommandStates();
     UpdateToolChecks();
     updateRecordingIndicator();

@@ -3,6 +3,7 @@
 // its content window, and the frame docks it.
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/library/frames/PaneSubject.h"
+#include "frame/library/panes/KpPaneFrame.h"
 
 #include "platform/ui/KpUiWidgets.h"
 
@@ -51,25 +52,24 @@ QIcon iconOf(const QImage& image, int size) {
 QTabWidget* CKpMFCMainFrame::slidePaneTabs() const {
     QDockWidget* pane = m_panes.value(slidePaneName());
     if (!pane) return nullptr;
-    auto* tabs = qobject_cast<QTabWidget*>(pane->widget());
+    auto* tabs = qobject_cast<QTabWidget*>(kp::panes::PaneContent(pane));
     return tabs && tabs->objectName() == QLatin1String(kSlidePaneTabs) ? tabs : nullptr;
 }
 
 QWidget* CKpMFCMainFrame::slidePaneThumbnails(const QDockWidget* pane) const {
     if (!pane) return nullptr;
-    if (auto* tabs = qobject_cast<QTabWidget*>(pane->widget()); tabs && tabs->objectName() == QLatin1String(kSlidePaneTabs))
+    QWidget* content = kp::panes::PaneContent(pane);
+    if (auto* tabs = qobject_cast<QTabWidget*>(content); tabs && tabs->objectName() == QLatin1String(kSlidePaneTabs))
         return tabs->widget(0);
-    return pane->widget();
+    return content;
 }
 
 void CKpMFCMainFrame::showInSlidePane(QDockWidget* pane, QWidget* thumbnails) {
     if (!pane || !thumbnails) return;
     QTabWidget* tabs = pane == m_panes.value(slidePaneName()) ? slidePaneTabs() : nullptr;
     if (!tabs) {
-        if (pane->widget() != thumbnails) {
-            pane->setWidget(thumbnails);
-            thumbnails->show();
-        }
+        // The thumbnails shown before are hidden; they stay with their document.
+        if (kp::panes::PaneContent(pane) != thumbnails) AttachWindowToPane(pane->objectName(), thumbnails);
         return;
     }
     if (tabs->widget(0) == thumbnails) return;
@@ -150,14 +150,13 @@ int CKpMFCMainFrame::addPaneTab(TabPane which, int32_t id, const QString& captio
     } else {
         // The tab control comes with the first plug-in tab; the thumbnails
         // become its first tab, under the pane's title.
-        QWidget* thumbnails = pane->widget();
+        QWidget* thumbnails = kp::panes::PaneContent(pane);
         tabs = new QTabWidget;
         tabs->setObjectName(QString::fromLatin1(kSlidePaneTabs));
         tabs->setTabPosition(QTabWidget::South);
         tabs->setDocumentMode(true);
         if (thumbnails) tabs->addTab(thumbnails, pane->windowTitle());
-        pane->setWidget(tabs);
-        tabs->show();
+        AttachWindowToPane(pane->objectName(), tabs);
     }
     const int keepWidth = pane->width();
     adoptAsChild(content);

@@ -297,13 +297,14 @@ void CPreschoolEducationFrame::SetupActionPane() {
     if ((builder && builder->IsCommandHidden(cmd::ID_TABS_ACTION)) || m_panes.value(QStringLiteral("ActionPane"))) return;
     QString title, tip;
     LoadCommandString(&title, &tip, cmd::ID_TABS_ACTION);
-    QWidget* content = makeActionPane();
-    QDockWidget* pane = kp::ui::addPane(m_window, QStringLiteral("ActionPane"), title, content, Qt::LeftDockWidgetArea);
+    QDockWidget* pane = kp::ui::addPane(m_window, QStringLiteral("ActionPane"), title, nullptr, Qt::LeftDockWidgetArea);
     if (!pane) return;
+    m_panes.insert(QStringLiteral("ActionPane"), pane);
+    // The action pane's window is attached to the pane (in its pane frame).
+    if (!AttachWindowToPane(QStringLiteral("ActionPane"), makeActionPane())) return;
     pane->setWindowIcon(frameCommandIcon(cmd::ID_TABS_ACTION, normalIconSize()));
     pane->setProperty("kpCommandId", cmd::ID_TABS_ACTION);
     pane->resize(300, 400);
-    m_panes.insert(QStringLiteral("ActionPane"), pane);
     pane->close(); // made closed: the action command shows it
 }
 

@@ -21,10 +21,14 @@ CPaneEntryList::CPaneEntryList(int32_t toolbarId, int32_t categoryId, QWidget* p
     m_toolbar = new QToolBar(this);
     m_toolbar->setObjectName(QString::number(toolbarId));
     m_toolbar->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    // The pane keeps the width its dock gives it: buttons that do not fit go behind the bar's extension.
+    m_toolbar->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     m_combo = new QComboBox(m_toolbar);
     m_combo->setObjectName(QString::number(kPaneCombo));
     m_combo->setEditable(true);
     m_combo->setInsertPolicy(QComboBox::NoInsert);
+    m_combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_combo->setMinimumContentsLength(4);
     m_commands.insert(kPaneCombo, m_toolbar->addWidget(m_combo));
     m_grid = new QTreeWidget(this);
     m_grid->setObjectName(QStringLiteral("1000"));

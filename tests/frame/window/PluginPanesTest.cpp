@@ -170,8 +170,9 @@ TEST_F(PluginPanes, TheBuiltEffectsPluginsWindowsAreFoundByTheirHandles) {
 
     QDockWidget* pane = frame->pane(u"Glamorel.UIPanelSetParam"_qs);
     ASSERT_NE(pane, nullptr) << "the frame found the plug-in's panel window";
-    ASSERT_NE(pane->widget(), nullptr);
-    EXPECT_FALSE(pane->widget()->isWindow()) << "the plug-in's window became the pane's child";
+    QWidget* panel = frame->paneContent(u"Glamorel.UIPanelSetParam"_qs);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isWindow()) << "the plug-in's window became the pane's child";
     QTabWidget* tabs = frame->slidePaneTabs();
     ASSERT_NE(tabs, nullptr) << "the frame found the plug-in's slide-pane tab window";
     EXPECT_EQ(tabs->count(), 3);
