@@ -13,6 +13,7 @@
 #include "interfaces/IKpTemplatesOperation.h"
 #include "platform/ui/KpUiWidgets.h"
 
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -75,6 +76,19 @@ SlideTemplateHost CKpMFCMainFrame::slideTemplateHost() {
         return QMessageBox::question(owner ? owner : m_window, QString(), question) == QMessageBox::Yes;
     };
     return host;
+}
+
+bool CKpMFCMainFrame::showSlideTemplates() {
+    QTabWidget* tabs = slidePaneTabs();
+    const int index = FindSlidePaneTab(ID_SLIDE_TEMPLATE_TAB);
+    QDockWidget* pane = m_panes.value(QStringLiteral("ID_TABS_THUMBNAIL"));
+    if (!tabs || index < 0 || !pane || !m_slideTemplates) return false;
+    pane->show();
+    pane->raise();
+    tabs->setCurrentIndex(index);
+    m_slideTemplates->show();
+    m_slideTemplates->tree()->setFocus(Qt::OtherFocusReason);
+    return true;
 }
 
 void CKpMFCMainFrame::makeSlideTemplateTab() {

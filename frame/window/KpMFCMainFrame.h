@@ -120,6 +120,9 @@ public:
     int FindSlidePaneTab(int32_t id) const;
     // The slide pane's "Slide template" tab (null when hidden or when its folders cannot be made).
     CResourceSlideTemplateFrame* slideTemplates() const;
+    // Shows the slide pane on its "Slide template" tab, the keyboard in the
+    // library's tree; false without that tab.
+    bool showSlideTemplates();
     // The answer the template library's delete question gets (tests; null: a message box).
     std::function<bool(const QString& question)> slideTemplateConfirm;
     // The resource strip (KpFrameResourceLib.cpp): mode 0 hides, a positive

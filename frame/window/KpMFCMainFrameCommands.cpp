@@ -2,6 +2,7 @@
 // quick commands, the table of id ranges with the frame's own handlers, the
 // device entries of board keys and pen buttons, and the document commands
 // the frame serves itself.
+#include "frame/library/frames/SlideTemplateFrame.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/library/panes/KpPaneFrame.h"
 #include "frame/library/frames/PaneSubject.h"
@@ -535,6 +536,8 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         OnPluginButtonCommand(id, *this);
         return;
     case F::Pane:
+        // The slide pane's "Slide template" tab comes forward with the keyboard in its tree.
+        if (id == ID_SLIDE_TEMPLATE_TAB && showSlideTemplates()) return;
         if (isPaneTabCommandId(id)) OnPaneTabCommand(id, *this);
         return;
     case F::Language:

@@ -67,7 +67,12 @@ void labelCommand(QAction* action, int id, uint16_t language) {
         action->setText(SlideTemplateText(id, language));
         action->setToolTip(action->text());
     }
-    action->setIcon(commandIcon(id, 24));
+    // The library's own commands take the desktop theme's picture where the icon set has none.
+    static const QHash<int, const char*> themed = {{ID_ADDSLIDE_TEMPLATE, "list-add"},
+                                                   {IDR_APPLYSLIDE_TEMPLATE, "view-list-details"},
+                                                   {ID_VIEW_DELETE_TEMPLATE, "edit-delete"}};
+    const QIcon theme = themed.contains(id) ? QIcon::fromTheme(QLatin1String(themed.value(id))) : QIcon();
+    action->setIcon(theme.isNull() ? commandIcon(id, 24) : theme);
 }
 
 } // namespace
@@ -117,6 +122,8 @@ CResourceTreeCtrl_Slide::CResourceTreeCtrl_Slide(SlideTemplateHost* host, QWidge
     setRootIsDecorated(false);
     setIconSize(QSize(16, 16));
     connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ClickRoot(item); });
+    // Return on a root opens it as a click does.
+    connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { ClickRoot(item); });
 }
 
 bool CResourceTreeCtrl_Slide::insertRoot(const QString& caption, const QString& folder) {

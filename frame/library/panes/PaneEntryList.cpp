@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
@@ -46,6 +47,7 @@ CPaneEntryList::CPaneEntryList(int32_t toolbarId, int32_t categoryId, QWidget* p
     m_grid->setColumnWidth(2, 24);
     layout->addWidget(m_toolbar);
     layout->addWidget(m_grid, 1);
+    m_grid->installEventFilter(this);
     connect(m_grid, &QTreeWidget::currentItemChanged, this, [this] {
         placeExpandButton();
         updateCommands();
@@ -70,6 +72,24 @@ void CPaneEntryList::addListCommands() {
     addCommand(kPaneDelete, QStringLiteral("Delete"));
     addCommand(kPaneUp, QStringLiteral("Up"));
     addCommand(kPaneDown, QStringLiteral("Down"));
+}
+
+bool CPaneEntryList::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_grid && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        const int32_t id = key == Qt::Key_Insert ? kPaneAdd : key == Qt::Key_Delete ? kPaneDelete : 0;
+        if (id) {
+            if (QAction* action = command(id); action && action->isEnabled()) action->trigger();
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CPaneEntryList::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    updateCommands();
+    m_grid->setFocus(Qt::OtherFocusReason);
 }
 
 int CPaneEntryList::trackMenu(QMenu* menu) {

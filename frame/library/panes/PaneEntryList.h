@@ -90,6 +90,9 @@ protected:
     int trackMenu(QMenu* menu);
     // The expand button of the selected row was pressed.
     virtual void onExpandButton(int row) { (void)row; }
+    // Insert adds and Delete deletes from the grid; a pane shown takes the keyboard into its grid.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
     struct Busy {
         explicit Busy(CPaneEntryList& pane) : m_pane(pane) { m_pane.m_busy = true; }
