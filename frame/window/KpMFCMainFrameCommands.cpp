@@ -1240,6 +1240,16 @@ bool CKpMFCMainFrame::isCommandHidden(int32_t id) const {
 }
 
 void CKpMFCMainFrame::placeSidePanel(int32_t paneId) {
+    // A closed action or effects pane comes back as a tab beside the property pane.
+    if (paneId == cmd::ID_TABS_ACTION || paneId == cmd::ID_TABS_EFFECTS) {
+        QDockWidget* pane = m_panes.value(paneId == cmd::ID_TABS_ACTION ? QStringLiteral("ID_TABS_ACTION")
+                                                                        : QStringLiteral("ID_TABS_EFFECTS"));
+        QDockWidget* beside = m_panes.value(QStringLiteral("ID_TABS_PROPERTY_BROWSER"));
+        if (pane && beside && beside != pane && !pane->isVisible() && beside->isVisible() && m_window) {
+            m_window->tabifyDockWidget(beside, pane);
+            pane->show();
+        }
+    }
     QString name;
     if (paneId != 0 && GetCommandNameTable().GetKey(paneId, &name)) paneAction(name, QStringLiteral("Select"), {});
 }

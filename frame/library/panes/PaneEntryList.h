@@ -72,6 +72,11 @@ public:
     // The entry a grid row holds (-1: the category row or none).
     int entryOfRow(int row) const { return row > 0 ? row - 1 : -1; }
 
+    // A pane asks for no more room than a narrow side pane: its bar's buttons
+    // that do not fit go behind the bar's extension.
+    QSize sizeHint() const override { return {220, 400}; }
+    QSize minimumSizeHint() const override { return {120, 120}; }
+
     // Runs a toolbar command; false when the pane has no such command.
     virtual bool OnCommand(int32_t id) = 0;
     // Enables and checks the toolbar's commands as their update rules say.
