@@ -1,13 +1,10 @@
 #include "frame/library/panes/PaneAction.h"
 
-#include "interfaces/IKpCommand.h"
-#include "interfaces/IKpContentChangeCommand.h"
-#include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpModules.h"
+#include "interfaces/KpContentChange.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSelection.h"
-#include "interfaces/IKpStorage.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -142,26 +139,11 @@ kp::ComPtr<IKpActionPool> CPaneAction::pool() const {
     return pool;
 }
 
-QString CPaneAction::storedItem() const {
-    QString text;
-    if (kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(m_settings.get()))
-        storage->ToString(SaveFileOption(saveBaseInformation | saveNetworkInformation), &text);
-    return text;
-}
+QString CPaneAction::storedItem() const { return kp::StoredItemText(m_settings.get()); }
 
 void CPaneAction::recordChange(const QString& before) {
-    IKpPresentation* p = presentation();
-    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(p);
-    kp::ComPtr<IKpPrimitiveItem> item = kp::query<IKpPrimitiveItem>(m_settings.get());
-    kp::ComPtr<IKpCommand> command;
-    if (!services || !item || before.isEmpty() ||
-        FAILED(services->CreateCommandByName(QStringLiteral("Item_Content_Change"), command.put())) || !command) {
+    if (!kp::RecordItemContentChange(presentation(), m_settings.get(), before))
         qCInfo(actionPaneLog) << "the change of the item's actions is not recorded for undo";
-        return;
-    }
-    kp::ComPtr<IKpContentChangeCommand> change = kp::query<IKpContentChangeCommand>(command.get());
-    if (!change || FAILED(change->SetContentChange(item.get(), before))) return;
-    p->AddCommand(command.get());
 }
 
 void CPaneAction::add() {
