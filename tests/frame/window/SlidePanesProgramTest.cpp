@@ -25,7 +25,6 @@ namespace {
 
 constexpr int kSelect = 37371, kSmoothPen = 37028, kSave = 35354, kSlideTemplates = 38452, kActionPanel = 38444;
 constexpr int kVkDown = 0x28, kVkReturn = 0x0D, kVkInsert = 0x2D;
-const QRgb kWhite = qRgb(255, 255, 255);
 // The template's background: 0x00BBGGRR 0x0040B040 is this green.
 constexpr uint32_t kTemplateColour = 0x0040B040u;
 const QRgb kGreen = qRgb(0x40, 0xB0, 0x40);
@@ -44,10 +43,7 @@ protected:
         if (!hasXdotool()) GTEST_SKIP() << "xdotool is not installed";
         if (!m_screen.ready(&why)) GTEST_SKIP() << why.toStdString();
     }
-    static QRect pageOn(const QImage& shot) {
-        const QList<QRect> white = areasOf(shot, kWhite, 40000, 2);
-        return white.isEmpty() ? QRect() : white.first();
-    }
+    static QRect pageOn(const QImage& shot) { return pageOnScreen(shot); }
     ProgramOnScreen m_screen;
 };
 
