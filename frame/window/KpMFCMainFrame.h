@@ -35,6 +35,9 @@ struct IKpSelection;
 namespace kp::frame {
 class CPaneSubject;
 class CResourceLibFrame;
+class CResourceObjectListFrame;
+class CResourceObjectTemplateFrame;
+class CResourceTreeFrame;
 class CSubjectToolFrame;
 }
 
@@ -128,6 +131,11 @@ public:
     // The subject pane (KpFrameSubjectPane.cpp): its tabs and the subject tools, null when hidden.
     CPaneSubject* subjectPane() const;
     CSubjectToolFrame* subjectToolFrame() const;
+    // The template tab's frame and the local resource tree (null without them).
+    CResourceObjectTemplateFrame* templateFrame() const;
+    CResourceTreeFrame* localResourceFrame() const;
+    bool addResourceFolder(int32_t category, const QString& folder) override;
+    bool currentResourceFolder(int32_t category, QString* folder) const override;
     bool selectResourceTab(int32_t id) override;
     bool selectSubjectTool(const QString& command) override;
     // Insert > Picture from Library: the subject pane's material tab.
@@ -616,6 +624,7 @@ private:
     ResourceStripState m_resourceStrip;
     QPointer<CPaneSubject> m_subjectPane;
     QWidget* makeSubjectPane();
+    void bindTemplateList(CResourceObjectListFrame& list);
     void dropSubjectTool(const QString& name, int32_t id, QPoint screen);
 };
 

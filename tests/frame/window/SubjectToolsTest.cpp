@@ -6,10 +6,16 @@
 #include "frame/KpCommandNames.h"
 #include "frame/commands/SubjectTools.h"
 #include "frame/library/frames/PaneSubject.h"
+#include "frame/library/frames/ResourceObjectTemplateFrame.h"
 #include "frame/library/frames/ResourceTreeFrame.h"
 #include "frame/library/frames/SubjectToolFrame.h"
 #include "frame/library/thumbnails/LocalResourceView.h"
+#include "interfaces/IKpModules.h"
 #include "interfaces/IKpPluginMgr.h"
+#include "interfaces/IKpPrimitiveItem.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSelection.h"
+#include "interfaces/IKpSlides.h"
 #include "interfaces/IKpUIElmentProxy.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
@@ -197,9 +203,11 @@ TEST_F(SubjectPane, NestedCategoriesTakeTheToolsAndEveryCallAppendsThemAgain) {
     makeFrame();
     kp::frame::CPaneSubject* pane = m_frame->subjectPane();
     ASSERT_TRUE(pane);
-    EXPECT_EQ(pane->count(), 2);
+    EXPECT_EQ(pane->count(), 3);
     EXPECT_EQ(kp::frame::FindPaneTab(pane, kp::frame::ID_PANE_SUBJECT_TOOLS), 0);
     EXPECT_EQ(kp::frame::FindPaneTab(pane, kp::frame::ID_PANE_MATERIAL), 1);
+    EXPECT_EQ(kp::frame::FindPaneTab(pane, kp::frame::ID_PANE_SUBJECT_TEMPLATES), 2);
+    EXPECT_EQ(pane->tabText(2), QStringLiteral("Subject templates"));
     kp::frame::CSubjectToolFrame* tools = m_frame->subjectToolFrame();
     ASSERT_TRUE(tools);
 
@@ -314,7 +322,8 @@ TEST_F(SubjectPane, WithTheMaterialTabHiddenThereIsNoResourcePane) {
     makeFrame();
     kp::frame::CPaneSubject* pane = m_frame->subjectPane();
     ASSERT_TRUE(pane);
-    EXPECT_EQ(pane->count(), 1);
+    EXPECT_EQ(pane->count(), 2) << "the subject tools and the templates";
+    EXPECT_EQ(kp::frame::FindPaneTab(pane, kp::frame::ID_PANE_MATERIAL), -1);
     EXPECT_FALSE(pane->material());
     EXPECT_FALSE(m_frame->hasCommandHandler(kp::frame::cmd::ID_ITEM_IMAGE_FROMLIB)) << "greyed: nothing to show";
     auto* child = new QWidget;
@@ -322,4 +331,105 @@ TEST_F(SubjectPane, WithTheMaterialTabHiddenThereIsNoResourcePane) {
                                   kp::ui::windowHandleOf(child)),
               -1);
     delete child;
+}
+
+namespace {
+
+kp::ComPtr<IKpPrimitiveItems> activeItemsOf(IKpPresentation* p) {
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide)
+        slide->get_PrimitiveItems(items.put());
+    return items;
+}
+
+ULONG countOf(IKpPrimitiveItems* items) {
+    ULONG count = 0;
+    if (items) items->get_Count(&count);
+    return count;
+}
+
+} // namespace
+
+// "Add to Templates" on a selection keeps it as a kit in the user's own
+// folder, the template tab lists it, a thumbnail gone is rendered again by
+// the lesson, and the kit is applied on the slide through the frame.
+TEST_F(SubjectPane, TheSelectionKeptAsATemplateIsListedAndAppliedFromTheTemplateTab) {
+    makeFrame();
+    m_frame->window()->resize(1200, 800);
+    m_frame->window()->show();
+    settle();
+    kp::frame::CPaneSubject* pane = m_frame->subjectPane();
+    ASSERT_TRUE(pane);
+    kp::frame::CResourceObjectTemplateFrame* templates = m_frame->templateFrame();
+    ASSERT_TRUE(templates);
+    const QString userFolder = m_builder->GetObjectTemplateFolder();
+    EXPECT_TRUE(QFileInfo(userFolder).isDir()) << "the user's folder is made with the tab";
+    EXPECT_TRUE(QFileInfo(m_builder->objectTemplateFolder + QStringLiteral("Physics")).isDir());
+    EXPECT_EQ(templates->folderOf(kp::frame::ID_USER_OBJECT_TEMPLATE), userFolder);
+    EXPECT_EQ(templates->folderOf(kp::frame::ID_SYSTEM_OBJECT_TEMPLATE), m_builder->objectTemplateFolder);
+
+    IKpPresentation* lesson = m_frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    kp::ComPtr<IKpPrimitiveItems> items = activeItemsOf(lesson);
+    ASSERT_TRUE(items);
+    const QString picture = file(QStringLiteral("red.png"));
+    QImage red(60, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    kp::ComPtr<IKpPrimitiveItem> item;
+    ASSERT_EQ(items->AddImageAccordName(picture, 50, 50, 60, 40, -1, item.put()), S_OK);
+    ASSERT_TRUE(item);
+    const ULONG before = countOf(items.get());
+
+    // Without a selection the command stands greyed; with one it is enabled.
+    kp::ComPtr<IKpModules> modules;
+    ASSERT_EQ(lesson->get_Modules(modules.put()), S_OK);
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_EQ(modules->get_Selection(-1, selection.put()), S_OK);
+    QAction* keep = m_frame->commandAction(36838);
+    ASSERT_TRUE(keep);
+    selection->ClearItems();
+    m_frame->idleUpdate();
+    EXPECT_FALSE(keep->isEnabled());
+    selection->AddPrimitiveItem(VARIANT_TRUE, item.get(), 1);
+    m_frame->idleUpdate();
+    EXPECT_TRUE(keep->isEnabled());
+    keep->trigger();
+    settle();
+    const QStringList kits = QDir(userFolder).entryList({QStringLiteral("*.kit")}, QDir::Files);
+    ASSERT_EQ(kits.size(), 1) << "kept in " << userFolder.toStdString();
+    const QString kit = userFolder + kits.first();
+    const QString thumbnail = kit.left(kit.size() - 3) + QStringLiteral("png");
+    EXPECT_EQ(templates->GetCurrentFolder(), userFolder) << "the template tab lists the user's folder";
+    ASSERT_EQ(templates->listFrame()->GetItemCount(), 1);
+    EXPECT_EQ(templates->listFrame()->view()->grid()->slot(0).fileName, QFileInfo(thumbnail).fileName());
+    // The folders the frame reports: the template list's and the local resources'.
+    QString reported;
+    EXPECT_EQ(m_object->GetDiverseInfo(17, &reported), S_OK);
+    EXPECT_EQ(reported, userFolder);
+    EXPECT_EQ(m_object->GetDiverseInfo(16, &reported), S_OK);
+    EXPECT_EQ(reported, m_frame->localResourceFrame()->GetCurrentFolder());
+
+    // A thumbnail gone is rendered by the lesson before the folder is listed.
+    ASSERT_TRUE(QFile::remove(thumbnail));
+    EXPECT_EQ(m_object->AddToResource(17, kit), S_OK);
+    EXPECT_TRUE(QFileInfo::exists(thumbnail));
+    EXPECT_EQ(templates->listFrame()->GetItemCount(), 1);
+    EXPECT_EQ(m_object->AddToResource(17, file(QStringLiteral("nowhere/x.kit"))), E_FAIL);
+
+    // A drop applies it on the slide through the frame.
+    QWidget* canvas = m_frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    const QPoint at = canvas->mapToGlobal(QPoint(300, 200));
+    kp::frame::CResourceObjectListView* view = templates->listFrame()->view();
+    ASSERT_TRUE(view->insertResourceItem);
+    EXPECT_EQ(view->insertResourceItem(kit, QStringLiteral("KpItemsTemplates"), float(at.x()), float(at.y()), 80, 80), 1);
+    EXPECT_EQ(countOf(items.get()), before + 1);
+    kp::ComPtr<IKpPrimitiveItem> applied;
+    ASSERT_EQ(items->Item(KpVariant(int32_t(countOf(items.get()) - 1)), applied.put()), S_OK);
+    QString type;
+    applied->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpImagePic")) << "the kept picture, placed again";
 }
