@@ -32,23 +32,37 @@ QWidget* CKpMFCMainFrame::makeSubjectPane() {
         tools->runTool = [this](const QString& name) { RunPluginTool(name, *this); };
         tools->dropTool = [this](const QString& name, int32_t id, QPoint screen) { dropSubjectTool(name, id, screen); };
     }
-    if (CPaneResource* material = pane->material())
-        if (CResourceTreeFrame* local = material->localResources()) {
-            CUIBuilder* builder = state().builder;
-            if (builder) {
-                local->setFolders(builder->imageLibFolder, builder->configFolder);
-                local->setCurrentUser([] { return state().builder ? state().builder->currentUser() : nullptr; });
-                // The tab opens on the picture library.
-                if (QFileInfo(builder->imageLibFolder).isDir()) local->OnCommand(ID_RESOURCE_DEFAULT);
-            }
-            BindResourceViewToFrame(*local->view(), this);
-        }
+    if (CPaneResource* material = pane->material()) bindResourcePane(*material);
     if (CResourceObjectTemplateFrame* templates = pane->templates()) {
         bindTemplateList(*templates->listFrame());
         if (CUIBuilder* builder = state().builder)
             pane->AddTemplateCategories(builder->objectTemplateFolder, builder->GetObjectTemplateFolder());
     }
     return pane;
+}
+
+QWidget* CKpMFCMainFrame::makeResourcePane() {
+    // The resource pane docked on its own: the interface hides the subject pane.
+    auto* pane = new CPaneResource([this](int id) { return isCommandHidden(id); });
+    m_resourcePane = pane;
+    bindResourcePane(*pane);
+    return pane;
+}
+
+void CKpMFCMainFrame::bindResourcePane(CPaneResource& pane) {
+    CResourceTreeFrame* local = pane.localResources();
+    if (!local) return;
+    if (CUIBuilder* builder = state().builder) {
+        local->setFolders(builder->imageLibFolder, builder->configFolder);
+        local->setCurrentUser([] { return state().builder ? state().builder->currentUser() : nullptr; });
+        // The tab opens on the picture library.
+        if (QFileInfo(builder->imageLibFolder).isDir()) local->OnCommand(ID_RESOURCE_DEFAULT);
+    }
+    BindResourceViewToFrame(*local->view(), this);
+}
+
+CPaneResource* CKpMFCMainFrame::resourcePane() const {
+    return m_subjectPane ? m_subjectPane->material() : m_resourcePane.data();
 }
 
 void CKpMFCMainFrame::bindTemplateList(CResourceObjectListFrame& list) {
@@ -110,7 +124,7 @@ bool CKpMFCMainFrame::currentResourceFolder(int32_t category, QString* folder) c
 }
 
 CResourceTreeFrame* CKpMFCMainFrame::localResourceFrame() const {
-    CPaneResource* resource = m_subjectPane ? m_subjectPane->material() : nullptr;
+    CPaneResource* resource = resourcePane();
     return resource ? resource->localResources() : nullptr;
 }
 
@@ -134,9 +148,12 @@ CPaneSubject* CKpMFCMainFrame::subjectPane() const { return m_subjectPane; }
 CSubjectToolFrame* CKpMFCMainFrame::subjectToolFrame() const { return m_subjectPane ? m_subjectPane->subjectTools() : nullptr; }
 
 bool CKpMFCMainFrame::selectResourceTab(int32_t id) {
-    if (!m_subjectPane) return false;
-    if (SelectPaneTab(m_subjectPane, id)) return true;
-    return m_subjectPane->material() && SelectPaneTab(m_subjectPane->material(), id);
+    if (m_subjectPane && SelectPaneTab(m_subjectPane, id)) return true;
+    CPaneResource* resource = resourcePane();
+    if (!resource) return false;
+    // On its own the resource pane is the material tab itself.
+    if (!m_subjectPane && id == ID_PANE_MATERIAL) return true;
+    return SelectPaneTab(resource, id);
 }
 
 bool CKpMFCMainFrame::selectSubjectTool(const QString& command) {

@@ -114,6 +114,7 @@ void CKpMFCMainFrame::ChangeLanguage(int32_t value) {
     // The open resource strip's toolbar in the new language (folder and page kept).
     if (CResourceLibFrame* strip = resourceLibFrame()) strip->CreateTopBar();
     if (CPaneSubject* pane = subjectPane()) pane->OnLanguageChanged(language);
+    else if (CPaneResource* resource = resourcePane()) resource->OnLanguageChanged(language);
     relabelVoting(language);   // an open question manager
     // The status line's descriptions, and the own tips a greyed command gets back later.
     for (QAction* action : std::as_const(m_actions)) {

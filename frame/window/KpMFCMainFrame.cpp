@@ -387,6 +387,17 @@ void CKpMFCMainFrame::buildPanes() {
         if (content && !AttachWindowToPane(name, content)) delete content;
         previous = pane;
     }
+    // Without the subject pane the resource pane is docked on its own, beside the last right pane.
+    if (hiddenByBuilder(ID_SUBJECT_PANE) && !hiddenByBuilder(cmd::ID_ITEM_IMAGE_FROMLIB)) {
+        QString name, title, tip;
+        GetCommandNameTable().GetKey(cmd::ID_ITEM_IMAGE_FROMLIB, &name);
+        LoadCommandString(&title, &tip, cmd::ID_ITEM_IMAGE_FROMLIB);
+        QDockWidget* tabWith = previous && m_window->dockWidgetArea(previous) == Qt::RightDockWidgetArea ? previous : nullptr;
+        QDockWidget* pane = kp::ui::addPane(m_window, name, title.isEmpty() ? QStringLiteral("Resource") : title, nullptr,
+                                            Qt::RightDockWidgetArea, tabWith);
+        m_panes.insert(name, pane);
+        if (!AttachWindowToPane(name, makeResourcePane())) qCInfo(frameWindowLog) << "the resource pane could not be docked";
+    }
     if (QDockWidget* first = m_panes.value(QStringLiteral("ID_TABS_PROPERTY_BROWSER"))) first->raise();
     // The multi-subject edition's thumbnails are narrower (213 pixels); the
     // other panes keep the width the layout gives them, so that the slide

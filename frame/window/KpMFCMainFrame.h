@@ -33,6 +33,7 @@ struct IKpModules;
 struct IKpSelection;
 
 namespace kp::frame {
+class CPaneResource;
 class CPaneSubject;
 class CResourceLibFrame;
 class CResourceObjectListFrame;
@@ -131,6 +132,9 @@ public:
     // The subject pane (KpFrameSubjectPane.cpp): its tabs and the subject tools, null when hidden.
     CPaneSubject* subjectPane() const;
     CSubjectToolFrame* subjectToolFrame() const;
+    // The resource pane: the subject pane's material tab, or the pane docked
+    // on its own when the subject pane is hidden (null without either).
+    CPaneResource* resourcePane() const;
     // The template tab's frame and the local resource tree (null without them).
     CResourceObjectTemplateFrame* templateFrame() const;
     CResourceTreeFrame* localResourceFrame() const;
@@ -624,6 +628,9 @@ private:
     ResourceStripState m_resourceStrip;
     QPointer<CPaneSubject> m_subjectPane;
     QWidget* makeSubjectPane();
+    QPointer<CPaneResource> m_resourcePane; // docked on its own (subject pane hidden)
+    QWidget* makeResourcePane();
+    void bindResourcePane(CPaneResource& pane);
     void bindTemplateList(CResourceObjectListFrame& list);
     void dropSubjectTool(const QString& name, int32_t id, QPoint screen);
 };

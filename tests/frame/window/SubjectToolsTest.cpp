@@ -22,6 +22,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
@@ -432,4 +433,45 @@ TEST_F(SubjectPane, TheSelectionKeptAsATemplateIsListedAndAppliedFromTheTemplate
     QString type;
     applied->get_Type(&type);
     EXPECT_EQ(type, QStringLiteral("KpImagePic")) << "the kept picture, placed again";
+}
+
+// Without the subject pane the resource pane is docked on its own: Picture
+// from Library and the material entry bring it up, plug-in tabs join it.
+TEST_F(SubjectPane, WithTheSubjectPaneHiddenTheResourcePaneIsDockedOnItsOwn) {
+    m_builder->configurationHidden.insert(kp::frame::cmd::IDR_MENU_SUBJECT_SWITCH);
+    makeFrame();
+    m_frame->window()->show();
+    settle();
+    EXPECT_FALSE(m_frame->subjectPane());
+    EXPECT_FALSE(m_frame->templateFrame());
+    QDockWidget* dock = m_frame->pane(QStringLiteral("ID_ITEM_IMAGE_FROMLIB"));
+    ASSERT_TRUE(dock);
+    kp::frame::CPaneResource* resource = m_frame->resourcePane();
+    ASSERT_TRUE(resource);
+    EXPECT_EQ(m_frame->paneContent(QStringLiteral("ID_ITEM_IMAGE_FROMLIB")), static_cast<QWidget*>(resource));
+    ASSERT_TRUE(resource->localResources());
+    EXPECT_TRUE(resource->localResources()->view()->insertResourceItem) << "a dragged resource lands on the slide";
+
+    EXPECT_TRUE(m_frame->hasCommandHandler(kp::frame::cmd::ID_ITEM_IMAGE_FROMLIB));
+    dock->hide();
+    m_frame->OnFrameCommand(kp::frame::cmd::ID_ITEM_IMAGE_FROMLIB);
+    settle();
+    EXPECT_TRUE(dock->isVisible());
+    dock->hide();
+    m_frame->OnFrameCommand(kp::frame::ID_PANE_MATERIAL);
+    settle();
+    EXPECT_TRUE(dock->isVisible()) << "the material entry shows the pane in the subject pane's place";
+
+    // A plug-in's resource tab joins it; the folders it reports are its own.
+    auto* child = new QWidget;
+    EXPECT_EQ(m_frame->addPaneTab(kp::frame::KpFrameWindow::TabPane::Resource, 44001, QStringLiteral("Maps"), QImage(),
+                                  kp::ui::windowHandleOf(child)),
+              1);
+    EXPECT_EQ(resource->count(), 2);
+    EXPECT_TRUE(m_frame->selectResourceTab(44001));
+    EXPECT_EQ(resource->currentIndex(), 1);
+    QString folder;
+    EXPECT_EQ(m_object->GetDiverseInfo(16, &folder), S_OK);
+    EXPECT_EQ(folder, resource->localResources()->GetCurrentFolder());
+    EXPECT_EQ(m_object->GetDiverseInfo(17, &folder), E_FAIL) << "no template tab";
 }
