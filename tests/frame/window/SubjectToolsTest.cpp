@@ -49,7 +49,9 @@ public:
         image.fill(Qt::red);
         return image;
     }();
+    bool failing = false; // every question fails
     HRESULT GetParameter(const QString& index, const QString& subindex, intptr_t* value) override {
+        if (failing) return E_FAIL;
         if (!value) return S_OK;
         if (index == u"ID") *value = reinterpret_cast<intptr_t>(new QString(texts.value(subindex)));
         else if (index == u"Caption") *value = reinterpret_cast<intptr_t>(new QString(captions.value(subindex)));
@@ -474,4 +476,40 @@ TEST_F(SubjectPane, WithTheSubjectPaneHiddenTheResourcePaneIsDockedOnItsOwn) {
     EXPECT_EQ(m_object->GetDiverseInfo(16, &folder), S_OK);
     EXPECT_EQ(folder, resource->localResources()->GetCurrentFolder());
     EXPECT_EQ(m_object->GetDiverseInfo(17, &folder), E_FAIL) << "no template tab";
+}
+
+// Proxies that fail, lists too long to take and names in other alphabets:
+// refused whole or taken without a file named after them.
+TEST_F(SubjectPane, BadToolListsAreRefusedWholeAndOddNamesMakeNoFiles) {
+    makeFrame();
+    kp::frame::CSubjectToolFrame* tools = m_frame->subjectToolFrame();
+    ASSERT_TRUE(tools);
+    proxy->failing = true;
+    EXPECT_EQ(m_object->AddSubjectTools(p(), QStringLiteral("a\\b\\t1;t2")), E_FAIL);
+    proxy->failing = false;
+    EXPECT_EQ(tools->tree()->topLevelItemCount(), 0);
+
+    QString many = QStringLiteral("a\\");
+    for (int i = 0; i < 10000; ++i) {
+        const QString key = QStringLiteral("k%1").arg(i);
+        proxy->texts[key] = QStringLiteral("BenchPlugIn.ID_MANY_%1").arg(i);
+        many += key + u';';
+    }
+    EXPECT_EQ(m_object->AddSubjectTools(p(), many), E_FAIL) << "10,000 tools at once";
+    EXPECT_EQ(tools->tree()->topLevelItemCount(), 0);
+    EXPECT_LT(kp::frame::GetCommandIdByName(QStringLiteral("BenchPlugIn.ID_MANY_0")), 0) << "no command was made";
+    // The most one list may hold is taken.
+    QString most = QStringLiteral("a\\");
+    for (int i = 0; i < int(kp::frame::kMaxSubjectToolsPerList); ++i) most += QStringLiteral("k%1;").arg(i);
+    EXPECT_EQ(m_object->AddSubjectTools(p(), most), S_OK);
+    ASSERT_EQ(tools->tree()->topLevelItemCount(), 1);
+    const int32_t category = tools->tree()->topLevelItem(0)->data(0, Qt::UserRole).toInt();
+    EXPECT_EQ(tools->toolsOf(category).count(u';'), int(kp::frame::kMaxSubjectToolsPerList));
+
+    proxy->texts[QStringLiteral("w")] = QStringLiteral("MathematicsPlugIn.ID_W\u00DCRFEL_\u7ACB\u65B9");
+    proxy->captions[QStringLiteral("MathematicsPlugIn.ID_W\u00DCRFEL_\u7ACB\u65B9")] = QStringLiteral("W\u00FCrfel");
+    const QStringList before = QDir(tools->pictureFolder).entryList(QDir::Files);
+    EXPECT_EQ(m_object->AddSubjectTools(p(), QStringLiteral("a\\w")), S_OK);
+    EXPECT_EQ(QDir(tools->pictureFolder).entryList(QDir::Files), before) << "no picture file under that name";
+    EXPECT_TRUE(tools->toolsOf(category).endsWith(QStringLiteral("MathematicsPlugIn.ID_W\u00DCRFEL_\u7ACB\u65B9;")));
 }
