@@ -4,6 +4,7 @@
 // and templates land on the slide.
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
+#include "frame/commands/ItemToolbars.h"
 #include "frame/commands/PluginButtons.h"
 #include "frame/library/frames/PaneSubject.h"
 #include "frame/library/frames/ResourceObjectTemplateFrame.h"
@@ -34,6 +35,16 @@ QWidget* CKpMFCMainFrame::makeSubjectPane() {
     }
     if (CPaneResource* material = pane->material()) bindResourcePane(*material);
     if (CResourceObjectTemplateFrame* templates = pane->templates()) {
+        // The selection's menu offers "Add to Templates" while a frame has the template tab.
+        static const bool offered = [] {
+            addItemMenuContributor([](IKpSelection*, QList<int32_t>& entries) {
+                QString folder;
+                if (const KpFrameWindow* w = state().frameWindow; w && w->currentResourceFolder(17, &folder))
+                    entries << cmd::ID_KP_ITEM_ADDTOTEMPLATE;
+            });
+            return true;
+        }();
+        (void)offered;
         bindTemplateList(*templates->listFrame());
         if (CUIBuilder* builder = state().builder)
             pane->AddTemplateCategories(builder->objectTemplateFolder, builder->GetObjectTemplateFolder());
