@@ -145,7 +145,19 @@ protected:
         kptest::FrameFixture::SetUp();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
     }
+    // The standard frame at the screen's top left, 1200 by 860, active.
+    CKpMFCMainFrame* shownFrame();
 };
+
+CKpMFCMainFrame* ResourceGridFrame::shownFrame() {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1200, 860);
+    frame->window()->show();
+    frame->window()->activateWindow();
+    settle(200);
+    return frame;
+}
 
 // Press on the centre of a grid cell, travel in steps to `to` (screen), release.
 void dragTo(kp::input::InputBackend& pointer, const QPoint& from, const QPoint& to) {
@@ -170,12 +182,7 @@ void dragTo(kp::input::InputBackend& pointer, const QPoint& from, const QPoint& 
 } // namespace
 
 TEST_F(ResourceGridFrame, APictureAndASoundDraggedOntoTheCanvasArePlacedSavedAndPlayed) {
-    CKpMFCMainFrame* frame = makeFrame();
-    frame->window()->move(0, 0);
-    frame->window()->resize(1200, 860);
-    frame->window()->show();
-    frame->window()->activateWindow();
-    settle(200);
+    CKpMFCMainFrame* frame = shownFrame();
     IKpPresentation* lesson = frame->currentPresentation();
     QWidget* canvas = frame->currentCanvasWidget();
     ASSERT_TRUE(lesson && canvas);
@@ -290,12 +297,7 @@ TEST_F(ResourceGridFrame, APictureAndASoundDraggedOntoTheCanvasArePlacedSavedAnd
 // it lands on the slide, selected; the strip's edge dragged left keeps whole
 // cells; a click on it and Escape put it away.
 TEST_F(ResourceGridFrame, TheResourceStripFromTheInsertMenuPlacesADraggedPicture) {
-    CKpMFCMainFrame* frame = makeFrame();
-    frame->window()->move(0, 0);
-    frame->window()->resize(1200, 860);
-    frame->window()->show();
-    frame->window()->activateWindow();
-    settle(200);
+    CKpMFCMainFrame* frame = shownFrame();
     IKpPresentation* lesson = frame->currentPresentation();
     QWidget* canvas = frame->currentCanvasWidget();
     ASSERT_TRUE(lesson && canvas);
@@ -391,12 +393,7 @@ TEST_F(ResourceGridFrame, TheResourceStripFromTheInsertMenuPlacesADraggedPicture
 // pane: its category clicked through XTest lists them with their pictures,
 // and the circle dragged onto the slide makes a figure there.
 TEST_F(ResourceGridFrame, TheMathsToolsOfTheSubjectPaneDraggedOntoTheSlideMakeAFigure) {
-    CKpMFCMainFrame* frame = makeFrame();
-    frame->window()->move(0, 0);
-    frame->window()->resize(1200, 860);
-    frame->window()->show();
-    frame->window()->activateWindow();
-    settle(200);
+    CKpMFCMainFrame* frame = shownFrame();
     IKpPresentation* lesson = frame->currentPresentation();
     QWidget* canvas = frame->currentCanvasWidget();
     ASSERT_TRUE(lesson && canvas);
@@ -453,12 +450,7 @@ QPoint pageOnScreen(QWidget* canvas, QPointF page) {
 // tab lists it in the user's own folder, and the thumbnail dragged onto the
 // slide places the picture again there.
 TEST_F(ResourceGridFrame, ASelectionKeptAsATemplateIsListedAndDraggedBackOntoTheSlide) {
-    CKpMFCMainFrame* frame = makeFrame();
-    frame->window()->move(0, 0);
-    frame->window()->resize(1200, 860);
-    frame->window()->show();
-    frame->window()->activateWindow();
-    settle(200);
+    CKpMFCMainFrame* frame = shownFrame();
     IKpPresentation* lesson = frame->currentPresentation();
     QWidget* canvas = frame->currentCanvasWidget();
     ASSERT_TRUE(lesson && canvas);
