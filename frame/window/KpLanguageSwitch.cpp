@@ -115,6 +115,7 @@ void CKpMFCMainFrame::ChangeLanguage(int32_t value) {
     // The open resource strip's toolbar in the new language (folder and page kept).
     if (CResourceLibFrame* strip = resourceLibFrame()) strip->CreateTopBar();
     if (CPaneSubject* pane = subjectPane()) pane->OnLanguageChanged(language);
+    else if (CPaneResource* resource = resourcePane()) resource->OnLanguageChanged(language);
     if (CResourceSlideTemplateFrame* templates = slideTemplates()) {
         if (QTabWidget* tabs = slidePaneTabs(); tabs && FindSlidePaneTab(ID_SLIDE_TEMPLATE_TAB) >= 0)
             tabs->setTabText(FindSlidePaneTab(ID_SLIDE_TEMPLATE_TAB),

@@ -393,6 +393,17 @@ void CKpMFCMainFrame::buildPanes() {
         if (content && !AttachWindowToPane(name, content)) delete content;
         previous = pane;
     }
+    // Without the subject pane the resource pane is docked on its own, beside the last right pane.
+    if (hiddenByBuilder(ID_SUBJECT_PANE) && !hiddenByBuilder(cmd::ID_ITEM_IMAGE_FROMLIB)) {
+        QString name, title, tip;
+        GetCommandNameTable().GetKey(cmd::ID_ITEM_IMAGE_FROMLIB, &name);
+        LoadCommandString(&title, &tip, cmd::ID_ITEM_IMAGE_FROMLIB);
+        QDockWidget* tabWith = previous && m_window->dockWidgetArea(previous) == Qt::RightDockWidgetArea ? previous : nullptr;
+        QDockWidget* pane = kp::ui::addPane(m_window, name, title.isEmpty() ? QStringLiteral("Resource") : title, nullptr,
+                                            Qt::RightDockWidgetArea, tabWith);
+        m_panes.insert(name, pane);
+        if (!AttachWindowToPane(name, makeResourcePane())) qCInfo(frameWindowLog) << "the resource pane could not be docked";
+    }
     // The action and effects panes start closed, so the lesson keeps its room:
     // their commands, the pane list and the selection's menu bring them.
     for (const char* name : {"ID_TABS_ACTION", "ID_TABS_EFFECTS"})

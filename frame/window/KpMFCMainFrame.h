@@ -33,10 +33,14 @@ struct IKpModules;
 struct IKpSelection;
 
 namespace kp::frame {
+class CPaneResource;
 class CPaneSubject;
 class CResourceSlideTemplateFrame;
 struct SlideTemplateHost;
 class CResourceLibFrame;
+class CResourceObjectListFrame;
+class CResourceObjectTemplateFrame;
+class CResourceTreeFrame;
 class CSubjectToolFrame;
 }
 
@@ -140,6 +144,14 @@ public:
     // The subject pane (KpFrameSubjectPane.cpp): its tabs and the subject tools, null when hidden.
     CPaneSubject* subjectPane() const;
     CSubjectToolFrame* subjectToolFrame() const;
+    // The resource pane: the subject pane's material tab, or the pane docked
+    // on its own when the subject pane is hidden (null without either).
+    CPaneResource* resourcePane() const;
+    // The template tab's frame and the local resource tree (null without them).
+    CResourceObjectTemplateFrame* templateFrame() const;
+    CResourceTreeFrame* localResourceFrame() const;
+    bool addResourceFolder(int32_t category, const QString& folder) override;
+    bool currentResourceFolder(int32_t category, QString* folder) const override;
     bool selectResourceTab(int32_t id) override;
     bool selectSubjectTool(const QString& command) override;
     // Insert > Picture from Library: the subject pane's material tab.
@@ -631,6 +643,10 @@ private:
     QPointer<CResourceSlideTemplateFrame> m_slideTemplates;
     SlideTemplateHost slideTemplateHost();
     void makeSlideTemplateTab();
+    QPointer<CPaneResource> m_resourcePane; // docked on its own (subject pane hidden)
+    QWidget* makeResourcePane();
+    void bindResourcePane(CPaneResource& pane);
+    void bindTemplateList(CResourceObjectListFrame& list);
     void dropSubjectTool(const QString& name, int32_t id, QPoint screen);
 };
 

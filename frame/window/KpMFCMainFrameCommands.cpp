@@ -442,8 +442,8 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
         return pluginsConnected() && pluginAnswersCommand(state().mainFrame, QStringLiteral("ID_PI_IMPORT_DOCUMENT"));
     case cmd::ID_SLIDE_NEW_BACKGROUND: // New Slide with Background: the signed-in teacher's background; without one nothing is added
         return commandFrameOf(*this).currentUserBackground().has_value();
-    case cmd::ID_ITEM_IMAGE_FROMLIB: // Picture from Library: the subject pane's material tab
-        return m_subjectPane && m_subjectPane->material();
+    case cmd::ID_ITEM_IMAGE_FROMLIB: // Picture from Library: the material tab or the resource pane
+        return resourcePane() != nullptr;
     default:
         break;
     }

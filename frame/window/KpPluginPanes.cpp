@@ -129,7 +129,7 @@ bool CKpMFCMainFrame::addPanel(const QString& name, int32_t id, const QString& c
 int CKpMFCMainFrame::addPaneTab(TabPane which, int32_t id, const QString& caption, const QImage& icon, intptr_t child) {
     if (which == TabPane::Resource) {
         // A tab of the resource pane (the subject pane's material tab).
-        CPaneResource* resource = m_subjectPane ? m_subjectPane->material() : nullptr;
+        CPaneResource* resource = resourcePane();
         QWidget* content = kp::ui::widgetOfHandle(child);
         if (!resource || !content || content == m_window) return -1;
         if (FindPaneTab(resource, id) >= 0) return 0;

@@ -40,6 +40,18 @@ void CKpPaneView::SetContent(QWidget* window) {
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->show();
     setFocusProxy(window);
+    updateGeometry();
+}
+
+QSize CKpPaneView::sizeHint() const {
+    return m_content && m_content->parentWidget() == this ? m_content->sizeHint() : QWidget::sizeHint();
+}
+
+QSize CKpPaneView::minimumSizeHint() const {
+    if (!m_content || m_content->parentWidget() != this) return QWidget::minimumSizeHint();
+    // A minimum the window was given holds over the one it would ask for.
+    const QSize given = m_content->minimumSize(), asked = m_content->minimumSizeHint();
+    return QSize(given.width() > 0 ? given.width() : asked.width(), given.height() > 0 ? given.height() : asked.height());
 }
 
 void CKpPaneView::resizeEvent(QResizeEvent* e) {

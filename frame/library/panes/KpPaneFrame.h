@@ -44,6 +44,10 @@ public:
     // Repaints the whole canvas; run after each deferred resize of the content.
     std::function<void()> repaintCanvas;
 
+    // The content's sizes, so that the pane keeps the room its window asks for.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     bool event(QEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;

@@ -73,6 +73,12 @@ TEST_F(PaneFrame, ASecondContentHidesTheFirstAndTakesItsPlace) {
     EXPECT_TRUE(second->isVisible());
     EXPECT_TRUE(first->isVisible());
 
+    // The pane keeps the room its window asks for (a pane frame of its own asks none).
+    first->setMinimumWidth(190);
+    EXPECT_EQ(view->minimumSizeHint().width(), 190);
+    EXPECT_GE(frame->minimumSizeHint().width(), 190);
+    EXPECT_EQ(view->sizeHint(), first->sizeHint());
+
     // What a docking pane shows, with and without a pane frame.
     QMainWindow window;
     auto* framed = new QDockWidget(QStringLiteral("framed"), &window);
