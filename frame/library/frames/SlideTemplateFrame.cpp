@@ -296,6 +296,7 @@ CResourceSlideTemplateFrame* CResourceSlideTemplateFrame::Create(const SlideTemp
 CResourceSlideTemplateFrame::CResourceSlideTemplateFrame(const SlideTemplateHost& host, QWidget* parent)
     : QWidget(parent), m_host(host) {
     setObjectName(QStringLiteral("SlideTemplate"));
+    setAutoFillBackground(true); // nothing of the tab shown before stays on the screen
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

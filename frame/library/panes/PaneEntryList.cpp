@@ -16,6 +16,9 @@ namespace kp::panes {
 
 CPaneEntryList::CPaneEntryList(int32_t toolbarId, int32_t categoryId, QWidget* parent)
     : QWidget(parent), m_categoryId(categoryId) {
+    // The pane paints its whole area (the bar's own background is none): nothing
+    // of a window shown there before, or of the bar's earlier place, stays on the screen.
+    setAutoFillBackground(true);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
