@@ -87,6 +87,8 @@ bool CKpMFCMainFrame::showSlideTemplates() {
     pane->raise();
     tabs->setCurrentIndex(index);
     m_slideTemplates->show();
+    // A library its close command parked off-screen comes back into its tab.
+    if (QWidget* page = m_slideTemplates->parentWidget()) m_slideTemplates->setGeometry(page->rect());
     m_slideTemplates->tree()->setFocus(Qt::OtherFocusReason);
     return true;
 }

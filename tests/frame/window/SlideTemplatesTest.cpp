@@ -228,4 +228,10 @@ TEST_F(SlideTemplateLibrary, BrokenTemplatesAndFoldersThatCannotBeMade) {
     EXPECT_FALSE(t->isVisible());
     EXPECT_EQ(t->pos(), QPoint(99999, 99999));
     EXPECT_EQ(frame->slideTemplates(), t);
+    // Its tab command brings it back into the tab, the keyboard in its tree.
+    EXPECT_TRUE(frame->OnFrameCommand(ID_SLIDE_TEMPLATE_TAB));
+    settle();
+    EXPECT_TRUE(t->isVisible());
+    EXPECT_EQ(t->pos(), QPoint(0, 0));
+    EXPECT_TRUE(t->tree()->hasFocus() || !frame->window()->isActiveWindow());
 }
