@@ -116,6 +116,9 @@ public:
     // Category 16: the local resource tree adds the folder; 17: the object
     // templates list it. False when the window is missing or refuses.
     virtual bool addResourceFolder(int32_t category, const QString& folder) { (void)category; (void)folder; return false; }
+    // Category 16: the folder the local resource tree shows; 17: the folder
+    // the object templates list. False when the window is missing.
+    virtual bool currentResourceFolder(int32_t category, QString* folder) const { (void)category; (void)folder; return false; }
     // show 1 shows, 0 hides; the path (when given) is opened.
     virtual void showResourceLibrary(bool show, const QString& path) { (void)show; (void)path; }
     virtual bool addSubjectTools(IKpUIElmentProxy* proxy, const QString& tools) { (void)proxy; (void)tools; return false; }

@@ -366,7 +366,6 @@ intptr_t CUIBuilder::SendFrameRequest(uintptr_t wParam, intptr_t lParam) {
 
 bool CUIBuilder::GetDiverseInfo(int category, QString* text) const {
     if (!text) return false;
-    const bool standardFrame = false; // the resource tree and template windows come with the frame window
     switch (category) {
     case 0:
         if (!m_current) return false;
@@ -388,7 +387,11 @@ bool CUIBuilder::GetDiverseInfo(int category, QString* text) const {
     case 14: *text = objectTemplateFolder; return true;
     case 15: *text = slideTemplateFolder; return true;
     case 16:
-    case 17: (void)standardFrame; return false;
+    case 17: {
+        // The standard frame's local resource tree and object templates.
+        const auto* w = kp::frame::state().frameWindow;
+        return w && w->currentResourceFolder(category, text);
+    }
     case 19:
         *text = isYoungPupil() ? QStringLiteral("modePreschoolEducation") : QStringLiteral("modeMultiSubjects");
         return true;

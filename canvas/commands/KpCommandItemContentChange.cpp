@@ -1,6 +1,7 @@
 #include "canvas/commands/KpCommandItemContentChange.h"
 
 #include "canvas/commands/KpCommandItemWalk.h"
+#include "interfaces/IKpActionSettings.h"
 #include "interfaces/IKpStorage.h"
 
 using kp::ComPtr;
@@ -26,6 +27,25 @@ ComPtr<IKpSlide> slideHolding(IKpPresentation* presentation, IKpDocumentServices
         if (slide && findItem(services, slide.get(), itemListWhole, itemNetId)) return slide;
     }
     return {};
+}
+
+// The item's actions are part of its stored form: the target's lists become
+// the source's (an action added or taken away in the action pane comes back
+// with its undo and redo).
+void takeActions(IKpPrimitiveItem* source, IKpPrimitiveItem* target) {
+    ComPtr<IKpActionSettings> from = kp::query<IKpActionSettings>(source);
+    ComPtr<IKpActionSettings> to = kp::query<IKpActionSettings>(target);
+    if (!from || !to) return;
+    kp::xml::Document document;
+    kp::xml::Element element = document.setDocumentElement(document.createElement(QStringLiteral("Actions")));
+    if (FAILED(from->ToXmlElement(document, element, saveBaseInformation))) return;
+    constexpr int32_t kMostTriggers = 16;
+    for (int32_t trigger = 0; trigger < kMostTriggers; ++trigger) {
+        int32_t count = 0;
+        if (FAILED(to->GetActionCount(trigger, &count))) break;
+        while (count-- > 0 && SUCCEEDED(to->RemoveAction(trigger, KpVariant::fromInt(0)))) {}
+    }
+    to->FromXmlElement(document, element, loadBaseInformation);
 }
 
 } // namespace
@@ -84,6 +104,7 @@ void CKpCommandItemContentChange::apply(const QString& text) {
     if (!fresh) return;
     const QRectF before = boundsOf(target.get());
     target->ItemUpdateContent(fresh.get());
+    takeActions(fresh.get(), target.get());
     target->Refresh();
     repaint(m_services, slide.get(), before.united(boundsOf(target.get())));
 }

@@ -10,6 +10,7 @@
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPickOperation.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
+#include "interfaces/KpContentChange.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -40,8 +41,12 @@ HRESULT AddActionThroughDialog(CKpPresentation* presentation, IKpPrimitiveItem* 
     kp::ComPtr<IKpActionSetting> setting;
     if (FAILED(prototype->Clone(setting.put())) || !setting) return E_FAIL;
     if (setting->ShowSetParamDlg(kLanguageEnglish) != S_OK) return S_FALSE;
-    // The item takes its own reference.
-    return settings->AddAction(0, setting.get());
+    // The item takes its own reference; the addition is one undoable step.
+    const QString before = kp::StoredItemText(item);
+    const HRESULT hr = settings->AddAction(0, setting.get());
+    if (SUCCEEDED(hr) && !kp::RecordItemContentChange(static_cast<IKpPresentation*>(presentation), item, before))
+        qCInfo(lcActionMenu) << "the added action is not recorded for undo";
+    return hr;
 }
 
 QMenu* MakeSelectionActionMenu(CKpPresentation* presentation, const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items,

@@ -23,9 +23,26 @@ const Table& english() {
     return table;
 }
 
-// The tables shipped, by language id. Only English is shipped so far.
+const Table& simplifiedChinese() {
+    static const Table table = {
+        {kStrOpenFile, QStringLiteral("打开文件 ...")},
+        {kStrHyperlink, QStringLiteral("超链接 ...")},
+        {kStrTurnToSlide, QStringLiteral("转到幻灯片")},
+        {229, QStringLiteral("显示或隐藏对象 ...")},
+        {230, QStringLiteral("无")},
+        {kStrSpecialEffects, QStringLiteral("特效 ...")},
+        {kStrNumber, QStringLiteral("序号")},
+        {kStrDescription, QStringLiteral("描述")},
+        {kStrQuestion, QStringLiteral("问题")},
+        {kStrSlide, QStringLiteral("幻灯片")},
+    };
+    return table;
+}
+
+// The tables shipped, by language id: English and simplified Chinese.
 const Table& tableFor(uint16_t language) {
     switch (language) {
+    case kLanguageSimplifiedChinese: return simplifiedChinese();
     case kLanguageEnglish:
     default: return english();
     }

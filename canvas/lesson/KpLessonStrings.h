@@ -21,6 +21,7 @@ enum StringId : uint32_t {
 };
 
 constexpr uint16_t kLanguageEnglish = 1033;
+constexpr uint16_t kLanguageSimplifiedChinese = 2052;
 
 QString LessonString(uint32_t id, uint16_t language);
 

@@ -4,6 +4,7 @@
 
 #include "frame/commands/CommandAccess.h"
 #include "frame/commands/PenCommands.h"
+#include "frame/commands/TemplateCommands.h"
 #include "interfaces/IKpItemTextBox.h"
 #include "interfaces/IKpMainFrame.h"
 #include "interfaces/IKpModules.h"
@@ -254,6 +255,7 @@ void OnItemCommand(CommandFrame& frame, int32_t id) {
     case 36837:
         if (countOf(range.get()) == 1) frame.showItemToolbar(itemAt(range.get(), 0).get());
         break;
+    case 36838: AddSelectionToItemTemplates(frame, frame.currentPresentation(), range.get()); break;
     case 36839: {
         VARIANT_BOOL show = VARIANT_FALSE;
         selection->get_ShowRotateCenter(&show);

@@ -2,7 +2,11 @@
 
 #include "interfaces/IKpUIElmentProxy.h"
 
+#include <QLoggingCategory>
+
 #include <memory>
+
+Q_LOGGING_CATEGORY(subjectToolListLog, "kp.frame.subjecttools")
 
 namespace kp::frame {
 
@@ -33,7 +37,13 @@ std::optional<SubjectToolList> ReadSubjectTools(IKpUIElmentProxy* proxy, const Q
         if (command.isEmpty()) return std::nullopt;
         list.categories << command;
     }
-    for (const QString& key : parts.last().split(u';', Qt::SkipEmptyParts)) {
+    const QStringList keys = parts.last().split(u';', Qt::SkipEmptyParts);
+    if (keys.size() > kMaxSubjectToolsPerList) {
+        qCInfo(subjectToolListLog) << "a list of" << keys.size() << "subject tools is refused: at most"
+                                   << kMaxSubjectToolsPerList << "at a time";
+        return std::nullopt;
+    }
+    for (const QString& key : keys) {
         const QString command = SubjectToolText(proxy, u"ID", key);
         if (command.isEmpty()) return std::nullopt;
         list.tools << command;

@@ -16,14 +16,18 @@ struct IKpUIElmentProxy;
 
 namespace kp::frame {
 
+// The most tools one list may name (a longer one is refused whole: each
+// tool becomes a command, a button and a picture file).
+constexpr qsizetype kMaxSubjectToolsPerList = 1000;
+
 struct SubjectToolList {
     QStringList categories; // command texts, outermost first
     QStringList tools;      // command texts in list order
 };
 
 // The command texts of the keys; nothing without a proxy, for a text with
-// fewer than two parts or no tool, or when the proxy names no command for a
-// key (an empty answer).
+// fewer than two parts, no tool or more than kMaxSubjectToolsPerList, or
+// when the proxy names no command for a key (an empty answer).
 std::optional<SubjectToolList> ReadSubjectTools(IKpUIElmentProxy* proxy, const QString& text);
 // A text answer of the proxy for the sub-index ("" when it gives none).
 QString SubjectToolText(IKpUIElmentProxy* proxy, const char16_t* index, const QString& subindex);

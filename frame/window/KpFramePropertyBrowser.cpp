@@ -22,6 +22,7 @@ QWidget* CKpMFCMainFrame::makePropertyBrowser() {
 }
 
 void CKpMFCMainFrame::onPropertyOwnerChanged(IUnknown* owner) {
+    CKpFrameWnd::onPropertyOwnerChanged(owner); // the action pane
     if (!m_propertyBrowser) return;
     if (const uint16_t language = languageManager().GetLangID()) m_propertyBrowser->setLanguageId(language);
     const HRESULT hr = m_propertyBrowser->SetObject(owner);

@@ -6,6 +6,8 @@
 #include "frame/window/KpQuitSignals.h"
 #include "frame/window/KpSplash.h"
 #include "frame/window/KpBarControls.h"
+#include "frame/window/KpDualBoard.h"
+#include "frame/library/panes/KpPaneFrame.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpMainFrame.h"
@@ -1034,7 +1036,9 @@ QMenu* CKpFrameWnd::BuildPaneListMenu() {
             return nullptr;
         }
         QAction* item = menu->addAction(pane->windowTitle());
-        item->setData(GetCommandIdByName(pane->objectName()));
+        // A pane named otherwise than its command ("ActionPane") carries the command's id.
+        const int id = GetCommandIdByName(pane->objectName());
+        item->setData(id < 0 && pane->property("kpCommandId").isValid() ? pane->property("kpCommandId").toInt() : id);
         QObject::connect(item, &QAction::triggered, pane, [pane] {
             pane->show();
             pane->raise();
@@ -1046,17 +1050,45 @@ QMenu* CKpFrameWnd::BuildPaneListMenu() {
 bool CKpFrameWnd::AttachWindowToPane(const QString& name, QWidget* content) {
     QDockWidget* pane = name.isEmpty() ? nullptr : m_panes.value(name);
     if (!pane || !content) return false;
-    QWidget* old = pane->widget();
-    if (old == content) return true;
-    pane->setWidget(content);
-    if (old) old->deleteLater();
+    kp::panes::CKpPaneFrame* frame = kp::panes::PaneFrameOf(pane);
+    if (!frame) {
+        frame = new kp::panes::CKpPaneFrame(m_window);
+        frame->setIconSize(QSize(normalIconSize(), normalIconSize()));
+        // The commands of its bars are the frame's own.
+        frame->dispatchCommand = [this](int id) { return OnFrameCommand(id); };
+        // Its resize has moved the canvas beside it: the whole canvas is painted again.
+        frame->view()->repaintCanvas = [this] {
+            IKpPresentation* p = currentPresentation();
+            const QWidget* canvas = canvasWidgetOf(p);
+            if (p && canvas) p->RepaintRect(0, 0, canvas->width(), canvas->height(), VARIANT_TRUE);
+        };
+        // A window the pane showed before goes into the view first, so that
+        // the new one hides it as a second content does.
+        if (QWidget* old = pane->widget(); old && old != content) frame->view()->SetContent(old);
+        pane->setWidget(frame);
+        frame->show();
+        m_paneFrames.insert(name, frame);
+    }
+    frame->view()->SetContent(content);
     return true;
 }
 
+kp::panes::CKpPaneFrame* CKpFrameWnd::paneFrame(const QString& name) const {
+    QDockWidget* pane = m_panes.value(name);
+    return pane ? kp::panes::PaneFrameOf(pane) : nullptr;
+}
+
+QWidget* CKpFrameWnd::paneContent(const QString& name) const { return kp::panes::PaneContent(m_panes.value(name)); }
+
 LRESULT CKpFrameWnd::OnDockingPaneNotify(int code, int action, const QString& paneName, bool* cancel, int value) {
     switch (code) {
-    case 1:
-        return 1; // panes are made with their windows: nothing to attach late
+    case 1: {
+        // A pane to be shown without its frame takes the one kept under its name.
+        QDockWidget* pane = m_panes.value(paneName);
+        if (pane && !pane->widget())
+            if (kp::panes::CKpPaneFrame* frame = m_paneFrames.value(paneName)) pane->setWidget(frame);
+        return 1;
+    }
     case 4: {
         if (action == 16) {
             if (cancel) *cancel = true; // panes stay docked
@@ -1247,6 +1279,7 @@ void CKpFrameWnd::EnablePaneByName(const QString& name, bool enable) {
 void CKpFrameWnd::DestroyPaneByName(const QString& name) {
     QDockWidget* pane = m_panes.take(name);
     if (!pane) return;
+    m_paneFrames.remove(name); // the pane frame and its window go with the pane
     if (m_window) m_window->removeDockWidget(pane);
     pane->deleteLater();
 }

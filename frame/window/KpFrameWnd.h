@@ -33,7 +33,9 @@ class QLabel;
 class QMenu;
 class CUIBuilder;
 class CKpDevices;
+namespace kp::panes { class CPaneAction; class CPaneAnimation; struct PaneHost; }
 namespace kp::frame { class KpUniFKCmdDlg; class KpUniFunctionKeyEditor; }
+namespace kp::panes { class CKpPaneFrame; }
 namespace kp::xml {
 class Element;
 }
@@ -102,6 +104,17 @@ public:
     void reloadDeviceSolutions() override;
     void sendDeviceCommand(int32_t code, intptr_t value) override;
     QString activeSlideType() const override { return {}; }
+    // The action pane follows the presentation's property owner and the
+    // effects pane every activated slide (both only once their windows exist).
+    void onPropertyOwnerChanged(IUnknown* owner) override;
+    void onSlideActivated(IUnknown* slide) override;
+    // The action pane (38444) and the effects pane (38445) of the frame; null
+    // until the derived frame made their windows.
+    kp::panes::CPaneAction* actionPane() const;
+    kp::panes::CPaneAnimation* effectsPane() const;
+    // Makes the pane's window (once) for the derived frame to dock.
+    QWidget* makeActionPane();
+    QWidget* makeEffectsPane();
 
     // IKpDeviceFrame: what the board devices ask of the frame.
     bool IsBoardInputSuspended() override { return false; }
@@ -244,9 +257,14 @@ public:
     // A popup of every pane (title, pane command id) that shows the chosen
     // one; null when there is no pane or a pane has no title.
     QMenu* BuildPaneListMenu();
-    // Puts a window into a pane (replacing the one it had); false for an
+    // Puts a window into a pane's frame (made with the first window; the
+    // window shown before is hidden and stays with its owner); false for an
     // empty name, no window or an unknown pane.
     bool AttachWindowToPane(const QString& name, QWidget* content);
+    // The pane frame of a pane name (null before its first window).
+    kp::panes::CKpPaneFrame* paneFrame(const QString& name) const;
+    // What a pane shows (its pane frame's content); null for an unknown pane.
+    QWidget* paneContent(const QString& name) const;
     void EnablePaneByName(const QString& name, bool enable);
     // A docking pane's notification (code 1: to be shown; 4: an action,
     // 10 collapsing, 11 collapsed, 12 expanding, 13 expanded, 16 detaching;
@@ -404,6 +422,8 @@ protected:
     QHash<int32_t, QAction*> m_actions;
     FrameBarSet m_toolbars; // every toolbar and item toolbar of the frame, by id
     FramePaneSet m_panes; // every docking pane of the frame, by name, in the order they were made
+    // The pane frames that carry the panes' windows, by pane name.
+    QHash<QString, QPointer<kp::panes::CKpPaneFrame>> m_paneFrames;
     bool m_launchStateApplied = false;
     // The first run's start-up state (and its return state), stored for the
     // next start while this run has not switched its own state.
@@ -417,6 +437,9 @@ protected:
     FrameDialogs* m_dialogs = nullptr;
     FrameTray* m_tray = nullptr;
     FrameOptionsPart* m_optionsPart = nullptr;
+    // The panes of the item actions and the slide's item effects (their docks own them).
+    QPointer<QWidget> m_actionPane, m_effectsPane;
+    kp::panes::PaneHost paneHost();
     bool m_deviceMode = false;
     QString m_fontName;
     int m_fontHeight = 0;

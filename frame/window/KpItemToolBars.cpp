@@ -10,6 +10,7 @@
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpCommandDispatch.h"
 #include "frame/window/KpMFCMainFrame.h"
+#include "frame/library/panes/PaneAction.h"
 #include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItem.h"
@@ -314,15 +315,44 @@ int32_t StandardFrameCommands::trackItemMenu(const QList<int32_t>& entries) {
         const int32_t id = action->data().toInt();
         if (!(id >= 36803 && id <= 36903) && !m_frame.hasCommandHandler(id)) action->setEnabled(false);
     }
-    if (adoptedSelectionMenu && !adoptedSelectionMenu->actions().isEmpty()) {
+    // "Actions and effects": the frame's action and effects panes first, then
+    // the actions and effects the canvas offers for the selection.
+    QMenu* actionsAndEffects = nullptr;
+    const bool canvasEntries = adoptedSelectionMenu && !adoptedSelectionMenu->actions().isEmpty();
+    const bool panes = m_frame.actionPane() || m_frame.effectsPane();
+    if (canvasEntries || panes) {
         menu.addSeparator();
-        adoptedSelectionMenu->setTitle(QStringLiteral("Actions and effects"));
-        menu.addMenu(adoptedSelectionMenu)->setObjectName(QStringLiteral("ItemMenuActionsAndEffects"));
+        actionsAndEffects = canvasEntries ? adoptedSelectionMenu.data() : new QMenu(&menu);
+        actionsAndEffects->setTitle(QStringLiteral("Actions and effects"));
+        menu.addMenu(actionsAndEffects)->setObjectName(QStringLiteral("ItemMenuActionsAndEffects"));
+    }
+    if (actionsAndEffects && panes) {
+        QAction* first = actionsAndEffects->actions().value(0);
+        QList<QAction*> own;
+        for (int32_t id : {int32_t(cmd::ID_TABS_ACTION), int32_t(cmd::ID_TABS_EFFECTS)}) {
+            QString caption, tip;
+            LoadCommandString(&caption, &tip, id);
+            auto* entry = new QAction(caption.isEmpty() ? QString::number(id) : caption, actionsAndEffects);
+            entry->setObjectName(QStringLiteral("ItemMenuEntry%1").arg(id));
+            entry->setData(id);
+            entry->setEnabled(id == cmd::ID_TABS_ACTION ? m_frame.actionPane() != nullptr : m_frame.effectsPane() != nullptr);
+            own << entry;
+        }
+        actionsAndEffects->insertActions(first, own);
+        if (first) actionsAndEffects->insertSeparator(first);
     }
     const QPoint cursor = QCursor::pos();
     SystemStandardFrameQuestions system(m_frame);
     StandardFrameQuestions* questions = m_frame.questions();
-    return (questions ? *questions : system).choosePopupEntry(&menu, cursor);
+    const int32_t chosen = (questions ? *questions : system).choosePopupEntry(&menu, cursor);
+    if (chosen == cmd::ID_TABS_ACTION || chosen == cmd::ID_TABS_EFFECTS) {
+        // The pane comes forward showing the menu's selection.
+        if (chosen == cmd::ID_TABS_ACTION && m_frame.actionPane() && storedSelection)
+            kp::panes::FeedActionPane(*m_frame.actionPane(), storedSelection);
+        m_frame.placeSidePanel(chosen);
+        return 0;
+    }
+    return chosen;
 }
 
 IKpPrimitiveItem* StandardFrameCommands::editedTextBox() { return m_frame.editedTextBox(); }

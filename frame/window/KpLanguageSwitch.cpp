@@ -1,6 +1,7 @@
 // The standard frame's interface language switch while it runs, and the
 // interface fonts that follow the language.
 #include "frame/window/KpLanguageSwitch.h"
+#include "frame/library/frames/SlideTemplateFrame.h"
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpMainFrame.h"
@@ -8,6 +9,7 @@
 #include "frame/ShellwardState.h"
 #include "frame/library/frames/PaneSubject.h"
 #include "frame/library/frames/ResourceLibFrame.h"
+#include "frame/library/panes/KpPaneFrame.h"
 #include "frame/window/KpMFCMainFrame.h"
 
 #include <QDockWidget>
@@ -113,6 +115,13 @@ void CKpMFCMainFrame::ChangeLanguage(int32_t value) {
     // The open resource strip's toolbar in the new language (folder and page kept).
     if (CResourceLibFrame* strip = resourceLibFrame()) strip->CreateTopBar();
     if (CPaneSubject* pane = subjectPane()) pane->OnLanguageChanged(language);
+    else if (CPaneResource* resource = resourcePane()) resource->OnLanguageChanged(language);
+    if (CResourceSlideTemplateFrame* templates = slideTemplates()) {
+        if (QTabWidget* tabs = slidePaneTabs(); tabs && FindSlidePaneTab(ID_SLIDE_TEMPLATE_TAB) >= 0)
+            tabs->setTabText(FindSlidePaneTab(ID_SLIDE_TEMPLATE_TAB),
+                             SlideTemplateText(ID_SLIDE_TEMPLATE_TAB, language));
+        templates->OnLanguageChanged(language);
+    }
     relabelVoting(language);   // an open question manager
     // The status line's descriptions, and the own tips a greyed command gets back later.
     for (QAction* action : std::as_const(m_actions)) {
@@ -139,7 +148,7 @@ void CKpMFCMainFrame::RelabelPanes() {
         const QString title = captionOf(id);
         if (title.isEmpty()) continue;
         pane->setWindowTitle(title);
-        if (auto* text = qobject_cast<QTextBrowser*>(pane->widget())) text->setPlaceholderText(title);
+        if (auto* text = qobject_cast<QTextBrowser*>(kp::panes::PaneContent(pane))) text->setPlaceholderText(title);
     }
     if (QWidget* keyboard = m_window->menuBar()->cornerWidget(Qt::TopRightCorner))
         if (const QString tip = captionOf(37929); !tip.isEmpty()) keyboard->setToolTip(tip);

@@ -347,7 +347,9 @@ void CKpMFCMainFrame::buildPanes() {
     struct PanePlace { int32_t id; Qt::DockWidgetArea area; };
     const PanePlace places[] = {{ID_TABS_THUMBNAIL, Qt::LeftDockWidgetArea},
                               {ID_TABS_PROPERTY_BROWSER, Qt::RightDockWidgetArea},
-                              {ID_SUBJECT_PANE, Qt::RightDockWidgetArea}};
+                              {ID_SUBJECT_PANE, Qt::RightDockWidgetArea},
+                              {cmd::ID_TABS_ACTION, Qt::RightDockWidgetArea},
+                              {cmd::ID_TABS_EFFECTS, Qt::RightDockWidgetArea}};
     QDockWidget* previous = nullptr;
     for (const PanePlace& s : places) {
         if (hiddenByBuilder(s.id)) continue;
@@ -371,6 +373,10 @@ void CKpMFCMainFrame::buildPanes() {
         } else if (s.id == ID_TABS_PROPERTY_BROWSER && (content = makePropertyBrowser())) {
         } else if (s.id == ID_SUBJECT_PANE) {
             content = makeSubjectPane();
+        } else if (s.id == cmd::ID_TABS_ACTION) {
+            content = makeActionPane();
+        } else if (s.id == cmd::ID_TABS_EFFECTS) {
+            content = makeEffectsPane();
         } else {
             auto* text = new QTextBrowser;
             text->setPlaceholderText(title);
@@ -381,16 +387,33 @@ void CKpMFCMainFrame::buildPanes() {
                                 m_window->dockWidgetArea(previous) == Qt::RightDockWidgetArea)
                                    ? previous
                                    : nullptr;
-        QDockWidget* pane = kp::ui::addPane(m_window, name, title, content, s.area, tabWith);
+        QDockWidget* pane = kp::ui::addPane(m_window, name, title, nullptr, s.area, tabWith);
         m_panes.insert(name, pane);
+        // The pane shows its window in a pane frame of its own.
+        if (content && !AttachWindowToPane(name, content)) delete content;
         previous = pane;
     }
+    // Without the subject pane the resource pane is docked on its own, beside the last right pane.
+    if (hiddenByBuilder(ID_SUBJECT_PANE) && !hiddenByBuilder(cmd::ID_ITEM_IMAGE_FROMLIB)) {
+        QString name, title, tip;
+        GetCommandNameTable().GetKey(cmd::ID_ITEM_IMAGE_FROMLIB, &name);
+        LoadCommandString(&title, &tip, cmd::ID_ITEM_IMAGE_FROMLIB);
+        QDockWidget* tabWith = previous && m_window->dockWidgetArea(previous) == Qt::RightDockWidgetArea ? previous : nullptr;
+        QDockWidget* pane = kp::ui::addPane(m_window, name, title.isEmpty() ? QStringLiteral("Resource") : title, nullptr,
+                                            Qt::RightDockWidgetArea, tabWith);
+        m_panes.insert(name, pane);
+        if (!AttachWindowToPane(name, makeResourcePane())) qCInfo(frameWindowLog) << "the resource pane could not be docked";
+    }
+    // The action and effects panes start closed, so the lesson keeps its room:
+    // their commands, the pane list and the selection's menu bring them.
+    for (const char* name : {"ID_TABS_ACTION", "ID_TABS_EFFECTS"})
+        if (QDockWidget* pane = m_panes.value(QLatin1String(name))) pane->close();
     if (QDockWidget* first = m_panes.value(QStringLiteral("ID_TABS_PROPERTY_BROWSER"))) first->raise();
     // The multi-subject edition's thumbnails are narrower (213 pixels); the
     // other panes keep the width the layout gives them, so that the slide
     // keeps its room on a small screen.
     if (QDockWidget* thumbs = m_panes.value(QStringLiteral("ID_TABS_THUMBNAIL")); thumbs && state().mode == modePlentor)
-        m_window->resizeDocks({thumbs}, {213}, Qt::Horizontal);
+        m_window->resizeDocks({thumbs}, {213}, Qt::Horizontal);    makeSlideTemplateTab();
 }
 
 void CKpMFCMainFrame::buildStatusBar() { BuildStatusBar(m_frameBarNormalState); }
@@ -725,7 +748,8 @@ void CKpMFCMainFrame::followCanvasZoom() {
     canvas->installEventFilter(m_zoomFollower);
 }
 
-void CKpMFCMainFrame::onSlideActivated(IUnknown*) {
+void CKpMFCMainFrame::onSlideActivated(IUnknown* slide) {
+    CKpFrameWnd::onSlideActivated(slide); // the effects pane
     if (!m_window) return;
     QTimer::singleShot(0, m_window, [this] {
         updateStatus();

@@ -33,8 +33,14 @@ struct IKpModules;
 struct IKpSelection;
 
 namespace kp::frame {
+class CPaneResource;
 class CPaneSubject;
+class CResourceSlideTemplateFrame;
+struct SlideTemplateHost;
 class CResourceLibFrame;
+class CResourceObjectListFrame;
+class CResourceObjectTemplateFrame;
+class CResourceTreeFrame;
 class CSubjectToolFrame;
 }
 
@@ -113,6 +119,16 @@ public:
     int addPaneTab(TabPane pane, int32_t id, const QString& caption, const QImage& icon, intptr_t child) override;
     // The slide pane's tab control, null before a plug-in added a tab.
     QTabWidget* slidePaneTabs() const;
+    // The slide pane's tab whose id is `id` (-1: none); a plug-in's tab that
+    // exists already is not added again.
+    int FindSlidePaneTab(int32_t id) const;
+    // The slide pane's "Slide template" tab (null when hidden or when its folders cannot be made).
+    CResourceSlideTemplateFrame* slideTemplates() const;
+    // Shows the slide pane on its "Slide template" tab, the keyboard in the
+    // library's tree; false without that tab.
+    bool showSlideTemplates();
+    // The answer the template library's delete question gets (tests; null: a message box).
+    std::function<bool(const QString& question)> slideTemplateConfirm;
     // The resource strip (KpFrameResourceLib.cpp): mode 0 hides, a positive
     // mode shows, a negative one toggles (Insert > Resource Library); the path
     // (when given) is opened, else the folder it showed last, else the
@@ -128,6 +144,14 @@ public:
     // The subject pane (KpFrameSubjectPane.cpp): its tabs and the subject tools, null when hidden.
     CPaneSubject* subjectPane() const;
     CSubjectToolFrame* subjectToolFrame() const;
+    // The resource pane: the subject pane's material tab, or the pane docked
+    // on its own when the subject pane is hidden (null without either).
+    CPaneResource* resourcePane() const;
+    // The template tab's frame and the local resource tree (null without them).
+    CResourceObjectTemplateFrame* templateFrame() const;
+    CResourceTreeFrame* localResourceFrame() const;
+    bool addResourceFolder(int32_t category, const QString& folder) override;
+    bool currentResourceFolder(int32_t category, QString* folder) const override;
     bool selectResourceTab(int32_t id) override;
     bool selectSubjectTool(const QString& command) override;
     // Insert > Picture from Library: the subject pane's material tab.
@@ -620,6 +644,13 @@ private:
     ResourceStripState m_resourceStrip;
     QPointer<CPaneSubject> m_subjectPane;
     QWidget* makeSubjectPane();
+    QPointer<CResourceSlideTemplateFrame> m_slideTemplates;
+    SlideTemplateHost slideTemplateHost();
+    void makeSlideTemplateTab();
+    QPointer<CPaneResource> m_resourcePane; // docked on its own (subject pane hidden)
+    QWidget* makeResourcePane();
+    void bindResourcePane(CPaneResource& pane);
+    void bindTemplateList(CResourceObjectListFrame& list);
     void dropSubjectTool(const QString& name, int32_t id, QPoint screen);
 };
 

@@ -2,7 +2,9 @@
 // quick commands, the table of id ranges with the frame's own handlers, the
 // device entries of board keys and pen buttons, and the document commands
 // the frame serves itself.
+#include "frame/library/frames/SlideTemplateFrame.h"
 #include "frame/window/KpMFCMainFrame.h"
+#include "frame/library/panes/KpPaneFrame.h"
 #include "frame/library/frames/PaneSubject.h"
 #include "frame/library/frames/SubjectToolFrame.h"
 #include "frame/window/KpPaneShapeWnd.h"
@@ -440,8 +442,8 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
         return pluginsConnected() && pluginAnswersCommand(state().mainFrame, QStringLiteral("ID_PI_IMPORT_DOCUMENT"));
     case cmd::ID_SLIDE_NEW_BACKGROUND: // New Slide with Background: the signed-in teacher's background; without one nothing is added
         return commandFrameOf(*this).currentUserBackground().has_value();
-    case cmd::ID_ITEM_IMAGE_FROMLIB: // Picture from Library: the subject pane's material tab
-        return m_subjectPane && m_subjectPane->material();
+    case cmd::ID_ITEM_IMAGE_FROMLIB: // Picture from Library: the material tab or the resource pane
+        return resourcePane() != nullptr;
     default:
         break;
     }
@@ -534,6 +536,8 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         OnPluginButtonCommand(id, *this);
         return;
     case F::Pane:
+        // The slide pane's "Slide template" tab comes forward with the keyboard in its tree.
+        if (id == ID_SLIDE_TEMPLATE_TAB && showSlideTemplates()) return;
         if (isPaneTabCommandId(id)) OnPaneTabCommand(id, *this);
         return;
     case F::Language:
@@ -893,6 +897,8 @@ void CKpMFCMainFrame::idleUpdate() {
     // and one that got its handler since the last pass is enabled in this one.
     greyCommandsWithoutHandler();
     UpdateCommandActions(*this, m_actions.values()); // the handlers' and the builder's states
+    for (const auto& paneFrame : std::as_const(m_paneFrames))
+        if (paneFrame) UpdateCommandActions(*this, paneFrame->commandActions()); // the panes' own bars
     updateCommandStates();
     UpdateToolChecks();
     updateRecordingIndicator();
@@ -1237,6 +1243,16 @@ bool CKpMFCMainFrame::isCommandHidden(int32_t id) const {
 }
 
 void CKpMFCMainFrame::placeSidePanel(int32_t paneId) {
+    // A closed action or effects pane comes back as a tab beside the property pane.
+    if (paneId == cmd::ID_TABS_ACTION || paneId == cmd::ID_TABS_EFFECTS) {
+        QDockWidget* pane = m_panes.value(paneId == cmd::ID_TABS_ACTION ? QStringLiteral("ID_TABS_ACTION")
+                                                                        : QStringLiteral("ID_TABS_EFFECTS"));
+        QDockWidget* beside = m_panes.value(QStringLiteral("ID_TABS_PROPERTY_BROWSER"));
+        if (pane && beside && beside != pane && !pane->isVisible() && beside->isVisible() && m_window) {
+            m_window->tabifyDockWidget(beside, pane);
+            pane->show();
+        }
+    }
     QString name;
     if (paneId != 0 && GetCommandNameTable().GetKey(paneId, &name)) paneAction(name, QStringLiteral("Select"), {});
 }

@@ -3,6 +3,7 @@
 // its content window, and the frame docks it.
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/library/frames/PaneSubject.h"
+#include "frame/library/panes/KpPaneFrame.h"
 
 #include "platform/ui/KpUiWidgets.h"
 
@@ -51,25 +52,24 @@ QIcon iconOf(const QImage& image, int size) {
 QTabWidget* CKpMFCMainFrame::slidePaneTabs() const {
     QDockWidget* pane = m_panes.value(slidePaneName());
     if (!pane) return nullptr;
-    auto* tabs = qobject_cast<QTabWidget*>(pane->widget());
+    auto* tabs = qobject_cast<QTabWidget*>(kp::panes::PaneContent(pane));
     return tabs && tabs->objectName() == QLatin1String(kSlidePaneTabs) ? tabs : nullptr;
 }
 
 QWidget* CKpMFCMainFrame::slidePaneThumbnails(const QDockWidget* pane) const {
     if (!pane) return nullptr;
-    if (auto* tabs = qobject_cast<QTabWidget*>(pane->widget()); tabs && tabs->objectName() == QLatin1String(kSlidePaneTabs))
+    QWidget* content = kp::panes::PaneContent(pane);
+    if (auto* tabs = qobject_cast<QTabWidget*>(content); tabs && tabs->objectName() == QLatin1String(kSlidePaneTabs))
         return tabs->widget(0);
-    return pane->widget();
+    return content;
 }
 
 void CKpMFCMainFrame::showInSlidePane(QDockWidget* pane, QWidget* thumbnails) {
     if (!pane || !thumbnails) return;
     QTabWidget* tabs = pane == m_panes.value(slidePaneName()) ? slidePaneTabs() : nullptr;
     if (!tabs) {
-        if (pane->widget() != thumbnails) {
-            pane->setWidget(thumbnails);
-            thumbnails->show();
-        }
+        // The thumbnails shown before are hidden; they stay with their document.
+        if (kp::panes::PaneContent(pane) != thumbnails) AttachWindowToPane(pane->objectName(), thumbnails);
         return;
     }
     if (tabs->widget(0) == thumbnails) return;
@@ -129,7 +129,7 @@ bool CKpMFCMainFrame::addPanel(const QString& name, int32_t id, const QString& c
 int CKpMFCMainFrame::addPaneTab(TabPane which, int32_t id, const QString& caption, const QImage& icon, intptr_t child) {
     if (which == TabPane::Resource) {
         // A tab of the resource pane (the subject pane's material tab).
-        CPaneResource* resource = m_subjectPane ? m_subjectPane->material() : nullptr;
+        CPaneResource* resource = resourcePane();
         QWidget* content = kp::ui::widgetOfHandle(child);
         if (!resource || !content || content == m_window) return -1;
         if (FindPaneTab(resource, id) >= 0) return 0;
@@ -146,19 +146,17 @@ int CKpMFCMainFrame::addPaneTab(TabPane which, int32_t id, const QString& captio
     if (!pane || !content || content == m_window) return -1;
     QTabWidget* tabs = slidePaneTabs();
     if (tabs) {
-        for (int i = 0; i < tabs->count(); ++i)
-            if (tabs->tabBar()->tabData(i).toInt() == id && tabs->tabBar()->tabData(i).isValid()) return 0;
+        if (FindSlidePaneTab(id) >= 0) return 0; // that tab is there already
     } else {
         // The tab control comes with the first plug-in tab; the thumbnails
         // become its first tab, under the pane's title.
-        QWidget* thumbnails = pane->widget();
+        QWidget* thumbnails = kp::panes::PaneContent(pane);
         tabs = new QTabWidget;
         tabs->setObjectName(QString::fromLatin1(kSlidePaneTabs));
         tabs->setTabPosition(QTabWidget::South);
         tabs->setDocumentMode(true);
         if (thumbnails) tabs->addTab(thumbnails, pane->windowTitle());
-        pane->setWidget(tabs);
-        tabs->show();
+        AttachWindowToPane(pane->objectName(), tabs);
     }
     const int keepWidth = pane->width();
     adoptAsChild(content);

@@ -297,6 +297,7 @@ void CPreschoolEducationFrame::OnMediaCommand(int32_t id) {
 
 QDockWidget* CPreschoolEducationFrame::paneOfCommand(int32_t id) const {
     const QString name = GetCommandNameById(id);
+    if (id == cmd::ID_TABS_ACTION) return m_panes.value(QStringLiteral("ActionPane"));
     return name.isEmpty() ? nullptr : m_panes.value(name);
 }
 

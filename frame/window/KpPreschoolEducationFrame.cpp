@@ -245,6 +245,7 @@ bool CPreschoolEducationFrame::create() {
     }
     StartDevices();
     createRecycleBin();
+    SetupActionPane();
     // Ctrl+Z takes the last step back wherever the focus is in the frame.
     if (QAction* undo = commandAction(cmd::ID_KP_EDIT_UNDO)) {
         undo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
@@ -291,6 +292,22 @@ bool CPreschoolEducationFrame::canvasUnderPoint(QPoint screen) const {
 
 int32_t CPreschoolEducationFrame::controlAt(QPoint screen) const {
     return overShownBin(m_recycleBin, screen) ? cmd::ID_RECYCLE_BIN : -1;
+}
+
+void CPreschoolEducationFrame::SetupActionPane() {
+    const CUIBuilder* builder = state().builder;
+    if ((builder && builder->IsCommandHidden(cmd::ID_TABS_ACTION)) || m_panes.value(QStringLiteral("ActionPane"))) return;
+    QString title, tip;
+    LoadCommandString(&title, &tip, cmd::ID_TABS_ACTION);
+    QDockWidget* pane = kp::ui::addPane(m_window, QStringLiteral("ActionPane"), title, nullptr, Qt::LeftDockWidgetArea);
+    if (!pane) return;
+    m_panes.insert(QStringLiteral("ActionPane"), pane);
+    // The action pane's window is attached to the pane (in its pane frame).
+    if (!AttachWindowToPane(QStringLiteral("ActionPane"), makeActionPane())) return;
+    pane->setWindowIcon(frameCommandIcon(cmd::ID_TABS_ACTION, normalIconSize()));
+    pane->setProperty("kpCommandId", cmd::ID_TABS_ACTION);
+    pane->resize(300, 400);
+    pane->close(); // made closed: the action command shows it
 }
 
 void CPreschoolEducationFrame::createRecycleBin() {

@@ -333,6 +333,8 @@ private:
 
     bool CreateWindowPanel();
     void createRecycleBin();
+    // The closed pane "ActionPane" holding the frame's action pane (unless the builder hides 38444).
+    void SetupActionPane();
     void panelCommand(int code, const QString* text);
     void openColorDialog(const QString& text);
     void sendDeviceCodes(int code, intptr_t value);

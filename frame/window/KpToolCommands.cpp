@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -27,10 +28,13 @@
 #include <QHBoxLayout>
 #include <QListWidget>
 #include <QLoggingCategory>
+#include <QFileIconProvider>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <unistd.h>
 
 Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
 
@@ -59,6 +63,7 @@ ToolLauncher defaultLauncher() {
     };
     l.running = &processRunning;
     l.raise = [](qint64 pid) { return kp::ui::desktopStacking().activateWindowOf(pid); };
+    l.findRunning = &findRunningProgram;
     return l;
 }
 
@@ -139,7 +144,11 @@ void openResourceCommand(int32_t id) {
         return;
     }
     switch (openExternalResource(*entry, launcher)) {
-    case ResourceOpening::Started: case ResourceOpening::Opened: return;
+    case ResourceOpening::Started: case ResourceOpening::Opened: case ResourceOpening::Raised: return;
+    case ResourceOpening::Refused:
+        if (launcher.notice)
+            launcher.notice(QStringLiteral("%1 is a Windows program; it cannot run here.").arg(*entry));
+        return;
     case ResourceOpening::Missing:
         if (launcher.notice) launcher.notice(QStringLiteral("The resource %1 does not exist.").arg(*entry));
         return;
@@ -226,6 +235,24 @@ QString screenRecorderArgument(const QString& watermark, const QString& moreForm
     return QString(on(watermark)) + u',' + on(moreFormat);
 }
 
+qint64 findRunningProgram(const QString& program) {
+    const QString wanted = QFileInfo(program).canonicalFilePath();
+    if (wanted.isEmpty()) return 0;
+    const uint me = uint(::getuid());
+    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : pids) {
+        bool number = false;
+        const qint64 pid = name.toLongLong(&number);
+        if (!number || pid <= 0 || pid == QCoreApplication::applicationPid()) continue;
+        const QString folder = QStringLiteral("/proc/") + name;
+        // Only this user's processes: another user's program is never raised.
+        if (QFileInfo(folder).ownerId() != me) continue;
+        const QString exe = QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget();
+        if (!exe.isEmpty() && exe == wanted) return pid;
+    }
+    return 0;
+}
+
 ResourceOpening openExternalResource(const QString& entry, ToolLauncher& launcher) {
     const QString text = entry.trimmed();
     if (text.isEmpty()) return ResourceOpening::Missing;
@@ -236,9 +263,18 @@ ResourceOpening openExternalResource(const QString& entry, ToolLauncher& launche
     const QString path = QDir::cleanPath(QString(text).replace(u'\\', u'/'));
     const QFileInfo file(path);
     if (!QDir::isAbsolutePath(path) || !file.exists()) return ResourceOpening::Missing;
-    if (file.isFile() && file.isExecutable())
+    if (file.isFile() && file.suffix().compare(u"exe", Qt::CaseInsensitive) == 0) return ResourceOpening::Refused;
+    if (file.isFile() && file.isExecutable()) {
+        // A program this user runs already comes to the front instead of starting again
+        // (one without a window is left as it is).
+        if (const qint64 pid = launcher.findRunning ? launcher.findRunning(file.absoluteFilePath()) : 0; pid > 0) {
+            if (launcher.raise && !launcher.raise(pid))
+                qCInfo(frameWindowLog) << "the running program" << pid << "has no window to bring forward";
+            return ResourceOpening::Raised;
+        }
         return launcher.start && launcher.start(file.absoluteFilePath(), {}) ? ResourceOpening::Started
                                                                               : ResourceOpening::Failed;
+    }
     return launcher.openUrl && launcher.openUrl(QUrl::fromLocalFile(file.absoluteFilePath())) ? ResourceOpening::Opened
                                                                                             : ResourceOpening::Failed;
 }
@@ -307,6 +343,18 @@ void OnEditExternalResources(CKpMFCMainFrame& frame) {
     frame.RefreshCommandPopup(IDR_SHORTCUTS_BIN);
 }
 
+QIcon resourceIcon(const QString& path) {
+    // A file without an icon of its own (or one that is gone) shows the application icon.
+    static const QIcon application = [] {
+        QIcon themed = QIcon::fromTheme(QStringLiteral("application-x-executable"));
+        return themed.isNull() ? QFileIconProvider().icon(QAbstractFileIconProvider::File) : themed;
+    }();
+    const QFileInfo file(path);
+    if (!QDir::isAbsolutePath(path) || !file.exists()) return application;
+    const QIcon icon = QFileIconProvider().icon(file);
+    return icon.isNull() ? application : icon;
+}
+
 void FillExternalResourcePopup(CKpMFCMainFrame& frame, QAction* control) {
     if (!control) return;
     QMenu* menu = control->menu();
@@ -325,7 +373,7 @@ void FillExternalResourcePopup(CKpMFCMainFrame& frame, QAction* control) {
     for (int i = 0; i < entries.size() && ID_FIRST_EXTERNAL_RESOURCE + i <= ID_LAST_EXTERNAL_RESOURCE; ++i) {
         const QString path = QString(entries.at(i)).replace(u'\\', u'/');
         const QString name = QFileInfo(path).fileName();
-        QAction* entry = menu->addAction(name.isEmpty() ? path : name);
+        QAction* entry = menu->addAction(resourceIcon(path), name.isEmpty() ? path : name);
         entry->setToolTip(entries.at(i));
         const int32_t id = ID_FIRST_EXTERNAL_RESOURCE + i;
         entry->setData(id);

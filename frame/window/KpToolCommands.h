@@ -8,6 +8,7 @@
 // argument list, never through a shell.
 #pragma once
 
+#include <QIcon>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -53,6 +54,8 @@ struct ToolLauncher {
     std::function<bool(const QString& program, const QStringList& arguments, qint64* pid)> startTracked;
     std::function<bool(qint64 pid)> running;
     std::function<bool(qint64 pid)> raise;
+    // A process of this user that runs the program file (0: none).
+    std::function<qint64(const QString& program)> findRunning;
 };
 // The process-wide launcher (defaults: QProcess::startDetached, the system's folders,
 // QDesktopServices::openUrl, the frame's status line, the list dialog).
@@ -75,12 +78,18 @@ QString findSystemProgram(const QStringList& names, const QStringList& folders =
 // option is "1" (any case), b when the more-formats option is.
 QString screenRecorderArgument(const QString& watermarkOption, const QString& moreFormatOption);
 
+// A process of the current user whose program file (/proc/<pid>/exe) is the
+// program's canonical path; 0 when none runs it.
+qint64 findRunningProgram(const QString& program);
+
 // How an external resource was opened.
-enum class ResourceOpening { Started, Opened, Missing, Failed };
+enum class ResourceOpening { Started, Opened, Missing, Failed, Raised, Refused };
 // Opens one entry of the external-resource list: a web address (http,
 // https) or a folder by the desktop, an executable file started with no
-// arguments, any other file by the desktop; a path that does not exist is
-// reported. The stored text is never handed to a shell.
+// arguments - or, while this user already runs it, its window brought to
+// the front -, any other file by the desktop; a path that does not exist is
+// reported, and a Windows program (".exe", any case) is refused as it cannot
+// run here. The stored text is never handed to a shell.
 ResourceOpening openExternalResource(const QString& entry, ToolLauncher& launcher);
 
 // The Tool family's handler: the bare-name notification, then the frame's own action.
@@ -98,5 +107,8 @@ void OnEditExternalResources(CKpMFCMainFrame& frame);
 // The shortcuts popup (38057): an entry per resource (37957.., its file
 // name) and the edit command at the end.
 void FillExternalResourcePopup(CKpMFCMainFrame& frame, QAction* control);
+// The icon of an external resource entry: the file's own (QFileIconProvider),
+// else the application icon.
+QIcon resourceIcon(const QString& path);
 
 } // namespace kp::frame

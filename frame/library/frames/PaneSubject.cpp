@@ -2,9 +2,11 @@
 
 #include "frame/LanguageManager.h"
 #include "frame/library/frames/ResourceListFrame.h"
+#include "frame/library/frames/ResourceObjectTemplateFrame.h"
 #include "frame/library/frames/ResourceTreeFrame.h"
 #include "frame/library/frames/SubjectToolFrame.h"
 
+#include <QDir>
 #include <QTabBar>
 
 namespace kp::frame {
@@ -76,6 +78,32 @@ CPaneSubject::CPaneSubject(const std::function<bool(int)>& hidden, QWidget* pare
         m_material = new CPaneResource(hidden, this);
         AddPaneTab(this, m_material, ID_PANE_MATERIAL);
     }
+    if (!(hidden && hidden(ID_PANE_SUBJECT_TEMPLATES))) {
+        m_templates = new CResourceObjectTemplateFrame(this);
+        AddPaneTab(this, m_templates, ID_PANE_SUBJECT_TEMPLATES);
+        connect(m_templates, &QObject::destroyed, this, [this] { m_templates = nullptr; });
+    }
+}
+
+CResourceObjectTemplateFrame* CPaneSubject::templates() const {
+    return static_cast<CResourceObjectTemplateFrame*>(m_templates);
+}
+
+bool CPaneSubject::AddTemplateCategories(const QString& systemFolder, const QString& userFolder) {
+    CResourceObjectTemplateFrame* frame = templates();
+    if (!frame) return false;
+    const auto folderOf = [](const QString& folder) {
+        if (!folder.isEmpty()) QDir().mkpath(folder);
+        return folder;
+    };
+    const QString system = systemFolder.isEmpty() || systemFolder.endsWith(u'/') ? systemFolder : systemFolder + u'/';
+    frame->AddCategory(QStringLiteral("ID_SYSTEM_OBJECT_TEMPLATE"), folderOf(system));
+    frame->AddCategory(QStringLiteral("ID_SYSTEM_OBJECT_TEMPLATE\\IDR_SUBJECT_PHYS"),
+                       system.isEmpty() ? QString() : folderOf(system + QStringLiteral("Physics")));
+    frame->AddCategory(QStringLiteral("ID_SYSTEM_OBJECT_TEMPLATE\\IDR_SUBJECT_CHEM"),
+                       system.isEmpty() ? QString() : folderOf(system + QStringLiteral("Chemistry")));
+    frame->AddCategory(QStringLiteral("ID_USER_OBJECT_TEMPLATE"), folderOf(userFolder));
+    return true;
 }
 
 CSubjectToolFrame* CPaneSubject::subjectTools() const { return static_cast<CSubjectToolFrame*>(m_tools); }
@@ -87,6 +115,10 @@ void CPaneSubject::OnLanguageChanged(int languageId) {
         tools->RefreshCaptions();
     }
     if (m_material) m_material->OnLanguageChanged(languageId);
+    if (CResourceObjectTemplateFrame* frame = templates()) {
+        frame->RefreshCaptions();
+        frame->listFrame()->RecreateToolBars(languageId);
+    }
 }
 
 } // namespace kp::frame

@@ -1,7 +1,7 @@
 // The subject pane (pane 12044) and the resource pane: tab panes of the
-// resource library. The subject pane holds "Subject tools" (38454) and
-// "Material" (38453, the resource pane); the resource pane holds "Local
-// resources" (38446). A page whose command the interface hides is not made.
+// resource library. The subject pane holds "Subject tools" (38454),
+// "Material" (38453, the resource pane) and "Subject templates" (38455, the
+// item template library); the resource pane holds "Local resources" (38446). A page whose command the interface hides is not made.
 // The tab texts are the command strings' texts, read again on a language
 // change. (The network resources tab has no library to host: it is never made.)
 #pragma once
@@ -13,6 +13,7 @@
 
 namespace kp::frame {
 
+class CResourceObjectTemplateFrame;
 class CResourceTreeFrame;
 class CSubjectToolFrame;
 
@@ -46,11 +47,17 @@ public:
     explicit CPaneSubject(const std::function<bool(int)>& hidden, QWidget* parent = nullptr);
     CSubjectToolFrame* subjectTools() const;
     CPaneResource* material() const { return m_material; }
+    CResourceObjectTemplateFrame* templates() const;
+    // The template tab's four categories: the system templates with their
+    // physics and chemistry folders, and the user's own (each folder made
+    // when missing). False without the tab.
+    bool AddTemplateCategories(const QString& systemFolder, const QString& userFolder);
     void OnLanguageChanged(int languageId);
 
 private:
     QWidget* m_tools = nullptr; // a child page, deleted with the pane
     QPointer<CPaneResource> m_material;
+    QWidget* m_templates = nullptr; // a child page, deleted with the pane
 };
 
 // Adds a page with its id and a caption (empty: the text of its command); its index.

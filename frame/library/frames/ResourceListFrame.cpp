@@ -175,15 +175,33 @@ void CResourceListFrame::Search() {
     UpdateCommands();
 }
 
+bool RunListViewCommand(CLocalResourceView& view, int id) {
+    switch (id) {
+    case ID_VIEW_LARGE_ICON: view.SetCellSize(80, 80); return true;
+    case ID_VIEW_SMALL_ICON: view.SetCellSize(57, 57); return true;
+    case ID_VIEW_FIRST: case ID_VIEW_PRE: case ID_VIEW_NEXT: case ID_VIEW_LAST:
+        if (!ListViewCommandEnabled(view, id)) return false;
+        view.PageCommand(id - ID_VIEW_FIRST + 1);
+        return true;
+    default: return false;
+    }
+}
+
+bool ListViewCommandEnabled(const CLocalResourceView& view, int id) {
+    const int page = view.GetCurrentPage();
+    if (id == ID_VIEW_FIRST || id == ID_VIEW_PRE) return page > 0;
+    if (id == ID_VIEW_NEXT || id == ID_VIEW_LAST) return page + 1 < view.GetPageCount();
+    return true;
+}
+
 bool CResourceListFrame::OnCommand(int id) {
     switch (id) {
-    case ID_VIEW_LARGE_ICON: m_view->SetCellSize(80, 80); return true;
-    case ID_VIEW_SMALL_ICON: m_view->SetCellSize(57, 57); return true;
-    case ID_VIEW_FIRST: case ID_VIEW_PRE: case ID_VIEW_NEXT: case ID_VIEW_LAST:
-        if (!IsCommandEnabled(id)) return false;
-        m_view->PageCommand(id - ID_VIEW_FIRST + 1);
+    case ID_VIEW_LARGE_ICON: case ID_VIEW_SMALL_ICON: case ID_VIEW_FIRST: case ID_VIEW_PRE: case ID_VIEW_NEXT:
+    case ID_VIEW_LAST: {
+        const bool done = RunListViewCommand(*m_view, id);
         UpdateCommands();
-        return true;
+        return done;
+    }
     case IDR_BEGIN_SEARCH: case ID_SEARCH_TEXT_CONTROL: Search(); return true;
     case IDR_CANCEL_SEARCH:
         if (m_searchBox) m_searchBox->clearEditText();
@@ -200,12 +218,7 @@ bool CResourceListFrame::OnCommand(int id) {
     }
 }
 
-bool CResourceListFrame::IsCommandEnabled(int id) const {
-    const int page = m_view->GetCurrentPage();
-    if (id == ID_VIEW_FIRST || id == ID_VIEW_PRE) return page > 0;
-    if (id == ID_VIEW_NEXT || id == ID_VIEW_LAST) return page + 1 < m_view->GetPageCount();
-    return true;
-}
+bool CResourceListFrame::IsCommandEnabled(int id) const { return ListViewCommandEnabled(*m_view, id); }
 
 bool CResourceListFrame::IsCommandChecked(int id) const {
     if (id == ID_VIEW_LARGE_ICON) return m_view->GetCellSize() == QSize(80, 80);

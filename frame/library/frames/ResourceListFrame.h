@@ -36,6 +36,12 @@ LibraryIconSizes LibraryIconSizesFor(const QString& configurePath, int screenWid
 void LabelLibraryCommand(QAction* action, int id, int iconSize);
 // A new empty "TopBar" in place of `old` (deleted) in the owner's box layout.
 QToolBar* ReplaceTopBar(QWidget* owner, QToolBar* old);
+// The list bars' view commands on a view: the large and small cells
+// (35551, 35552) and the four paging commands (35555..35558, only while
+// enabled). False for another id or a paging command that is disabled.
+bool RunListViewCommand(CLocalResourceView& view, int id);
+// Whether a paging command can page the view (true for any other id).
+bool ListViewCommandEnabled(const CLocalResourceView& view, int id);
 
 enum ResourceListCommand : int {
     ID_VIEW_LARGE_ICON = 35551,

@@ -103,19 +103,21 @@ TEST(ActionSetting, AFreshSettingIsEmptyAndWritesNothing) {
 }
 
 TEST(ActionSetting, DescriptionsComeFromTheStringTable) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"actionOpen", "Open file ..."},       {"actionHyperlink", "Hyper link ..."},
-        {"actionGotoSlide", "Turn to Slide"},  {"actionEffect", "Special effects ..."},
-        {"actionVisiable", ""},
+    const struct { const char* kind; const char* text; const char16_t* chinese; } cases[] = {
+        {"actionOpen", "Open file ...", u"打开文件 ..."},       {"actionHyperlink", "Hyper link ...", u"超链接 ..."},
+        {"actionGotoSlide", "Turn to Slide", u"转到幻灯片"},    {"actionEffect", "Special effects ...", u"特效 ..."},
+        {"actionVisiable", "", u""},
     };
-    for (auto [kind, text] : cases) {
+    for (const auto& c : cases) {
         QString description;
-        auto s = make(QString::fromLatin1(kind));
+        auto s = make(QString::fromLatin1(c.kind));
         s->get_Description(1033, &description);
-        EXPECT_EQ(description, QString::fromLatin1(text)) << kind;
+        EXPECT_EQ(description, QString::fromLatin1(c.text)) << c.kind;
         s->get_Description(2052, &description);
-        EXPECT_EQ(description, QString::fromLatin1(text)) << "a language without its own table reads English";
-        EXPECT_EQ(s->language(), 2052);
+        EXPECT_EQ(description, QString::fromUtf16(c.chinese)) << "the interface language's own table";
+        s->get_Description(1042, &description);
+        EXPECT_EQ(description, QString::fromLatin1(c.text)) << "a language without its own table reads English";
+        EXPECT_EQ(s->language(), 1042);
     }
 }
 

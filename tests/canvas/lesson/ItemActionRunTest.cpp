@@ -178,10 +178,19 @@ TEST(ItemActionRun, TheOperationsMenuAddsAnActionThroughItsDialog) {
         dialog->findChild<QComboBox*>("ctl_214")->setCurrentIndex(2);
         QTest::mouseClick(dialog->findChild<QPushButton*>("ctl_1"), Qt::LeftButton);
     });
+    const qsizetype undoBefore = f.undoCount();
     EXPECT_EQ(kp::lesson::AddActionThroughDialog(f.presentation.get(), item.get(), "actionGotoSlide"), S_OK);
     EXPECT_TRUE(shown);
     int32_t count = 0;
     auto settings = kp::query<IKpActionSettings>(item.get());
+    settings->GetActionCount(0, &count);
+    ASSERT_EQ(count, 1);
+    // The addition is one undoable step.
+    EXPECT_EQ(f.undoCount(), undoBefore + 1);
+    ASSERT_EQ(f.presentation->UndoCommand(), S_OK);
+    settings->GetActionCount(0, &count);
+    EXPECT_EQ(count, 0);
+    ASSERT_EQ(f.presentation->RedoCommand(), S_OK);
     settings->GetActionCount(0, &count);
     ASSERT_EQ(count, 1);
     ASSERT_EQ(settings->ExecuteActions(0), S_OK);

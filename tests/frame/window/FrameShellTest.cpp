@@ -5,6 +5,8 @@
 // (the multi-subject edition has its own bars); the status bar in both
 // orders and in the frame state; and the close road.
 #include "frame/KpCommandNames.h"
+#include "frame/library/frames/PaneSubject.h"
+#include "frame/library/panes/KpPaneFrame.h"
 #include "frame/window/KpBarControls.h"
 #include "frame/window/KpFrameBars.h"
 #include "frame/window/KpFrameTimers.h"
@@ -521,7 +523,9 @@ TEST_F(FrameShell, TheFocusAreaFollowsTheWindowTheTeacherUses) {
     CKpMFCMainFrame* frame = makeFrame();
     QWidget* canvas = frame->currentCanvasWidget();
     ASSERT_TRUE(canvas);
-    QWidget* thumbs = frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))->widget();
+    // The page list is the first tab of the slide pane's tab control.
+    ASSERT_TRUE(frame->slidePaneTabs());
+    QWidget* thumbs = frame->slidePaneTabs()->widget(0);
     const auto press = [](QWidget* w) {
         const QPointF at(w->width() / 2.0, w->height() / 2.0);
         QMouseEvent e(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
@@ -624,7 +628,8 @@ TEST_F(FrameShell, PanesByNameAndThePaneList) {
         titles << a->text();
         ids << a->data().toInt();
     }
-    EXPECT_EQ(ids, (QList<int>{ID_TABS_THUMBNAIL, ID_TABS_PROPERTY_BROWSER, ID_SUBJECT_PANE}));
+    EXPECT_EQ(ids, (QList<int>{ID_TABS_THUMBNAIL, ID_TABS_PROPERTY_BROWSER, ID_SUBJECT_PANE, cmd::ID_TABS_ACTION,
+                               cmd::ID_TABS_EFFECTS}));
     EXPECT_EQ(titles.value(0), frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))->windowTitle());
     EXPECT_EQ(frame->commandAction(12009)->menu(), list) << "the panel command offers the list";
     // An item shows its pane.
@@ -633,13 +638,27 @@ TEST_F(FrameShell, PanesByNameAndThePaneList) {
     list->actions().value(0)->trigger();
     EXPECT_TRUE(thumbs->isVisible());
 
-    // A window attached to a pane replaces the one it had; bad names and no window are refused.
-    QPointer<QWidget> before = thumbs->widget();
+    // Every pane shows its window in a pane frame of its own.
+    for (const QString& name : frame->paneOrder()) {
+        kp::panes::CKpPaneFrame* paneFrame = frame->paneFrame(name);
+        ASSERT_TRUE(paneFrame) << name.toStdString();
+        EXPECT_EQ(frame->pane(name)->widget(), paneFrame);
+        EXPECT_TRUE(frame->paneContent(name)) << name.toStdString();
+    }
+    EXPECT_EQ(frame->paneContent(QStringLiteral("IDR_MENU_SUBJECT_SWITCH")), static_cast<QWidget*>(frame->subjectPane()));
+    // A window attached to a pane takes the place of the one it had, which
+    // is hidden and stays with its owner; bad names and no window are refused.
+    QPointer<QWidget> before = frame->paneContent(QStringLiteral("ID_TABS_THUMBNAIL"));
+    ASSERT_TRUE(before);
+    kp::panes::CKpPaneFrame* thumbsFrame = frame->paneFrame(QStringLiteral("ID_TABS_THUMBNAIL"));
     auto* mine = new QLabel(QStringLiteral("mine"));
     EXPECT_TRUE(frame->AttachWindowToPane(QStringLiteral("ID_TABS_THUMBNAIL"), mine));
-    EXPECT_EQ(thumbs->widget(), mine);
+    EXPECT_EQ(frame->paneContent(QStringLiteral("ID_TABS_THUMBNAIL")), mine);
+    EXPECT_EQ(frame->paneFrame(QStringLiteral("ID_TABS_THUMBNAIL")), thumbsFrame) << "the pane keeps its frame";
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(before.isNull());
+    ASSERT_FALSE(before.isNull());
+    EXPECT_TRUE(before->isHidden());
+    EXPECT_FALSE(mine->isHidden());
     EXPECT_FALSE(frame->AttachWindowToPane(QString(), new QLabel(thumbs)));
     EXPECT_FALSE(frame->AttachWindowToPane(QStringLiteral("id_tabs_thumbnail"), new QLabel(thumbs)));
     EXPECT_FALSE(frame->AttachWindowToPane(QStringLiteral("ID_TABS_THUMBNAIL"), nullptr));
@@ -652,7 +671,7 @@ TEST_F(FrameShell, PanesByNameAndThePaneList) {
     frame->DestroyPaneByName(QStringLiteral("ID_TABS_PROPERTY_BROWSER"));
     EXPECT_FALSE(frame->hasPane(QStringLiteral("ID_TABS_PROPERTY_BROWSER")));
     ASSERT_TRUE(frame->BuildPaneListMenu());
-    EXPECT_EQ(frame->BuildPaneListMenu()->actions().size(), 2);
+    EXPECT_EQ(frame->BuildPaneListMenu()->actions().size(), 4);
 }
 
 TEST_F(FrameShell, FloatingBarsToggleAndStandNearTheBottomOfTheScreen) {

@@ -105,7 +105,7 @@ TEST(StandardFrame, ShowsItsBarsPanesAndStatusBarAroundTheSlide) {
     EXPECT_EQ(frame->pageLabel()->text(), "Page 1 / 1");
     // The slide pane shows the thumbnails of the canvas's lesson (the page
     // list only stands in for a frame without a canvas).
-    QWidget* thumbs = frame->pane("ID_TABS_THUMBNAIL")->widget();
+    QWidget* thumbs = frame->paneContent("ID_TABS_THUMBNAIL");
     ASSERT_TRUE(thumbs);
     EXPECT_EQ(thumbs->objectName(), u"ThumbNail");
     if (auto* list = qobject_cast<QListWidget*>(thumbs)) EXPECT_EQ(list->count(), 1);

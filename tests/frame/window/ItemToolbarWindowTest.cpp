@@ -6,6 +6,7 @@
 #include "frame/commands/ItemToolbars.h"
 #include "frame/window/KpCommandControls.h"
 #include "frame/window/KpFrameWnd.h"
+#include "frame/library/panes/PaneAction.h"
 #include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpItemPic.h"
 #include "interfaces/IKpModules.h"
@@ -19,6 +20,7 @@
 #include "tests/frame/window/ScriptedFrameDialogs.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
+#include <QDockWidget>
 #include <QGuiApplication>
 #include <QEventLoop>
 #include <QImage>
@@ -203,4 +205,56 @@ TEST_F(ItemToolbarWindow, SmoothPenGalleryPresets) {
         EXPECT_EQ(dash, c.dash) << c.entry;
         EXPECT_EQ(cap, c.cap) << c.entry;
     }
+}
+
+// The selection's menu offers "Actions and effects": the action pane and the
+// effects pane (both made closed) come forward through it, the action pane
+// showing the menu's item.
+TEST_F(ItemToolbarWindow, TheSelectionsMenuBringsTheActionAndEffectsPanes) {
+    const QString picture = file(QStringLiteral("leaf.png"));
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(QColor(30, 160, 60));
+    ASSERT_TRUE(image.save(picture));
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->resize(1200, 800);
+    frame->window()->show();
+    settle();
+    QDockWidget* actions = frame->pane(QStringLiteral("ID_TABS_ACTION"));
+    QDockWidget* effects = frame->pane(QStringLiteral("ID_TABS_EFFECTS"));
+    ASSERT_TRUE(actions && effects);
+    EXPECT_FALSE(actions->isVisible()) << "made closed";
+    EXPECT_FALSE(effects->isVisible());
+    ASSERT_TRUE(frame->actionPane() && frame->effectsPane());
+    EXPECT_TRUE(actions->isAncestorOf(frame->actionPane()));
+
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    const QPoint at = canvas->mapToGlobal(canvas->rect().center());
+    ASSERT_EQ(frame->InsertResourceItem(picture, QStringLiteral("KpImagePic"), float(at.x()), float(at.y()), 120, 80), 1);
+    settle();
+    kp::ComPtr<IKpModules> modules;
+    frame->currentPresentation()->get_Modules(modules.put());
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_TRUE(modules && SUCCEEDED(modules->get_Selection(-1, selection.put())) && selection);
+    LONG selected = 0;
+    selection->Count(&selected);
+    ASSERT_EQ(selected, 1);
+
+    for (int32_t chosen : {38445, 38444}) {
+        QStringList offered;
+        kptest::scriptedQuestions(*frame).popupEntry = [&](QMenu* menu, QPoint) -> int32_t {
+            for (QAction* a : menu->actions())
+                if (a->menu() && a->text() == u"Actions and effects")
+                    for (QAction* entry : a->menu()->actions())
+                        if (!entry->isSeparator()) offered << entry->text() + (entry->isEnabled() ? QString() : QStringLiteral(" (greyed)"));
+            return chosen;
+        };
+        frame->onBuildMenus(selection.get());
+        settle();
+        EXPECT_TRUE(offered.contains(QStringLiteral("Action panel"))) << qPrintable(offered.join(u", "));
+        EXPECT_TRUE(offered.contains(QStringLiteral("Effects panel"))) << qPrintable(offered.join(u", "));
+    }
+    EXPECT_TRUE(effects->isVisible());
+    EXPECT_TRUE(actions->isVisible());
+    EXPECT_NE(frame->actionPane()->shownSettings(), nullptr) << "the pane shows the menu's item";
 }

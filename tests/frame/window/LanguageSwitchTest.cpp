@@ -4,6 +4,7 @@
 // texts and the bar layout survives; the current language again changes
 // nothing. And the interface fonts over menu fonts, screens and Tibetan.
 #include "frame/library/frames/PaneSubject.h"
+#include "frame/library/frames/ResourceObjectTemplateFrame.h"
 #include "frame/library/frames/ResourceLibFrame.h"
 #include "frame/KpCommandNames.h"
 #include "frame/LanguageManager.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QDockWidget>
+#include <QTreeWidget>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -230,7 +232,8 @@ TEST_F(LanguageSwitch, TheOpenResourceStripAndTheSubjectPaneTakeTheNewTexts) {
     frame->window()->show();
     const QString annotation = m_builder->imageLibFolder + u"Annotation"_qs;
     ASSERT_TRUE(QDir().mkpath(annotation));
-    writeGerman({{35310, u"Schliessen"_qs}, {38454, u"Werkzeuge der Facher"_qs}, {38446, u"Eigene Dateien"_qs}});
+    writeGerman({{35310, u"Schliessen"_qs}, {38454, u"Werkzeuge der Facher"_qs}, {38446, u"Eigene Dateien"_qs},
+                 {38455, u"Vorlagen der F\u00E4cher"_qs}, {14815, u"Eigene Vorlagen"_qs}});
     frame->ShowResourceLibrary(1, QString());
     CResourceLibFrame* strip = frame->resourceLibFrame();
     ASSERT_TRUE(strip && strip->isVisible());
@@ -251,6 +254,25 @@ TEST_F(LanguageSwitch, TheOpenResourceStripAndTheSubjectPaneTakeTheNewTexts) {
     EXPECT_EQ(pane->tabText(FindPaneTab(pane, ID_PANE_SUBJECT_TOOLS)), u"Werkzeuge der Facher"_qs);
     ASSERT_TRUE(pane->material());
     EXPECT_EQ(pane->material()->tabText(FindPaneTab(pane->material(), ID_PANE_LOCAL_RESOURCES)), u"Eigene Dateien"_qs);
+    EXPECT_EQ(pane->tabText(FindPaneTab(pane, ID_PANE_SUBJECT_TEMPLATES)), u"Vorlagen der F\u00E4cher"_qs);
+    ASSERT_TRUE(pane->templates());
+    QTreeWidgetItem* own = pane->templates()->findCategory(ID_USER_OBJECT_TEMPLATE);
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->text(0), u"Eigene Vorlagen"_qs);
+}
+
+// The resource pane docked on its own (no subject pane) follows the language too.
+TEST_F(LanguageSwitch, TheResourcePaneOnItsOwnTakesTheNewTexts) {
+    m_builder->configurationHidden.insert(12044);
+    CKpMFCMainFrame* frame = makeFrame();
+    writeGerman({{38446, u"Eigene Dateien"_qs}});
+    CPaneResource* resource = frame->resourcePane();
+    ASSERT_TRUE(resource);
+    const int local = FindPaneTab(resource, ID_PANE_LOCAL_RESOURCES);
+    ASSERT_GE(local, 0);
+    EXPECT_NE(resource->tabText(local), u"Eigene Dateien"_qs);
+    choose(frame, kGerman);
+    EXPECT_EQ(resource->tabText(local), u"Eigene Dateien"_qs);
 }
 
 // The tool tray's captions follow the language: Tray.xml is read again with

@@ -86,11 +86,7 @@ protected:
         return item;
     }
 
-    // Where the page's own colour shows: the largest white area of the screen.
-    static QRect pageOn(const QImage& shot) {
-        const QList<QRect> white = areasOf(shot, kWhite, 40000, 2);
-        return white.isEmpty() ? QRect() : white.first();
-    }
+    static QRect pageOn(const QImage& shot) { return pageOnScreen(shot); }
 
     ProgramOnScreen m_screen;
 };

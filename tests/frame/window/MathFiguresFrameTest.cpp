@@ -561,8 +561,8 @@ TEST_F(MathFigures, SolidsAreDrawnEditedCopiedSavedAndExported) {
     EXPECT_LT(meanDifference(canvasGrey, pdfGrey), 6.0) << "the PDF page looks as the slide";
 
     // The page's thumbnail shows them.
-    if (auto* thumbs = frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))) {
-        const QImage board = thumbs->widget()->grab().toImage();
+    if (QWidget* thumbs = frame->paneContent(QStringLiteral("ID_TABS_THUMBNAIL"))) {
+        const QImage board = thumbs->grab().toImage();
         saveShot(board, QStringLiteral("lesson-thumbnail"));
         EXPECT_GT(redIn(board, board.rect()), 5) << "the cube's red faces in the thumbnail";
     }

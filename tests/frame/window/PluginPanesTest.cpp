@@ -108,7 +108,8 @@ TEST_F(PluginPanes, WindowsThatAreNoneAreRefused) {
     EXPECT_EQ(m_object->AddSildePaneTab(p.get(), stale), E_FAIL);
     EXPECT_EQ(frame->pane(u"Gizmo.Panel"_qs), nullptr);
     EXPECT_FALSE(m_object->holdsProxy(u"Gizmo.Panel"_qs, p.get()));
-    EXPECT_EQ(frame->slidePaneTabs(), nullptr);
+    ASSERT_NE(frame->slidePaneTabs(), nullptr);
+    EXPECT_EQ(frame->slidePaneTabs()->count(), 2) << "the page list and the slide templates only";
     EXPECT_EQ(m_object->AddResourceTab(p.get(), stale), E_FAIL) << "a resource tab of a window that no longer exists";
     // A living window is a tab of the subject pane's material tab.
     EXPECT_EQ(m_object->AddResourceTab(p.get(), kp::ui::windowHandleOf(pluginWindow())), S_OK);
@@ -120,32 +121,37 @@ TEST_F(PluginPanes, ASlidePaneTabStandsBesideTheThumbnails) {
     CKpMFCMainFrame* frame = makeFrame();
     QDockWidget* slides = frame->pane(u"ID_TABS_THUMBNAIL"_qs);
     ASSERT_NE(slides, nullptr);
-    QWidget* thumbnails = slides->widget();
+    ASSERT_NE(frame->slidePaneTabs(), nullptr) << "the slide pane's tab control holds the page list and the templates";
+    QWidget* thumbnails = frame->slidePaneTabs()->widget(0);
     QMainWindow* content = pluginWindow();
     auto tab = proxy("PlugInEffectBTN_Slide.UIBtnSetParam", "Slide effects");
     ASSERT_EQ(m_object->AddSildePaneTab(tab.get(), kp::ui::windowHandleOf(content)), S_OK);
 
     QTabWidget* tabs = frame->slidePaneTabs();
     ASSERT_NE(tabs, nullptr);
-    ASSERT_EQ(tabs->count(), 2);
+    ASSERT_EQ(tabs->count(), 3);
     EXPECT_EQ(tabs->widget(0), thumbnails) << "the thumbnails are the first tab";
-    EXPECT_EQ(tabs->widget(1), content);
-    EXPECT_EQ(tabs->tabText(1), u"Slide effects");
-    EXPECT_FALSE(tabs->tabIcon(1).isNull());
+    EXPECT_EQ(tabs->tabBar()->tabData(1).toInt(), 38452) << "then the slide templates";
+    EXPECT_EQ(tabs->widget(2), content);
+    EXPECT_EQ(tabs->tabText(2), u"Slide effects");
+    EXPECT_FALSE(tabs->tabIcon(2).isNull());
     const int32_t id = kp::frame::GetCommandIdByName(u"PlugInEffectBTN_Slide.UIBtnSetParam"_qs);
-    EXPECT_EQ(tabs->tabBar()->tabData(1).toInt(), id);
+    EXPECT_EQ(tabs->tabBar()->tabData(2).toInt(), id);
+    EXPECT_EQ(frame->FindSlidePaneTab(id), 2) << "the plug-in's tab is found by its id";
+    EXPECT_EQ(frame->FindSlidePaneTab(38452), 1);
+    EXPECT_EQ(frame->FindSlidePaneTab(4711), -1);
     EXPECT_TRUE(m_object->holdsProxy(u"PlugInEffectBTN_Slide.UIBtnSetParam"_qs, tab.get()));
 
     // A tab of that id exists: answered, nothing added.
     EXPECT_EQ(m_object->AddSildePaneTab(proxy("PlugInEffectBTN_Slide.UIBtnSetParam", "x").get(),
                                         kp::ui::windowHandleOf(pluginWindow())),
               S_OK);
-    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->count(), 3);
     // A second plug-in's tab goes at the end.
     QMainWindow* other = pluginWindow();
     EXPECT_EQ(m_object->AddSildePaneTab(proxy("Other.Tab", "Other").get(), kp::ui::windowHandleOf(other)), S_OK);
-    EXPECT_EQ(tabs->count(), 3);
-    EXPECT_EQ(tabs->widget(2), other);
+    EXPECT_EQ(tabs->count(), 4);
+    EXPECT_EQ(tabs->widget(3), other);
 }
 
 } // namespace
@@ -164,10 +170,11 @@ TEST_F(PluginPanes, TheBuiltEffectsPluginsWindowsAreFoundByTheirHandles) {
 
     QDockWidget* pane = frame->pane(u"Glamorel.UIPanelSetParam"_qs);
     ASSERT_NE(pane, nullptr) << "the frame found the plug-in's panel window";
-    ASSERT_NE(pane->widget(), nullptr);
-    EXPECT_FALSE(pane->widget()->isWindow()) << "the plug-in's window became the pane's child";
+    QWidget* panel = frame->paneContent(u"Glamorel.UIPanelSetParam"_qs);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->isWindow()) << "the plug-in's window became the pane's child";
     QTabWidget* tabs = frame->slidePaneTabs();
     ASSERT_NE(tabs, nullptr) << "the frame found the plug-in's slide-pane tab window";
-    EXPECT_EQ(tabs->count(), 2);
+    EXPECT_EQ(tabs->count(), 3);
     m_object->pluginManager()->Uninit(KpVariant(int32_t{0}));
 }

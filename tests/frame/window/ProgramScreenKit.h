@@ -100,6 +100,12 @@ inline QList<QRect> areasOf(const QImage& shot, QRgb colour, int least = 12, int
     return areas;
 }
 
+// Where the page's own colour shows: the largest white area of the screen (none: empty).
+inline QRect pageOnScreen(const QImage& shot) {
+    const QList<QRect> white = areasOf(shot, qRgb(255, 255, 255), 40000, 2);
+    return white.isEmpty() ? QRect() : white.first();
+}
+
 // A top-level window of the display with exactly this title, found by
 // xdotool; its place on the screen, or nothing.
 inline std::optional<QRect> windowTitled(const QString& title) {

@@ -6,16 +6,23 @@
 #include "frame/KpCommandNames.h"
 #include "frame/commands/SubjectTools.h"
 #include "frame/library/frames/PaneSubject.h"
+#include "frame/library/frames/ResourceObjectTemplateFrame.h"
 #include "frame/library/frames/ResourceTreeFrame.h"
 #include "frame/library/frames/SubjectToolFrame.h"
 #include "frame/library/thumbnails/LocalResourceView.h"
+#include "interfaces/IKpModules.h"
 #include "interfaces/IKpPluginMgr.h"
+#include "interfaces/IKpPrimitiveItem.h"
+#include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSelection.h"
+#include "interfaces/IKpSlides.h"
 #include "interfaces/IKpUIElmentProxy.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 
 #include <QAction>
 #include <QDir>
+#include <QDockWidget>
 #include <QFileInfo>
 #include <QImage>
 #include <QMap>
@@ -42,7 +49,9 @@ public:
         image.fill(Qt::red);
         return image;
     }();
+    bool failing = false; // every question fails
     HRESULT GetParameter(const QString& index, const QString& subindex, intptr_t* value) override {
+        if (failing) return E_FAIL;
         if (!value) return S_OK;
         if (index == u"ID") *value = reinterpret_cast<intptr_t>(new QString(texts.value(subindex)));
         else if (index == u"Caption") *value = reinterpret_cast<intptr_t>(new QString(captions.value(subindex)));
@@ -197,9 +206,11 @@ TEST_F(SubjectPane, NestedCategoriesTakeTheToolsAndEveryCallAppendsThemAgain) {
     makeFrame();
     kp::frame::CPaneSubject* pane = m_frame->subjectPane();
     ASSERT_TRUE(pane);
-    EXPECT_EQ(pane->count(), 2);
+    EXPECT_EQ(pane->count(), 3);
     EXPECT_EQ(kp::frame::FindPaneTab(pane, kp::frame::ID_PANE_SUBJECT_TOOLS), 0);
     EXPECT_EQ(kp::frame::FindPaneTab(pane, kp::frame::ID_PANE_MATERIAL), 1);
+    EXPECT_EQ(kp::frame::FindPaneTab(pane, kp::frame::ID_PANE_SUBJECT_TEMPLATES), 2);
+    EXPECT_EQ(pane->tabText(2), QStringLiteral("Subject templates"));
     kp::frame::CSubjectToolFrame* tools = m_frame->subjectToolFrame();
     ASSERT_TRUE(tools);
 
@@ -314,7 +325,8 @@ TEST_F(SubjectPane, WithTheMaterialTabHiddenThereIsNoResourcePane) {
     makeFrame();
     kp::frame::CPaneSubject* pane = m_frame->subjectPane();
     ASSERT_TRUE(pane);
-    EXPECT_EQ(pane->count(), 1);
+    EXPECT_EQ(pane->count(), 2) << "the subject tools and the templates";
+    EXPECT_EQ(kp::frame::FindPaneTab(pane, kp::frame::ID_PANE_MATERIAL), -1);
     EXPECT_FALSE(pane->material());
     EXPECT_FALSE(m_frame->hasCommandHandler(kp::frame::cmd::ID_ITEM_IMAGE_FROMLIB)) << "greyed: nothing to show";
     auto* child = new QWidget;
@@ -322,4 +334,182 @@ TEST_F(SubjectPane, WithTheMaterialTabHiddenThereIsNoResourcePane) {
                                   kp::ui::windowHandleOf(child)),
               -1);
     delete child;
+}
+
+namespace {
+
+kp::ComPtr<IKpPrimitiveItems> activeItemsOf(IKpPresentation* p) {
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide)
+        slide->get_PrimitiveItems(items.put());
+    return items;
+}
+
+ULONG countOf(IKpPrimitiveItems* items) {
+    ULONG count = 0;
+    if (items) items->get_Count(&count);
+    return count;
+}
+
+} // namespace
+
+// "Add to Templates" on a selection keeps it as a kit in the user's own
+// folder, the template tab lists it, a thumbnail gone is rendered again by
+// the lesson, and the kit is applied on the slide through the frame.
+TEST_F(SubjectPane, TheSelectionKeptAsATemplateIsListedAndAppliedFromTheTemplateTab) {
+    makeFrame();
+    m_frame->window()->resize(1200, 800);
+    m_frame->window()->show();
+    settle();
+    kp::frame::CPaneSubject* pane = m_frame->subjectPane();
+    ASSERT_TRUE(pane);
+    kp::frame::CResourceObjectTemplateFrame* templates = m_frame->templateFrame();
+    ASSERT_TRUE(templates);
+    const QString userFolder = m_builder->GetObjectTemplateFolder();
+    EXPECT_TRUE(QFileInfo(userFolder).isDir()) << "the user's folder is made with the tab";
+    EXPECT_TRUE(QFileInfo(m_builder->objectTemplateFolder + QStringLiteral("Physics")).isDir());
+    EXPECT_EQ(templates->folderOf(kp::frame::ID_USER_OBJECT_TEMPLATE), userFolder);
+    EXPECT_EQ(templates->folderOf(kp::frame::ID_SYSTEM_OBJECT_TEMPLATE), m_builder->objectTemplateFolder);
+
+    IKpPresentation* lesson = m_frame->currentPresentation();
+    ASSERT_TRUE(lesson);
+    kp::ComPtr<IKpPrimitiveItems> items = activeItemsOf(lesson);
+    ASSERT_TRUE(items);
+    const QString picture = file(QStringLiteral("red.png"));
+    QImage red(60, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    ASSERT_TRUE(red.save(picture));
+    kp::ComPtr<IKpPrimitiveItem> item;
+    ASSERT_EQ(items->AddImageAccordName(picture, 50, 50, 60, 40, -1, item.put()), S_OK);
+    ASSERT_TRUE(item);
+    const ULONG before = countOf(items.get());
+
+    // Without a selection the command stands greyed; with one it is enabled.
+    kp::ComPtr<IKpModules> modules;
+    ASSERT_EQ(lesson->get_Modules(modules.put()), S_OK);
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_EQ(modules->get_Selection(-1, selection.put()), S_OK);
+    QAction* keep = m_frame->commandAction(36838);
+    ASSERT_TRUE(keep);
+    selection->ClearItems();
+    m_frame->idleUpdate();
+    EXPECT_FALSE(keep->isEnabled());
+    selection->AddPrimitiveItem(VARIANT_TRUE, item.get(), 1);
+    m_frame->idleUpdate();
+    EXPECT_TRUE(keep->isEnabled());
+    keep->trigger();
+    settle();
+    const QStringList kits = QDir(userFolder).entryList({QStringLiteral("*.kit")}, QDir::Files);
+    ASSERT_EQ(kits.size(), 1) << "kept in " << userFolder.toStdString();
+    const QString kit = userFolder + kits.first();
+    const QString thumbnail = kit.left(kit.size() - 3) + QStringLiteral("png");
+    EXPECT_EQ(templates->GetCurrentFolder(), userFolder) << "the template tab lists the user's folder";
+    ASSERT_EQ(templates->listFrame()->GetItemCount(), 1);
+    EXPECT_EQ(templates->listFrame()->view()->grid()->slot(0).fileName, QFileInfo(thumbnail).fileName());
+    // The folders the frame reports: the template list's and the local resources'.
+    QString reported;
+    EXPECT_EQ(m_object->GetDiverseInfo(17, &reported), S_OK);
+    EXPECT_EQ(reported, userFolder);
+    EXPECT_EQ(m_object->GetDiverseInfo(16, &reported), S_OK);
+    EXPECT_EQ(reported, m_frame->localResourceFrame()->GetCurrentFolder());
+
+    // A thumbnail gone is rendered by the lesson before the folder is listed.
+    ASSERT_TRUE(QFile::remove(thumbnail));
+    EXPECT_EQ(m_object->AddToResource(17, kit), S_OK);
+    EXPECT_TRUE(QFileInfo::exists(thumbnail));
+    EXPECT_EQ(templates->listFrame()->GetItemCount(), 1);
+    EXPECT_EQ(m_object->AddToResource(17, file(QStringLiteral("nowhere/x.kit"))), E_FAIL);
+
+    // A drop applies it on the slide through the frame.
+    QWidget* canvas = m_frame->currentCanvasWidget();
+    ASSERT_TRUE(canvas);
+    const QPoint at = canvas->mapToGlobal(QPoint(300, 200));
+    kp::frame::CResourceObjectListView* view = templates->listFrame()->view();
+    ASSERT_TRUE(view->insertResourceItem);
+    EXPECT_EQ(view->insertResourceItem(kit, QStringLiteral("KpItemsTemplates"), float(at.x()), float(at.y()), 80, 80), 1);
+    EXPECT_EQ(countOf(items.get()), before + 1);
+    kp::ComPtr<IKpPrimitiveItem> applied;
+    ASSERT_EQ(items->Item(KpVariant(int32_t(countOf(items.get()) - 1)), applied.put()), S_OK);
+    QString type;
+    applied->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpImagePic")) << "the kept picture, placed again";
+}
+
+// Without the subject pane the resource pane is docked on its own: Picture
+// from Library and the material entry bring it up, plug-in tabs join it.
+TEST_F(SubjectPane, WithTheSubjectPaneHiddenTheResourcePaneIsDockedOnItsOwn) {
+    m_builder->configurationHidden.insert(kp::frame::cmd::IDR_MENU_SUBJECT_SWITCH);
+    makeFrame();
+    m_frame->window()->show();
+    settle();
+    EXPECT_FALSE(m_frame->subjectPane());
+    EXPECT_FALSE(m_frame->templateFrame());
+    QDockWidget* dock = m_frame->pane(QStringLiteral("ID_ITEM_IMAGE_FROMLIB"));
+    ASSERT_TRUE(dock);
+    kp::frame::CPaneResource* resource = m_frame->resourcePane();
+    ASSERT_TRUE(resource);
+    EXPECT_EQ(m_frame->paneContent(QStringLiteral("ID_ITEM_IMAGE_FROMLIB")), static_cast<QWidget*>(resource));
+    ASSERT_TRUE(resource->localResources());
+    EXPECT_TRUE(resource->localResources()->view()->insertResourceItem) << "a dragged resource lands on the slide";
+
+    EXPECT_TRUE(m_frame->hasCommandHandler(kp::frame::cmd::ID_ITEM_IMAGE_FROMLIB));
+    dock->hide();
+    m_frame->OnFrameCommand(kp::frame::cmd::ID_ITEM_IMAGE_FROMLIB);
+    settle();
+    EXPECT_TRUE(dock->isVisible());
+    dock->hide();
+    m_frame->OnFrameCommand(kp::frame::ID_PANE_MATERIAL);
+    settle();
+    EXPECT_TRUE(dock->isVisible()) << "the material entry shows the pane in the subject pane's place";
+
+    // A plug-in's resource tab joins it; the folders it reports are its own.
+    auto* child = new QWidget;
+    EXPECT_EQ(m_frame->addPaneTab(kp::frame::KpFrameWindow::TabPane::Resource, 44001, QStringLiteral("Maps"), QImage(),
+                                  kp::ui::windowHandleOf(child)),
+              1);
+    EXPECT_EQ(resource->count(), 2);
+    EXPECT_TRUE(m_frame->selectResourceTab(44001));
+    EXPECT_EQ(resource->currentIndex(), 1);
+    QString folder;
+    EXPECT_EQ(m_object->GetDiverseInfo(16, &folder), S_OK);
+    EXPECT_EQ(folder, resource->localResources()->GetCurrentFolder());
+    EXPECT_EQ(m_object->GetDiverseInfo(17, &folder), E_FAIL) << "no template tab";
+}
+
+// Proxies that fail, lists too long to take and names in other alphabets:
+// refused whole or taken without a file named after them.
+TEST_F(SubjectPane, BadToolListsAreRefusedWholeAndOddNamesMakeNoFiles) {
+    makeFrame();
+    kp::frame::CSubjectToolFrame* tools = m_frame->subjectToolFrame();
+    ASSERT_TRUE(tools);
+    proxy->failing = true;
+    EXPECT_EQ(m_object->AddSubjectTools(p(), QStringLiteral("a\\b\\t1;t2")), E_FAIL);
+    proxy->failing = false;
+    EXPECT_EQ(tools->tree()->topLevelItemCount(), 0);
+
+    QString many = QStringLiteral("a\\");
+    for (int i = 0; i < 10000; ++i) {
+        const QString key = QStringLiteral("k%1").arg(i);
+        proxy->texts[key] = QStringLiteral("BenchPlugIn.ID_MANY_%1").arg(i);
+        many += key + u';';
+    }
+    EXPECT_EQ(m_object->AddSubjectTools(p(), many), E_FAIL) << "10,000 tools at once";
+    EXPECT_EQ(tools->tree()->topLevelItemCount(), 0);
+    EXPECT_LT(kp::frame::GetCommandIdByName(QStringLiteral("BenchPlugIn.ID_MANY_0")), 0) << "no command was made";
+    // The most one list may hold is taken.
+    QString most = QStringLiteral("a\\");
+    for (int i = 0; i < int(kp::frame::kMaxSubjectToolsPerList); ++i) most += QStringLiteral("k%1;").arg(i);
+    EXPECT_EQ(m_object->AddSubjectTools(p(), most), S_OK);
+    ASSERT_EQ(tools->tree()->topLevelItemCount(), 1);
+    const int32_t category = tools->tree()->topLevelItem(0)->data(0, Qt::UserRole).toInt();
+    EXPECT_EQ(tools->toolsOf(category).count(u';'), int(kp::frame::kMaxSubjectToolsPerList));
+
+    proxy->texts[QStringLiteral("w")] = QStringLiteral("MathematicsPlugIn.ID_W\u00DCRFEL_\u7ACB\u65B9");
+    proxy->captions[QStringLiteral("MathematicsPlugIn.ID_W\u00DCRFEL_\u7ACB\u65B9")] = QStringLiteral("W\u00FCrfel");
+    const QStringList before = QDir(tools->pictureFolder).entryList(QDir::Files);
+    EXPECT_EQ(m_object->AddSubjectTools(p(), QStringLiteral("a\\w")), S_OK);
+    EXPECT_EQ(QDir(tools->pictureFolder).entryList(QDir::Files), before) << "no picture file under that name";
+    EXPECT_TRUE(tools->toolsOf(category).endsWith(QStringLiteral("MathematicsPlugIn.ID_W\u00DCRFEL_\u7ACB\u65B9;")));
 }

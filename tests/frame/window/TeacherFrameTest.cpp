@@ -294,7 +294,7 @@ TEST_F(TeacherFrame, TheCanvasShowsTheCurrentPageAfterEveryPageCommand) {
         const char* label;
         bool ink;
     };
-    QWidget* thumbs = frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))->widget();
+    QWidget* thumbs = frame->paneContent(QStringLiteral("ID_TABS_THUMBNAIL"));
     ASSERT_TRUE(thumbs);
     const auto thumbnailCentre = [&](int index) {
         // The board's layout: one column of thumbnails 150 wide, 20 apart, the first 20 from the top.
@@ -569,7 +569,7 @@ TEST_F(TeacherFrame, TheWholePageIsShownWrittenToTheEdgeAndZoomed) {
     const QRectF ink = boxOf(firstItemOf(lesson).get());
     EXPECT_GT(ink.right(), page.width() * 0.98) << "in the page's pixels";
     // ... in the page's thumbnail,
-    QWidget* thumbs = frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))->widget();
+    QWidget* thumbs = frame->paneContent(QStringLiteral("ID_TABS_THUMBNAIL"));
     const QImage board = thumbs->grab().toImage();
     saveShot(board, "thumbnail-right-edge");
     const int tw = 150, th = 150 * page.height() / page.width();

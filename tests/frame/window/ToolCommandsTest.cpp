@@ -24,6 +24,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
 
 using namespace kp::frame;
 
@@ -482,3 +485,80 @@ TEST_F(ToolCommands, TheCameraItemCommandsReachTheEditedDocumentCameraOnly) {
 }
 
 } // namespace
+
+TEST_F(ToolCommands, ExternalResourcesRaiseARunningProgramAndRefuseWindowsPrograms) {
+    // A real program of this user: a copy of sleep under its own name.
+    const QString program = file(u"tools/sleeper"_qs);
+    QDir().mkpath(QFileInfo(program).absolutePath());
+    ASSERT_TRUE(QFile::copy(u"/bin/sleep"_qs, program));
+    QFile(program).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString windows = file(u"tools/x.EXE"_qs);
+    QFile(windows).open(QIODevice::WriteOnly);
+    QFile(windows).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString document = file(u"docs/plan.txt"_qs);
+    QDir().mkpath(QFileInfo(document).absolutePath());
+    QFile(document).open(QIODevice::WriteOnly);
+    const QString dangling = file(u"docs/gone-link"_qs);
+    ASSERT_TRUE(QFile::link(file(u"docs/nothing-here"_qs), dangling));
+    signIn({program, windows, document, dangling});
+    QList<qint64> raised;
+    toolLauncher().raise = [&raised](qint64 pid) {
+        raised << pid;
+        return true;
+    };
+    CKpMFCMainFrame* frame = makeFrame();
+
+    clear();
+    EXPECT_EQ(findRunningProgram(program), 0);
+    frame->OnFrameCommand(37957);
+    EXPECT_EQ(started, QStringList{QFileInfo(program).absoluteFilePath() + u'|'}) << "not running: started";
+
+    QProcess running;
+    running.start(program, {u"30"_qs});
+    ASSERT_TRUE(running.waitForStarted(5000));
+    QDeadlineTimer deadline(5000);
+    while (findRunningProgram(program) != running.processId() && !deadline.hasExpired()) QThread::msleep(20);
+    ASSERT_EQ(findRunningProgram(program), running.processId());
+    clear();
+    frame->OnFrameCommand(37957);
+    EXPECT_TRUE(started.isEmpty()) << "a running program is not started again";
+    EXPECT_EQ(raised, QList<qint64>{running.processId()});
+    running.kill();
+    running.waitForFinished(5000);
+
+    clear();
+    frame->OnFrameCommand(37958);
+    EXPECT_TRUE(started.isEmpty());
+    EXPECT_TRUE(opened.isEmpty()) << "\"x.EXE\" counts as a program, and one that cannot run here";
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices[0].contains(u"x.EXE"_qs)) << qPrintable(notices[0]);
+
+    clear();
+    frame->OnFrameCommand(37959);
+    frame->OnFrameCommand(37959);
+    EXPECT_EQ(opened, (QStringList{QUrl::fromLocalFile(document).toString(), QUrl::fromLocalFile(document).toString()}))
+        << "a document chosen twice opens twice";
+
+    clear();
+    frame->OnFrameCommand(37960);
+    EXPECT_TRUE(started.isEmpty() && opened.isEmpty());
+    EXPECT_EQ(notices.size(), 1) << "a dangling link is reported";
+
+    // Every entry has an icon: the file's own or the application icon.
+    QAction* shortcuts = frame->commandAction(IDR_SHORTCUTS_BIN);
+    ASSERT_TRUE(shortcuts && shortcuts->menu());
+    FillExternalResourcePopup(*frame, shortcuts);
+    for (QAction* entry : shortcuts->menu()->actions())
+        if (entry->data().toInt() >= 37957 && entry->data().toInt() <= 37960) EXPECT_FALSE(entry->icon().isNull());
+}
+
+TEST_F(ToolCommands, AUserWithoutExternalResourcesSeesOnlyTheFixedItems) {
+    signIn({});
+    CKpMFCMainFrame* frame = makeFrame();
+    QAction* shortcuts = frame->commandAction(IDR_SHORTCUTS_BIN);
+    ASSERT_TRUE(shortcuts && shortcuts->menu());
+    FillExternalResourcePopup(*frame, shortcuts);
+    QList<int> ids;
+    for (QAction* a : shortcuts->menu()->actions()) ids << a->data().toInt();
+    EXPECT_EQ(ids, QList<int>{ID_EDIT_TOOLS});
+}

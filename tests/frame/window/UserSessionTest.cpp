@@ -134,7 +134,9 @@ TEST_F(UserSession, TheSlidePaneShowsThePagesWithTheirInk) {
     settle();
     QDockWidget* pane = frame->pane(u"ID_TABS_THUMBNAIL"_qs);
     ASSERT_TRUE(pane);
-    QWidget* board = pane->widget();
+    // The page list is the first tab of the slide pane's tab control (beside the slide templates).
+    ASSERT_TRUE(frame->slidePaneTabs());
+    QWidget* board = frame->slidePaneTabs()->widget(0);
     ASSERT_TRUE(board);
     EXPECT_EQ(board->objectName(), u"ThumbNail");
     EXPECT_FALSE(qobject_cast<QListWidget*>(board)) << "the page list stands in only without a canvas";

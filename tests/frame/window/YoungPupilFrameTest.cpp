@@ -7,6 +7,7 @@
 // Window panel's button and from a board key at its point, and a screen
 // annotation refuses it. With the built effects plug-in connected, a tile
 // takes the selected picture into the pre-school workspace.
+#include "frame/library/panes/PaneAction.h"
 #include "frame/EditionBuilders.h"
 #include "frame/KpConfigUser.h"
 #include "frame/KpPenTube.h"
@@ -69,6 +70,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
+#include <QDockWidget>
 #include <QToolBar>
 
 #include <string>
@@ -311,7 +313,13 @@ TEST_F(YoungPupilFrame, CoversTheScreenWithItsWindowPanelAndRecycleBinAndNoBars)
     EXPECT_TRUE(window->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(window->geometry(), QRect(0, 0, 1920, 1080));
     EXPECT_EQ(window->findChild<QMenuBar*>(), nullptr);
-    EXPECT_TRUE(window->findChildren<QToolBar*>().isEmpty());
+    // No bars of the frame's own: the only bar is the one in the closed action pane.
+    for (QToolBar* bar : window->findChildren<QToolBar*>()) {
+        const QWidget* w = bar;
+        while (w && !qobject_cast<const QDockWidget*>(w)) w = w->parentWidget();
+        EXPECT_TRUE(w && w->objectName() == u"ActionPane") << qPrintable(bar->objectName());
+        EXPECT_FALSE(bar->isVisible());
+    }
     EXPECT_EQ(window->findChild<QStatusBar*>(), nullptr);
     EXPECT_EQ(kp::win::GetProp(reinterpret_cast<HWND>(frame->handle()), QString::fromLatin1(kp::launcher::kFrameMarkerProperty)), 1u);
 
@@ -1373,7 +1381,10 @@ TEST_F(YoungPupilFrame, TheShapesPopupTearsOffUnderItsCaption) {
     EXPECT_FALSE(frame->OnCreateCommandBar(0));
     frame->RefreshPopupMenus(12009);
     QAction* panes = frame->commandAction(12009);
-    EXPECT_TRUE(!panes || !panes->menu()) << "no panes, no pane list";
+    // The only pane is the action pane.
+    ASSERT_TRUE(panes && panes->menu());
+    ASSERT_EQ(panes->menu()->actions().size(), 1);
+    EXPECT_EQ(panes->menu()->actions()[0]->data().toInt(), 38444);
     frame->RefreshPopupMenus(0);
 }
 
@@ -1763,6 +1774,29 @@ TEST_F(YoungPupilFrame, AMediaFileChosenInTheDialogGoesToItsTool) {
     EXPECT_EQ(module, 10u) << "the picture tool places the chosen picture";
     EXPECT_FALSE(frame->hasYoungHandler(38443)) << "no pane of that id: greyed";
     EXPECT_TRUE(frame->OnFrameCommand(38443));
+}
+
+// The young-pupil frame's pane "ActionPane" holds the action pane: made
+// closed, shown floating by the action command, and fed with the property
+// owner like the standard frame's.
+TEST_F(YoungPupilFrame, TheActionPaneIsMadeClosedAndTheActionCommandShowsIt) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    ASSERT_TRUE(frame->hasPane(u"ActionPane"_qs));
+    ASSERT_TRUE(frame->actionPane());
+    QDockWidget* pane = nullptr;
+    for (QDockWidget* d : frame->window()->findChildren<QDockWidget*>())
+        if (d->objectName() == u"ActionPane") pane = d;
+    ASSERT_TRUE(pane);
+    EXPECT_FALSE(pane->isVisible()) << "closed at once";
+    EXPECT_TRUE(pane->isAncestorOf(frame->actionPane())) << "in its pane frame";
+    EXPECT_TRUE(frame->hasYoungHandler(38444));
+    EXPECT_TRUE(frame->OnFrameCommand(38444));
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_TRUE(pane->isFloating());
+    frame->onPropertyOwnerChanged(nullptr);
+    EXPECT_EQ(frame->actionPane()->shownSettings(), nullptr);
+    EXPECT_EQ(frame->effectsPane(), nullptr) << "the young-pupil frame has no effects pane";
 }
 
 // What lies under a point of the screen, as a selection dropped there asks:

@@ -5,6 +5,7 @@
 // sound plays from its button. Screenshots go to the screenshots folder.
 #include "frame/commands/XTestBackend.h"
 #include "frame/library/frames/PaneSubject.h"
+#include "frame/library/frames/ResourceObjectTemplateFrame.h"
 #include "frame/library/frames/ResourceLibFrame.h"
 #include "frame/library/frames/SubjectToolFrame.h"
 #include "frame/KpCommandNames.h"
@@ -23,12 +24,15 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
+#include <QTabBar>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QImage>
 #include <QScreen>
@@ -141,7 +145,19 @@ protected:
         kptest::FrameFixture::SetUp();
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
     }
+    // The standard frame at the screen's top left, 1200 by 860, active.
+    CKpMFCMainFrame* shownFrame();
 };
+
+CKpMFCMainFrame* ResourceGridFrame::shownFrame() {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->move(0, 0);
+    frame->window()->resize(1200, 860);
+    frame->window()->show();
+    frame->window()->activateWindow();
+    settle(200);
+    return frame;
+}
 
 // Press on the centre of a grid cell, travel in steps to `to` (screen), release.
 void dragTo(kp::input::InputBackend& pointer, const QPoint& from, const QPoint& to) {
@@ -166,12 +182,7 @@ void dragTo(kp::input::InputBackend& pointer, const QPoint& from, const QPoint& 
 } // namespace
 
 TEST_F(ResourceGridFrame, APictureAndASoundDraggedOntoTheCanvasArePlacedSavedAndPlayed) {
-    CKpMFCMainFrame* frame = makeFrame();
-    frame->window()->move(0, 0);
-    frame->window()->resize(1200, 860);
-    frame->window()->show();
-    frame->window()->activateWindow();
-    settle(200);
+    CKpMFCMainFrame* frame = shownFrame();
     IKpPresentation* lesson = frame->currentPresentation();
     QWidget* canvas = frame->currentCanvasWidget();
     ASSERT_TRUE(lesson && canvas);
@@ -286,12 +297,7 @@ TEST_F(ResourceGridFrame, APictureAndASoundDraggedOntoTheCanvasArePlacedSavedAnd
 // it lands on the slide, selected; the strip's edge dragged left keeps whole
 // cells; a click on it and Escape put it away.
 TEST_F(ResourceGridFrame, TheResourceStripFromTheInsertMenuPlacesADraggedPicture) {
-    CKpMFCMainFrame* frame = makeFrame();
-    frame->window()->move(0, 0);
-    frame->window()->resize(1200, 860);
-    frame->window()->show();
-    frame->window()->activateWindow();
-    settle(200);
+    CKpMFCMainFrame* frame = shownFrame();
     IKpPresentation* lesson = frame->currentPresentation();
     QWidget* canvas = frame->currentCanvasWidget();
     ASSERT_TRUE(lesson && canvas);
@@ -387,12 +393,7 @@ TEST_F(ResourceGridFrame, TheResourceStripFromTheInsertMenuPlacesADraggedPicture
 // pane: its category clicked through XTest lists them with their pictures,
 // and the circle dragged onto the slide makes a figure there.
 TEST_F(ResourceGridFrame, TheMathsToolsOfTheSubjectPaneDraggedOntoTheSlideMakeAFigure) {
-    CKpMFCMainFrame* frame = makeFrame();
-    frame->window()->move(0, 0);
-    frame->window()->resize(1200, 860);
-    frame->window()->show();
-    frame->window()->activateWindow();
-    settle(200);
+    CKpMFCMainFrame* frame = shownFrame();
     IKpPresentation* lesson = frame->currentPresentation();
     QWidget* canvas = frame->currentCanvasWidget();
     ASSERT_TRUE(lesson && canvas);
@@ -436,3 +437,119 @@ TEST_F(ResourceGridFrame, TheMathsToolsOfTheSubjectPaneDraggedOntoTheSlideMakeAF
     if (IKpPluginMgr* manager = m_object->pluginManager()) manager->Uninit(KpVariant(int32_t(0)));
 }
 
+
+namespace {
+QPoint pageOnScreen(QWidget* canvas, QPointF page) {
+    const QVariant view = canvas->property("kpPageTransform");
+    return canvas->mapToGlobal((view.canConvert<QTransform>() ? view.value<QTransform>().map(page) : page).toPoint());
+}
+} // namespace
+
+// A picture on the slide kept through the selection's menu as a template
+// ("Add to Templates", chosen through XTest): the subject pane's template
+// tab lists it in the user's own folder, and the thumbnail dragged onto the
+// slide places the picture again there.
+TEST_F(ResourceGridFrame, ASelectionKeptAsATemplateIsListedAndDraggedBackOntoTheSlide) {
+    CKpMFCMainFrame* frame = shownFrame();
+    IKpPresentation* lesson = frame->currentPresentation();
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(lesson && canvas);
+    CPaneSubject* pane = frame->subjectPane();
+    ASSERT_TRUE(pane && pane->templates());
+    EXPECT_EQ(pane->count(), 3);
+
+    const QString picture = file(QStringLiteral("green.png"));
+    QImage green(160, 100, QImage::Format_RGB32);
+    green.fill(QColor(20, 170, 40));
+    ASSERT_TRUE(green.save(picture));
+    kp::ComPtr<IKpPrimitiveItem> item;
+    ASSERT_EQ(itemsOfActive(lesson)->AddImageAccordName(picture, 100, 100, 160, 100, -1, item.put()), S_OK);
+    SwitchPensToSelect(frame);
+    settle(100);
+
+    QString why;
+    std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
+    if (!pointer) GTEST_SKIP() << why.toStdString();
+    using kp::input::Button;
+    using kp::input::Source;
+    const QPoint onItem = pageOnScreen(canvas, QPointF(180, 150));
+    pointer->moveTo(Source::System, onItem.x(), onItem.y());
+    settle(60);
+    pointer->button(Source::System, Button::Left, true);
+    settle(40);
+    pointer->button(Source::System, Button::Left, false);
+    ASSERT_TRUE(waitFor([&] { return selectedCount(lesson) == 1; })) << "the picture is selected";
+    // The menu runs its own loop: the entry is found and clicked from inside it.
+    bool offered = false, enabled = false, clicked = false;
+    QTimer watch;
+    watch.setInterval(50);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (clicked || !menu || menu->objectName() != u"ItemMenu12202" || !menu->isVisible()) return;
+        QAction* keep = nullptr;
+        for (QAction* a : menu->actions())
+            if (a->data().toInt() == cmd::ID_KP_ITEM_ADDTOTEMPLATE) keep = a;
+        clicked = true;
+        if (!keep) {
+            menu->close();
+            return;
+        }
+        offered = true;
+        enabled = keep->isEnabled();
+        screenShot(QStringLiteral("template-menu"));
+        const QPoint entry = menu->mapToGlobal(menu->actionGeometry(keep).center());
+        pointer->moveTo(Source::System, entry.x(), entry.y());
+        settle(80);
+        pointer->button(Source::System, Button::Left, true);
+        settle(40);
+        pointer->button(Source::System, Button::Left, false);
+    });
+    watch.start();
+    pointer->button(Source::System, Button::Right, true);
+    settle(40);
+    pointer->button(Source::System, Button::Right, false);
+    ASSERT_TRUE(waitFor([&] { return clicked; })) << "the selection's menu came up";
+    watch.stop();
+    ASSERT_TRUE(offered) << "the menu offers Add to Templates";
+    EXPECT_TRUE(enabled);
+
+    CResourceObjectTemplateFrame* templates = pane->templates();
+    const QString userFolder = m_builder->GetObjectTemplateFolder();
+    ASSERT_TRUE(waitFor([&] { return templates->listFrame()->GetItemCount() == 1; })) << "the new template is listed";
+    EXPECT_EQ(templates->GetCurrentFolder(), userFolder);
+    EXPECT_EQ(QDir(userFolder).entryList({QStringLiteral("*.kit")}, QDir::Files).size(), 1);
+
+    // The teacher brings the subject pane forward by its tab beside the
+    // property browser, opens the template tab and drags the thumbnail onto the slide.
+    const auto clickAt = [&](const QPoint& at) {
+        pointer->moveTo(Source::System, at.x(), at.y());
+        settle(60);
+        pointer->button(Source::System, Button::Left, true);
+        settle(40);
+        pointer->button(Source::System, Button::Left, false);
+    };
+    const QString subjectTitle = frame->pane(QStringLiteral("IDR_MENU_SUBJECT_SWITCH"))->windowTitle();
+    for (QTabBar* docks : frame->window()->findChildren<QTabBar*>(QString(), Qt::FindDirectChildrenOnly))
+        for (int i = 0; i < docks->count(); ++i)
+            if (docks->isVisible() && docks->tabText(i) == subjectTitle) clickAt(docks->mapToGlobal(docks->tabRect(i).center()));
+    ASSERT_TRUE(waitFor([&] { return pane->isVisible(); })) << "the subject pane is in front";
+    const QRect tab = pane->tabBar()->tabRect(FindPaneTab(pane, ID_PANE_SUBJECT_TEMPLATES));
+    clickAt(pane->tabBar()->mapToGlobal(tab.center()));
+    ASSERT_TRUE(waitFor([&] { return templates->isVisible(); })) << "the template tab is in front";
+    CThumbnailWnd* grid = templates->listFrame()->view()->grid();
+    ASSERT_TRUE(waitFor([&] { return !grid->busy() && grid->filledSlots() == 1; }));
+    screenShot(QStringLiteral("template-tab"));
+    const int before = countOf(lesson);
+    const QPoint cell = grid->mapToGlobal(grid->layout().cell(0, grid->cellSize()).center());
+    const QPoint target = pageOnScreen(canvas, QPointF(500, 350));
+    dragTo(*pointer, cell, target);
+    ASSERT_TRUE(waitFor([&] { return countOf(lesson) == before + 1; })) << "the template's picture is placed again";
+    kp::ComPtr<IKpPrimitiveItem> placed = itemAt(lesson, countOf(lesson) - 1);
+    ASSERT_TRUE(placed);
+    float x = 0, y = 0, w = 0, h = 0;
+    placed->GetBoundingBox(&x, &y, &w, &h);
+    EXPECT_GT(x, 250.f) << "where it was dropped, not where it was kept";
+    const QImage shot = screenShot(QStringLiteral("template-dropped"));
+    const QRect around(pageOnScreen(canvas, QPointF(x, y)), pageOnScreen(canvas, QPointF(x + w, y + h)));
+    EXPECT_GT(colourIn(shot, around, QColor(20, 170, 40)), around.width() * around.height() / 3) << "the picture shows there";
+}
