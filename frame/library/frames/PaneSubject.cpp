@@ -29,6 +29,12 @@ bool SelectPaneTab(QTabWidget* tabs, int id) {
     return true;
 }
 
+void FitPaneTabs(QTabWidget* tabs) {
+    // Every tab stays in sight in a narrow pane: the texts are shortened instead of scrolled.
+    tabs->setElideMode(Qt::ElideRight);
+    tabs->setUsesScrollButtons(false);
+}
+
 int AddPaneTab(QTabWidget* tabs, QWidget* page, int id, const QString& caption) {
     QString text = caption;
     if (text.isEmpty()) LoadCommandString(&text, nullptr, id);
@@ -45,6 +51,7 @@ void RelabelPaneTabs(QTabWidget* tabs) {
 
 CPaneResource::CPaneResource(const std::function<bool(int)>& hidden, QWidget* parent) : QTabWidget(parent) {
     setObjectName(QStringLiteral("Resoucres"));
+    FitPaneTabs(this);
     setTabPosition(QTabWidget::South);
     setMinimumSize(200, 150);
     if (!(hidden && hidden(ID_PANE_LOCAL_RESOURCES))) {
@@ -66,6 +73,7 @@ CResourceTreeFrame* CPaneResource::localResources() const { return static_cast<C
 
 CPaneSubject::CPaneSubject(const std::function<bool(int)>& hidden, QWidget* parent) : QTabWidget(parent) {
     setObjectName(QStringLiteral("Subject"));
+    FitPaneTabs(this);
     setTabPosition(QTabWidget::South);
     // The pane keeps the width the frame gives it; its pages fit into it.
     setMinimumSize(200, 150);

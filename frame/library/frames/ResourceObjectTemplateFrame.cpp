@@ -292,6 +292,18 @@ void CResourceObjectTemplateFrame::RefreshCaptions() {
 
 QString CResourceObjectTemplateFrame::GetCurrentFolder() const { return m_list ? m_list->GetCurrentFolder() : QString(); }
 
-bool CResourceObjectTemplateFrame::ShowFolder(const QString& path) { return m_list && m_list->ShowFolder(path); }
+bool CResourceObjectTemplateFrame::ShowFolder(const QString& path) {
+    if (!m_list) return false;
+    // The category of that folder shows as chosen (a click on it then loads nothing new).
+    const QString wanted = QDir::cleanPath(path);
+    for (auto it = m_categories.cbegin(); it != m_categories.cend(); ++it)
+        if (!it.value().isEmpty() && QDir::cleanPath(it.value()) == wanted)
+            if (QTreeWidgetItem* item = findCategory(it.key())) {
+                m_tree->setCurrentItem(item);
+                m_shown = it.key();
+                break;
+            }
+    return m_list->ShowFolder(path);
+}
 
 } // namespace kp::frame
