@@ -39,13 +39,18 @@ int AddPaneTab(QTabWidget* tabs, QWidget* page, int id, const QString& caption) 
     QString text = caption;
     if (text.isEmpty()) LoadCommandString(&text, nullptr, id);
     page->setProperty(kTabId, id);
-    return tabs->addTab(page, text);
+    const int index = tabs->addTab(page, text);
+    tabs->setTabToolTip(index, text); // the whole text of a shortened tab
+    return index;
 }
 
 void RelabelPaneTabs(QTabWidget* tabs) {
     for (int i = 0; i < tabs->count(); ++i) {
         QString text;
-        if (LoadCommandString(&text, nullptr, tabs->widget(i)->property(kTabId).toInt())) tabs->setTabText(i, text);
+        if (LoadCommandString(&text, nullptr, tabs->widget(i)->property(kTabId).toInt())) {
+            tabs->setTabText(i, text);
+            tabs->setTabToolTip(i, text);
+        }
     }
 }
 

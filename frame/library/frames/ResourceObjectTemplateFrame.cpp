@@ -96,10 +96,14 @@ QString CResourceObjectListView::selectedPath() const {
     return WithoutFilePrefix(path);
 }
 
-void CResourceObjectListView::OnItemClicked() { grid()->EndDrag(); }
+void CResourceObjectListView::OnItemClicked() {
+    grid()->EndDrag();
+    emit selectionChanged();
+}
 
 void CResourceObjectListView::OnItemDropped() {
     grid()->EndDrag();
+    emit selectionChanged();
     const QPoint corner = grid()->dropPoint() - grid()->grabOffset();
     QSize size = GetInsertSize();
     if (size.width() == 0 && size.height() == 0) size = grid()->SelectedSlotSize();
@@ -125,6 +129,7 @@ CResourceObjectListFrame::CResourceObjectListFrame(QWidget* parent) : QWidget(pa
     m_view = new CResourceObjectListView(this);
     layout->addWidget(m_view, 1);
     connect(m_view->grid(), &CThumbnailWnd::pageDrawn, this, [this] { UpdateCommands(); });
+    connect(m_view, &CResourceObjectListView::selectionChanged, this, [this] { UpdateCommands(); });
     CreateToolBars();
 }
 
