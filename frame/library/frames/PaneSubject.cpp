@@ -29,22 +29,34 @@ bool SelectPaneTab(QTabWidget* tabs, int id) {
     return true;
 }
 
+void FitPaneTabs(QTabWidget* tabs) {
+    // Every tab stays in sight in a narrow pane: the texts are shortened instead of scrolled.
+    tabs->setElideMode(Qt::ElideRight);
+    tabs->setUsesScrollButtons(false);
+}
+
 int AddPaneTab(QTabWidget* tabs, QWidget* page, int id, const QString& caption) {
     QString text = caption;
     if (text.isEmpty()) LoadCommandString(&text, nullptr, id);
     page->setProperty(kTabId, id);
-    return tabs->addTab(page, text);
+    const int index = tabs->addTab(page, text);
+    tabs->setTabToolTip(index, text); // the whole text of a shortened tab
+    return index;
 }
 
 void RelabelPaneTabs(QTabWidget* tabs) {
     for (int i = 0; i < tabs->count(); ++i) {
         QString text;
-        if (LoadCommandString(&text, nullptr, tabs->widget(i)->property(kTabId).toInt())) tabs->setTabText(i, text);
+        if (LoadCommandString(&text, nullptr, tabs->widget(i)->property(kTabId).toInt())) {
+            tabs->setTabText(i, text);
+            tabs->setTabToolTip(i, text);
+        }
     }
 }
 
 CPaneResource::CPaneResource(const std::function<bool(int)>& hidden, QWidget* parent) : QTabWidget(parent) {
     setObjectName(QStringLiteral("Resoucres"));
+    FitPaneTabs(this);
     setTabPosition(QTabWidget::South);
     setMinimumSize(200, 150);
     if (!(hidden && hidden(ID_PANE_LOCAL_RESOURCES))) {
@@ -66,6 +78,7 @@ CResourceTreeFrame* CPaneResource::localResources() const { return static_cast<C
 
 CPaneSubject::CPaneSubject(const std::function<bool(int)>& hidden, QWidget* parent) : QTabWidget(parent) {
     setObjectName(QStringLiteral("Subject"));
+    FitPaneTabs(this);
     setTabPosition(QTabWidget::South);
     // The pane keeps the width the frame gives it; its pages fit into it.
     setMinimumSize(200, 150);

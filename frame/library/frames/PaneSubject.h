@@ -64,5 +64,7 @@ private:
 int AddPaneTab(QTabWidget* tabs, QWidget* page, int id, const QString& caption = {});
 // The tab texts from the current language's command strings.
 void RelabelPaneTabs(QTabWidget* tabs);
+// Keeps every tab in sight however narrow the pane (texts shortened, no scrolling).
+void FitPaneTabs(QTabWidget* tabs);
 
 } // namespace kp::frame

@@ -96,10 +96,14 @@ QString CResourceObjectListView::selectedPath() const {
     return WithoutFilePrefix(path);
 }
 
-void CResourceObjectListView::OnItemClicked() { grid()->EndDrag(); }
+void CResourceObjectListView::OnItemClicked() {
+    grid()->EndDrag();
+    emit selectionChanged();
+}
 
 void CResourceObjectListView::OnItemDropped() {
     grid()->EndDrag();
+    emit selectionChanged();
     const QPoint corner = grid()->dropPoint() - grid()->grabOffset();
     QSize size = GetInsertSize();
     if (size.width() == 0 && size.height() == 0) size = grid()->SelectedSlotSize();
@@ -125,6 +129,7 @@ CResourceObjectListFrame::CResourceObjectListFrame(QWidget* parent) : QWidget(pa
     m_view = new CResourceObjectListView(this);
     layout->addWidget(m_view, 1);
     connect(m_view->grid(), &CThumbnailWnd::pageDrawn, this, [this] { UpdateCommands(); });
+    connect(m_view, &CResourceObjectListView::selectionChanged, this, [this] { UpdateCommands(); });
     CreateToolBars();
 }
 
@@ -292,6 +297,18 @@ void CResourceObjectTemplateFrame::RefreshCaptions() {
 
 QString CResourceObjectTemplateFrame::GetCurrentFolder() const { return m_list ? m_list->GetCurrentFolder() : QString(); }
 
-bool CResourceObjectTemplateFrame::ShowFolder(const QString& path) { return m_list && m_list->ShowFolder(path); }
+bool CResourceObjectTemplateFrame::ShowFolder(const QString& path) {
+    if (!m_list) return false;
+    // The category of that folder shows as chosen (a click on it then loads nothing new).
+    const QString wanted = QDir::cleanPath(path);
+    for (auto it = m_categories.cbegin(); it != m_categories.cend(); ++it)
+        if (!it.value().isEmpty() && QDir::cleanPath(it.value()) == wanted)
+            if (QTreeWidgetItem* item = findCategory(it.key())) {
+                m_tree->setCurrentItem(item);
+                m_shown = it.key();
+                break;
+            }
+    return m_list->ShowFolder(path);
+}
 
 } // namespace kp::frame

@@ -54,6 +54,10 @@ public:
     bool outsideUserTemplates() const { return m_outside; }
     QString selectedPath() const;
 
+signals:
+    // A click or a drag chose another thumbnail.
+    void selectionChanged();
+
 private:
     void CreateTemplateThumbnails(const QString& folder);
     bool m_outside = true;

@@ -237,11 +237,10 @@ TEST_F(ObjectTemplates, DeleteIsOfferedOnlyInTheUsersOwnFolder) {
     const Case cases[] = {{userFolder, true}, {physics, true}, {systemFolder, false}, {other, false}, {lookalike, false}};
     for (const Case& c : cases) {
         ASSERT_TRUE(list->ShowFolder(c.folder)) << c.folder.toStdString();
-        list->UpdateCommands();
         EXPECT_FALSE(remove->isEnabled()) << "nothing selected yet: " << c.folder.toStdString();
         select(QStringLiteral("t.png"));
-        list->UpdateCommands();
-        EXPECT_EQ(remove->isEnabled(), c.allowed) << c.folder.toStdString();
+        // The button follows the click (no update pass in between).
+        ASSERT_TRUE(waitFor([&] { return remove->isEnabled() == c.allowed; }, 3000)) << c.folder.toStdString();
         EXPECT_EQ(view()->outsideUserTemplates(), !c.allowed) << c.folder.toStdString();
         // Not even the command itself deletes outside.
         if (!c.allowed) {

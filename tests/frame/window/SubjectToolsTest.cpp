@@ -406,6 +406,9 @@ TEST_F(SubjectPane, TheSelectionKeptAsATemplateIsListedAndAppliedFromTheTemplate
     const QString kit = userFolder + kits.first();
     const QString thumbnail = kit.left(kit.size() - 3) + QStringLiteral("png");
     EXPECT_EQ(templates->GetCurrentFolder(), userFolder) << "the template tab lists the user's folder";
+    EXPECT_EQ(templates->tree()->currentItem(), templates->findCategory(kp::frame::ID_USER_OBJECT_TEMPLATE))
+        << "its category shows as chosen";
+    EXPECT_EQ(templates->shownCategory(), kp::frame::ID_USER_OBJECT_TEMPLATE);
     ASSERT_EQ(templates->listFrame()->GetItemCount(), 1);
     EXPECT_EQ(templates->listFrame()->view()->grid()->slot(0).fileName, QFileInfo(thumbnail).fileName());
     // The folders the frame reports: the template list's and the local resources'.

@@ -533,6 +533,8 @@ TEST_F(ResourceGridFrame, ASelectionKeptAsATemplateIsListedAndDraggedBackOntoThe
         for (int i = 0; i < docks->count(); ++i)
             if (docks->isVisible() && docks->tabText(i) == subjectTitle) clickAt(docks->mapToGlobal(docks->tabRect(i).center()));
     ASSERT_TRUE(waitFor([&] { return pane->isVisible(); })) << "the subject pane is in front";
+    for (int i = 0; i < pane->count(); ++i)
+        EXPECT_LE(pane->tabBar()->tabRect(i).right(), pane->tabBar()->width()) << "every tab in sight: " << i;
     const QRect tab = pane->tabBar()->tabRect(FindPaneTab(pane, ID_PANE_SUBJECT_TEMPLATES));
     clickAt(pane->tabBar()->mapToGlobal(tab.center()));
     ASSERT_TRUE(waitFor([&] { return templates->isVisible(); })) << "the template tab is in front";
