@@ -618,12 +618,11 @@ private:
     bool m_shown = true;         // ShowMainWindow last showed the frame
     bool m_mainBarParked = false;
     // Full screen floats the docked main toolbar; the window state docks it
-    // back on its side, before the bar that followed it on its line.
+    // back where it was, on its side.
     void floatMainBar(QToolBar* bar);
     void dockMainBarBack(QToolBar* bar);
     bool m_mainBarFloating = false;
     Qt::ToolBarArea m_mainBarSide = Qt::TopToolBarArea;
-    QPointer<QToolBar> m_mainBarNext;
     bool m_restored = false;     // the window was last seen not minimised
     int m_sidePanelSide = 1;
     int64_t m_penState = 0;

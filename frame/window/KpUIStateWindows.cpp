@@ -176,29 +176,14 @@ void CKpMFCMainFrame::ApplyUIStateWindows() {
 void CKpMFCMainFrame::floatMainBar(QToolBar* bar) {
     if (!bar || !m_window) return;
     if (!m_mainBarFloating) {
-        // Its side (a bar floating already counts as the top) and the bar
-        // after it on its line, where it is put back.
-        const Qt::ToolBarArea area = bar->isWindow() ? Qt::NoToolBarArea : m_window->toolBarArea(bar);
-        m_mainBarSide = area == Qt::NoToolBarArea ? Qt::TopToolBarArea : area;
-        m_mainBarNext = nullptr;
-        if (!bar->isWindow()) {
-            const QRect at = bar->geometry();
-            for (QToolBar* other : m_window->findChildren<QToolBar*>(Qt::FindDirectChildrenOnly)) {
-                if (other == bar || other->isWindow() || m_window->toolBarArea(other) != area) continue;
-                const QRect place = other->geometry();
-                const bool sameLine = area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea ? place.top() == at.top() : place.left() == at.left();
-                const bool after = area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea ? place.left() > at.left() : place.top() > at.top();
-                if (!sameLine || !after) continue;
-                if (!m_mainBarNext || (area == Qt::TopToolBarArea || area == Qt::BottomToolBarArea ? place.left() < m_mainBarNext->geometry().left()
-                                                                                                   : place.top() < m_mainBarNext->geometry().top()))
-                    m_mainBarNext = other;
-            }
-        }
-        m_window->removeToolBar(bar);
-        bar->setParent(m_window, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        // A window of its own, its place in the frame's bar layout kept (the
+        // layout skips it while it floats): the window state puts it back
+        // there, on its side (a bar floating already counts as the top).
+        m_mainBarFloating = true;
+        m_mainBarSide = m_window->toolBarArea(bar) == Qt::NoToolBarArea ? Qt::TopToolBarArea : m_window->toolBarArea(bar);
+        bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
         bar->setOrientation(Qt::Horizontal);
         bar->setAttribute(Qt::WA_ShowWithoutActivating);
-        m_mainBarFloating = true;
         bar->show();
         // Its whole row of buttons, along the top of the screen in its middle.
         if (QLayout* layout = bar->layout()) {
@@ -218,9 +203,8 @@ void CKpMFCMainFrame::dockMainBarBack(QToolBar* bar) {
     m_mainBarFloating = false;
     bar->hide();
     bar->setWindowFlags(Qt::Widget);
-    if (m_mainBarNext && m_window->toolBarArea(m_mainBarNext) == m_mainBarSide) m_window->insertToolBar(m_mainBarNext, bar);
-    else m_window->addToolBar(m_mainBarSide, bar);
-    m_mainBarNext = nullptr;
+    if (m_window->toolBarArea(bar) != m_mainBarSide) m_window->addToolBar(m_mainBarSide, bar);
+    if (QLayout* layout = m_window->layout()) layout->invalidate();
 }
 
 bool CKpMFCMainFrame::IsFrameShown() const {
