@@ -233,6 +233,8 @@ void CKpMFCMainFrame::UpdateOfficeDocumentToolbars() {
     tick.desktop = desktop;
     tick.orvane = state().builder && state().builder->orvaneMode;
     tick.hasLesson = currentPresentation() != nullptr;
+    QWidget* canvas = currentCanvasWidget();
+    tick.canvasShown = canvas && canvas->isVisible() && !m_window->isMinimized();
     tick.primary = kp::win::currentScreenInfo().primaryScreen();
     m_officeBarsWatch.Tick(seam, office.get(), tick);
 }

@@ -59,6 +59,12 @@ void KpOfficeBarsWatch::Tick(OfficeBarsSeam& seam, IKpOfficeDocOperating* office
     // The frame put away in the desktop state watches nothing.
     if (!tick.frameVisible && tick.desktop) return;
     if (!office) return;
+    // No Office window lies under a canvas that is not shown; the document
+    // is not asked (asking turns the board's input over to the mouse).
+    if (!tick.canvasShown) {
+        HideBars(seam);
+        return;
+    }
     int32_t type = 0;
     LONG shown = 0;
     if (FAILED(office->OfficeToolbarShow(&type, &shown))) return;

@@ -83,6 +83,7 @@ struct OfficeTick {
     bool desktop = false;       // the desktop state is current
     bool orvane = false;        // the edition that hides the frame in the desktop state
     bool hasLesson = true;
+    bool canvasShown = true;    // the lesson's canvas is on the screen
     QRect primary;
 };
 

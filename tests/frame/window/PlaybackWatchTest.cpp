@@ -267,8 +267,14 @@ TEST(OfficeBarsWatch, PlaybackHidesTheBarsAndAHiddenFrameWatchesNothing) {
     watch.Tick(bars, &office, tick);
     EXPECT_EQ(office.asked, asked);
     EXPECT_TRUE(bars.visible.isEmpty());
-    // Without a document object nothing happens either.
+    // A canvas that is not shown lies over no Office window: the document is not asked.
     tick.desktop = false;
+    tick.frameVisible = true;
+    tick.canvasShown = false;
+    watch.Tick(bars, &office, tick);
+    EXPECT_EQ(office.asked, asked);
+    // Without a document object nothing happens either.
+    tick.canvasShown = true;
     watch.Tick(bars, nullptr, tick);
     EXPECT_TRUE(bars.visible.isEmpty());
 }
