@@ -166,6 +166,10 @@ TEST_F(TrayFrame, EscapeLeavesTheTrayStateForTheStateItCameFrom) {
         QWidget* tray = frame->trayWindow();
         ASSERT_TRUE(tray);
         ASSERT_TRUE(kptest::waitFor([&] { return tray->isVisible(); }));
+        // The frame under the tray covers the screen without its caption.
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        EXPECT_TRUE(kptest::waitFor([&] { return frame->window()->geometry() == screen; }))
+            << frame->window()->geometry().width() << "x" << frame->window()->geometry().height();
         if (QGuiApplication::platformName() == u"xcb") {
             // The frame under the tray has the keyboard; the tray never takes it.
             ASSERT_TRUE(kptest::waitFor([&] { return frame->window()->isActiveWindow(); }));
@@ -174,6 +178,7 @@ TEST_F(TrayFrame, EscapeLeavesTheTrayStateForTheStateItCameFrom) {
         pressEscape(frame->window());
         EXPECT_TRUE(kptest::waitFor([&] { return frame->GetUIStateId() == before; })) << frame->GetUIStateId();
         EXPECT_FALSE(tray->isVisible());
+        EXPECT_TRUE(kptest::waitFor([&] { return frame->window()->geometry() != screen; })) << "the window is given back";
     }
     // Outside the tray state Escape is not the frame's.
     EXPECT_EQ(frame->escapeCommand(), 0);
