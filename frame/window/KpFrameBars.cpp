@@ -537,6 +537,7 @@ bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
         f->KeepBarsInPlace();
         f->KeepTrayInFront();
         f->UpdatePlaybackToolbar();
+        f->UpdateOfficeDocumentToolbars();
         f->WatchMinimiseRestore();
     };
     hooks.refreshPopup = [f](int32_t id) { f->RefreshCommandPopup(id); };

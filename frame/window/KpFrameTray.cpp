@@ -99,6 +99,7 @@ int CKpMFCMainFrame::CreateTray() {
     }
     m_trayPart = part;
     setTray(part.get());
+    watchEscapeKey();
     QWidget* window = trayWindow();
     if (auto* panel = qobject_cast<tray::CKpTrayPanel*>(window))
         panel->fallbackIcon = [](const QString& name) {
@@ -154,6 +155,25 @@ void CKpMFCMainFrame::ReloadTrayItems() {
     QString text;
     if (tray::UpdateTrayItemsFile(KpFrameTrayPart::trayItemsPath(), text, KpFrameTrayPart::pictures()))
         invokeTray(QStringLiteral("UpdateItems"), text);
+}
+
+} // namespace kp::frame
+
+namespace kp::frame {
+
+void CKpMFCMainFrame::SaveTrayFromMovie() {
+    if (!m_trayPart) {
+        // No tray to ask: the show still ends.
+        if (m_window) QTimer::singleShot(0, m_window, [this] { OnFrameCommand(tray::kSlideShowOver); });
+        return;
+    }
+    QString layout;
+    m_trayPart->host.CallFunctionWithResult(tray::TrayInvoke(QStringLiteral("MainFlashTraySave"), QString()), layout);
+    m_trayPart->rules.SlideShowOver(layout);
+}
+
+void CKpMFCMainFrame::frameRequest(const QString& request) {
+    if (request.compare(u"Twinpane.SlideShowOver", Qt::CaseInsensitive) == 0) SaveTrayFromMovie();
 }
 
 } // namespace kp::frame

@@ -112,7 +112,8 @@ void FrameUIStates::switchTo(int32_t state) {
     m_guard.reset();
     m_guard = m_host.makeModeGuard(state);
     if (!m_guard) {
-        if (state == ID_UISTATE_FULLSCREEN) m_guard = std::make_unique<FullScreenGuard>(m_window);
+        // The tray state covers the screen without a caption, as full screen does.
+        if (state == ID_UISTATE_FULLSCREEN || state == ID_UISTATE_TRAY) m_guard = std::make_unique<FullScreenGuard>(m_window);
         else if (state == ID_UISTATE_DESKTOP) m_guard = std::make_unique<DesktopGuard>(m_window);
     }
     // Every other state shows the window (a hidden or minimised one comes back).

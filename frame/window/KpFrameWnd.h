@@ -45,6 +45,8 @@ namespace kp::frame {
 constexpr uint32_t kWmCommand = 0x0111;
 constexpr uint32_t kWmAppRequest = 0x8000 + 1000;   // application requests (launcher, other processes)
 constexpr uint32_t kWmFrameRequest = 0x8000 + 1010; // frame requests (main-frame object, UI builder, text tool)
+constexpr uint32_t kWmHideTextToolbar = 0x8000 + 1013; // the text-box toolbar goes
+constexpr uint32_t kWmRepaintCanvas = 0x8000 + 1014;  // the lesson's canvas is painted again
 constexpr uint32_t kWmPluginCommandRequest = 3027;  // a plug-in command named in the user's registry
 constexpr uint32_t kWmOpenFileRequest = 3028;       // a document to open named in the user's registry
 constexpr uint32_t kWmClose = 0x0010;

@@ -492,6 +492,16 @@ public:
     // Calls a movie function of the tray; nothing without a tray.
     void invokeTray(const QString& function, const QString& argument);
     kp::frame::tray::KpTrayRules* trayRules() const;
+    // Asks the tray for its layout, keeps it in Tray.xml when it is an items
+    // document and ends the slide show (ID_SLIDE_SHOW_OVER posted in every case).
+    void SaveTrayFromMovie();
+    // The plug-in requests the standard frame serves itself.
+    void frameRequest(const QString& request) override;
+    // Escape while the playback runs stops it; in the tray state it gives
+    // the state before the tray back. What the key would do now (0: nothing).
+    int32_t escapeCommand() const;
+    // Takes Escape for that in the frame's windows (once).
+    void watchEscapeKey();
     // --- the watchers of the 200 ms tick (KpFrameWatch.cpp)
     // Enters recording playback: the main interface off, the playback bar shown.
     void ShowRecordPlaybackToolbar(bool nextCommand);
@@ -499,6 +509,15 @@ public:
     void UpdatePlaybackToolbar();
     void KeepTrayInFront();
     QToolBar* playbackToolBar() const;
+    // The slide-show bar and the embed bar of an Office document under the canvas.
+    void UpdateOfficeDocumentToolbars();
+    // Back to mouse mode with the annotation page kept without a question
+    // (the slide show under it ended).
+    bool ReturnToMouseModeKeepingAnnotation();
+    // WM_APP+1013: the text-box toolbar hidden (made when missing).
+    void OnHideTextToolbar();
+    // WM_APP+1014: the whole canvas of the lesson painted again.
+    void OnRepaintCanvas();
     // --- the item toolbars (KpItemToolBars.cpp): floating bars under the
     // selected item, made from their resources on first use; the selection
     // hook and the item context menu.
@@ -623,8 +642,15 @@ private:
     bool m_trayMode = false;
     std::shared_ptr<KpFrameTrayPart> m_trayPart;
     KpPlaybackWatch m_playbackWatch;
+    KpOfficeBarsWatch m_officeBarsWatch;
     bool m_shown = true;         // ShowMainWindow last showed the frame
     bool m_mainBarParked = false;
+    // Full screen floats the docked main toolbar; the window state docks it
+    // back where it was, on its side.
+    void floatMainBar(QToolBar* bar);
+    void dockMainBarBack(QToolBar* bar);
+    bool m_mainBarFloating = false;
+    Qt::ToolBarArea m_mainBarSide = Qt::TopToolBarArea;
     bool m_restored = false;     // the window was last seen not minimised
     int m_sidePanelSide = 1;
     int64_t m_penState = 0;

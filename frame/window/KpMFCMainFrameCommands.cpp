@@ -22,6 +22,7 @@
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
+#include "frame/tray/KpTray.h"
 #include "frame/commands/PluginButtons.h"
 #include "frame/commands/PluginRouting.h"
 #include "frame/commands/SmallCommands.h"
@@ -657,6 +658,16 @@ LRESULT CKpMFCMainFrame::frameMessage(UINT msg, WPARAM wParam, LPARAM lParam, bo
         *handled = true;
         return OnFrameRequest(wParam, lParam);
     }
+    if (msg == kWmHideTextToolbar) {
+        *handled = true;
+        OnHideTextToolbar();
+        return 0;
+    }
+    if (msg == kWmRepaintCanvas) {
+        *handled = true;
+        OnRepaintCanvas();
+        return 0;
+    }
     if (msg == 10433) { // a bar asks for a command's picture
         *handled = true;
         return OnCommandIconRequest(int32_t(wParam), int(lParam));
@@ -1035,12 +1046,17 @@ constexpr int32_t kRefusedState = 35339;
 int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
     if (id < kDesktopReturn || id > ID_UISTATE_WRITE_PANEL || id == kRefusedState || !m_window) return 0;
     const int32_t current = m_states->state();
-    if (id == kDesktopReturn)
+    if (id == kDesktopReturn) {
+        // The tray marks its tool again on the next status poll.
+        if (tray::KpTrayRules* rules = trayRules()) rules->ForgetItemStatus();
+        if (QWidget* tray = trayWindow()) tray->update();
         return SetUIState(current == ID_UISTATE_DESKTOP ? ID_UISTATE_WRITE_PANEL : ID_UISTATE_DESKTOP, false);
+    }
     if (id == ID_UISTATE_WRITE_PANEL) {
-        // Back to where the teacher was before the desktop; outside the
+        // Back to where the teacher was before the desktop: the tray state
+        // while the tray is in use, else the state before; outside the
         // desktop the current state is that place (shown again, forced).
-        int32_t back = current == ID_UISTATE_DESKTOP ? m_states->previous() : current;
+        int32_t back = m_trayMode ? ID_UISTATE_TRAY : current == ID_UISTATE_DESKTOP ? m_states->previous() : current;
         if (back == ID_UISTATE_DESKTOP || back == ID_UISTATE_WRITE_PANEL || UIStateToIndex(back) < 0) back = ID_UISTATE_WINDOW;
         return SetUIState(back, true);
     }
@@ -1058,17 +1074,26 @@ int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
     // show) keeps it: made again, it would take the screen-sized window for
     // the place to give back.
     if (id != current || !m_states->guard()) m_states->switchTo(id);
+    // The tray stays in use from the tray state into the desktop and back;
+    // the window, frame and full-screen states end it.
+    if (id == ID_UISTATE_TRAY) m_trayMode = true;
+    else if (id != ID_UISTATE_DESKTOP) m_trayMode = false;
     // The edition with OrvaneMode hides the frame in the desktop state (the
     // desktop mode bar stays); leaving the state shows it again.
     const bool orvane = state().builder && state().builder->orvaneMode;
     if (id == ID_UISTATE_DESKTOP && orvane) ShowMainWindow(0, true);
     else if (!m_shown && id != ID_UISTATE_DESKTOP) m_shown = true; // the state's guard showed the window
+    if (trayWindow()) invokeTray(QStringLiteral("SetDeskTopModel"), id == ID_UISTATE_DESKTOP ? QStringLiteral("1") : QStringLiteral("0"));
     ApplyUIStateWindows();
-    if (trayWindow()) {
-        invokeTray(QStringLiteral("SetDeskTopModel"), id == ID_UISTATE_DESKTOP ? QStringLiteral("1") : QStringLiteral("0"));
-        ShowTray(id == ID_UISTATE_TRAY ? 1 : 0);
+    // The frame comes forward with the keyboard (under the tray too, which never takes it).
+    if (id != ID_UISTATE_DESKTOP && m_window->isVisible() && !m_window->isActiveWindow()) {
+        m_window->raise();
+        m_window->activateWindow();
+        if (QWidget* tray = trayWindow(); tray && tray->isVisible()) tray->raise();
     }
     if (CKpMainFrame* object = state().mainFrame) object->Fire_UIModeChanged(uiStateIndex());
+    // The tick keeps the tray in front while it floats over the desktop.
+    if (CUIBuilder* builder = state().builder) builder->flashTrayDesktopMode = m_states->state() == ID_UISTATE_DESKTOP && trayWindow();
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include "frame/LanguageManager.h"
 #include "frame/window/KpFrameWnd.h"
 #include "interfaces/IKpCommandsRecordingAndPlay.h"
+#include "interfaces/IKpOfficeDocOperating.h"
 
 #include <QAction>
 #include <QToolBar>
@@ -98,6 +99,72 @@ void KpPlaybackWatch::Tick(PlaybackBarSeam& seam, IKpCommandsRecordingAndPlay* r
             m_closePending = false;
         }
     }
+}
+
+void KpOfficeBarsWatch::HideBars(OfficeBarsSeam& seam) {
+    for (int32_t bar : {kSlideShowBar, kEmbedBar})
+        if (seam.barVisible(bar)) seam.showBar(bar, false);
+}
+
+void KpOfficeBarsWatch::slideCommands(OfficeBarsSeam& seam, bool enabled) {
+    if (enabled == !m_slideCommandsOff) return;
+    m_slideCommandsOff = !enabled;
+    for (int32_t id : {kNewTransparentSlide, kDeleteSlide}) seam.enableCommand(id, enabled);
+}
+
+void KpOfficeBarsWatch::Tick(OfficeBarsSeam& seam, IKpOfficeDocOperating* office, const OfficeTick& tick) {
+    if (tick.playback) {
+        HideBars(seam);
+        return;
+    }
+    // The frame put away in the desktop state watches nothing.
+    if (!tick.frameVisible && tick.desktop) return;
+    if (!office) return;
+    // No Office window lies under a canvas that is not shown; the document
+    // is not asked (asking turns the board's input over to the mouse).
+    if (!tick.canvasShown) {
+        HideBars(seam);
+        return;
+    }
+    int32_t type = 0;
+    LONG shown = 0;
+    if (FAILED(office->OfficeToolbarShow(&type, &shown))) return;
+    if (shown) {
+        const bool show = type == 3;
+        const int32_t bar = show ? kSlideShowBar : kEmbedBar, other = show ? kEmbedBar : kSlideShowBar;
+        if (!show) m_reposition = true;
+        seam.showBar(bar, true);
+        if (show) seam.showButton(bar, kOfficeMouseMode, tick.orvane);
+        if (seam.barVisible(other)) seam.showBar(other, false);
+        if (m_placeBar && tick.hasLesson) {
+            seam.moveBar(bar, barPlace(tick.primary));
+            m_placeBar = false;
+        } else if (show && m_reposition) {
+            // Laid out again after the embed bar: nudged and put back.
+            m_reposition = false;
+            const QPoint at = seam.barPlace(bar);
+            seam.moveBar(bar, at - QPoint(1, 1));
+            seam.moveBar(bar, at);
+        }
+        if (show) {
+            m_inSlideShow = true;
+            for (int32_t id : {kPptPrevious, kPptNext, kPptEnd, kOfficeMouseMode}) seam.enableCommand(id, true);
+            slideCommands(seam, false);
+        } else {
+            for (int32_t id : {kPptPrevious, kPptNext, kPptEnd, kOfficeMouseMode}) seam.enableCommand(id, false);
+            slideCommands(seam, true);
+        }
+        seam.enableCommand(kDocEmbed, seam.transparentSlide());
+        return;
+    }
+    HideBars(seam);
+    slideCommands(seam, true);
+    if (type != 3 && m_inSlideShow) {
+        if (seam.desktopAnnotating()) seam.returnToMouseMode();
+        m_inSlideShow = false;
+        seam.trayToFront();
+    }
+    m_placeBar = true;
 }
 
 } // namespace kp::frame

@@ -7,6 +7,7 @@
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
 #include "frame/commands/CommandAccess.h"
+#include "frame/tray/KpTray.h"
 #include "frame/window/KpFrameBars.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "interfaces/IKpSlide.h"
@@ -96,6 +97,12 @@ void CKpMFCMainFrame::ApplyUIStateWindows() {
     QToolBar* desktopBar = m_toolbars.value(IDR_DESKTOP_MODE_BAR);
     QToolBar* mainBar = m_toolbars.value(13002);
     QWidget* menu = m_window->menuWidget();
+    // The tray floats in the tray state, and over the desktop when the
+    // desktop was entered from the tray state (not beside the toggle trios).
+    if (trayWindow()) {
+        const bool tray = current == ID_UISTATE_TRAY || (current == ID_UISTATE_DESKTOP && !toggle && m_trayMode);
+        if (tray != trayWindow()->isVisible()) ShowTray(tray ? 1 : 0);
+    }
     switch (current) {
     case ID_UISTATE_DESKTOP:
         if (toggle) {
@@ -111,11 +118,17 @@ void CKpMFCMainFrame::ApplyUIStateWindows() {
         if (orvane) {
             hideBar(mainBar);
             hideBar(menu);
+        } else if (m_mainBarFloating) {
+            // The main toolbar floated by full screen is a window of its own:
+            // it goes with the frame (the state left gives it back).
+            hideBar(mainBar);
         }
         break;
     case ID_UISTATE_WINDOW:
         showTrio(trios.main, false);
         showTrio(trios.desktop, false);
+        // The main toolbar goes back to the side it had before full screen.
+        if (!orvane) dockMainBarBack(mainBar);
         showBar(mainBar);
         showBar(menu);
         hideBar(desktopBar);
@@ -130,8 +143,9 @@ void CKpMFCMainFrame::ApplyUIStateWindows() {
         showBar(category);
         break;
     case ID_UISTATE_FULLSCREEN:
-        // Full screen keeps the menu bar and the docked main toolbar: the
-        // teacher leaves it by its menu entry or its button.
+        // Full screen has no menu bar: the teacher reaches the commands on
+        // the floating main toolbar (or the category bar, or the toggle
+        // trio), and F11 and Escape leave it wherever the focus is.
         if (toggle) {
             showTrio(trios.main, true);
             showTrio(trios.desktop, false);
@@ -141,8 +155,10 @@ void CKpMFCMainFrame::ApplyUIStateWindows() {
             hideBar(mainBar);
         } else {
             hideBar(category);
+            floatMainBar(mainBar);
         }
         hideBar(desktopBar);
+        hideBar(menu);
         break;
     case ID_UISTATE_TRAY:
         showTrio(trios.main, false);
@@ -155,6 +171,40 @@ void CKpMFCMainFrame::ApplyUIStateWindows() {
     default:
         break;
     }
+}
+
+void CKpMFCMainFrame::floatMainBar(QToolBar* bar) {
+    if (!bar || !m_window) return;
+    if (!m_mainBarFloating) {
+        // A window of its own, its place in the frame's bar layout kept (the
+        // layout skips it while it floats): the window state puts it back
+        // there, on its side (a bar floating already counts as the top).
+        m_mainBarFloating = true;
+        m_mainBarSide = m_window->toolBarArea(bar) == Qt::NoToolBarArea ? Qt::TopToolBarArea : m_window->toolBarArea(bar);
+        bar->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+        bar->setOrientation(Qt::Horizontal);
+        bar->setAttribute(Qt::WA_ShowWithoutActivating);
+        bar->show();
+        // Its whole row of buttons, along the top of the screen in its middle.
+        if (QLayout* layout = bar->layout()) {
+            layout->invalidate();
+            layout->activate();
+        }
+        const QRect primary = kp::win::currentScreenInfo().primaryScreen();
+        const QSize size(std::min(bar->sizeHint().width(), primary.width()), bar->sizeHint().height());
+        bar->setGeometry(QRect(QPoint(primary.left() + (primary.width() - size.width()) / 2, primary.top()), size));
+    }
+    bar->show();
+    bar->raise();
+}
+
+void CKpMFCMainFrame::dockMainBarBack(QToolBar* bar) {
+    if (!bar || !m_window || !m_mainBarFloating) return;
+    m_mainBarFloating = false;
+    bar->hide();
+    bar->setWindowFlags(Qt::Widget);
+    if (m_window->toolBarArea(bar) != m_mainBarSide) m_window->addToolBar(m_mainBarSide, bar);
+    if (QLayout* layout = m_window->layout()) layout->invalidate();
 }
 
 bool CKpMFCMainFrame::IsFrameShown() const {
@@ -271,6 +321,9 @@ void CKpMFCMainFrame::WatchMinimiseRestore() {
         }
         sendDeviceCommand(220, transparent ? 1 : 0);
         sendDeviceCommand(248, transparent ? 1 : 0);
+        // The tray is painted again and marks its tool on the next poll.
+        if (tray::KpTrayRules* rules = trayRules()) rules->ForgetItemStatus();
+        if (QWidget* tray = trayWindow()) tray->update();
         m_restored = true;
         if (object) object->Fire_ShowMainFrame(1);
     }

@@ -76,6 +76,25 @@ static void BM_WatchTickWithEveryBarRuleAndThirtyBars(benchmark::State& state) {
 }
 BENCHMARK(BM_WatchTickWithEveryBarRuleAndThirtyBars)->Unit(benchmark::kMicrosecond);
 
+// Everything the 200 ms tick runs: the bar rules, the tray kept in front,
+// the playback bar and the Office bars (with the lesson's own Office
+// document object), the minimise rule.
+static void BM_WholeWatchTick(benchmark::State& state) {
+    auto made = frameWithEveryRule(state);
+    if (!made) return;
+    kp::frame::CKpMFCMainFrame& frame = *made->frame;
+    frame.SetUIState(kp::frame::ID_UISTATE_WINDOW, true);
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        frame.KeepBarsInPlace();
+        frame.KeepTrayInFront();
+        frame.UpdatePlaybackToolbar();
+        frame.UpdateOfficeDocumentToolbars();
+        frame.WatchMinimiseRestore();
+    }
+}
+BENCHMARK(BM_WholeWatchTick)->Unit(benchmark::kMicrosecond);
+
 static void BM_StateSwitchUntilTheLastBarShows(benchmark::State& state) {
     auto made = frameWithEveryRule(state);
     if (!made) return;

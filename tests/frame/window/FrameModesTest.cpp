@@ -187,7 +187,7 @@ TEST_F(FrameModes, FullScreenIsLeftByItsButtonItsMenuEntryF11AndEscape) {
     };
     const Way ways[] = {
         {"the button twice", clickButton, clickButton},
-        {"the menu entry twice", chooseMenuEntry, chooseMenuEntry},
+        {"the menu entry, then the button", chooseMenuEntry, clickButton},
         {"F11 twice", pressKey(XK_F11), pressKey(XK_F11)},
         {"the button, then Escape", clickButton, pressKey(XK_Escape)},
         {"the menu entry, then F11", chooseMenuEntry, pressKey(XK_F11)},
@@ -199,7 +199,14 @@ TEST_F(FrameModes, FullScreenIsLeftByItsButtonItsMenuEntryF11AndEscape) {
         EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_FULLSCREEN);
         settleLayout(frame);
         EXPECT_TRUE(edgesCovered(x.screen())) << "the frame does not fill the screen";
-        // The bars stay in full screen: the same button leaves it again.
+        // No menu bar in full screen: the main toolbar floats over the
+        // screen with the commands, the full-screen button among them.
+        EXPECT_FALSE(w->menuBar()->isVisible());
+        QToolBar* main = frame->toolBar(13002);
+        ASSERT_TRUE(main);
+        EXPECT_TRUE(main->isWindow() && main->isVisible());
+        if (QWidget* button = main->widgetForAction(frame->commandAction(35337)))
+            EXPECT_TRUE(button->isVisible()) << "bar " << main->width() << "x" << main->height() << " hint " << main->sizeHint().width();
         ASSERT_TRUE(way.leave());
         EXPECT_TRUE(backTo(frame, before)) << describe(lookOf(frame)) << "\nbefore: " << describe(before);
         EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_WINDOW);

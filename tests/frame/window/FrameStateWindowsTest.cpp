@@ -136,8 +136,10 @@ TEST_F(FrameStateWindows, EachStateShowsItsBars) {
         const struct { int32_t state; bool category, desktop, main, menu; } rows[] = {
             {ID_UISTATE_FRAME, true, false, false, false},
             {ID_UISTATE_WINDOW, false, false, true, true},
-            {ID_UISTATE_FULLSCREEN, orvane, false, !orvane, true},
-            {ID_UISTATE_DESKTOP, false, orvane, !orvane, !orvane},
+            {ID_UISTATE_FULLSCREEN, orvane, false, !orvane, false},
+            // Full screen hid the menu bar and floated the main toolbar; the
+            // desktop state hides the floating bar with the frame.
+            {ID_UISTATE_DESKTOP, false, orvane, false, false},
             {ID_UISTATE_WINDOW, false, false, true, true},
         };
         for (const auto& row : rows) {
