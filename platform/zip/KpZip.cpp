@@ -14,6 +14,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <future>
+#include <system_error>
 #include <limits>
 #include <mutex>
 #include <stop_token>
@@ -606,6 +608,45 @@ bool DeflatingWriter::finish(DeflatedEntry* out) {
     return true;
 }
 
+namespace {
+// Deflates one piece of a large entry on a thread of its own, as the part
+// of the whole stream it stands for: primed with the (up to) 32 KiB that
+// come before it, so that it finds matches across the seam, and ended at a
+// byte boundary (a sync-flush point) or, for the last piece, with the
+// stream's end. Empty on failure (no memory).
+std::string deflatePiece(int level, const std::string& dictionary, const std::string& input, bool last) {
+    z_stream z{};
+    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    if (!dictionary.empty() &&
+        deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), uInt(dictionary.size())) != Z_OK) {
+        deflateEnd(&z);
+        return {};
+    }
+    std::string out(deflateBound(&z, uLong(input.size())) + 64, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    z.avail_in = uInt(input.size());
+    size_t used = 0;
+    bool ok = false;
+    for (;;) {
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+        z.avail_out = uInt(out.size() - used);
+        const uInt room = z.avail_out;
+        const int r = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+        used += room - z.avail_out;
+        if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) break;
+        // Done once the stream ended, or once a flush left room unused.
+        if (last ? r == Z_STREAM_END : (z.avail_in == 0 && z.avail_out > 0)) {
+            ok = true;
+            break;
+        }
+        out.resize(out.size() * 2);
+    }
+    out.resize(used);
+    deflateEnd(&z);
+    return ok && !out.empty() ? out : std::string();
+}
+} // namespace
+
 void DeflatingWriter::run() {
     // The parameters libzip deflates an entry with: raw deflate (no zlib
     // header), the full window, the largest memory level, the default
@@ -617,10 +658,17 @@ void DeflatingWriter::run() {
         m_changed.notify_all();
         return;
     }
+    bool serial = true;  // the one stream is open
     QByteArray& out = m_result.deflated;
     uint64_t size = 0;
     qsizetype used = 0;
     bool ok = true;
+    auto append = [&](const std::string& bytes) {
+        if (out.size() - used < qsizetype(bytes.size()))
+            out.resize(std::max<qsizetype>(out.size() * 3 / 2, used + qsizetype(bytes.size()) + 262144));
+        std::memcpy(out.data() + used, bytes.data(), bytes.size());
+        used += qsizetype(bytes.size());
+    };
     // Runs deflate over the bytes (none with Z_FINISH), growing the output.
     auto pump = [&](const char* data, size_t length, int flush) {
         z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
@@ -638,6 +686,68 @@ void DeflatingWriter::run() {
                 return flush != Z_FINISH;  // all taken; a finish that cannot go on failed
         }
     };
+    // Past kSerialUpTo: the one stream ends at a sync-flush point and the
+    // rest goes in pieces of kParallelPiece to the helpers, at most
+    // `helpers` at a time; their streams join in order.
+    const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, kParallelHelpers);
+    std::string window;  // the last 32 KiB handed to the compression
+    std::string gathered;
+    std::deque<std::future<std::string>> running;
+    auto keepWindow = [&](const char* data, size_t n) {
+        constexpr size_t kWindow = size_t(1) << 15;
+        if (n >= kWindow) {
+            window.assign(data + n - kWindow, kWindow);
+            return;
+        }
+        window.append(data, n);
+        if (window.size() > kWindow) window.erase(0, window.size() - kWindow);
+    };
+    auto collectOldest = [&] {
+        const std::string piece = running.front().get();
+        running.pop_front();
+        if (piece.empty()) return false;
+        append(piece);
+        return true;
+    };
+    auto sendGathered = [&](bool last) {
+        while (ok && running.size() >= helpers) ok = collectOldest();
+        if (!ok) return;
+        try {
+            running.push_back(std::async(std::launch::async, deflatePiece, m_level, window, std::move(gathered), last));
+        } catch (const std::system_error&) {  // no thread to be had: deflated here
+            std::promise<std::string> made;
+            made.set_value(deflatePiece(m_level, window, gathered, last));
+            running.push_back(made.get_future());
+        }
+        // The dictionary of the next piece is the end of this one.
+        gathered.clear();
+    };
+    auto take = [&](const char* data, size_t n) {
+        if (serial && size + n <= kSerialUpTo) {
+            for (size_t at = 0; ok && at < n;) {
+                const size_t step = std::min<size_t>(n - at, size_t(1) << 30);
+                ok = pump(data + at, step, Z_NO_FLUSH);
+                at += step;
+            }
+            keepWindow(data, n);
+            return;
+        }
+        if (serial) {
+            ok = pump(nullptr, 0, Z_SYNC_FLUSH);
+            deflateEnd(&z);
+            serial = false;
+        }
+        for (size_t at = 0; ok && at < n;) {
+            const size_t step = std::min(n - at, kParallelPiece - gathered.size());
+            gathered.append(data + at, step);
+            at += step;
+            if (gathered.size() == kParallelPiece) {
+                const std::string next = gathered.substr(gathered.size() - std::min<size_t>(gathered.size(), 1 << 15));
+                sendGathered(false);
+                window = next;
+            }
+        }
+    };
     for (;;) {
         std::string piece;
         {
@@ -646,7 +756,12 @@ void DeflatingWriter::run() {
             if (m_stop) break;
             if (m_queue.empty()) {  // closed, all taken
                 hold.unlock();
-                ok = pump(nullptr, 0, Z_FINISH);
+                if (serial) {
+                    ok = pump(nullptr, 0, Z_FINISH);
+                } else {
+                    sendGathered(true);
+                    while (ok && !running.empty()) ok = collectOldest();
+                }
                 break;
             }
             piece = std::move(m_queue.front());
@@ -654,15 +769,12 @@ void DeflatingWriter::run() {
             m_queued -= piece.size();
         }
         m_changed.notify_all();
-        for (size_t at = 0; ok && at < piece.size();) {
-            const size_t step = std::min<size_t>(piece.size() - at, size_t(1) << 30);
-            ok = pump(piece.data() + at, step, Z_NO_FLUSH);
-            at += step;
-        }
+        take(piece.data(), piece.size());
         size += piece.size();
         if (!ok) break;
     }
-    deflateEnd(&z);
+    for (std::future<std::string>& f : running) f.wait();  // stopped or failed: the helpers end first
+    if (serial) deflateEnd(&z);
     std::lock_guard<std::mutex> hold(m_lock);
     if (!ok) m_failed = true;
     if (ok && !m_stop) {
