@@ -73,7 +73,7 @@ public:
     bool finish(DeflatedEntry* out);
 
     static constexpr size_t kQueueLimit = size_t(64) << 20;
-    static constexpr size_t kSerialUpTo = size_t(4) << 20;
+    static constexpr size_t kSerialUpTo = size_t(1) << 20;
     static constexpr size_t kParallelPiece = size_t(1) << 20;
     static constexpr unsigned kParallelHelpers = 4;
 
