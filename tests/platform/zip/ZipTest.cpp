@@ -446,11 +446,13 @@ TEST(ZipArchive, ALargeEntryDeflatedInPiecesReadsBackWhole) {
         const char* label;
         qsizetype size;
         bool sameAsArchive;
+        bool inOnePiece;
     } cases[] = {
-        {"at the serial limit", kSerial, true},
-        {"one byte past it", kSerial + 1, false},
-        {"pieces past it and a short last one", text.size(), false},
-        {"ending on a piece's end", kSerial + 3 * kPiece, false},
+        {"at the serial limit", kSerial, true, false},
+        {"one byte past it", kSerial + 1, false, false},
+        {"pieces past it and a short last one", text.size(), false, false},
+        {"ending on a piece's end", kSerial + 3 * kPiece, false, false},
+        {"handed over in one piece", text.size(), false, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
@@ -474,7 +476,7 @@ TEST(ZipArchive, ALargeEntryDeflatedInPiecesReadsBackWhole) {
             // Pieces of changing sizes, one far larger than a piece.
             qsizetype at = 0;
             for (int step = 0; at < bytes.size(); ++step) {
-                const qsizetype want = step == 3 ? 3 * kPiece + 12345 : 1000 + (step * 7919) % 300000;
+                const qsizetype want = c.inOnePiece ? bytes.size() : step == 3 ? 3 * kPiece + 12345 : 1000 + (step * 7919) % 300000;
                 const qsizetype n = std::min(want, bytes.size() - at);
                 writer.write(bytes.constData() + at, size_t(n));
                 at += n;
