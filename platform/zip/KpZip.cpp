@@ -27,6 +27,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -609,27 +610,99 @@ bool DeflatingWriter::finish(DeflatedEntry* out) {
 }
 
 namespace {
+// The bytes of a piece in pages of their own, mapped and unmapped here:
+// the pieces come and go on short-lived threads, and the allocator would
+// keep their megabytes resident in those threads' arenas after the save.
+class PieceBytes {
+public:
+    PieceBytes() = default;
+    explicit PieceBytes(size_t capacity) { reserve(capacity); }
+    ~PieceBytes() { release(); }
+    PieceBytes(PieceBytes&& o) noexcept { *this = std::move(o); }
+    PieceBytes& operator=(PieceBytes&& o) noexcept {
+        if (this != &o) {
+            release();
+            std::swap(m_data, o.m_data);
+            std::swap(m_size, o.m_size);
+            std::swap(m_capacity, o.m_capacity);
+        }
+        return *this;
+    }
+    PieceBytes(const PieceBytes&) = delete;
+    PieceBytes& operator=(const PieceBytes&) = delete;
+
+    // False without memory; what the buffer held stays.
+    bool reserve(size_t capacity) {
+        if (capacity <= m_capacity) return true;
+        void* at = m_data ? ::mremap(m_data, m_capacity, capacity, MREMAP_MAYMOVE)
+                          : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED) return false;
+        m_data = static_cast<char*>(at);
+        m_capacity = capacity;
+        return true;
+    }
+    bool empty() const { return m_size == 0; }
+    char* data() { return m_data; }
+    const char* data() const { return m_data; }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    void setSize(size_t size) { m_size = std::min(size, m_capacity); }
+    // Within the capacity.
+    void append(const char* bytes, size_t n) {
+        n = std::min(n, m_capacity - m_size);
+        std::memcpy(m_data + m_size, bytes, n);
+        m_size += n;
+    }
+
+private:
+    void release() {
+        if (m_data) ::munmap(m_data, m_capacity);
+        m_data = nullptr;
+        m_size = m_capacity = 0;
+    }
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// zlib's own state of a piece's stream, in pages of its own as well.
+voidpf mapState(voidpf, uInt items, uInt size) {
+    const size_t bytes = size_t(items) * size + sizeof(size_t);
+    void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return Z_NULL;
+    *static_cast<size_t*>(at) = bytes;
+    return static_cast<char*>(at) + sizeof(size_t);
+}
+void unmapState(voidpf, voidpf address) {
+    if (!address) return;
+    char* at = static_cast<char*>(address) - sizeof(size_t);
+    ::munmap(at, *reinterpret_cast<size_t*>(at));
+}
+
 // Deflates one piece of a large entry on a thread of its own, as the part
 // of the whole stream it stands for: primed with the (up to) 32 KiB that
 // come before it, so that it finds matches across the seam, and ended at a
 // byte boundary (a sync-flush point) or, for the last piece, with the
 // stream's end. Empty on failure (no memory).
-std::string deflatePiece(int level, const std::string& dictionary, const std::string& input, bool last) {
+PieceBytes deflatePiece(int level, const std::string& dictionary, const PieceBytes& input, bool last) {
     z_stream z{};
+    z.zalloc = &mapState;
+    z.zfree = &unmapState;
     if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) return {};
     if (!dictionary.empty() &&
         deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), uInt(dictionary.size())) != Z_OK) {
         deflateEnd(&z);
         return {};
     }
-    std::string out(deflateBound(&z, uLong(input.size())) + 64, '\0');
+    PieceBytes out;
+    bool ok = out.reserve(deflateBound(&z, uLong(input.size())) + 64);
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
     z.avail_in = uInt(input.size());
     size_t used = 0;
-    bool ok = false;
-    for (;;) {
+    while (ok) {
+        ok = false;
         z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
-        z.avail_out = uInt(out.size() - used);
+        z.avail_out = uInt(out.capacity() - used);
         const uInt room = z.avail_out;
         const int r = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
         used += room - z.avail_out;
@@ -639,11 +712,11 @@ std::string deflatePiece(int level, const std::string& dictionary, const std::st
             ok = true;
             break;
         }
-        out.resize(out.size() * 2);
+        ok = out.reserve(out.capacity() * 2);
     }
-    out.resize(used);
+    out.setSize(used);
     deflateEnd(&z);
-    return ok && !out.empty() ? out : std::string();
+    return ok && !out.empty() ? std::move(out) : PieceBytes();
 }
 } // namespace
 
@@ -663,7 +736,7 @@ void DeflatingWriter::run() {
     uint64_t size = 0;
     qsizetype used = 0;
     bool ok = true;
-    auto append = [&](const std::string& bytes) {
+    auto append = [&](const PieceBytes& bytes) {
         if (out.size() - used < qsizetype(bytes.size()))
             out.resize(std::max<qsizetype>(out.size() * 3 / 2, used + qsizetype(bytes.size()) + 262144));
         std::memcpy(out.data() + used, bytes.data(), bytes.size());
@@ -691,8 +764,8 @@ void DeflatingWriter::run() {
     // `helpers` at a time; their streams join in order.
     const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, kParallelHelpers);
     std::string window;  // the last 32 KiB handed to the compression
-    std::string gathered;
-    std::deque<std::future<std::string>> running;
+    PieceBytes gathered;
+    std::deque<std::future<PieceBytes>> running;
     auto keepWindow = [&](const char* data, size_t n) {
         constexpr size_t kWindow = size_t(1) << 15;
         if (n >= kWindow) {
@@ -703,7 +776,7 @@ void DeflatingWriter::run() {
         if (window.size() > kWindow) window.erase(0, window.size() - kWindow);
     };
     auto collectOldest = [&] {
-        const std::string piece = running.front().get();
+        const PieceBytes piece = running.front().get();
         running.pop_front();
         if (piece.empty()) return false;
         append(piece);
@@ -712,15 +785,19 @@ void DeflatingWriter::run() {
     auto sendGathered = [&](bool last) {
         while (ok && running.size() >= helpers) ok = collectOldest();
         if (!ok) return;
+        // Shared, so that the piece is still here when no thread can be had.
+        auto input = std::make_shared<const PieceBytes>(std::move(gathered));
+        gathered = PieceBytes();
+        const int level = m_level;
         try {
-            running.push_back(std::async(std::launch::async, deflatePiece, m_level, window, std::move(gathered), last));
-        } catch (const std::system_error&) {  // no thread to be had: deflated here
-            std::promise<std::string> made;
-            made.set_value(deflatePiece(m_level, window, gathered, last));
+            running.push_back(std::async(std::launch::async, [level, window, input, last] {
+                return deflatePiece(level, window, *input, last);
+            }));
+        } catch (const std::system_error&) {  // deflated here
+            std::promise<PieceBytes> made;
+            made.set_value(deflatePiece(level, window, *input, last));
             running.push_back(made.get_future());
         }
-        // The dictionary of the next piece is the end of this one.
-        gathered.clear();
     };
     auto take = [&](const char* data, size_t n) {
         if (serial && size + n <= kSerialUpTo) {
@@ -738,13 +815,19 @@ void DeflatingWriter::run() {
             serial = false;
         }
         for (size_t at = 0; ok && at < n;) {
+            if (gathered.capacity() == 0 && !gathered.reserve(kParallelPiece)) {
+                ok = false;
+                break;
+            }
             const size_t step = std::min(n - at, kParallelPiece - gathered.size());
             gathered.append(data + at, step);
             at += step;
             if (gathered.size() == kParallelPiece) {
-                const std::string next = gathered.substr(gathered.size() - std::min<size_t>(gathered.size(), 1 << 15));
+                // The dictionary of the next piece is the end of this one.
+                const size_t kept = std::min<size_t>(gathered.size(), size_t(1) << 15);
+                std::string next(gathered.data() + gathered.size() - kept, kept);
                 sendGathered(false);
-                window = next;
+                window = std::move(next);
             }
         }
     };
@@ -773,7 +856,7 @@ void DeflatingWriter::run() {
         size += piece.size();
         if (!ok) break;
     }
-    for (std::future<std::string>& f : running) f.wait();  // stopped or failed: the helpers end first
+    for (std::future<PieceBytes>& f : running) f.wait();  // stopped or failed: the helpers end first
     if (serial) deflateEnd(&z);
     std::lock_guard<std::mutex> hold(m_lock);
     if (!ok) m_failed = true;
