@@ -8,6 +8,7 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlidePrepareLectures.h"
 #include "canvas/document/KpSlideRange.h"
+#include "canvas/items/KpPrimitiveItems.h"
 #include "canvas/document/KpTemplatesOperation.h"
 #include "canvas/lesson/KpQuestionManager.h"
 #include "helpers/KpHelperString.h"
@@ -547,6 +548,28 @@ HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::E
                              SlideTextStream* stream) {
     using namespace KpHelperXml;
     KP_CHECK(!root.isNull(), E_FAIL);  // the caller makes the root
+    // The slides kept for undo (not shown).
+    std::vector<CKpSlide*> held;
+    if (flags & loadDPBInformation) {
+        QSet<uint64_t> shownIds;
+        for (CKpSlide* slide : m_visible) shownIds.insert(slide->netId());
+        for (CKpSlide* slide : m_owned)
+            if (!shownIds.contains(slide->netId())) held.push_back(slide);
+    }
+    // The strokes read from the lesson and never shown fit their curves
+    // (for their stored bounds) on helper threads, slide after slide, while
+    // the slides before are written.
+    std::vector<CKpSlide*> order;
+    if (flags & loadBaseInformation) order = m_visible;
+    order.insert(order.end(), held.begin(), held.end());
+    std::vector<CKpPrimitiveItems::ItemVector> lists;
+    lists.reserve(order.size());
+    for (CKpSlide* slide : order)
+        lists.push_back(slide->itemList() ? slide->itemList()->items(CKpPrimitiveItems::List::All)
+                                          : CKpPrimitiveItems::ItemVector());
+    KpStrokeOutlineMaker outlines(lists);
+    const CKpPrimitiveItems::OutlinesMadeAhead madeAhead;
+    size_t written = 0;
     // One list of slides: in the document, or each slide in a document of
     // its own whose text goes to the stream.
     auto writeList = [&](const char* slideName, const std::vector<CKpSlide*>& list,
@@ -556,6 +579,7 @@ HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::E
             stream->listBegins(element);
         }
         for (CKpSlide* slide : list) {
+            outlines.WaitFor(written++);
             if (!stream) {
                 kp::xml::Element e = document.createElement(slideName);
                 slide->WriteXml(document, e, kp::slide_xml::WriteBase);
@@ -583,14 +607,7 @@ HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::E
         SetAttrFloat(root, "SlideChangeRate", m_zoomPercent, 100.0f);
         writeList("Slide", m_visible, slides);
     }
-    if (flags & loadDPBInformation) {
-        QSet<uint64_t> shownIds;
-        for (CKpSlide* slide : m_visible) shownIds.insert(slide->netId());
-        std::vector<CKpSlide*> held;
-        for (CKpSlide* slide : m_owned)
-            if (!shownIds.contains(slide->netId())) held.push_back(slide);
-        if (!held.empty()) writeList("DeleteSlide", held, document.createElement("DeleteSlides"));
-    }
+    if (!held.empty()) writeList("DeleteSlide", held, document.createElement("DeleteSlides"));
     return S_OK;
 }
 

@@ -721,6 +721,13 @@ bool isExactIdentity(const QTransform& m) {
 }
 } // namespace
 
+namespace {
+thread_local bool t_outlinesMadeAhead = false;
+} // namespace
+
+CKpPrimitiveItems::OutlinesMadeAhead::OutlinesMadeAhead() : m_was(t_outlinesMadeAhead) { t_outlinesMadeAhead = true; }
+CKpPrimitiveItems::OutlinesMadeAhead::~OutlinesMadeAhead() { t_outlinesMadeAhead = m_was; }
+
 // A stroke's outline touches nothing but the stroke itself: each stroke
 // goes to one thread, and the interfaces are asked for (and released) on
 // this thread.
@@ -864,8 +871,8 @@ HRESULT CKpPrimitiveItems::WriteXml(const kp::xml::Document& document, const kp:
         });
     };
     // Strokes never shown since they were read fit their curves (for their
-    // stored bounds) side by side first.
-    MakeStrokeOutlines(items(List::All));
+    // stored bounds) side by side first, unless that is done ahead.
+    if (!t_outlinesMadeAhead) MakeStrokeOutlines(items(List::All));
     kp::xml::ChildWriter shown(itemsElement);
     const ItemVector shownItems = items(List::Shown);
     for (size_t k = 0; k < shownItems.size(); ++k) {

@@ -111,6 +111,18 @@ public:
     // side (up to four threads), as a page's first painting and a save want
     // them all. The outlines are those made one after the other.
     static void MakeStrokeOutlines(const ItemVector& items);
+    // While one lives, the lists written on its thread leave their strokes'
+    // outlines to a KpStrokeOutlineMaker that makes them ahead.
+    class OutlinesMadeAhead {
+    public:
+        OutlinesMadeAhead();
+        ~OutlinesMadeAhead();
+        OutlinesMadeAhead(const OutlinesMadeAhead&) = delete;
+        OutlinesMadeAhead& operator=(const OutlinesMadeAhead&) = delete;
+
+    private:
+        bool m_was;
+    };
 
     // The slide's items; slideMatrix is the slide's matrix; documentVersion
     // is the slide list's document format version.

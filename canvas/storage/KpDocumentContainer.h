@@ -11,7 +11,8 @@
 // is not written as a file: its text is deflated on a thread of its own
 // while the slides are written (each slide in a document of its own), and
 // the commands beside its end; the archive stores those streams as they
-// are, the same bytes the zip layer makes of the files.
+// are, the entries the zip layer makes of the files (a large one deflated
+// in pieces side by side, see kp::zip::DeflatingWriter).
 #pragma once
 
 #include "platform/xml/KpXml.h"

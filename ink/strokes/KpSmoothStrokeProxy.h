@@ -40,6 +40,7 @@ public:
     // --- the family operations ------------------------------------------------------------
     void BeginStroke(std::vector<KpInkPoint>& points, const KpInkPoint& first, bool) override {
         m_outlinePending = false;
+        m_fitDeferred = false;
         m_marginX = m_marginY = 3.0f;
         m_arcLengths.clear();
         resetLivePath();
@@ -80,12 +81,12 @@ public:
 
         if (m_wholePathMode) {
             if (commit) {
+                catchUpFit(points);
                 commitTentative();
                 m_splitIndex = n - 2;
                 m_continueTangent = keepTangent;
             }
-            kp::ink::FitPiece(points, m_splitIndex, m_tentativePoints, m_committedPoints, m_continueTangent,
-                              m_fitError);
+            fitTentative(points, repaint);
             if (repaint) {
                 extendWholeLivePath(commit);
                 showArea(currentBounds());
@@ -97,6 +98,7 @@ public:
 
         QRectF oldBounds;
         if (commit) {
+            catchUpFit(points);
             commitTentative();
             if (repaint) {
                 // The live path still holds the piece just committed: the
@@ -107,7 +109,7 @@ public:
             m_splitIndex = n - 2;
             m_continueTangent = keepTangent;
         }
-        kp::ink::FitPiece(points, m_splitIndex, m_tentativePoints, m_committedPoints, m_continueTangent, m_fitError);
+        fitTentative(points, repaint);
         if (repaint) {
             resetLivePath();
             appendPieces(*m_outlinePath, m_tentativePoints);
@@ -126,6 +128,7 @@ public:
         const float d = kp::ink::Distance(points.back(), last);
         points.push_back(last);
         m_arcLengths.push_back((m_arcLengths.empty() ? 0.0f : m_arcLengths.back()) + d);
+        m_fitDeferred = false;  // fitted here anew
         kp::ink::FitPiece(points, m_splitIndex, m_tentativePoints, m_committedPoints, m_continueTangent, m_fitError);
         commitTentative();
         resetLivePath();
@@ -199,12 +202,19 @@ public:
 
 
     // Plays the points into the stroke again without repainting.
+    // While the points are played in, the tentative piece is fitted only
+    // when a commit takes it (nothing shows it in between): the fit is a
+    // function of the points since the split, the committed pieces and the
+    // tangent flag alone, so the pieces are those of a fit at every point.
     void Rebuild() {
         m_outlinePending = false;
         const std::vector<KpInkPoint> copy = m_points;
+        m_replaying = true;
         BeginStroke(m_points, copy.front(), false);
         for (size_t i = 1; i + 1 < copy.size(); ++i) AddStrokePoint(m_points, copy[i], false);
         EndStroke(m_points, copy.back(), false);
+        m_replaying = false;
+        m_fitDeferred = false;
         if (m_isFill) this->BuildFillAreas();
     }
 
@@ -218,6 +228,26 @@ public:
 
 protected:
     IKpPrimitiveItem* self() { return static_cast<IKpPrimitiveItem*>(static_cast<T*>(this)); }
+
+    // The tentative piece of the points so far, or, while the points are
+    // played in without repainting, a note that it is due.
+    void fitTentative(std::vector<KpInkPoint>& points, bool repaint) {
+        if (m_replaying && !repaint) {
+            m_fitDeferred = true;
+            return;
+        }
+        m_fitDeferred = false;
+        kp::ink::FitPiece(points, m_splitIndex, m_tentativePoints, m_committedPoints, m_continueTangent, m_fitError);
+    }
+    // Before a commit: the due fit, of the points before the one just added.
+    void catchUpFit(std::vector<KpInkPoint>& points) {
+        if (!m_fitDeferred) return;
+        m_fitDeferred = false;
+        const KpInkPoint added = points.back();
+        points.pop_back();
+        kp::ink::FitPiece(points, m_splitIndex, m_tentativePoints, m_committedPoints, m_continueTangent, m_fitError);
+        points.push_back(added);
+    }
 
     void resetLivePath() {
         *m_outlinePath = QPainterPath();
@@ -335,4 +365,6 @@ protected:
     int m_tentativeStart = 0;   // first element of the tentative pieces in the live path
     bool m_liveInSync = true;   // the live path holds the current committed and tentative pieces
     bool m_outlinePending = false;  // read from storage; the outline is made when first needed
+    bool m_replaying = false;       // Rebuild() is playing the points in
+    bool m_fitDeferred = false;     // the tentative piece lags the points by one (see catchUpFit)
 };

@@ -14,6 +14,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <future>
+#include <system_error>
 #include <limits>
 #include <mutex>
 #include <stop_token>
@@ -25,6 +27,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -606,6 +609,117 @@ bool DeflatingWriter::finish(DeflatedEntry* out) {
     return true;
 }
 
+namespace {
+// The bytes of a piece in pages of their own, mapped and unmapped here:
+// the pieces come and go on short-lived threads, and the allocator would
+// keep their megabytes resident in those threads' arenas after the save.
+class PieceBytes {
+public:
+    PieceBytes() = default;
+    explicit PieceBytes(size_t capacity) { reserve(capacity); }
+    ~PieceBytes() { release(); }
+    PieceBytes(PieceBytes&& o) noexcept { *this = std::move(o); }
+    PieceBytes& operator=(PieceBytes&& o) noexcept {
+        if (this != &o) {
+            release();
+            std::swap(m_data, o.m_data);
+            std::swap(m_size, o.m_size);
+            std::swap(m_capacity, o.m_capacity);
+        }
+        return *this;
+    }
+    PieceBytes(const PieceBytes&) = delete;
+    PieceBytes& operator=(const PieceBytes&) = delete;
+
+    // False without memory; what the buffer held stays.
+    bool reserve(size_t capacity) {
+        if (capacity <= m_capacity) return true;
+        void* at = m_data ? ::mremap(m_data, m_capacity, capacity, MREMAP_MAYMOVE)
+                          : ::mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (at == MAP_FAILED) return false;
+        m_data = static_cast<char*>(at);
+        m_capacity = capacity;
+        return true;
+    }
+    bool empty() const { return m_size == 0; }
+    char* data() { return m_data; }
+    const char* data() const { return m_data; }
+    size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
+    void setSize(size_t size) { m_size = std::min(size, m_capacity); }
+    // Within the capacity.
+    void append(const char* bytes, size_t n) {
+        n = std::min(n, m_capacity - m_size);
+        std::memcpy(m_data + m_size, bytes, n);
+        m_size += n;
+    }
+
+private:
+    void release() {
+        if (m_data) ::munmap(m_data, m_capacity);
+        m_data = nullptr;
+        m_size = m_capacity = 0;
+    }
+    char* m_data = nullptr;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+// zlib's own state of a piece's stream, in pages of its own as well.
+voidpf mapState(voidpf, uInt items, uInt size) {
+    const size_t bytes = size_t(items) * size + sizeof(size_t);
+    void* at = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (at == MAP_FAILED) return Z_NULL;
+    *static_cast<size_t*>(at) = bytes;
+    return static_cast<char*>(at) + sizeof(size_t);
+}
+void unmapState(voidpf, voidpf address) {
+    if (!address) return;
+    char* at = static_cast<char*>(address) - sizeof(size_t);
+    ::munmap(at, *reinterpret_cast<size_t*>(at));
+}
+
+// Deflates one piece of a large entry on a thread of its own, as the part
+// of the whole stream it stands for: primed with the (up to) 32 KiB that
+// come before it, so that it finds matches across the seam, and ended at a
+// byte boundary (a sync-flush point) or, for the last piece, with the
+// stream's end. Empty on failure (no memory).
+PieceBytes deflatePiece(int level, const std::string& dictionary, const PieceBytes& input, bool last) {
+    z_stream z{};
+    z.zalloc = &mapState;
+    z.zfree = &unmapState;
+    if (deflateInit2(&z, level, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL, Z_DEFAULT_STRATEGY) != Z_OK) return {};
+    if (!dictionary.empty() &&
+        deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(dictionary.data()), uInt(dictionary.size())) != Z_OK) {
+        deflateEnd(&z);
+        return {};
+    }
+    PieceBytes out;
+    bool ok = out.reserve(deflateBound(&z, uLong(input.size())) + 64);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    z.avail_in = uInt(input.size());
+    size_t used = 0;
+    while (ok) {
+        ok = false;
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+        z.avail_out = uInt(out.capacity() - used);
+        const uInt room = z.avail_out;
+        const int r = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+        used += room - z.avail_out;
+        if (r != Z_OK && r != Z_STREAM_END && r != Z_BUF_ERROR) break;
+        // Done once the stream ended, or once a flush left room unused.
+        if (last ? r == Z_STREAM_END : (z.avail_in == 0 && z.avail_out > 0)) {
+            ok = true;
+            break;
+        }
+        ok = out.reserve(out.capacity() * 2);
+    }
+    out.setSize(used);
+    deflateEnd(&z);
+    return ok && !out.empty() ? std::move(out) : PieceBytes();
+}
+} // namespace
+
 void DeflatingWriter::run() {
     // The parameters libzip deflates an entry with: raw deflate (no zlib
     // header), the full window, the largest memory level, the default
@@ -617,10 +731,17 @@ void DeflatingWriter::run() {
         m_changed.notify_all();
         return;
     }
+    bool serial = true;  // the one stream is open
     QByteArray& out = m_result.deflated;
     uint64_t size = 0;
     qsizetype used = 0;
     bool ok = true;
+    auto append = [&](const PieceBytes& bytes) {
+        if (out.size() - used < qsizetype(bytes.size()))
+            out.resize(std::max<qsizetype>(out.size() * 3 / 2, used + qsizetype(bytes.size()) + 262144));
+        std::memcpy(out.data() + used, bytes.data(), bytes.size());
+        used += qsizetype(bytes.size());
+    };
     // Runs deflate over the bytes (none with Z_FINISH), growing the output.
     auto pump = [&](const char* data, size_t length, int flush) {
         z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
@@ -638,6 +759,78 @@ void DeflatingWriter::run() {
                 return flush != Z_FINISH;  // all taken; a finish that cannot go on failed
         }
     };
+    // Past kSerialUpTo: the one stream ends at a sync-flush point and the
+    // rest goes in pieces of kParallelPiece to the helpers, at most
+    // `helpers` at a time; their streams join in order.
+    const unsigned helpers = std::clamp(std::thread::hardware_concurrency(), 1u, kParallelHelpers);
+    std::string window;  // the last 32 KiB handed to the compression
+    PieceBytes gathered;
+    std::deque<std::future<PieceBytes>> running;
+    auto keepWindow = [&](const char* data, size_t n) {
+        constexpr size_t kWindow = size_t(1) << 15;
+        if (n >= kWindow) {
+            window.assign(data + n - kWindow, kWindow);
+            return;
+        }
+        window.append(data, n);
+        if (window.size() > kWindow) window.erase(0, window.size() - kWindow);
+    };
+    auto collectOldest = [&] {
+        const PieceBytes piece = running.front().get();
+        running.pop_front();
+        if (piece.empty()) return false;
+        append(piece);
+        return true;
+    };
+    auto sendGathered = [&](bool last) {
+        while (ok && running.size() >= helpers) ok = collectOldest();
+        if (!ok) return;
+        // Shared, so that the piece is still here when no thread can be had.
+        auto input = std::make_shared<const PieceBytes>(std::move(gathered));
+        gathered = PieceBytes();
+        const int level = m_level;
+        try {
+            running.push_back(std::async(std::launch::async, [level, window, input, last] {
+                return deflatePiece(level, window, *input, last);
+            }));
+        } catch (const std::system_error&) {  // deflated here
+            std::promise<PieceBytes> made;
+            made.set_value(deflatePiece(level, window, *input, last));
+            running.push_back(made.get_future());
+        }
+    };
+    auto take = [&](const char* data, size_t n) {
+        if (serial && size + n <= kSerialUpTo) {
+            for (size_t at = 0; ok && at < n;) {
+                const size_t step = std::min<size_t>(n - at, size_t(1) << 30);
+                ok = pump(data + at, step, Z_NO_FLUSH);
+                at += step;
+            }
+            keepWindow(data, n);
+            return;
+        }
+        if (serial) {
+            ok = pump(nullptr, 0, Z_SYNC_FLUSH);
+            deflateEnd(&z);
+            serial = false;
+        }
+        for (size_t at = 0; ok && at < n;) {
+            if (gathered.capacity() == 0 && !gathered.reserve(kParallelPiece)) {
+                ok = false;
+                break;
+            }
+            const size_t step = std::min(n - at, kParallelPiece - gathered.size());
+            gathered.append(data + at, step);
+            at += step;
+            if (gathered.size() == kParallelPiece) {
+                // The dictionary of the next piece is the end of this one.
+                const size_t kept = std::min<size_t>(gathered.size(), size_t(1) << 15);
+                std::string next(gathered.data() + gathered.size() - kept, kept);
+                sendGathered(false);
+                window = std::move(next);
+            }
+        }
+    };
     for (;;) {
         std::string piece;
         {
@@ -646,7 +839,12 @@ void DeflatingWriter::run() {
             if (m_stop) break;
             if (m_queue.empty()) {  // closed, all taken
                 hold.unlock();
-                ok = pump(nullptr, 0, Z_FINISH);
+                if (serial) {
+                    ok = pump(nullptr, 0, Z_FINISH);
+                } else {
+                    sendGathered(true);
+                    while (ok && !running.empty()) ok = collectOldest();
+                }
                 break;
             }
             piece = std::move(m_queue.front());
@@ -654,15 +852,12 @@ void DeflatingWriter::run() {
             m_queued -= piece.size();
         }
         m_changed.notify_all();
-        for (size_t at = 0; ok && at < piece.size();) {
-            const size_t step = std::min<size_t>(piece.size() - at, size_t(1) << 30);
-            ok = pump(piece.data() + at, step, Z_NO_FLUSH);
-            at += step;
-        }
+        take(piece.data(), piece.size());
         size += piece.size();
         if (!ok) break;
     }
-    deflateEnd(&z);
+    for (std::future<PieceBytes>& f : running) f.wait();  // stopped or failed: the helpers end first
+    if (serial) deflateEnd(&z);
     std::lock_guard<std::mutex> hold(m_lock);
     if (!ok) m_failed = true;
     if (ok && !m_stop) {

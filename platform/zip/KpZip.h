@@ -53,6 +53,13 @@ struct DeflatedEntry {
 // made and calls finish() after the last. The thread touches nothing but the pieces
 // and its own state. Pieces wait in a queue of bounded size: a caller far
 // ahead of the compression waits for room.
+// Up to kSerialUpTo bytes give the stream the archive itself makes of them.
+// A larger entry is one stream up to that size, ended at a sync-flush
+// point, and then pieces of kParallelPiece bytes deflated side by side on
+// up to kParallelHelpers threads, each primed with the 32 KiB before it and
+// ended at a sync-flush point (the last with the stream's end), joined in
+// order: one valid deflate stream that every reader inflates to the same
+// bytes, a few bytes per piece longer than the serial one.
 class DeflatingWriter {
 public:
     explicit DeflatingWriter(int level = 5);
@@ -66,6 +73,9 @@ public:
     bool finish(DeflatedEntry* out);
 
     static constexpr size_t kQueueLimit = size_t(64) << 20;
+    static constexpr size_t kSerialUpTo = size_t(1) << 20;
+    static constexpr size_t kParallelPiece = size_t(1) << 20;
+    static constexpr unsigned kParallelHelpers = 4;
 
 private:
     void run();

@@ -69,6 +69,19 @@ void makeLesson(DocumentFixture& f, const kptest::TempRoot& root, int slides, bo
     f.ip()->SetDirty(VARIANT_TRUE);
 }
 
+// Saves the lesson as "b/<file>" writing the XML and the commands as files
+// for the zip layer, then as "a/<file>" deflating them while they are written.
+void saveBothWays(DocumentFixture& f, const kptest::TempRoot& root, const QString& file) {
+    QDir().mkpath(root.file("a"));
+    QDir().mkpath(root.file("b"));
+    {
+        DeflatingWhileWriting off(false);
+        ASSERT_EQ(f.ip()->FileSaveAs(root.file(QStringLiteral("b/") + file)), S_OK);
+    }
+    DeflatingWhileWriting on(true);
+    ASSERT_EQ(f.ip()->FileSaveAs(root.file(QStringLiteral("a/") + file)), S_OK);
+}
+
 } // namespace
 
 TEST(DeflateWhileWriting, TheContainerHoldsWhatTheFileByFileSaveWrites) {
@@ -89,16 +102,7 @@ TEST(DeflateWhileWriting, TheContainerHoldsWhatTheFileByFileSaveWrites) {
         makeLesson(f, root, c.slides, c.withDeleted);
         const QString streamed = root.file(QStringLiteral("a/") + c.file);
         const QString byFiles = root.file(QStringLiteral("b/") + c.file);
-        QDir().mkpath(root.file("a"));
-        QDir().mkpath(root.file("b"));
-        {
-            DeflatingWhileWriting off(false);
-            ASSERT_EQ(f.ip()->FileSaveAs(byFiles), S_OK);
-        }
-        {
-            DeflatingWhileWriting on(true);
-            ASSERT_EQ(f.ip()->FileSaveAs(streamed), S_OK);
-        }
+        ASSERT_NO_FATAL_FAILURE(saveBothWays(f, root, c.file));
         const std::map<QString, QByteArray> a = entries(streamed), b = entries(byFiles);
         EXPECT_EQ(a, b);
         ASSERT_GE(a.size(), 3u);  // the XML, the commands, the picture, the sheet
@@ -123,6 +127,43 @@ TEST(DeflateWhileWriting, TheContainerHoldsWhatTheFileByFileSaveWrites) {
             EXPECT_EQ(read, made) << i;
         }
     }
+}
+
+// A lesson whose document XML is larger than the zip layer deflates as one
+// stream (it goes in pieces side by side): the container still holds the
+// entries of the file-by-file save byte for byte, whole for Info-ZIP, and
+// the lesson reads back with every item.
+TEST(DeflateWhileWriting, ALargeLessonHoldsWhatTheFileByFileSaveWrites) {
+    kptest::TempRoot root;
+    DocumentFixture f;
+    constexpr int kSlides = 40, kItems = 500;
+    for (int s = 0; s < kSlides; ++s) {
+        f.slides()->AddSlide(-1, "Normal", 0xFFFFFFFFu, QString(), nullptr);
+        for (int i = 0; i < kItems; ++i) f.addProbe(float(3 + i % 900), float(7 + (i * 13) % 700));
+    }
+    f.ip()->SetDirty(VARIANT_TRUE);
+    const QString streamed = root.file("a/large.tev");
+    const QString byFiles = root.file("b/large.tev");
+    ASSERT_NO_FATAL_FAILURE(saveBothWays(f, root, "large.tev"));
+    const std::map<QString, QByteArray> a = entries(streamed), b = entries(byFiles);
+    ASSERT_TRUE(a.count(QStringLiteral("large.xml")));
+    ASSERT_GT(uint64_t(a.at(QStringLiteral("large.xml")).size()), uint64_t(kp::zip::DeflatingWriter::kSerialUpTo));
+    EXPECT_TRUE(a == b);
+    const Stored sa = storedEntries(streamed), sb = storedEntries(byFiles);
+    EXPECT_EQ(sa.names, sb.names);
+    EXPECT_EQ(sa.crcs, sb.crcs);
+    QByteArray out;
+    EXPECT_EQ(run("unzip", {"-t", "-P", password(), streamed}, &out), 0) << out.toStdString();
+    DocumentFixture g;
+    ASSERT_EQ(g.ip()->FileOpen(streamed), S_OK);
+    ASSERT_EQ(g.slides()->visible().size(), f.slides()->visible().size());
+    ULONG items = 0;
+    for (CKpSlide* slide : g.slides()->visible()) {
+        ULONG n = 0;
+        slide->itemList()->get_Count(&n);
+        items += n;
+    }
+    EXPECT_EQ(items, ULONG(kSlides * kItems));
 }
 
 // Saved over an older file: the same result both ways, and the old

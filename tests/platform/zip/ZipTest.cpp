@@ -426,6 +426,104 @@ TEST(ZipArchive, BytesDeflatedAheadAreStoredAsTheArchiveStoresThem) {
     }
 }
 
+// A large entry is deflated in pieces side by side: whatever the pieces it
+// is handed in, it reads back byte for byte here, through libzip and by
+// unzip, with its CRC, and it is hardly larger than the archive's own
+// stream. Up to the serial limit the stream is the archive's own.
+TEST(ZipArchive, ALargeEntryDeflatedInPiecesReadsBackWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr qsizetype kSerial = qsizetype(kp::zip::DeflatingWriter::kSerialUpTo);
+    constexpr qsizetype kPiece = qsizetype(kp::zip::DeflatingWriter::kParallelPiece);
+    // Text that repeats across the pieces' seams, with a stretch of random
+    // bytes (stored blocks) across one seam.
+    QByteArray text;
+    for (int i = 0; text.size() < kSerial + 5 * kPiece + 777; ++i)
+        text += "<Item><XY Value=\"" + QByteArray::number(i * 7 % 1013) + "," + QByteArray::number(i % 97) +
+                "\"/></Item>";
+    text.replace(kSerial + 2 * kPiece - 50000, 100000, randomBytes(100000));
+    const struct {
+        const char* label;
+        qsizetype size;
+        bool sameAsArchive;
+        bool inOnePiece;
+    } cases[] = {
+        {"at the serial limit", kSerial, true, false},
+        {"one byte past it", kSerial + 1, false, false},
+        {"pieces past it and a short last one", text.size(), false, false},
+        {"ending on a piece's end", kSerial + 3 * kPiece, false, false},
+        {"handed over in one piece", text.size(), false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QByteArray bytes = text.left(c.size);
+        const QString source = dir.filePath(QStringLiteral("entry.xml"));
+        const QString byFile = dir.filePath(QStringLiteral("file.zip"));
+        const QString ahead = dir.filePath(QStringLiteral("ahead.zip"));
+        QFile::remove(source);
+        QFile::remove(byFile);
+        QFile::remove(ahead);
+        writeFile(source, bytes);
+        {
+            kp::zip::Archive a;
+            ASSERT_TRUE(a.open(byFile, kp::zip::Archive::Mode::Create));
+            ASSERT_TRUE(a.addFile(source, QStringLiteral("lesson.xml"), kPassword));
+            ASSERT_TRUE(a.close()) << a.errorString().toStdString();
+        }
+        kp::zip::DeflatedEntry entry;
+        {
+            kp::zip::DeflatingWriter writer;
+            // Pieces of changing sizes, one far larger than a piece.
+            qsizetype at = 0;
+            for (int step = 0; at < bytes.size(); ++step) {
+                const qsizetype want = c.inOnePiece ? bytes.size() : step == 3 ? 3 * kPiece + 12345 : 1000 + (step * 7919) % 300000;
+                const qsizetype n = std::min(want, bytes.size() - at);
+                writer.write(bytes.constData() + at, size_t(n));
+                at += n;
+            }
+            ASSERT_TRUE(writer.finish(&entry));
+        }
+        EXPECT_EQ(entry.size, uint64_t(bytes.size()));
+        {
+            kp::zip::Archive a;
+            ASSERT_TRUE(a.open(ahead, kp::zip::Archive::Mode::Create));
+            ASSERT_TRUE(a.addDeflated(entry, QStringLiteral("lesson.xml"), kPassword));
+            ASSERT_TRUE(a.close()) << a.errorString().toStdString();
+        }
+        const QByteArray stream = storedStream(ahead, kPassword), own = storedStream(byFile, kPassword);
+        ASSERT_FALSE(stream.isEmpty());
+        if (c.sameAsArchive) EXPECT_EQ(stream, own);
+        else EXPECT_LE(stream.size(), own.size() + own.size() / 200 + 64);
+        kp::zip::Archive read;
+        ASSERT_TRUE(read.open(ahead, kp::zip::Archive::Mode::ReadOnly));
+        EXPECT_EQ(read.entry(0).crc, entry.crc);
+        QByteArray back;
+        ASSERT_TRUE(read.read(0, kPassword, &back, 1 << 26)) << read.errorString().toStdString();
+        EXPECT_TRUE(back == bytes);
+        // libzip's own reading (its inflate and CRC check).
+        int code = 0;
+        zip* z = zip_open(QFile::encodeName(ahead).constData(), ZIP_RDONLY, &code);
+        ASSERT_NE(z, nullptr);
+        QByteArray viaLibzip;
+        if (zip_file_t* f = zip_fopen_index_encrypted(z, 0, 0, kPassword.constData())) {
+            char buffer[65536];
+            zip_int64_t n = 0;
+            while ((n = zip_fread(f, buffer, sizeof buffer)) > 0) viaLibzip.append(buffer, qsizetype(n));
+            EXPECT_EQ(n, 0);
+            EXPECT_EQ(zip_fclose(f), 0);
+        }
+        zip_discard(z);
+        EXPECT_TRUE(viaLibzip == bytes);
+        QByteArray out;
+        EXPECT_EQ(run(QStringLiteral("unzip"), {QStringLiteral("-t"), QStringLiteral("-P"), QString::fromLatin1(kPassword), ahead}, &out), 0)
+            << out.toStdString();
+        QByteArray unzipped;
+        ASSERT_EQ(run(QStringLiteral("unzip"), {QStringLiteral("-p"), QStringLiteral("-P"), QString::fromLatin1(kPassword), ahead,
+                                                QStringLiteral("lesson.xml")}, &unzipped), 0);
+        EXPECT_TRUE(unzipped == bytes);
+    }
+}
+
 // A writer dropped before it finishes stops its thread; a finished one
 // answers once, and nothing is added from an entry that never finished.
 TEST(ZipArchive, AWriterDroppedUnfinishedStopsAndAnUnfinishedEntryIsRefused) {
