@@ -47,6 +47,7 @@
 
 #include <utility>
 #include <QAction>
+#include <QApplication>
 #include <cmath>
 #include <QClipboard>
 #include <QDateTime>
@@ -1085,8 +1086,14 @@ int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
     else if (!m_shown && id != ID_UISTATE_DESKTOP) m_shown = true; // the state's guard showed the window
     if (trayWindow()) invokeTray(QStringLiteral("SetDeskTopModel"), id == ID_UISTATE_DESKTOP ? QStringLiteral("1") : QStringLiteral("0"));
     ApplyUIStateWindows();
-    // The frame comes forward with the keyboard (under the tray too, which never takes it).
-    if (id != ID_UISTATE_DESKTOP && m_window->isVisible() && !m_window->isActiveWindow()) {
+    // The frame comes forward with the keyboard (under the tray too, which never
+    // takes it) when no other window of the program has it: never over a
+    // window the teacher is working in (the user manager sets the state again
+    // when it adds or switches a user).
+    QWidget* active = QApplication::activeWindow();
+    const bool ownWindowActive = active && active != m_window && active != trayWindow();
+    if (id != ID_UISTATE_DESKTOP && m_window->isVisible() && m_window->isEnabled() && !m_window->isActiveWindow() &&
+        !ownWindowActive && !QApplication::activeModalWidget()) {
         m_window->raise();
         m_window->activateWindow();
         if (QWidget* tray = trayWindow(); tray && tray->isVisible()) tray->raise();

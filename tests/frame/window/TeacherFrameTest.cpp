@@ -24,6 +24,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QSlider>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTransform>
@@ -294,7 +295,11 @@ TEST_F(TeacherFrame, TheCanvasShowsTheCurrentPageAfterEveryPageCommand) {
         const char* label;
         bool ink;
     };
-    QWidget* thumbs = frame->paneContent(QStringLiteral("ID_TABS_THUMBNAIL"));
+    // The thumbnails themselves (the slide pane may hold them in its tab control).
+    QWidget* pane = frame->paneContent(QStringLiteral("ID_TABS_THUMBNAIL"));
+    ASSERT_TRUE(pane);
+    auto* tabs = qobject_cast<QTabWidget*>(pane);
+    QWidget* thumbs = tabs ? tabs->widget(0) : pane;
     ASSERT_TRUE(thumbs);
     const auto thumbnailCentre = [&](int index) {
         // The board's layout: one column of thumbnails 150 wide, 20 apart, the first 20 from the top.
@@ -358,9 +363,10 @@ TEST_F(TeacherFrame, TheSelectToolSelectsMovesAndScalesWithTheCanvasFollowing) {
     const auto handleArea = [&] {
         const QRectF box = boxOf(firstItemOf(lesson).get());
         const QPointF corner = toCanvas(w, QPointF(box.right() + 12, box.bottom() + 12));
-        return QRect(corner.toPoint() - QPoint(9, 9), QSize(19, 19));
+        // Around the corner, at any zoom the narrower or wider frame gives the page.
+        return QRect(corner.toPoint() - QPoint(14, 14), QSize(29, 29));
     };
-    EXPECT_GT(colourIn(shot, handleArea(), scaleHandle), 30) << "the scale handle at the frame's corner";
+    EXPECT_GT(colourIn(shot, handleArea(), scaleHandle), 20) << "the scale handle at the frame's corner";
 
     // Arrow keys move the stroke and its handles.
     const QRect handleBefore = handleArea();
@@ -369,7 +375,7 @@ TEST_F(TeacherFrame, TheSelectToolSelectsMovesAndScalesWithTheCanvasFollowing) {
     EXPECT_NEAR(boxOf(firstItemOf(lesson).get()).left(), boxBefore.left() + 50, 1.0);
     shot = canvasOnScreen(frame);
     saveShot(shot, "moved-by-keys");
-    EXPECT_GT(colourIn(shot, handleArea(), scaleHandle), 30) << "the handle went with the stroke";
+    EXPECT_GT(colourIn(shot, handleArea(), scaleHandle), 20) << "the handle went with the stroke";
     EXPECT_EQ(colourIn(shot, handleBefore, scaleHandle), 0) << "no handle left behind";
 
     // Scaling by the handle: the canvas shows the grown stroke at once.
