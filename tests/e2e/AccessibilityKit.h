@@ -165,8 +165,9 @@ public:
         return words.size() > bit / 32 && (words[bit / 32] >> (bit % 32)) & 1u;
     }
     // On the screen now: showing, with a rectangle inside the screen's first quadrant.
-    bool onScreen(const AccessibleRef& of) const {
-        const QRect r = extents(of);
+    bool onScreen(const AccessibleRef& of) const { return onScreen(of, extents(of)); }
+    // The same with its rectangle already asked.
+    bool onScreen(const AccessibleRef& of, const QRect& r) const {
         return r.width() > 0 && r.height() > 0 && r.right() >= 0 && r.bottom() >= 0 && has(of, AccessibleState::Showing);
     }
 
@@ -175,10 +176,10 @@ public:
     std::optional<AccessibleRef> find(const AccessibleRef& root, const QString& role, const QString& name, int depth = 14) const {
         if (depth < 0) return std::nullopt;
         for (const AccessibleRef& child : children(root)) {
-            if ((name.isEmpty() || this->name(child) == name) && (role.isEmpty() || this->role(child) == role) && onScreen(child))
+            const QRect r = extents(child);
+            if ((name.isEmpty() || this->name(child) == name) && (role.isEmpty() || this->role(child) == role) && onScreen(child, r))
                 return child;
             // Objects off the screen (parked panes, closed menus) hold nothing on it.
-            const QRect r = extents(child);
             if (r.isValid() && (r.right() < 0 || r.bottom() < 0)) continue;
             if (auto found = find(child, role, name, depth - 1)) return found;
         }

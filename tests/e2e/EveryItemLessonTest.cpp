@@ -63,7 +63,6 @@ protected:
         ::setenv("XDG_RUNTIME_DIR", runtime().toLocal8Bit().constData(), 1);
         m_input = std::make_unique<kptest::XInput>(xServer().name().toLocal8Bit());
         ASSERT_TRUE(m_input->ok());
-        m_display = m_input->display();
         // A window manager, as on a classroom computer (with a home of its
         // own, so runs side by side share no session files); it names its
         // work area on the root window once it has started.
@@ -106,13 +105,14 @@ protected:
 
     QString runtime() const { return m_root.file(QStringLiteral("run")); }
     bool workAreaAnnounced() const {
-        const Atom area = XInternAtom(m_display, "_NET_WORKAREA", True);
+        Display* display = m_input->display();
+        const Atom area = XInternAtom(display, "_NET_WORKAREA", True);
         if (area == 0) return false;
         Atom type = 0;
         int format = 0;
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
-        const int got = XGetWindowProperty(m_display, DefaultRootWindow(m_display), area, 0, 4, False, AnyPropertyType, &type,
+        const int got = XGetWindowProperty(display, DefaultRootWindow(display), area, 0, 4, False, AnyPropertyType, &type,
                                            &format, &count, &after, &data);
         if (data) XFree(data);
         return got == Success && count >= 4;
@@ -155,44 +155,24 @@ protected:
     }
 
     // --- what a teacher does ---------------------------------------------------------------
+    // As a teacher's pointer: over the place a moment before the click.
     void click(QPoint at) {
-        XTestFakeMotionEvent(m_display, 0, at.x(), at.y(), 0);
-        XFlush(m_display);
+        m_input->moveTo(at);
         waitFor([] { return false; }, 60);
-        XTestFakeButtonEvent(m_display, 1, True, 0);
-        XTestFakeButtonEvent(m_display, 1, False, 0);
-        XFlush(m_display);
+        m_input->click(at);
         waitFor([] { return false; }, 250);
     }
     void drag(QPoint from, QPoint to, int steps = 24) {
-        XTestFakeMotionEvent(m_display, 0, from.x(), from.y(), 0);
-        XTestFakeButtonEvent(m_display, 1, True, 0);
-        XFlush(m_display);
-        for (int i = 1; i <= steps; ++i) {
-            const QPoint p = from + (to - from) * i / steps;
-            XTestFakeMotionEvent(m_display, 0, p.x(), p.y(), 0);
-            XFlush(m_display);
-            waitFor([] { return false; }, 8);
-        }
-        XTestFakeButtonEvent(m_display, 1, False, 0);
-        XFlush(m_display);
-        waitFor([] { return false; }, 400);
+        m_input->drag(from, to, steps);
+        waitFor([] { return false; }, 250);
     }
     void key(KeySym sym, KeySym modifier = 0) {
         m_input->key(sym, modifier);
         waitFor([] { return false; }, 20);
     }
-    // Letters, digits, space and / . - _ on the X server's keyboard.
     void type(const QString& text) {
-        for (QChar c : text) {
-            if (c == u' ') key(XK_space);
-            else if (c == u'/') key(XK_slash);
-            else if (c == u'.') key(XK_period);
-            else if (c == u'-') key(XK_minus);
-            else if (c == u'_') key(XK_minus, XK_Shift_L);
-            else if (c.isUpper()) key(XStringToKeysym(QString(c.toLower()).toLatin1().constData()), XK_Shift_L);
-            else key(XStringToKeysym(QString(c).toLatin1().constData()));
-        }
+        m_input->type(text);
+        waitFor([] { return false; }, 100);
     }
 
     // The object of that role and name on the screen, within a few seconds;
@@ -378,7 +358,6 @@ protected:
 
     kptest::TempRoot m_root;
     std::unique_ptr<kptest::XInput> m_input;
-    Display* m_display = nullptr; // the input's
     QProcess m_windowManager;
     Accessibility m_access;
     devtest::Pty m_pty;

@@ -1,4 +1,5 @@
 #include "frame/library/frames/ResourceLibFrame.h"
+#include "platform/ui/KpUiWidgets.h"
 
 #include "frame/LanguageManager.h"
 #include "frame/commands/FrameRoutines.h"
@@ -299,13 +300,7 @@ Qt::Edges CResourceLibFrame::edgesAt(QPoint p) const {
 
 void CResourceLibFrame::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    // Once the window system has the window: asked from inside the showing it is not taken.
-    QMetaObject::invokeMethod(this, [this] {
-        if (!isVisible()) return;
-        raise();
-        activateWindow();
-        setFocus(Qt::ActiveWindowFocusReason);
-    }, Qt::QueuedConnection);
+    kp::ui::takeKeyboardOnceShown(this);
 }
 
 void CResourceLibFrame::keyPressEvent(QKeyEvent* event) {

@@ -46,9 +46,17 @@ public:
         if (held) XTestFakeKeyEvent(m_display, held, False, 0);
         XFlush(m_display);
     }
-    // Types letters, digits and spaces.
+    // Types letters (capitals with Shift), digits, spaces and / . - _ (a path).
     void type(const QString& text) {
-        for (QChar c : text) key(c == u' ' ? XK_space : XStringToKeysym(QString(c).toLatin1().constData()));
+        for (QChar c : text) {
+            if (c == u' ') key(XK_space);
+            else if (c == u'/') key(XK_slash);
+            else if (c == u'.') key(XK_period);
+            else if (c == u'-') key(XK_minus);
+            else if (c == u'_') key(XK_minus, XK_Shift_L);
+            else if (c.isUpper()) key(XStringToKeysym(QString(c.toLower()).toLatin1().constData()), XK_Shift_L);
+            else key(XStringToKeysym(QString(c).toLatin1().constData()));
+        }
     }
     void moveTo(QPoint at) {
         XTestFakeMotionEvent(m_display, 0, at.x(), at.y(), 0);
@@ -60,13 +68,13 @@ public:
         XTestFakeButtonEvent(m_display, 1, False, 0);
         XFlush(m_display);
     }
-    // A drag with the left button from `from` to `to` in 24 steps.
-    void drag(QPoint from, QPoint to) {
+    // A drag with the left button from `from` to `to` in `steps` steps.
+    void drag(QPoint from, QPoint to, int steps = 24) {
         moveTo(from);
         XTestFakeButtonEvent(m_display, 1, True, 0);
         XFlush(m_display);
-        for (int i = 1; i <= 24; ++i) {
-            moveTo(from + (to - from) * i / 24);
+        for (int i = 1; i <= steps; ++i) {
+            moveTo(from + (to - from) * i / steps);
             waitFor([] { return false; }, 8);
         }
         XTestFakeButtonEvent(m_display, 1, False, 0);

@@ -42,6 +42,7 @@
 #include "platform/ui/KpWindowStacking.h"
 #include "platform/win/KpScreenInfo.h"
 #include "platform/win/KpWindowMessages.h"
+#include "tests/support/KpSoundFiles.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 
@@ -1828,15 +1829,7 @@ TEST_F(YoungPupilFrame, TheSoundBarsSlidersFollowTheSoundItem) {
     ASSERT_TRUE(frame);
     QTemporaryDir folder;
     // One second of silence, 8 kHz mono 8 bit.
-    QByteArray wav("RIFF");
-    const auto u32 = [](QByteArray& b, uint32_t v) { for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xFF)); };
-    const auto u16 = [](QByteArray& b, uint16_t v) { b.append(char(v & 0xFF)); b.append(char(v >> 8)); };
-    u32(wav, 36 + 8000);
-    wav += "WAVEfmt ";
-    u32(wav, 16); u16(wav, 1); u16(wav, 1); u32(wav, 8000); u32(wav, 8000); u16(wav, 1); u16(wav, 8);
-    wav += "data";
-    u32(wav, 8000);
-    wav += QByteArray(8000, char(0x80));
+    const QByteArray wav = kptest::monoPcmWave(8000, 8, QByteArray(8000, char(0x80)));
     QFile file(folder.filePath(u"quiet.wav"_qs));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(wav);

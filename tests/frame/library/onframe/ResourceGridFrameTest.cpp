@@ -21,6 +21,7 @@
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
 #include "platform/input/KpInput.h"
+#include "tests/support/KpSoundFiles.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
@@ -121,22 +122,7 @@ QByteArray toneWav() {
     QByteArray data(samples * 2, '\0');
     for (int i = 0; i < samples; ++i)
         qToLittleEndian<qint16>(qint16(2000 * std::sin(2 * M_PI * 440 * i / rate)), data.data() + 2 * i);
-    QByteArray w("RIFF");
-    char b4[4], b2[2];
-    auto u32 = [&](quint32 v) { qToLittleEndian(v, b4); w.append(b4, 4); };
-    auto u16 = [&](quint16 v) { qToLittleEndian(v, b2); w.append(b2, 2); };
-    u32(quint32(36 + data.size()));
-    w.append("WAVEfmt ");
-    u32(16);
-    u16(1);
-    u16(1);
-    u32(rate);
-    u32(rate * 2);
-    u16(2);
-    u16(16);
-    w.append("data");
-    u32(quint32(data.size()));
-    return w + data;
+    return kptest::monoPcmWave(rate, 16, data);
 }
 
 class ResourceGridFrame : public kptest::FrameFixture {
