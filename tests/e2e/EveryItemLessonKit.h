@@ -1,0 +1,367 @@
+// The every-item lesson's run: an X server of the test's own with a window
+// manager, the board service with a simulated EM board on a pseudo-terminal,
+// the accessibility bus, and the whiteboard application started in a mode.
+// Menu entries and buttons are found on the screen by their role and name
+// and clicked and typed on through the XTest extension; nothing calls into
+// the programs. On failure (or with KP_E2E_KEEP set) the screenshots and both
+// programs' logs go to "test-output/<suite>" below the test's working folder.
+#pragma once
+
+#include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
+#include "canvas/document/KpSlides.h"
+#include "canvas/items/KpPrimitiveItems.h"
+#include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpModule.h"
+#include "interfaces/IKpPrimitiveItem.h"
+#include "service/device/BoardSims.h"
+#include "support/GallionProcess.h"
+#include "support/KpTestMain.h"
+#include "support/TempRoot.h"
+#include "e2e/AccessibilityKit.h"
+#include "e2e/E2eKit.h"
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <gtest/gtest.h>
+#include "tests/frame/window/XInputKit.h"
+#include <functional>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace e2e {
+
+// The runs make their application on their own X server: the shared test
+// main makes none.
+[[maybe_unused]] inline const bool g_ownApplication = (kptest::ownsApplication() = true);
+
+class LessonRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_FALSE(xServer().name().isEmpty()) << "Xvfb is needed (package xvfb): this run drives the real screen";
+        static int argc = 1;
+        static char name[] = "e2e";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance()) {
+            qputenv("DISPLAY", xServer().name().toLocal8Bit());
+            qputenv("QT_QPA_PLATFORM", "xcb");
+            new QGuiApplication(argc, argv);
+        }
+        ASSERT_TRUE(QDir().mkpath(runtime()));
+        QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ::setenv("XDG_RUNTIME_DIR", runtime().toLocal8Bit().constData(), 1);
+        m_input = std::make_unique<kptest::XInput>(xServer().name().toLocal8Bit());
+        ASSERT_TRUE(m_input->ok());
+        // A window manager, as on a classroom computer (with a home of its
+        // own, so runs side by side share no session files); it names its
+        // work area on the root window once it has started.
+        QProcessEnvironment wm = QProcessEnvironment::systemEnvironment();
+        wm.insert(QStringLiteral("DISPLAY"), xServer().name());
+        wm.insert(QStringLiteral("HOME"), m_root.file(QStringLiteral("wm")));
+        QDir().mkpath(m_root.file(QStringLiteral("wm")));
+        m_windowManager.setProcessEnvironment(wm);
+        m_windowManager.start(QStringLiteral("openbox"), {});
+        ASSERT_TRUE(m_windowManager.waitForStarted(5000)) << "openbox is needed (package openbox)";
+        ASSERT_TRUE(waitFor([this] { return workAreaAnnounced(); }, 30000)) << "openbox did not come up";
+        m_gallion.setPlatform(QStringLiteral("xcb"), xServer().name());
+        ASSERT_EQ(m_gallion.prepare(), "");
+
+        QProcessEnvironment base = m_gallion.environment();
+        base.insert(QStringLiteral("HOME"), m_root.path());
+        base.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime());
+        const QString problem = m_access.start(base);
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+
+        ASSERT_TRUE(m_pty.ok());
+        m_board.start();
+        ASSERT_EQ(m_gallion.configureSerialBoards(QString::fromLatin1(m_pty.path())), "");
+        ASSERT_TRUE(m_gallion.start());
+        ASSERT_TRUE(m_gallion.waitForLog(QByteArray("board connected on ") + m_pty.path(), 25000))
+            << m_gallion.log().toStdString();
+    }
+
+    void TearDown() override {
+        stopApplication();
+        m_gallion.stop();
+        if (HasFailure() || qEnvironmentVariableIsSet("KP_E2E_KEEP")) keepEvidence();
+        m_board.stop();
+        m_access.stop();
+        m_input.reset();
+        m_windowManager.terminate();
+        if (!m_windowManager.waitForFinished(5000)) m_windowManager.kill();
+        ::unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    QString runtime() const { return m_root.file(QStringLiteral("run")); }
+    bool workAreaAnnounced() const {
+        Display* display = m_input->display();
+        const Atom area = XInternAtom(display, "_NET_WORKAREA", True);
+        if (area == 0) return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        const int got = XGetWindowProperty(display, DefaultRootWindow(display), area, 0, 4, False, AnyPropertyType, &type,
+                                           &format, &count, &after, &data);
+        if (data) XFree(data);
+        return got == Success && count >= 4;
+    }
+
+    // The launcher in the standard mode; true once its frame shows in the
+    // accessibility tree with its menu bar.
+    bool startApplication(const QStringList& extra = {}) { return startMode(0, extra, QStringLiteral("menu bar"), QString()); }
+    // The launcher in a mode; true once an object of that role and name is on the screen.
+    bool startMode(int mode, const QStringList& extra, const QString& readyRole, const QString& readyName) {
+        m_app = std::make_unique<QProcess>();
+        QProcessEnvironment env = m_access.environment();
+        env.insert(QStringLiteral("KP_LOG_VERBOSE"), QStringLiteral("1"));
+        m_app->setProcessEnvironment(env);
+        m_app->setProcessChannelMode(QProcess::MergedChannels);
+        m_app->start(QStringLiteral(KP_MARMALO), QStringList{QStringLiteral("--mode"), QString::number(mode)} + extra);
+        if (!m_app->waitForStarted(10000)) return false;
+        m_program.reset();
+        const auto idle = [this] { m_appLog += m_app->readAll(); };
+        for (int i = 0; i < 300 && !m_program && m_app->state() == QProcess::Running; ++i) {
+            // A program's accessible root names it once its first window exists.
+            for (const AccessibleRef& app : m_access.applications())
+                if (m_access.name(app) == u"Marmalo" && m_access.find(app, readyRole, readyName, 3))
+                    m_program = app;
+            idle();
+            if (!m_program) waitFor([] { return false; }, 100);
+        }
+        if (!m_program) return false;
+        waitFor([] { return false; }, 1500); // mapped and painted
+        return true;
+    }
+    void stopApplication() {
+        if (!m_app || m_app->state() == QProcess::NotRunning) return;
+        m_app->terminate();
+        if (!m_app->waitForFinished(15000)) {
+            m_app->kill();
+            m_app->waitForFinished(5000);
+        }
+        m_appLog += m_app->readAll();
+    }
+
+    // --- what a teacher does ---------------------------------------------------------------
+    // As a teacher's pointer: over the place a moment before the click.
+    void click(QPoint at) {
+        m_input->moveTo(at);
+        waitFor([] { return false; }, 60);
+        m_input->click(at);
+        waitFor([] { return false; }, 250);
+    }
+    void drag(QPoint from, QPoint to, int steps = 24) {
+        m_input->drag(from, to, steps);
+        waitFor([] { return false; }, 250);
+    }
+    void key(KeySym sym, KeySym modifier = 0) {
+        m_input->key(sym, modifier);
+        waitFor([] { return false; }, 20);
+    }
+    void type(const QString& text) {
+        m_input->type(text);
+        waitFor([] { return false; }, 100);
+    }
+
+    // The object of that role and name on the screen, within a few seconds;
+    // the test fails with what the screen holds when it does not come.
+    AccessibleRef shown(const QString& role, const QString& name, const AccessibleRef* under = nullptr, int ms = 8000) {
+        const auto idle = [this] { m_appLog += m_app->readAll(); };
+        if (auto found = m_access.waitFor(under ? *under : *m_program, role, name, ms, idle)) return *found;
+        ADD_FAILURE() << "no " << role.toStdString() << " \"" << name.toStdString() << "\" on the screen; it shows:\n"
+                      << m_access.dump(under ? *under : *m_program).toStdString();
+        return {};
+    }
+    // A button of a toolbar (push button or, for tools, check box) clicked.
+    bool press(const QString& name, const QString& toolbar = QStringLiteral("Main toolbar")) {
+        const AccessibleRef bar = shown(QStringLiteral("tool bar"), toolbar); // an empty name: the first on the screen
+        if (bar.service.isEmpty()) return false;
+        for (const QString role : {QStringLiteral("check box"), QStringLiteral("push button")})
+            if (auto found = m_access.find(bar, role, name, 2)) {
+                click(m_access.extents(*found).center());
+                return true;
+            }
+        ADD_FAILURE() << "no button \"" << name.toStdString() << "\" on " << toolbar.toStdString() << ":\n"
+                      << m_access.dump(bar).toStdString();
+        return false;
+    }
+    // A menu of the menu bar opened with the mouse and one of its entries chosen.
+    bool choose(const QString& menu, const QString& entry) {
+        const AccessibleRef bar = shown(QStringLiteral("menu bar"), QString());
+        if (bar.service.isEmpty()) return false;
+        const AccessibleRef top = shown(QStringLiteral("menu item"), menu, &bar);
+        if (top.service.isEmpty()) return false;
+        const QRect title = m_access.extents(top);
+        click(title.center());
+        // The entry of the popup that opened under the title.
+        std::optional<AccessibleRef> item;
+        const bool open = waitFor(
+            [&] {
+                for (const AccessibleRef& popup : m_access.children(top)) {
+                    const QRect r = m_access.extents(popup);
+                    if (r.width() <= 0 || r.top() < title.bottom() - 2) continue;
+                    for (const AccessibleRef& child : m_access.children(popup))
+                        if (m_access.name(child) == entry && m_access.extents(child).height() > 0) item = child;
+                }
+                return item.has_value();
+            },
+            5000);
+        if (!open) {
+            ADD_FAILURE() << "menu \"" << menu.toStdString() << "\" shows no entry \"" << entry.toStdString() << "\":\n"
+                          << m_access.dump(top).toStdString();
+            key(XK_Escape);
+            return false;
+        }
+        if (!m_access.has(*item, AccessibleState::Enabled)) {
+            ADD_FAILURE() << menu.toStdString() << " > " << entry.toStdString() << " is greyed";
+            key(XK_Escape);
+            return false;
+        }
+        click(m_access.extents(*item).center());
+        return true;
+    }
+
+    // --- what the screen shows --------------------------------------------------------------
+    QImage grab(const QString& label) {
+        QImage shot;
+        if (QGuiApplication::primaryScreen())
+            shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        if (!shot.isNull()) m_shots.emplace_back(label, shot);
+        return shot;
+    }
+    // Pixels that differ (beyond a small tolerance) between two screenshots inside a band.
+    static int changed(const QImage& a, const QImage& b, const QRect& band) {
+        if (a.isNull() || b.isNull() || a.size() != b.size()) return 0;
+        int n = 0;
+        const QRect area = band & a.rect();
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 24) ++n;
+            }
+        return n;
+    }
+    // The white page inside the document area of a screenshot: the longest
+    // white runs down a column near the area's left and along the page's top row.
+    static QRect pageIn(const QImage& shot, const QRect& area) {
+        const auto white = [&](int x, int y) { return (shot.pixel(x, y) & 0xffffff) == 0xffffff; };
+        const auto longest = [&](int from, int to, const std::function<bool(int)>& isWhite) {
+            std::pair<int, int> best{0, -1};
+            int start = -1;
+            for (int i = from; i <= to + 1; ++i) {
+                const bool w = i <= to && isWhite(i);
+                if (w && start < 0) start = i;
+                if (!w && start >= 0) {
+                    if (i - start > best.second - best.first + 1) best = {start, i - 1};
+                    start = -1;
+                }
+            }
+            return best;
+        };
+        // Near the page's left edge and just below its top, where the lessons
+        // here put nothing.
+        const QRect a = area & shot.rect();
+        const int column = a.left() + a.width() / 12;
+        const auto [top, bottom] = longest(a.top(), a.bottom(), [&](int y) { return white(column, y); });
+        const int row = std::min(top + 4, bottom);
+        const auto [leftEdge, rightEdge] = longest(a.left(), a.right(), [&](int x) { return white(x, row); });
+        return QRect(QPoint(leftEdge, top), QPoint(rightEdge, bottom));
+    }
+    // The page of a screenshot, cut out.
+    QImage pageOf(const QImage& shot) { return shot.copy(pageIn(shot, slideArea())); }
+    // The share of pixels (0..1) of two page pictures that differ beyond a
+    // small tolerance; pages whose sizes differ by more than 2 pixels differ wholly.
+    static double difference(const QImage& a, const QImage& b) {
+        if (a.isNull() || b.isNull() || std::abs(a.width() - b.width()) > 2 || std::abs(a.height() - b.height()) > 2) return 1.0;
+        const QRect both(0, 0, std::min(a.width(), b.width()), std::min(a.height(), b.height()));
+        return double(changed(a, b, both)) / double(both.width() * both.height());
+    }
+    // The document area of the frame on the screen (page and margins).
+    QRect slideArea() {
+        // The document area is the main window's large filler between the side
+        // bars; the main window is the one with the menu bar (its title names the lesson).
+        AccessibleRef frame;
+        for (const AccessibleRef& window : m_access.children(*m_program))
+            if (m_access.role(window) == u"frame" && m_access.find(window, QStringLiteral("menu bar"), QString(), 1)) frame = window;
+        QRect best;
+        for (const AccessibleRef& child : m_access.children(frame)) {
+            const QRect r = m_access.extents(child);
+            if (m_access.role(child) == u"filler" && r.width() * r.height() > best.width() * best.height()) best = r;
+        }
+        return best;
+    }
+
+    // The saved lesson read back by a presentation of this process with the
+    // strokes, text and maths servers: each slide's item types in order.
+    std::vector<QStringList> itemTypes(const QString& path) {
+        std::vector<QStringList> out;
+        kp::ComPtr<CKpPresentation> p = CKpPresentation::create();
+        const std::pair<const char*, const char16_t*> servers[] = {
+            {"Inkrill.dll", u"Inkrill.KpModuleSmooth"}, {"Stowery.dll", u"Stowery.KpModuleText"}};
+        for (const auto& [module, name] : servers) {
+            void* made = nullptr;
+            if (KpHelperSystem::CreateObjectFromModule(module, QString::fromUtf16(name), &made) == S_OK) {
+                kp::ComPtr<IKpModule> server;
+                server.attach(static_cast<IKpModule*>(made));
+                p->AddItemBuilder(server.get());
+            }
+        }
+        if (SUCCEEDED(static_cast<IKpPresentation*>(p.get())->FileOpen(path)) && p->slides()) {
+            for (CKpSlide* slide : p->slides()->visible()) {
+                QStringList types;
+                ULONG n = 0;
+                if (slide->itemList()) slide->itemList()->get_Count(&n);
+                for (ULONG i = 0; i < n; ++i) {
+                    kp::ComPtr<IKpPrimitiveItem> item;
+                    QString type;
+                    if (SUCCEEDED(slide->itemList()->Item(KpVariant(int32_t(i)), item.put())) && item) item->get_Type(&type);
+                    types << type;
+                }
+                out.push_back(types);
+            }
+        }
+        p->finalRelease();
+        return out;
+    }
+
+    // Where a program that does not end waits: every thread's stack (when gdb is installed).
+    void stacksOfApplication() {
+        QProcess gdb;
+        gdb.setProcessChannelMode(QProcess::MergedChannels);
+        gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(m_app->processId()), QStringLiteral("-batch"),
+                                          QStringLiteral("-ex"), QStringLiteral("thread apply all bt 20")});
+        if (gdb.waitForStarted(3000) && gdb.waitForFinished(60000))
+            m_appLog += "\n--- the program's threads ---\n" + gdb.readAll();
+    }
+    void keepEvidence() {
+        const QString folder = QDir::current().filePath(QStringLiteral("test-output/") + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_suite()->name()));
+        QDir().mkpath(folder);
+        for (const auto& [label, shot] : m_shots) shot.save(QDir(folder).filePath(label + QStringLiteral(".png")));
+        if (m_app) m_appLog += m_app->readAll();
+        QFile app(QDir(folder).filePath(QStringLiteral("Marmalo.log")));
+        if (app.open(QIODevice::WriteOnly)) app.write(m_appLog);
+        QFile service(QDir(folder).filePath(QStringLiteral("Gallion.log")));
+        if (service.open(QIODevice::WriteOnly)) service.write(m_gallion.log());
+    }
+
+    kptest::TempRoot m_root;
+    std::unique_ptr<kptest::XInput> m_input;
+    QProcess m_windowManager;
+    Accessibility m_access;
+    devtest::Pty m_pty;
+    devtest::SimulatedEMBoard m_board{m_pty, {}};
+    kptest::GallionProcess m_gallion{QStringLiteral(KP_GALLION_PROGRAM), m_root, kScreen};
+    std::unique_ptr<QProcess> m_app;
+    std::optional<AccessibleRef> m_program;
+    QByteArray m_appLog;
+    std::vector<std::pair<QString, QImage>> m_shots;
+};
+
+} // namespace e2e
