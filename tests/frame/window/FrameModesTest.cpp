@@ -32,6 +32,7 @@
 
 
 #include <functional>
+#include <sstream>
 #include <map>
 
 // Last: the X headers' macros would clash with Qt's.
@@ -510,9 +511,39 @@ TEST(ProgramFullScreen, EntersAndLeavesWithAndWithoutAWindowManager) {
             const XClient now = findClient(x.display(), title.left(6));
             return now.viewable && now.rect == rest;
         };
+        // The keyboard goes to the window that has the focus: a key pressed
+        // before the frame took it (a loaded machine maps and activates it
+        // late) would reach no one, so the teacher's key waits for it.
+        const auto focused = [&] {
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(x.display(), &focus, &revert);
+            const Window client = findClient(x.display(), title.left(6)).window;
+            for (Window at = focus; at && at != PointerRoot; ) {
+                if (at == client) return true;
+                Window root = 0, parent = 0, *children = nullptr;
+                unsigned count = 0;
+                if (!XQueryTree(x.display(), at, &root, &parent, &children, &count)) return false;
+                if (children) XFree(children);
+                if (at == root) return false;
+                at = parent;
+            }
+            return false;
+        };
         const auto press = [&](KeySym key) {
             x.moveTo(QPoint(screenSize.width() / 2, screenSize.height() / 2));
+            EXPECT_TRUE(waitFor(focused, 8000)) << "the frame did not take the keyboard";
             x.key(key);
+        };
+        // What the screen showed when a step failed.
+        const auto seen = [&] {
+            const XClient now = findClient(x.display(), title.left(6));
+            std::ostringstream out;
+            out << "window " << now.rect.x() << "," << now.rect.y() << " " << now.rect.width() << "x" << now.rect.height()
+                << (now.viewable ? " shown" : " not shown") << ", at rest " << rest.x() << "," << rest.y() << " "
+                << rest.width() << "x" << rest.height() << ", edges " << (edgesCovered(x.screen()) ? "covered" : "not covered")
+                << ", keyboard " << (focused() ? "on the frame" : "elsewhere");
+            return out.str();
         };
         const auto command = [&] { kp::win::PostMessage(program.frame, 0x0111 /* WM_COMMAND */, 35337, 0); };
         struct Way {
@@ -528,10 +559,9 @@ TEST(ProgramFullScreen, EntersAndLeavesWithAndWithoutAWindowManager) {
         for (const Way& way : ways) {
             SCOPED_TRACE(way.name);
             way.enter();
-            EXPECT_TRUE(waitFor(fills, 8000)) << "full screen was not entered";
+            EXPECT_TRUE(waitFor(fills, 15000)) << "full screen was not entered: " << seen();
             way.leave();
-            EXPECT_TRUE(waitFor(back, 8000)) << "the window did not come back: "
-                                             << (findClient(x.display(), title.left(6)).viewable ? "misplaced" : "not shown");
+            EXPECT_TRUE(waitFor(back, 15000)) << "the window did not come back: " << seen();
         }
         kp::win::PostMessage(program.frame, 0x0010 /* WM_CLOSE */, 0, 0);
         program.waitForExit(15000);
