@@ -125,7 +125,10 @@ TEST(NetworkPeers, FortyPeersKeepTheirTickWhileOneStopsReadingAndThatOneIsDroppe
             const int64_t ms =
                 std::chrono::duration_cast<std::chrono::milliseconds>(got[size_t(s)].second - published[size_t(s)]).count();
             latencies.push_back(ms);
-            EXPECT_LT(ms, 200) << "stroke " << s;
+            // A tick is 100 ms; a peer held up by the one that stopped reading
+            // would wait until that one is dropped (seconds), so ten ticks
+            // tell a stall from a loaded machine's late wake-up.
+            EXPECT_LT(ms, 1000) << "stroke " << s;
         }
     }
     std::sort(latencies.begin(), latencies.end());

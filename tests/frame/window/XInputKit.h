@@ -14,6 +14,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace kptest {
@@ -28,10 +29,25 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
     return done();
 }
 
+// Another program's window can go between listing it and asking for its
+// name or place (a floating bar closed as full screen ends): Xlib's own
+// handler would end the test for that. A gone window is no error here;
+// anything else is printed and the test's own checks decide.
+inline int tolerateGoneWindows(Display* display, XErrorEvent* error) {
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
+    char text[256] = {};
+    XGetErrorText(display, error->error_code, text, sizeof text);
+    fprintf(stderr, "X error: %s (request %d)\n", text, int(error->request_code));
+    return 0;
+}
+
 // Input through the X server's XTest extension on a display.
 class XInput {
 public:
-    explicit XInput(const QByteArray& display = QByteArray()) : m_display(XOpenDisplay(display.isEmpty() ? nullptr : display.constData())) {}
+    explicit XInput(const QByteArray& display = QByteArray())
+        : m_display(XOpenDisplay(display.isEmpty() ? nullptr : display.constData())) {
+        XSetErrorHandler(tolerateGoneWindows);
+    }
     ~XInput() {
         if (m_display) XCloseDisplay(m_display);
     }
