@@ -211,6 +211,7 @@ bool CKpPreSchoolEduManager::AddInteractive(const QString& effect) {
         for (const QString& file : failed) m_pictures.removeAll(file);
     }
     send(msg::AddMessage(effect, page, entities));
+    markChanged();
     if (selection) selection->ClearItems();
     // The pictures that were replaced go once the message is out.
     if (!replaced.isEmpty())
@@ -222,7 +223,14 @@ bool CKpPreSchoolEduManager::AddInteractive(const QString& effect) {
 
 bool CKpPreSchoolEduManager::SendPageAction(const char* action) {
     send(msg::PageActionMessage(QLatin1StringView(action), ActiveSlideIdText()));
+    markChanged();
     return true;
+}
+
+void CKpPreSchoolEduManager::markChanged() {
+    // The pupils' effects are kept in the lesson when it is saved: an effect
+    // given or taken away is a change to save (no undoable command records it).
+    if (kp::ComPtr<IKpPresentation> presentation = presentationOf(application())) presentation->SetDirty(VARIANT_TRUE);
 }
 
 bool CKpPreSchoolEduManager::UpdateBGAnimation(const QString& path, bool keepStored) {

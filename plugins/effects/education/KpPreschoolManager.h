@@ -64,6 +64,7 @@ public:
 private:
     void send(const QString& message);
     void repaintCanvas();
+    void markChanged();
     QString tempFolder() const;
     void noteErased(const KpHiddenItemGroup& group, IKpPrimitiveItem* item, int32_t position);
     void noteInserted(const KpHiddenItemGroup& group, qsizetype index, int32_t position);

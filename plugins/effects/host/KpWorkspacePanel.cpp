@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <sstream>
 
 namespace kp::glamorel {
 
@@ -100,7 +101,7 @@ QString CKpWorkspacePanel::CallFunction(const QString& request) {
     if (!invoke || invoke->arguments.isEmpty()) return QString();
     const QString& argument = invoke->arguments.first();
     if (invoke->name == u"onInteractive") {
-        startItemEffect(argument);
+        if (!preschoolMessage(argument)) startItemEffect(argument);
     } else if (invoke->name == u"showPageEffectBg") {
         m_pageBackground = ReadEffectPicture(argument);
         QPointer<CKpWorkspacePanel> self(this);
@@ -112,6 +113,171 @@ QString CKpWorkspacePanel::CallFunction(const QString& request) {
         return QStringLiteral("<string>ok</string>");
     }
     return QString();
+}
+
+CKpWorkspacePanel::Page& CKpWorkspacePanel::page(const QString& id) {
+    for (Page& p : m_pages)
+        if (p.id == id) return p;
+    m_pages.append(Page{id, QString(), {}});
+    return m_pages.last();
+}
+
+bool CKpWorkspacePanel::preschoolMessage(const QString& workspaceXml) {
+    pugi::xml_document doc;
+    const QByteArray utf8 = workspaceXml.toUtf8();
+    if (!doc.load_buffer(utf8.constData(), std::size_t(utf8.size()), pugi::parse_default & ~pugi::parse_doctype))
+        return false;
+    const pugi::xml_node command = doc.child("workspace").child("command");
+    const QString name = text(command);
+    const QString action = text(command.child("action"));
+    const pugi::xml_node pageNode = command.child("pages").child("page");
+    const QString pageId = text(pageNode.child("pageId"));
+    if (action == u"onBeforePresentationSave") {
+        // Answered at once: the plug-in waits for it inside the save.
+        emit FsCommand(QStringLiteral("onPresentationSave"), savedPages());
+        return true;
+    }
+    if (action == u"onDeleteInteractive" || action == u"onDeleteAllInteractive") {
+        if (pageId.isEmpty()) return true;
+        Page& p = page(pageId);
+        if (!p.entities.isEmpty()) giveBack(p, action == u"onDeleteAllInteractive" ? 0 : p.entities.size() - 1);
+        return true;
+    }
+    if (action != u"onIncreaseInteractive") return false;
+    if (name == u"OnUpdateBGAnimation") {
+        if (!pageId.isEmpty()) page(pageId).bgFlash = text(pageNode.child("bgFlash"));
+        return true;
+    }
+    const auto readEntity = [](const pugi::xml_node& node) {
+        Entity e;
+        e.id = text(node.child("entityId"));
+        e.picturePath = text(node.child("entityName"));
+        e.box = QRectF(number(node.child("registerX")), number(node.child("registerY")), number(node.child("width")),
+                       number(node.child("height")));
+        for (const pugi::xml_node& effect : node.child("effects").children("effect"))
+            if (const QString id = text(effect.child("id")); !id.isEmpty()) e.effects << id;
+        e.picture = ReadEffectPicture(e.picturePath);
+        return e;
+    };
+    if (name == u"initCurrentSlideInteractive") {
+        // A slide shown: its stored page (or only its id, or no page at all);
+        // a pupil's effect still playing belonged to the page left.
+        if (playing() && m_effect.kind == Effect::ItemEffect && m_effect.endReport.isEmpty()) finish();
+        m_currentPage = pageId;
+        if (!pageId.isEmpty() && pageNode.child("entities").child("entity")) {
+            Page& p = page(pageId);
+            p.entities.clear();
+            for (const pugi::xml_node& node : pageNode.child("entities").children("entity"))
+                if (Entity e = readEntity(node); !e.id.isEmpty()) {
+                    e.under = screenUnder(QRectF(e.box.topLeft(), QSizeF(e.picture.size())).toAlignedRect());
+                    p.entities.append(e);
+                }
+        }
+        updateShape();
+        update();
+        return true;
+    }
+    // An effect put on the selected items: each comes in as an entity, or
+    // gets the effect as well when the page holds it already.
+    if (pageId.isEmpty()) return true;
+    m_currentPage = pageId;
+    Page& p = page(pageId);
+    qsizetype played = -1; // an index: the list may grow meanwhile
+    for (const pugi::xml_node& node : pageNode.child("entities").children("entity")) {
+        Entity e = readEntity(node);
+        if (e.id.isEmpty()) continue;
+        auto held = std::find_if(p.entities.begin(), p.entities.end(), [&](const Entity& h) { return h.id == e.id; });
+        if (held == p.entities.end()) {
+            e.under = screenUnder(QRectF(e.box.topLeft(), QSizeF(e.picture.size())).toAlignedRect());
+            p.entities.append(e);
+            held = p.entities.end() - 1;
+        } else {
+            held->box = e.box;
+            if (!e.picture.isNull()) {
+                held->picture = e.picture;
+                held->picturePath = e.picturePath;
+            }
+            for (const QString& effect : e.effects)
+                if (!held->effects.contains(effect)) held->effects << effect;
+        }
+        if (played < 0) played = held - p.entities.begin();
+    }
+    if (played >= 0 && !p.entities[played].picture.isNull()) {
+        const Entity& first = p.entities[played];
+        // The new effect plays once on the first item; it ends without a
+        // report (the pupils' effects have no action to follow).
+        if (playing()) finish();
+        Effect e;
+        e.kind = Effect::ItemEffect;
+        e.type = name;
+        e.picture = first.picture;
+        e.under = first.under;
+        e.at = first.box.topLeft();
+        e.startNs = nowNs();
+        e.durationNs = DurationNs(1.0);
+        m_effect = e;
+        m_ticker.start();
+        RequestFrame();
+    }
+    updateShape();
+    raise();
+    update();
+    return true;
+}
+
+void CKpWorkspacePanel::giveBack(Page& p, qsizetype from) {
+    pugi::xml_document doc;
+    pugi::xml_node entities = doc.append_child("entities");
+    for (qsizetype i = from; i < p.entities.size(); ++i) {
+        const Entity& e = p.entities[i];
+        pugi::xml_node entity = entities.append_child("entity");
+        const auto leaf = [&](const char* tag, const QString& value) {
+            entity.append_child(tag).append_attribute("value").set_value(value.toUtf8().constData());
+        };
+        leaf("entityId", e.id);
+        leaf("x", QString::number(e.box.x(), 'f', 6));
+        leaf("y", QString::number(e.box.y(), 'f', 6));
+    }
+    p.entities.remove(from, p.entities.size() - from);
+    updateShape();
+    update();
+    std::ostringstream out;
+    doc.print(out, "", pugi::format_raw);
+    emit FsCommand(QStringLiteral("onDeleteInteractive"), QString::fromStdString(out.str()));
+}
+
+QString CKpWorkspacePanel::savedPages() const {
+    // Each page as the plug-in stores it: its id first, then its entities
+    // in the add message's form.
+    pugi::xml_document doc;
+    pugi::xml_node pages = doc.append_child("pages");
+    for (const Page& p : m_pages) {
+        pugi::xml_node page = pages.append_child("page");
+        page.append_child("pageId").append_attribute("value").set_value(p.id.toUtf8().constData());
+        pugi::xml_node entities = page.append_child("entities");
+        for (const Entity& e : p.entities) {
+            pugi::xml_node entity = entities.append_child("entity");
+            const auto leaf = [&](const char* tag, const QString& value) {
+                entity.append_child(tag).append_attribute("value").set_value(value.toUtf8().constData());
+            };
+            leaf("entityId", e.id);
+            leaf("entityName", e.picturePath);
+            leaf("registerX", QString::number(e.box.x(), 'f', 6));
+            leaf("registerY", QString::number(e.box.y(), 'f', 6));
+            leaf("width", QString::number(e.box.width(), 'f', 6));
+            leaf("height", QString::number(e.box.height(), 'f', 6));
+            leaf("angle", QStringLiteral("0"));
+            pugi::xml_node effects = entity.append_child("effects");
+            for (const QString& id : e.effects) {
+                pugi::xml_node effect = effects.append_child("effect");
+                effect.append_child("id").append_attribute("value").set_value(id.toUtf8().constData());
+                effect.append_child("speed").append_attribute("value").set_value("100");
+            }
+        }
+    }
+    std::ostringstream out;
+    doc.print(out, "", pugi::format_raw);
+    return QString::fromStdString(out.str());
 }
 
 void CKpWorkspacePanel::startItemEffect(const QString& workspaceXml) {
@@ -139,15 +305,8 @@ void CKpWorkspacePanel::startItemEffect(const QString& workspaceXml) {
     }
     // Input goes to the windows below wherever no picture stands.
     const QRect box = QRectF(e.at, QSizeF(e.picture.size())).toAlignedRect();
-    // Without a compositor the window's clear pixels show black: the effect
-    // is drawn into a copy of the slide that stands there (the item is off
-    // it already), and the window shows that copy, opaque.
-    if (!kp::ui::compositorRunning())
-        if (QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen()) {
-            const QPoint at = mapToGlobal(box.topLeft()) - screen->geometry().topLeft();
-            m_effect.under = screen->grabWindow(0, at.x(), at.y(), box.width(), box.height()).toImage();
-        }
-    SetInputRegion(box);
+    m_effect.under = screenUnder(box);
+    updateShape();
     raise();
     m_ticker.start();
     RequestFrame();
@@ -193,14 +352,38 @@ void CKpWorkspacePanel::Step() {
     RequestFrame();
 }
 
+QImage CKpWorkspacePanel::screenUnder(const QRect& box) const {
+    // Without a compositor the window's clear pixels show black: the effect
+    // is drawn into a copy of the slide that stands there (the item is off
+    // it already), and the window shows that copy, opaque.
+    if (kp::ui::compositorRunning() || box.isEmpty()) return QImage();
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen) return QImage();
+    const QPoint at = mapToGlobal(box.topLeft()) - screen->geometry().topLeft();
+    return screen->grabWindow(0, at.x(), at.y(), box.width(), box.height()).toImage();
+}
+
+void CKpWorkspacePanel::updateShape() {
+    QRegion shape;
+    if (playing() && m_effect.kind == Effect::ItemEffect)
+        shape += QRectF(m_effect.at, QSizeF(m_effect.picture.size())).toAlignedRect();
+    else if (playing())
+        shape = rect();
+    for (const Page& p : m_pages)
+        if (p.id == m_currentPage && !m_currentPage.isEmpty())
+            for (const Entity& e : p.entities)
+                if (!e.picture.isNull()) shape += QRectF(e.box.topLeft(), QSizeF(e.picture.size())).toAlignedRect();
+    SetInputRegion(shape);
+}
+
 void CKpWorkspacePanel::finish() {
     m_ticker.stop();
     const Effect done = m_effect;
     m_effect = Effect();
-    SetInputRegion(QRegion());
+    updateShape();
     m_pageBackground = done.kind == Effect::PageEffect ? done.picture : m_pageBackground;
     update();
-    if (done.kind == Effect::ItemEffect)
+    if (done.kind == Effect::ItemEffect && !done.endReport.isEmpty())
         emit FsCommand(QStringLiteral("OnEndPlayItemEffect"), done.endReport);
     else if (done.kind == Effect::PageEffect)
         emit FsCommand(QStringLiteral("effectOut"), QString());
@@ -282,8 +465,18 @@ void CKpWorkspacePanel::paintEvent(QPaintEvent*) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!playing()) return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    // The current page's entities stand where their items stood; the one
+    // whose effect plays is drawn by the effect.
+    for (const Page& p : m_pages) {
+        if (p.id != m_currentPage || m_currentPage.isEmpty()) continue;
+        for (const Entity& e : p.entities)
+            if (!e.picture.isNull() && !(playing() && m_effect.picture.cacheKey() == e.picture.cacheKey())) {
+                if (!e.under.isNull()) painter.drawImage(e.box.topLeft(), e.under);
+                painter.drawImage(e.box.topLeft(), e.picture);
+            }
+    }
+    if (!playing()) return;
     PaintEffect(painter, size(), m_effect, progress());
 }
 

@@ -4,12 +4,23 @@
 // ("OnEndPlayItemEffect" with "uuid;pageId", "effectPageEffectBgCreated",
 // "effectOut"). Steps follow the suite clock, so tests can stop an effect
 // half-way.
+//
+// In the young-pupil frame it also holds the pupils' effects: the items
+// given an effect come as entities of a page, which the panel shows in
+// their place (the real items are off the canvas meanwhile) after playing
+// the effect once; before a save it answers "onPresentationSave" with every
+// page it holds, a stored page shown again comes back as it was saved, and
+// "Remove" / "Remove all" give the page's last or every entity back to the
+// canvas ("onDeleteInteractive").
 #pragma once
 
 #include "platform/flash/KpMoviePanel.h"
 
 #include <QImage>
+#include <QList>
 #include <QPointF>
+#include <QRectF>
+#include <QStringList>
 #include <QString>
 #include <QTimer>
 
@@ -54,16 +65,44 @@ public:
     // panel); the benchmark draws through it as well.
     static void PaintEffect(QPainter& painter, const QSize& size, const Effect& effect, double t);
 
+    // An item the pupils' workspace shows in its place, with its effects.
+    struct Entity {
+        QString id;          // the item's NetID, decimal
+        QString picturePath; // the item's picture file
+        QRectF box;          // canvas units, as the plug-in sends them
+        QStringList effects;
+        QImage picture;
+        QImage under; // the screen below, without a compositor (clear pixels show black)
+    };
+    struct Page {
+        QString id;      // the slide's NetID, decimal
+        QString bgFlash; // the page's background animation
+        QList<Entity> entities;
+    };
+    const QList<Page>& pages() const { return m_pages; }
+    const QString& currentPage() const { return m_currentPage; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // The young-pupil frame's messages ("onIncreaseInteractive" and the
+    // page actions); false when the text is none of them.
+    bool preschoolMessage(const QString& workspaceXml);
+    Page& page(const QString& id);
+    QString savedPages() const;
+    // The panel takes input and shows only where a picture stands.
+    void updateShape();
+    QImage screenUnder(const QRect& box) const;
+    void giveBack(Page& page, qsizetype from);
     void startItemEffect(const QString& workspaceXml);
     void startPageEffect(const QString& pageEffectXml);
     void finish();
 
     Effect m_effect;
     QImage m_pageBackground;  // kept from "showPageEffectBg"
+    QList<Page> m_pages;      // the pupils' pages, in the order first named
+    QString m_currentPage;    // the page shown, empty before the first
     QTimer m_ticker;
 };
 

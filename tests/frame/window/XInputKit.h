@@ -78,10 +78,11 @@ public:
         XTestFakeMotionEvent(m_display, 0, at.x(), at.y(), 0);
         XFlush(m_display);
     }
-    void click(QPoint at) {
+    // A click of a button (1 left, 3 right) at a place.
+    void click(QPoint at, unsigned button = 1) {
         moveTo(at);
-        XTestFakeButtonEvent(m_display, 1, True, 0);
-        XTestFakeButtonEvent(m_display, 1, False, 0);
+        XTestFakeButtonEvent(m_display, button, True, 0);
+        XTestFakeButtonEvent(m_display, button, False, 0);
         XFlush(m_display);
     }
     // A drag with the left button from `from` to `to` in `steps` steps.

@@ -4,6 +4,7 @@
 // requests reaching the manager, the slide area, and the effects played on
 // the suite clock with their end reports.
 #include "plugins/effects/education/KpEduEventRouter.h"
+#include "plugins/effects/education/KpWorkspaceMessages.h"
 #include "plugins/effects/host/KpHostWindow.h"
 #include "plugins/effects/host/KpWorkspacePanel.h"
 
@@ -202,6 +203,92 @@ TEST_F(EffectHostTest, TheWorkspaceFadesTheSnapshotInAndReportsTheEnd) {
 
     // Larger speeds play longer.
     EXPECT_GT(CKpWorkspacePanel::DurationNs(5.0), CKpWorkspacePanel::DurationNs(1.0));
+}
+
+// The young-pupil frame's effects, in the plug-in's own message texts: the
+// items come in as entities, the effect plays once and the pictures stay in
+// place; the same item again gets the second effect; a save is answered at
+// once with every page; another slide hides them and the stored page brings
+// them back; "Remove" and "Remove all" give them back with their places.
+TEST_F(EffectHostTest, ThePupilsEffectsAreHeldShownSavedAndGivenBack) {
+    namespace msg = KpWorkspaceMessages;
+    kp::win::ManualClock clock(1'000'000'000ull);
+    kp::win::ScopedClock scoped(clock);
+    ASSERT_EQ(host.LoadMovie(writeMovie(dir, u"Main.swf"_qs), 0, 0, 0, 0, 0), 1);
+    auto* panel = qobject_cast<CKpWorkspacePanel*>(host.window());
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.timerRunning(); }, 5000));
+    panel->setGeometry(0, 0, 200, 150);
+    KpEntityInfo red(11), blue(22);
+    red.picturePath = snapshot(dir, "11.png", {40, 30}, Qt::red);
+    red.x = 20, red.y = 10, red.width = 40, red.height = 30;
+    blue.picturePath = snapshot(dir, "22 & <more>.png", {30, 20}, Qt::blue);
+    blue.x = 100, blue.y = 60, blue.width = 30, blue.height = 20;
+
+    host.CallFunction(msg::InvokeText(msg::AddMessage(u"Fade"_qs, u"-7"_qs, {red, blue})));
+    ASSERT_TRUE(panel->playing()) << "the new effect does not play";
+    clock.advanceNanoseconds(CKpWorkspacePanel::DurationNs(1.0) * 2);
+    panel->Step();
+    EXPECT_FALSE(panel->playing());
+    EXPECT_TRUE(calls.empty()) << "a pupil's effect reported an end: " << calls.front().name.toStdString();
+    const auto shows = [&](QPoint at) { return qAlpha(panel->grab().toImage().convertToFormat(QImage::Format_ARGB32).pixel(at)) == 255; };
+    EXPECT_TRUE(shows({30, 20}));
+    EXPECT_TRUE(shows({110, 65}));
+    EXPECT_FALSE(shows({5, 5}));
+    EXPECT_TRUE(panel->mask().contains(QPoint(110, 65)));
+    EXPECT_FALSE(panel->mask().contains(QPoint(80, 40))) << "input between the pictures must reach the canvas";
+
+    host.CallFunction(msg::InvokeText(msg::AddMessage(u"Jump"_qs, u"-7"_qs, {red})));
+    ASSERT_EQ(panel->pages().size(), 1);
+    ASSERT_EQ(panel->pages()[0].entities.size(), 2);
+    EXPECT_EQ(panel->pages()[0].entities[0].effects, (QStringList{u"Fade"_qs, u"Jump"_qs}));
+
+    // The save: answered inside the call, in the form the plug-in stores.
+    host.CallFunction(msg::InvokeText(msg::BeforeSaveMessage(u"-7"_qs)));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, u"onPresentationSave"_qs);
+    kp::xml::Document doc;
+    kp::xml::Element root;
+    ASSERT_TRUE(msg::LoadCallback(calls[0].param, doc, root)) << calls[0].param.toStdString();
+    const kp::xml::Element page = root.firstChildElement(u"pages"_qs).firstChildElement(u"page"_qs);
+    uint64_t pageId = 0;
+    ASSERT_TRUE(msg::NetIdOf(page.firstChildElement(), pageId));
+    EXPECT_EQ(int64_t(pageId), -7);
+    const kp::xml::Element first = page.firstChildElement(u"entities"_qs).firstChildElement(u"entity"_qs);
+    const kp::xml::Element second = first.nextSiblingElement();
+    EXPECT_EQ(msg::ValueOf(first.firstChildElement()), u"11"_qs);
+    EXPECT_EQ(msg::ValueOf(second.firstChildElement().nextSiblingElement()), blue.picturePath) << "the picture path lost its characters";
+    EXPECT_EQ(msg::ValueOf(first.firstChildElement(u"effects"_qs).lastChildElement().firstChildElement()), u"Jump"_qs);
+    const QString stored = page.xml();
+
+    // Another slide shows none of them; the stored page brings them back.
+    host.CallFunction(msg::InvokeText(msg::InitSlideMessage(u"-8"_qs, QString())));
+    EXPECT_FALSE(shows({30, 20}));
+    EXPECT_FALSE(panel->mask().contains(QPoint(30, 20)));
+    host.CallFunction(msg::InvokeText(msg::InitSlideMessage(u"-7"_qs, stored)));
+    EXPECT_TRUE(shows({30, 20}));
+    EXPECT_EQ(panel->pages()[0].entities[0].effects, (QStringList{u"Fade"_qs, u"Jump"_qs}));
+
+    // "Remove" gives the last back, "Remove all" the rest, each with its place.
+    calls.clear();
+    host.CallFunction(msg::InvokeText(msg::PageActionMessage(u"onDeleteInteractive"_qs, u"-7"_qs)));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].name, u"OnDeleteInteractiveHandle"_qs);
+    ASSERT_TRUE(msg::LoadCallback(calls[0].param, doc, root));
+    kp::xml::Element back = root.firstChildElement(u"entities"_qs).firstChildElement(u"entity"_qs);
+    EXPECT_EQ(msg::ValueOf(back.firstChildElement()), u"22"_qs);
+    EXPECT_EQ(msg::ValueOf(back.firstChildElement().nextSiblingElement()).toDouble(), 100.0);
+    EXPECT_TRUE(back.nextSiblingElement().isNull());
+    EXPECT_FALSE(shows({110, 65}));
+    host.CallFunction(msg::InvokeText(msg::PageActionMessage(u"onDeleteAllInteractive"_qs, u"-7"_qs)));
+    ASSERT_EQ(calls.size(), 2u);
+    ASSERT_TRUE(msg::LoadCallback(calls[1].param, doc, root));
+    EXPECT_EQ(msg::ValueOf(root.firstChildElement(u"entities"_qs).firstChildElement(u"entity"_qs).firstChildElement()), u"11"_qs);
+    EXPECT_TRUE(panel->pages()[0].entities.isEmpty());
+    EXPECT_FALSE(shows({30, 20}));
+    // Nothing left: another "Remove" sends nothing.
+    host.CallFunction(msg::InvokeText(msg::PageActionMessage(u"onDeleteInteractive"_qs, u"-7"_qs)));
+    EXPECT_EQ(calls.size(), 2u);
 }
 
 TEST_F(EffectHostTest, EveryItemEffectKindDrawsAndEndsAndBadPicturesEndAtOnce) {
