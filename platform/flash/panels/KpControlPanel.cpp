@@ -1,4 +1,6 @@
 #include "platform/flash/panels/KpControlPanel.h"
+
+#include <QFontMetrics>
 #include "platform/flash/panels/KpControlPanelAccessible.h"
 
 #include "platform/flash/KpFlashInvoke.h"
@@ -7,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
 #include <QImageReader>
 #include <QLoggingCategory>
 #include <QMouseEvent>
@@ -151,6 +154,18 @@ void CKpControlPanel::UpdateInputShape() {
     SetInputRegion(region);
 }
 
+QFont CKpControlPanel::FittedFont(const QFont& font, const QRect& face, const QString& text) {
+    QFont fitted = font;
+    qreal size = fitted.pointSizeF() > 0 ? fitted.pointSizeF() : 9.0;
+    for (; size > 6.0; size -= 0.5) {
+        fitted.setPointSizeF(size);
+        const QRect needed = QFontMetrics(fitted).boundingRect(face, Qt::AlignCenter | Qt::TextWordWrap, text);
+        if (needed.width() <= face.width() && needed.height() <= face.height()) return fitted;
+    }
+    fitted.setPointSizeF(6.0);
+    return fitted;
+}
+
 bool CKpControlPanel::ClickAt(const QPoint& point) { return PressControl(ControlAt(point)); }
 
 bool CKpControlPanel::PressControl(int index) {
@@ -172,7 +187,11 @@ void CKpControlPanel::PaintControl(QPainter& p, const KpPanelControl& control, b
         p.setBrush(Qt::NoBrush);
         p.drawRect(QRectF(r).adjusted(0.5, 0.5, -0.5, -0.5));
         p.setPen(Qt::black);
-        p.drawText(r.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, control.text);
+        const QRect face = r.adjusted(2, 2, -2, -2);
+        const QFont before = p.font();
+        p.setFont(FittedFont(before, face, control.text));
+        p.drawText(face, Qt::AlignCenter | Qt::TextWordWrap, control.text);
+        p.setFont(before);
     }
     if (marked) {
         p.setPen(QPen(QColor(255, 170, 0), 3));

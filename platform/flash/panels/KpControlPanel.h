@@ -8,6 +8,8 @@
 // its command.
 #pragma once
 
+#include <QFont>
+
 #include "platform/flash/KpMoviePanel.h"
 
 #include <QImage>
@@ -55,6 +57,10 @@ public:
     // The data file of a movie: its path with ".xml" in place of the movie's
     // suffix.
     static QString DataPath(const QString& moviePath);
+    // The font, the given one or smaller (down to 6 points), in which a
+    // control's text fits its face wrapped at words ("Resources" on a
+    // 48-pixel button); the smallest when none does.
+    static QFont FittedFont(const QFont& font, const QRect& face, const QString& text);
 
 protected:
     // Reads the panel's own elements from the data's root; false refuses the

@@ -253,3 +253,23 @@ TEST_F(YoungPanelsTest, TheMaterialPanelRaisesEffectsAndItsButtons) {
     EXPECT_EQ(last[2], (Report{12, u""_qs}));
     material->grab().save(QDir::temp().filePath(u"kp-material-panel.png"_qs));
 }
+
+// A button's text is drawn in a font in which it fits the button's face,
+// wrapped at words: "Resources" and "Changes" lost their first or last
+// letters on the Window panel's 48-pixel buttons.
+TEST_F(YoungPanelsTest, AButtonsTextFitsItsFace) {
+    const QRect face(0, 0, 44, 44);
+    QFont large = QApplication::font();
+    large.setPointSizeF(12);
+    for (const char* text : {"File", "New Page", "Resources", "Changes", "Colours"}) {
+        SCOPED_TRACE(text);
+        const QFont fitted = kp::flash::CKpControlPanel::FittedFont(large, face, QString::fromUtf8(text));
+        EXPECT_LE(fitted.pointSizeF(), 12.0);
+        const QRect needed = QFontMetrics(fitted).boundingRect(face, Qt::AlignCenter | Qt::TextWordWrap, QString::fromUtf8(text));
+        EXPECT_LE(needed.width(), face.width());
+        EXPECT_LE(needed.height(), face.height());
+    }
+    // A text that fits already keeps its font; one that never fits ends at the smallest.
+    EXPECT_EQ(kp::flash::CKpControlPanel::FittedFont(large, QRect(0, 0, 400, 100), u"File"_qs).pointSizeF(), 12.0);
+    EXPECT_EQ(kp::flash::CKpControlPanel::FittedFont(large, face, QString(200, u'W')).pointSizeF(), 6.0);
+}
