@@ -939,8 +939,20 @@ kp::ComPtr<IKpPrimitiveItem> CKpPrimitiveItems::readItem(const kp::xml::Document
     }
     kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(item.get());
     if (!storage || FAILED(storage->FromXmlElement(document, element, flags))) {
-        qCWarning(lcItems) << "item" << element.tagName() << "could not be read";
-        return {};
+        // An element its item refuses is kept as it stands (shown as a kept
+        // item), so that saving the lesson again loses nothing of it; the
+        // log names the item by its type and NetID.
+        const QString netId = element.attributeOr("NetID", QStringLiteral("(none)"));
+        item = kp::ComPtr<IKpPrimitiveItem>();
+        m_pPresentation->CreateItemToKeep(type, item.put());
+        storage = kp::query<IKpStorage>(item.get());
+        if (!storage || FAILED(storage->FromXmlElement(document, element, flags))) {
+            qCWarning(lcItems).noquote() << "item" << element.tagName() << "NetID" << netId
+                                         << "could not be read; it is left out";
+            return {};
+        }
+        qCWarning(lcItems).noquote() << "item" << element.tagName() << "NetID" << netId
+                                     << "could not be read; its element is kept as it stands";
     }
     CKpPresentation::GiveOwnNetID(item.get());
     return item;

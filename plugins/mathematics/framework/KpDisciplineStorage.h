@@ -39,6 +39,9 @@ HRESULT CDisciplineObject<T, I, Own...>::ItemFromXmlElement(const kp::xml::Docum
         }
         // An archive that cannot be read: the item is read as a current
         // one, with the defaults of everything it does not carry.
+        qCWarning(kp::numerion::mathLog).noquote()
+            << "figure" << element.tagName() << "NetID" << this->m_netId
+            << "keeps the defaults of what its stored art object held: the object is not read";
     }
     CArtInnerObj::FromXmlElement(document, element, option);
     kp::numerion::ClearMissingFlips(*this, element);
