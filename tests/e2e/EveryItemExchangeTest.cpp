@@ -63,6 +63,19 @@ protected:
         waitFor([] { return false; }, 500);
         return saved;
     }
+    // The page count the status bar's "Page n / N" label shows; -1 when none shows.
+    int pagesShown() {
+        static const QRegularExpression pageLabel(QStringLiteral("^Page (\\d+) / (\\d+)$"));
+        std::function<int(const AccessibleRef&, int)> walk = [&](const AccessibleRef& at, int depth) -> int {
+            const QRegularExpressionMatch m = pageLabel.match(m_access.name(at));
+            if (m.hasMatch()) return m.captured(2).toInt();
+            if (depth <= 0) return -1;
+            for (const AccessibleRef& child : m_access.children(at))
+                if (const int n = walk(child, depth - 1); n >= 0) return n;
+            return -1;
+        };
+        return walk(*m_program, 12);
+    }
     // File > Exit; true once the program ended by itself.
     bool exitProgram() {
         if (!choose(QStringLiteral("File"), QStringLiteral("Exit"))) return false;
@@ -347,13 +360,17 @@ TEST_F(EveryItemExchange, AWhiteboardPackageADeckAndAPdfImportAsPagesWithItemsTh
     const QImage empty = grab(QStringLiteral("import-0-started"));
     const QRect area = slideArea();
     // File > Import external file... for each; the pages come after the active one.
-    const auto import = [&](const QString& path, const QString& label) {
+    // An import is done when its pages are counted in the status bar.
+    ASSERT_EQ(pagesShown(), 1) << m_access.dump(*m_program).toStdString();
+    const auto import = [&](const QString& path, const QString& label, int pages) {
+        const int before = pagesShown();
         if (!choose(QStringLiteral("File"), QStringLiteral("Import external file..."))) return false;
         answerFileDialog(path, QStringLiteral("import-dialog-") + label);
-        waitFor([] { return false; }, 3000);
-        return true;
+        const bool done = waitFor([&] { return pagesShown() == before + pages; }, 60000);
+        waitFor([] { return false; }, 1000);
+        return done;
     };
-    ASSERT_TRUE(import(package, QStringLiteral("iwb")));
+    ASSERT_TRUE(import(package, QStringLiteral("iwb"), 1)) << "the package's page did not come";
     const QImage imported = grab(QStringLiteral("import-1-iwb"));
     // The package's page is on the screen with its blue rectangle.
     const QRect box = blueIn(imported, area);
@@ -372,9 +389,9 @@ TEST_F(EveryItemExchange, AWhiteboardPackageADeckAndAPdfImportAsPagesWithItemsTh
     EXPECT_NEAR(movedBox.center().x() - box.center().x(), 150, 12) << "the rectangle did not move with the drag";
     EXPECT_NEAR(movedBox.center().y() - box.center().y(), 90, 12) << "the rectangle did not move with the drag";
 
-    ASSERT_TRUE(import(pptx, QStringLiteral("pptx")));
+    ASSERT_TRUE(import(pptx, QStringLiteral("pptx"), 2)) << "the deck's slides did not come";
     grab(QStringLiteral("import-3-pptx"));
-    ASSERT_TRUE(import(pdf, QStringLiteral("pdf")));
+    ASSERT_TRUE(import(pdf, QStringLiteral("pdf"), 2)) << "the PDF's pages did not come";
     grab(QStringLiteral("import-4-pdf"));
 
     const QString after = m_root.file(QStringLiteral("copies/after.tev"));
