@@ -939,20 +939,12 @@ kp::ComPtr<IKpPrimitiveItem> CKpPrimitiveItems::readItem(const kp::xml::Document
     }
     kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(item.get());
     if (!storage || FAILED(storage->FromXmlElement(document, element, flags))) {
-        // An element its item refuses is kept as it stands (shown as a kept
-        // item), so that saving the lesson again loses nothing of it; the
-        // log names the item by its type and NetID.
-        const QString netId = element.attributeOr("NetID", QStringLiteral("(none)"));
-        item = kp::ComPtr<IKpPrimitiveItem>();
-        m_pPresentation->CreateItemToKeep(type, item.put());
-        storage = kp::query<IKpStorage>(item.get());
-        if (!storage || FAILED(storage->FromXmlElement(document, element, flags))) {
-            qCWarning(lcItems).noquote() << "item" << element.tagName() << "NetID" << netId
-                                         << "could not be read; it is left out";
-            return {};
-        }
-        qCWarning(lcItems).noquote() << "item" << element.tagName() << "NetID" << netId
-                                     << "could not be read; its element is kept as it stands";
+        // The log names the refused item by its type and NetID: the lesson
+        // opens without it, and saving it again leaves it out.
+        qCWarning(lcItems).noquote() << "item" << element.tagName() << "NetID"
+                                     << element.attributeOr("NetID", QStringLiteral("(none)"))
+                                     << "could not be read; it is left out";
+        return {};
     }
     CKpPresentation::GiveOwnNetID(item.get());
     return item;

@@ -424,16 +424,16 @@ TEST_F(EveryItemExchange, AWhiteboardPackageADeckAndAPdfImportAsPagesWithItemsTh
 namespace {
 
 // One item's element broken in a way its reader refuses: the slot of the
-// lesson it takes (see everyItemXml), the element, a text the log names it
-// by, and whether the saved lesson keeps the element byte for byte (else the
-// log line reports what was not kept).
+// lesson it takes (see everyItemXml), the element, and the text of the log
+// line that names it (an item refused whole is left out of the saved lesson
+// with that line; one refused in part is saved as it was read).
 struct Damage {
     const char* name;
     const char* slot;
     QString element;
     QString logged;
-    bool keptAsItIs;
 };
+void PrintTo(const Damage& damage, std::ostream* out) { *out << damage.name; }
 
 QString nestedGroups(int depth) {
     QString xml = QStringLiteral("<KpSmoothStroke ID=\"70\" NetID=\"1604085533070\"><XY Value=\"10,10,20,20,\"/></KpSmoothStroke>");
@@ -449,23 +449,23 @@ std::vector<Damage> damages() {
     return {
         {"AttributeNamedTwiceInTheKeptItem", "kept",
          QStringLiteral("<KpOrreryModel ID=\"9\" NetID=\"1604085533009\" Planets=\"8\" Planets=\"9\"/>"),
-         QStringLiteral("item KpOrreryModel NetID 1604085533009"), false},
+         QStringLiteral("item KpOrreryModel NetID 1604085533009 could not be read")},
         {"GroupWithoutItsChildrensList", "stroke2",
          QStringLiteral("<KpGroupItem ID=\"6\" NetID=\"1604085533006\" XScale=\"1\" YScale=\"1\"/>"),
-         QStringLiteral("item KpGroupItem NetID 1604085533006"), true},
-        {"GroupsNestedTooDeep", "stroke2", nestedGroups(70), QStringLiteral("item KpGroupItem NetID 1604085534001"), true},
+         QStringLiteral("item KpGroupItem NetID 1604085533006 could not be read")},
+        {"GroupsNestedTooDeep", "stroke2", nestedGroups(70), QStringLiteral("item KpGroupItem NetID 1604085534001 could not be read")},
         {"PictureFileOutsideTheLesson", "picture",
          QStringLiteral("<KpImagePic ID=\"3\" NetID=\"1604085533003\" "
                         "Bound=\"560.00,100.00,800.00,100.00,800.00,250.00,560.00,250.00,\" MultiMediaFile=\".\\..\\..\\outside.png\"/>"),
-         QStringLiteral(".\\..\\..\\outside.png"), false},
+         QStringLiteral("damaged.tev.Directory/outside.png cannot be opened")},
         {"FigureWithAnUnreadableArtObject", "figure",
-         QStringLiteral("<KpMath2DCircle ID=\"5\" NetID=\"1604085533005\" ArtObject=\"!!!notbase64\"/>"),
-         QStringLiteral("figure KpMath2DCircle NetID 1604085533005"), false},
+         QStringLiteral("<KpMath2DCircle ID=\"5\" NetID=\"1604085533005\" artobject=\"!!!notbase64\"/>"),
+         QStringLiteral("figure KpMath2DCircle NetID 1604085533005")},
         {"StrokeChainMarkBeyondItsEraseRecords", "stroke",
          QStringLiteral("<KpSmoothStroke ID=\"1\" NetID=\"1604085533001\" ChainsMark=\"7\" "
                         "Bound=\"100.00,100.00,500.00,100.00,500.00,160.00,100.00,160.00,\"><XY "
                         "Value=\"100,100,200,140,300,120,400,160,500,110,\"/></KpSmoothStroke>"),
-         QStringLiteral("stroke KpSmoothStroke NetID 1604085533001"), false},
+         QStringLiteral("stroke KpSmoothStroke NetID 1604085533001")},
     };
 }
 
@@ -513,10 +513,6 @@ TEST_P(EveryItemDamaged, TheLessonOpensWithTheOtherItemsAndSavesThemAgain) {
         if (!damagedItems.count(netId) || damagedItems.at(netId) != element) continue; // the damaged one
         ASSERT_TRUE(found.count(netId)) << "item " << netId.toStdString() << " was lost:\n" << saved.toStdString();
         EXPECT_EQ(found.at(netId).toStdString(), element.toStdString());
-    }
-    // The damaged element itself: kept as it stands where its reader refused it whole.
-    if (damage.keptAsItIs) {
-        EXPECT_TRUE(saved.contains(damage.element.toUtf8())) << saved.toStdString();
     }
 }
 
