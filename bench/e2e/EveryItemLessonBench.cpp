@@ -7,18 +7,17 @@
 // server of the benchmark's own ("Gallion_peak_MB", "Marmalo_peak_MB", and
 // the time from the start to the lesson's frame on the screen).
 #include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
+#include "canvas/items/KpPrimitiveItems.h"
 #include "e2e/E2eKit.h"
 #include "e2e/EveryItemLessonFile.h"
-#include "ink/strokes/KpPenModules.h"
 #include "platform/win/KpWindowMessages.h"
-#include "plugins/mathematics/shell/KpModuleMathematics.h"
-#include "resources/media/KpModuleImage.h"
-#include "resources/text/KpModuleText.h"
 #include "service/device/BoardSims.h"
 #include "support/GallionProcess.h"
 #include "support/TempRoot.h"
 
+#include "bench/support/ItemServersPresentation.h"
 #include "bench/support/OffscreenMain.h"
 #include "bench/support/PeakMemory.h"
 #include <QApplication>
@@ -43,25 +42,7 @@ Files& files() {
     return *g_files;
 }
 
-// A presentation with the item servers of the application's modules.
-kp::ComPtr<CKpPresentation> newPresentation(const QString& dataFolder) {
-    kp::ComPtr<CKpPresentation> p = CKpPresentation::create();
-    p->SetDataFolder(dataFolder);
-    IKpPresentation* ip = static_cast<IKpPresentation*>(p.get());
-    kp::ComPtr<CKpModuleSmooth> smooth = CKpModuleSmooth::create();
-    smooth->PutPresentation(ip);
-    p->AddItemBuilder(static_cast<IKpItemBuilder*>(smooth.get()));
-    kp::ComPtr<CKpModuleImage> pictures = CKpModuleImage::create();
-    pictures->PutPresentation(ip);
-    p->AddItemBuilder(static_cast<IKpItemBuilder*>(pictures.get()));
-    kp::ComPtr<CKpModuleText> text = CKpModuleText::create();
-    text->PutPresentation(ip);
-    p->AddItemBuilder(static_cast<IKpItemBuilder*>(text.get()));
-    kp::ComPtr<kp::numerion::CKpModuleMathematics> maths = kp::numerion::CKpModuleMathematics::create();
-    maths->PutPresentation(ip);
-    p->AddItemBuilder(static_cast<IKpItemBuilder*>(maths.get()));
-    return p;
-}
+kp::ComPtr<CKpPresentation> newPresentation(const QString& dataFolder) { return kpbench::presentationWithItemServers(dataFolder); }
 
 size_t itemCount(CKpPresentation* p) {
     size_t n = 0;
