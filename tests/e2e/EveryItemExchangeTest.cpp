@@ -47,12 +47,11 @@ QStringList comparableSlides(const QByteArray& xml) {
 class EveryItemExchange : public LessonRun {
 protected:
     // A file dialog of the frame answered by typing the path.
-    bool answerFileDialog(const QString& path, const QString& label) {
+    void answerFileDialog(const QString& path, const QString& label) {
         waitFor([] { return false; }, 1000);
         grab(label);
         type(path);
         key(XK_Return);
-        return true;
     }
     // File > Save as with the path typed; true once the file is there.
     bool saveAs(const QString& path) {
@@ -88,10 +87,6 @@ protected:
         return ended;
     }
 };
-
-} // namespace
-
-namespace {
 
 // Every entry of a zip package with its bytes.
 std::map<QString, QByteArray> packageEntries(const QString& path) {
@@ -222,6 +217,19 @@ TEST_F(EveryItemExchange, TheFileMenuExportsTheLessonToOfficePackagesAndPagePict
         EXPECT_TRUE(book.contains("name=\"Page1\"") && book.contains("name=\"Page2\"")) << book.toStdString();
         EXPECT_EQ(namesMatching(entries, QStringLiteral("xl/worksheets/sheet[0-9]+\\.xml")).size(), 2);
         EXPECT_EQ(namesMatching(entries, QStringLiteral("xl/media/.*\\.png")).size(), 2);
+    }
+
+    // The web page: a picture per page in the folder beside it.
+    const QString page = QDir(folder).filePath(QStringLiteral("lesson.htm"));
+    ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("Export HTML file")));
+    answerFileDialog(page, QStringLiteral("export-dialog-html"));
+    ASSERT_TRUE(waitFor([&] { return QFileInfo(page).size() > 0; }, 30000)) << QDir(folder).entryList().join(u' ').toStdString();
+    {
+        QFile html(page);
+        ASSERT_TRUE(html.open(QIODevice::ReadOnly));
+        const QByteArray text = html.readAll();
+        EXPECT_EQ(count(text, "<img"), 2) << text.toStdString();
+        EXPECT_EQ(QDir(QDir(folder).filePath(QStringLiteral("lesson.files"))).entryList(QDir::Files).size(), 2);
     }
 
     // The page pictures: "pages.png" for the first page and "pages(1).png" for the second.
@@ -392,7 +400,16 @@ TEST_F(EveryItemExchange, AWhiteboardPackageADeckAndAPdfImportAsPagesWithItemsTh
     ASSERT_TRUE(import(pptx, QStringLiteral("pptx"), 2)) << "the deck's slides did not come";
     grab(QStringLiteral("import-3-pptx"));
     ASSERT_TRUE(import(pdf, QStringLiteral("pdf"), 2)) << "the PDF's pages did not come";
-    grab(QStringLiteral("import-4-pdf"));
+    // The PDF's last page is shown: its picture is an item that moves with a drag.
+    const QRect circle = blueIn(grab(QStringLiteral("import-4-pdf")), area);
+    ASSERT_GT(circle.width() * circle.height(), 5000) << "the PDF's circle is not on the screen";
+    click(circle.center());
+    drag(circle.center(), circle.center() - QPoint(120, 60), 30);
+    click(QPoint(area.right() - 20, area.bottom() - 20));
+    waitFor([] { return false; }, 500);
+    const QRect movedCircle = blueIn(grab(QStringLiteral("import-5-pdf-moved")), area);
+    EXPECT_NEAR(movedCircle.center().x() - circle.center().x(), -120, 12) << "the PDF's page did not move with the drag";
+    EXPECT_NEAR(movedCircle.center().y() - circle.center().y(), -60, 12) << "the PDF's page did not move with the drag";
 
     const QString after = m_root.file(QStringLiteral("copies/after.tev"));
     ASSERT_TRUE(saveAs(after));
