@@ -33,6 +33,7 @@
 
 #include "bench/ink/InkLessonKit.h"
 #include "bench/support/BestOf.h"
+#include "bench/support/ItemServersPresentation.h"
 #include "bench/support/OffscreenMain.h"
 #include "bench/support/PeakMemory.h"
 #include <benchmark/benchmark.h>
@@ -125,24 +126,7 @@ PictureFiles& pictureFiles() {
     return files;
 }
 
-kp::ComPtr<CKpPresentation> newPresentation(const QString& dataFolder) {
-    kp::ComPtr<CKpPresentation> p = CKpPresentation::create();
-    p->SetDataFolder(dataFolder);
-    IKpPresentation* ip = static_cast<IKpPresentation*>(p.get());
-    kp::ComPtr<CKpModuleSmooth> smooth = CKpModuleSmooth::create();
-    smooth->PutPresentation(ip);
-    p->AddItemBuilder(static_cast<IKpItemBuilder*>(smooth.get()));
-    kp::ComPtr<CKpModuleImage> pictures = CKpModuleImage::create();
-    pictures->PutPresentation(ip);
-    p->AddItemBuilder(static_cast<IKpItemBuilder*>(pictures.get()));
-    kp::ComPtr<CKpModuleText> text = CKpModuleText::create();
-    text->PutPresentation(ip);
-    p->AddItemBuilder(static_cast<IKpItemBuilder*>(text.get()));
-    kp::ComPtr<kp::numerion::CKpModuleMathematics> maths = kp::numerion::CKpModuleMathematics::create();
-    maths->PutPresentation(ip);
-    p->AddItemBuilder(static_cast<IKpItemBuilder*>(maths.get()));
-    return p;
-}
+kp::ComPtr<CKpPresentation> newPresentation(const QString& dataFolder) { return kpbench::presentationWithItemServers(dataFolder); }
 
 using kpbench::peakMegabytes;
 using kpbench::residentMegabytes;

@@ -939,7 +939,11 @@ kp::ComPtr<IKpPrimitiveItem> CKpPrimitiveItems::readItem(const kp::xml::Document
     }
     kp::ComPtr<IKpStorage> storage = kp::query<IKpStorage>(item.get());
     if (!storage || FAILED(storage->FromXmlElement(document, element, flags))) {
-        qCWarning(lcItems) << "item" << element.tagName() << "could not be read";
+        // The log names the refused item by its type and NetID: the lesson
+        // opens without it, and saving it again leaves it out.
+        qCWarning(lcItems).noquote() << "item" << element.tagName() << "NetID"
+                                     << element.attributeOr("NetID", QStringLiteral("(none)"))
+                                     << "could not be read; it is left out";
         return {};
     }
     CKpPresentation::GiveOwnNetID(item.get());

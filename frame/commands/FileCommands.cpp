@@ -382,8 +382,10 @@ QString ExportPath(int32_t format, const QString& chosen, int filterIndex) {
     static const QStringList accepted[] = {
         {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("bmp"), QStringLiteral("png"),
          QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("gif")},
-        {QStringLiteral("ppt")}, {QStringLiteral("pdf")}, {QStringLiteral("htm")}, {QStringLiteral("doc")},
-        {QStringLiteral("xls")},
+        // The office kinds write their present formats as they are, and the
+        // old binary ones through LibreOffice: a name with either extension stays.
+        {QStringLiteral("ppt"), QStringLiteral("pptx")}, {QStringLiteral("pdf")}, {QStringLiteral("htm")},
+        {QStringLiteral("doc"), QStringLiteral("docx")}, {QStringLiteral("xls"), QStringLiteral("xlsx")},
     };
     static const char* added[] = {nullptr, ".ppt", ".pdf", ".htm", ".doc", ".xls"};
     static const char* pictures[] = {".jpg", ".bmp", ".png", ".tif", ".gif"};

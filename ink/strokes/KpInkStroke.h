@@ -600,8 +600,9 @@ public:
             }
             const int32_t highest = int32_t(m_pixelDeletes.size()) - 1;
             if (chains < -1 || chains > highest) {
-                qCWarning(kp::ink::inkLog) << "chain mark" << chains << "beyond the" << m_pixelDeletes.size()
-                                           << "pixel erase records: clamped";
+                qCWarning(kp::ink::inkLog).noquote()
+                    << "stroke" << element.tagName() << "NetID" << this->m_netId << ": chain mark" << chains
+                    << "beyond the" << m_pixelDeletes.size() << "pixel erase records: clamped";
                 chains = chains < -1 ? -1 : highest;
             }
             m_appliedIndex = chains;

@@ -29,9 +29,10 @@ HRESULT CDisciplineObject<T, I, Own...>::ItemFromXmlElement(const kp::xml::Docum
     const char* artObject = element.attributeUtf8(kAttrArtObject);
     if (artObject && *artObject) {
         QByteArray bytes;
-        if (DecodeArtObject(QString::fromUtf8(artObject), bytes)) {
+        const QString item = QStringLiteral("figure %1 NetID %2").arg(element.tagName()).arg(this->m_netId);
+        if (DecodeArtObject(QString::fromUtf8(artObject), bytes, item)) {
             m_intelligent = readBool(element, kAttrIntelligent);
-            if (ReadArtArchive(*this, bytes)) {
+            if (ReadArtArchive(*this, bytes, item)) {
                 UpdateBoundPoints();
                 setControlEvent(HandleRotateCenter, 0, 0);
                 return S_FALSE;

@@ -14,10 +14,16 @@ namespace {
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 } // namespace
 
-bool DecodeArtObject(const QString& text, QByteArray& bytes) {
+namespace {
+// A log text led by the item it is about, when one is named.
+QString aboutItem(const QString& item, const QString& text) { return item.isEmpty() ? text : item + QStringLiteral(": ") + text; }
+} // namespace
+
+bool DecodeArtObject(const QString& text, QByteArray& bytes, const QString& item) {
     bytes.clear();
     if (text.size() > kMaxArtObjectText) {
-        qCWarning(mathLog) << "stored art object of" << text.size() << "characters is over the limit; not read";
+        qCWarning(mathLog).noquote()
+            << aboutItem(item, QStringLiteral("stored art object of %1 characters is over the limit; not read").arg(text.size()));
         return false;
     }
     QByteArray compact;
@@ -26,21 +32,21 @@ bool DecodeArtObject(const QString& text, QByteArray& bytes) {
         if (c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
             continue;
         if (c.unicode() > 0x7F) {
-            qCWarning(mathLog) << "stored art object is not Base64 text; not read";
+            qCWarning(mathLog).noquote() << aboutItem(item, QStringLiteral("stored art object is not Base64 text; not read"));
             return false;
         }
         compact.append(char(c.unicode()));
     }
     const auto decoded = QByteArray::fromBase64Encoding(compact, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || compact.size() % 4 != 0) {
-        qCWarning(mathLog) << "stored art object is not Base64 text; not read";
+        qCWarning(mathLog).noquote() << aboutItem(item, QStringLiteral("stored art object is not Base64 text; not read"));
         return false;
     }
     bytes = *decoded;
     return true;
 }
 
-bool ReadArtArchive(CArtInnerObj& art, const QByteArray& bytes) {
+bool ReadArtArchive(CArtInnerObj& art, const QByteArray& bytes, const QString& item) {
     // The art part as it is, to put back when the archive proves short.
     QByteArray before;
     {
@@ -52,7 +58,8 @@ bool ReadArtArchive(CArtInnerObj& art, const QByteArray& bytes) {
     art.serializeClass(load);
     if (load.ok()) art.serialize(load);
     if (load.ok()) return true;
-    qCWarning(mathLog) << "stored art object ends early or is malformed; the figure keeps its defaults";
+    qCWarning(mathLog).noquote()
+        << aboutItem(item, QStringLiteral("stored art object ends early or is malformed; the figure keeps its defaults"));
     KpArchive restore(before);
     art.serializeClass(restore);
     art.serialize(restore);

@@ -21,12 +21,12 @@ constexpr qsizetype kMaxArtObjectText = 1024 * 1024;
 
 // The bytes of an "artobject" text: standard Base64 (line breaks and spaces
 // between groups allowed). False with a log line for a text over the limit
-// or one that is not Base64.
-bool DecodeArtObject(const QString& text, QByteArray& bytes);
+// or one that is not Base64; `item` (when given) names the item in it.
+bool DecodeArtObject(const QString& text, QByteArray& bytes, const QString& item = {});
 // Reads the art part's placement and the kind's own archive of it from the
 // bytes. An archive that ends early or is malformed leaves the art part as it
-// was before (a log line) and answers false.
-bool ReadArtArchive(CArtInnerObj& art, const QByteArray& bytes);
+// was before (a log line, naming `item` when given) and answers false.
+bool ReadArtArchive(CArtInnerObj& art, const QByteArray& bytes, const QString& item = {});
 
 // An integer attribute's text: the default when it is missing or empty; the
 // decimal integer at its start otherwise. A text that does not begin with an

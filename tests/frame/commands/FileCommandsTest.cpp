@@ -189,7 +189,9 @@ TEST(ExportNames, ThePathGetsTheFormatsExtensionUnlessItHasAnAcceptedOne) {
         {1, "/t/lesson.JPEG", 2, "/t/lesson.JPEG"}, {1, "/t/lesson", 9, "/t/lesson"},
         {2, "/t/lesson.txt", 1, "/t/lesson.txt.ppt"}, {2, "/t/lesson.PPT", 1, "/t/lesson.PPT"},
         {3, "/t.v1/lesson", 1, "/t.v1/lesson.pdf"}, {4, "/t/Erdkunde-Übung", 1, "/t/Erdkunde-Übung.htm"},
-        {5, "/t/a.doc", 1, "/t/a.doc"}, {6, "/t/a.xlsx", 1, "/t/a.xlsx.xls"},
+        {5, "/t/a.doc", 1, "/t/a.doc"}, {6, "/t/a.xlsm", 1, "/t/a.xlsm.xls"},
+        // The present office formats are written as they are.
+        {2, "/t/a.PPTX", 1, "/t/a.PPTX"}, {5, "/t/a.docx", 1, "/t/a.docx"}, {6, "/t/a.xlsx", 1, "/t/a.xlsx"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ExportPath(c.format, QString::fromUtf8(c.chosen), c.filter), QString::fromUtf8(c.path)) << c.chosen;
