@@ -106,6 +106,7 @@ TEST_F(FrameLayout, ASubjectSwitchRebuildsTheFrameBarOnlyForANewSubject) {
     EXPECT_EQ(m_frame->selectedSubjectToolbar(), 13060);
     EXPECT_EQ(subjectPane(), nullptr);
 
+    m_builder->orvaneMode = true; // the edition with a desktop state of its own
     enterState(35334); // the desktop state
     m_frame->OnFrameCommand(12208);
     settle();
@@ -274,6 +275,7 @@ TEST_F(FrameLayout, OnlyTheSelectCommandOfTheItemToolBlockActs) {
 
 // In the desktop state the UI-state commands show the state it came from.
 TEST_F(FrameLayout, TheUIStateCommandsShowTheDisplayedState) {
+    m_builder->orvaneMode = true; // the edition with a desktop state of its own
     makeFrame();
     m_frame->window()->show();
     QAction window, framed, desktop;
@@ -378,6 +380,7 @@ TEST_F(FrameLayout, ASideSwapMovesTheBarsAndTheTabs) {
 // The UI-state commands: Cancel in the end-of-annotation question keeps
 // the desktop state; Yes lets the command through.
 TEST_F(FrameLayout, CancelInTheAnnotationQuestionKeepsTheState) {
+    m_builder->orvaneMode = true; // the edition that annotates over the desktop
     makeFrame();
     m_frame->window()->show();
     int asked = 0, answer = kp::frame::IDCANCEL;
