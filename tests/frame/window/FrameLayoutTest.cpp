@@ -201,11 +201,14 @@ TEST_F(FrameLayout, TextEditingStartShowsTheTextBar) {
     m_frame->window()->show();
     settle();
     EXPECT_EQ(kp::win::SendMessage(reinterpret_cast<HWND>(m_frame->handle()), 1354, 0, 0), 0);
-    settle();
     QToolBar* bar = m_frame->itemToolBar(13006, false);
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_FALSE(m_frame->textBoxEditing()) << "no text box was found";
+    // Serving no box, and kept by no text tool, it goes with the next tick.
+    EXPECT_FALSE(m_frame->keepsTextBar());
+    m_frame->UpdateItemContextToolbars();
+    EXPECT_FALSE(bar->isVisible());
 }
 
 // Message 1354 with a selected box: the text bar 25 pixels under it, the
