@@ -196,6 +196,28 @@ bool textToolActive(CommandFrame& frame) {
 
 } // namespace
 
+bool TextToolActive(CommandFrame& frame) { return textToolActive(frame); }
+std::optional<int32_t> MediaPositionPercent(IKpItemVideo* media) { return media ? positionPercent(media) : std::nullopt; }
+
+int32_t ItemContextBarToHide(const QString& type, int32_t state) {
+    constexpr int32_t kStatic = 0, kUnselected = 1, kEditing = 3;
+    if (type == u"KpTextBoard") return state != kEditing ? kTextToolBar : 0;
+    if (type == u"KpMediaVideo") return state == kStatic ? kVideoToolBar : 0;
+    static const QHash<QString, int32_t> bars = {{QStringLiteral("KpImagePic"), kPictureToolBar},
+                                                 {QStringLiteral("KpMediaAudio"), kAudioToolBar},
+                                                 {QStringLiteral("KpMediaFlash"), kFlashToolBar},
+                                                 {QStringLiteral("KpTable"), kTableToolBar},
+                                                 {QStringLiteral("KpVisualizer"), kCameraToolBar}};
+    const int32_t bar = bars.value(type);
+    return bar && (state == kStatic || state == kUnselected) ? bar : 0;
+}
+
+const QList<int32_t>& itemContextBars() {
+    static const QList<int32_t> bars = {kTextToolBar, kPictureToolBar, kAudioToolBar, kVideoToolBar,
+                                        kFlashToolBar, kTableToolBar, kCameraToolBar};
+    return bars;
+}
+
 void ShowItemToolbar(CommandFrame& frame, IKpPrimitiveItem* item) {
     if (!item) return;
     IKpPresentation* canvas = barPresentation(frame);

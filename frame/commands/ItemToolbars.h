@@ -16,6 +16,7 @@
 #include <functional>
 
 struct IKpSelection;
+struct IKpItemVideo;
 
 namespace kp::frame {
 
@@ -37,6 +38,20 @@ struct ItemToolBarResource {
 };
 const QList<ItemToolBarResource>& itemToolBarResources();
 const ItemToolBarResource* itemToolBarResource(int32_t toolbarId);
+
+// Whether the pen of the canvas the bars serve is the text tool (module 9).
+bool TextToolActive(CommandFrame& frame);
+// A clip's position / length x 100 (0 .. 100); none without a length.
+std::optional<int32_t> MediaPositionPercent(IKpItemVideo* media);
+
+// The item context bar the 200 ms tick hides for the edited item of a type
+// in a state (the item's StateType): the text bar of a box not being typed
+// in, a video's bar once static, every other kind's bar once its item is
+// static or unselected; 0 when the bar stays (or the type has no bar).
+int32_t ItemContextBarToHide(const QString& type, int32_t state);
+// The bars the tick hides while no item is edited (the text bar first,
+// which the text tool may keep).
+const QList<int32_t>& itemContextBars();
 
 // Where the bar of an item goes: under the item's box, 25 pixels below its
 // lower edge, from the canvas window's screen origin (truncated to pixels).

@@ -536,6 +536,7 @@ bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
     hooks.watch = [f] {
         f->KeepBarsInPlace();
         f->KeepTrayInFront();
+        f->UpdateItemContextToolbars();
         f->UpdatePlaybackToolbar();
         f->UpdateOfficeDocumentToolbars();
         f->WatchMinimiseRestore();

@@ -187,7 +187,7 @@ LRESULT CKpMFCMainFrame::OnTextEditStart(WPARAM, LPARAM) {
     // The text bar shows (at its last place) even when no text box can be found.
     const bool placed = ShowTextBarOfSelection(commands);
     if (QToolBar* bar = itemToolBar(kTextBar, false)) bar->adjustSize();
-    if (placed) m_textBoxEditing = true;
+    if (placed) m_textBoxEditing = m_keepTextBar = true;
     return 0;
 }
 

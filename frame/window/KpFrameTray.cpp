@@ -173,7 +173,16 @@ void CKpMFCMainFrame::SaveTrayFromMovie() {
 }
 
 void CKpMFCMainFrame::frameRequest(const QString& request) {
-    if (request.compare(u"Twinpane.SlideShowOver", Qt::CaseInsensitive) == 0) SaveTrayFromMovie();
+    if (request.compare(u"Twinpane.SlideShowOver", Qt::CaseInsensitive) == 0) {
+        SaveTrayFromMovie();
+        return;
+    }
+    // The Office viewer opens over the tray state: the tray steps aside
+    // while it shows and comes back when it ends. In any other state the
+    // tray is not the state's to show (it would cover the window).
+    const bool viewerShown = request.compare(u"Twinpane.OfficeViewerShow", Qt::CaseInsensitive) == 0;
+    const bool viewerEnded = request.compare(u"Twinpane.OfficeViewerShowEnd", Qt::CaseInsensitive) == 0;
+    if ((viewerShown || viewerEnded) && m_states->state() == ID_UISTATE_TRAY && trayWindow()) ShowTray(viewerShown ? 0 : 1);
 }
 
 } // namespace kp::frame

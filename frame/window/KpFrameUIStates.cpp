@@ -64,13 +64,15 @@ private:
     QPointer<QMainWindow> m_window;
 };
 
-// The desktop state: the frame is out of the teacher's way (minimised);
-// leaving it brings the window back where it was.
+// The desktop state: the frame is out of the teacher's way (hidden, only
+// its floating bars stay); leaving it brings the window back where it was.
+// Hidden, not minimised: a window manager that saw it minimised would keep
+// it so when the next state shows it again.
 class DesktopGuard : public FrameModeGuard {
 public:
     explicit DesktopGuard(QMainWindow* window) : m_window(window) {
         m_placement.keep(window);
-        window->showMinimized();
+        window->hide();
     }
     ~DesktopGuard() override { m_placement.giveBack(m_window); }
 

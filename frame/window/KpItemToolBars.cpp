@@ -12,6 +12,7 @@
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/library/panes/PaneAction.h"
 #include "frame/window/StandardFrameCommands.h"
+#include "interfaces/IKpItemVideo.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSelection.h"
@@ -101,8 +102,9 @@ void CKpMFCMainFrame::syncItemToolBars(bool selectionChanged) {
     if (!itemToolBarHeld(item)) {
         // A bar that served an item goes with it; one opened for no item
         // (a text editor that asked for the text bar) goes with the next
-        // change of the selection.
-        if (m_itemBarServed || selectionChanged) m_toolbars.hideItemBars();
+        // change of the selection. The text bar the text tool keeps stays
+        // until another tool is the pen (the tick then takes it away).
+        if (m_itemBarServed || selectionChanged) hideItemBarsButTheKeptTextBar();
         m_itemBarServed = false;
         if (item) commands.setToolbarItem(nullptr);
         return;
@@ -117,6 +119,54 @@ void CKpMFCMainFrame::syncItemToolBars(bool selectionChanged) {
     const QRectF box(x, y, w, h);
     const QPoint at = ItemToolbarPosition(QPoint(), commands.canvasBoxOnScreen(canvas, box).value_or(box));
     if (bar->pos() != at) bar->move(at);
+}
+
+bool CKpMFCMainFrame::keepsTextBar() {
+    // The text tool keeps the bar only while it is the pen.
+    if (m_keepTextBar && !TextToolActive(commandFrameOf(*this))) m_keepTextBar = false;
+    return m_keepTextBar;
+}
+
+void CKpMFCMainFrame::hideItemBarsButTheKeptTextBar() {
+    QToolBar* text = itemToolBar(kTextToolBar, false);
+    if (!text || !text->isVisible() || !keepsTextBar()) {
+        m_toolbars.hideItemBars();
+        return;
+    }
+    m_toolbars.showOnlyItemBar(kTextToolBar);
+}
+
+void CKpMFCMainFrame::UpdateItemContextToolbars() {
+    StandardFrameCommands& commands = commandFrameOf(*this);
+    const bool keep = keepsTextBar();
+    const auto hide = [this](int32_t id) {
+        if (QToolBar* bar = itemToolBar(id, false); bar && bar->isVisible()) bar->hide();
+    };
+    // toolbarItem() lets go of an item that left its page.
+    if (IKpPrimitiveItem* item = commands.toolbarItem()) {
+        QString type;
+        StateType itemState = StateStatic;
+        item->get_Type(&type);
+        item->get_StateType(&itemState);
+        if (const int32_t bar = ItemContextBarToHide(type, int32_t(itemState))) {
+            // The box the text tool handed over keeps its bar while the tool
+            // keeps it (a handwritten box is never typed in).
+            if (!(bar == kTextToolBar && keep)) hide(bar);
+            return;
+        }
+        // A clip's bar shows where it plays.
+        const int32_t slider = type == u"KpMediaAudio" ? 42575 : type == u"KpMediaVideo" ? 42596 : 0;
+        QToolBar* bar = slider ? itemToolBar(slider == 42575 ? kAudioToolBar : kVideoToolBar, false) : nullptr;
+        if (!bar || !bar->isVisible()) return;
+        kp::ComPtr<IKpItemVideo> media;
+        if (SUCCEEDED(item->QueryInterface(kp::iidOf<IKpItemVideo>(), media.putVoid())) && media)
+            if (const std::optional<int32_t> position = MediaPositionPercent(media.get());
+                position && commands.barSlider(slider) != position)
+                commands.setBarSlider(slider, *position);
+        return;
+    }
+    for (int32_t id : itemContextBars())
+        if (!(id == kTextToolBar && keep)) hide(id);
 }
 
 void CKpMFCMainFrame::onBuildMenus(IUnknown* selection) {

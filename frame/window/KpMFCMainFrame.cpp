@@ -208,6 +208,9 @@ CKpMFCMainFrame::CKpMFCMainFrame(FrameWindowKind kind) : CKpFrameWnd(kind) {
 
 CKpMFCMainFrame::~CKpMFCMainFrame() {
     delete m_paneShape.data(); // the handle's timer asks the frame
+    // The frame's timers call into its bars, which go before the base frame
+    // closes the lessons (closing a transparent page runs the event loop).
+    delete m_frameTimersAlive.data();
     DestroyVoting(); // the question manager and its controls, and the voting files
     // The slide show's guard is this frame's: it gives the window back while the frame is whole.
     m_states->setWindow(nullptr);
@@ -841,6 +844,10 @@ bool CKpMFCMainFrame::OnSysCommand(uint32_t command) {
         return true;
     case kScMinimize:
         if (!IsCommandAllowed(0)) return false;
+        // Without OrvaneMode the desktop step only minimises the frame: a
+        // window the window manager minimised already is where it puts it
+        // (the step would show it maximised again).
+        if (m_window && m_window->isMinimized() && !(state().builder && state().builder->orvaneMode)) return true;
         switchUIStateByIndex(UIStateToIndex(ID_UISTATE_DESKTOP));
         return true;
     case kScRestore:

@@ -325,6 +325,13 @@ public:
     // An item toolbar shows only while its item is selected or edited: hides
     // it otherwise (and lets the item go), else keeps it under its item.
     void syncItemToolBars(bool selectionChanged = false);
+    // The 200 ms tick's rule for the item context bars: the edited item's
+    // bar goes once its item is no longer edited or selected (a clip's
+    // position slider follows it meanwhile); without an edited item every
+    // context bar goes but the text bar the text tool keeps.
+    void UpdateItemContextToolbars();
+    // Whether the text tool keeps the text bar (cleared once another tool is the pen).
+    bool keepsTextBar();
     bool itemToolBarHeld(IKpPrimitiveItem* item);
     bool textBoxEditing() const { return m_textBoxEditing; }
     // A notification of a command-bar control (code, id, the control's value:
@@ -530,6 +537,7 @@ public:
     CKpPropertyBrowser* propertyBrowser() const { return m_propertyBrowser.get(); }
     // The text bar's font and size boxes show the edited text box's values.
     void updateItemToolBars();
+    void hideItemBarsButTheKeptTextBar();
     // The text bar 25 pixels under the text box being edited.
     void showTextBarUnder(IKpPrimitiveItem* item);
 
@@ -617,6 +625,7 @@ private:
     KpFrameTimers* m_frameTimers = nullptr; // a child of the window
     QPointer<QObject> m_frameTimersAlive;   // the same, null once the window let it go
     bool m_textBoxEditing = false;
+    bool m_keepTextBar = false; // the text tool keeps the text bar open (for its box, or the next one)
     QTimer m_watchTimer;
     QTimer m_idleTimer;
     int32_t m_slidePosition = 0;
@@ -649,7 +658,11 @@ private:
     // back where it was, on its side.
     void floatMainBar(QToolBar* bar);
     void dockMainBarBack(QToolBar* bar);
+    // The status bar goes in full screen and the tray state and comes back
+    // in the states after them.
+    void putStatusBarAway(bool away);
     bool m_mainBarFloating = false;
+    bool m_statusBarPutAway = false; // full screen or the tray state hid the status bar
     Qt::ToolBarArea m_mainBarSide = Qt::TopToolBarArea;
     bool m_restored = false;     // the window was last seen not minimised
     int m_sidePanelSide = 1;

@@ -771,6 +771,12 @@ LRESULT CKpMFCMainFrame::OnFrameRequest(WPARAM code, LPARAM argument) {
     }
     case 39: {
         if (argument == 0) {
+            // The box is let go; a text bar it had is one the text tool may keep for the next box.
+            StandardFrameCommands& commands = commandFrameOf(*this);
+            if (m_editedTextBox && commands.heldToolbarItem() == m_editedTextBox) {
+                commands.setToolbarItem(nullptr);
+                m_itemBarServed = false;
+            }
             m_editedTextBox = nullptr;
             return 0;
         }
@@ -786,6 +792,8 @@ LRESULT CKpMFCMainFrame::OnFrameRequest(WPARAM code, LPARAM argument) {
         item->get_StateType(&stateType);
         showTextBarUnder(item);
         m_textBoxEditing = stateType == StateEdit;
+        // The text tool handed its box over: the bar stays while the tool is the pen.
+        m_keepTextBar = true;
         return 0;
     }
     default:
@@ -1062,6 +1070,16 @@ int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
         return SetUIState(back, true);
     }
     if (!force && id == current) return 1;
+    const bool orvane = state().builder && state().builder->orvaneMode;
+    if (id == ID_UISTATE_DESKTOP && !orvane) {
+        // The edition without OrvaneMode has no desktop state of its own: the
+        // frame only gets out of the teacher's way (minimised) or, when it is
+        // out of the way already, comes back maximised. The state stays as it
+        // was and nothing is announced.
+        if (m_window->isMinimized()) m_window->showMaximized();
+        else m_window->showMinimized();
+        return 1;
+    }
     // The tray state needs the tool tray over the desktop: without its
     // movie it is refused, nothing changed.
     if (id == ID_UISTATE_TRAY && !CreateTray()) {
@@ -1081,8 +1099,7 @@ int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
     else if (id != ID_UISTATE_DESKTOP) m_trayMode = false;
     // The edition with OrvaneMode hides the frame in the desktop state (the
     // desktop mode bar stays); leaving the state shows it again.
-    const bool orvane = state().builder && state().builder->orvaneMode;
-    if (id == ID_UISTATE_DESKTOP && orvane) ShowMainWindow(0, true);
+    if (id == ID_UISTATE_DESKTOP) ShowMainWindow(0, true);
     else if (!m_shown && id != ID_UISTATE_DESKTOP) m_shown = true; // the state's guard showed the window
     if (trayWindow()) invokeTray(QStringLiteral("SetDeskTopModel"), id == ID_UISTATE_DESKTOP ? QStringLiteral("1") : QStringLiteral("0"));
     ApplyUIStateWindows();

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QLayout>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 
@@ -103,6 +104,8 @@ void CKpMFCMainFrame::ApplyUIStateWindows() {
         const bool tray = current == ID_UISTATE_TRAY || (current == ID_UISTATE_DESKTOP && !toggle && m_trayMode);
         if (tray != trayWindow()->isVisible()) ShowTray(tray ? 1 : 0);
     }
+    // Full screen and the tray state have no status bar.
+    if (current != ID_UISTATE_DESKTOP) putStatusBarAway(current == ID_UISTATE_FULLSCREEN || current == ID_UISTATE_TRAY);
     switch (current) {
     case ID_UISTATE_DESKTOP:
         if (toggle) {
@@ -196,6 +199,15 @@ void CKpMFCMainFrame::floatMainBar(QToolBar* bar) {
     }
     bar->show();
     bar->raise();
+}
+
+void CKpMFCMainFrame::putStatusBarAway(bool away) {
+    QStatusBar* bar = m_window ? m_window->statusBar() : nullptr;
+    if (!bar || away == m_statusBarPutAway) return;
+    if (away && bar->isHidden()) return; // hidden already: nothing to give back
+    m_statusBarPutAway = away;
+    bar->setVisible(!away);
+    RecalcLayout();
 }
 
 void CKpMFCMainFrame::dockMainBarBack(QToolBar* bar) {

@@ -795,3 +795,25 @@ TEST(TableInterface, RowColumnAndCellOperationsSitAtTheTableModulesSlots) {
 }
 
 } // namespace
+
+// Which bar the 200 ms tick takes away for the edited item by its state
+// (0 static, 1 unselected, 2 selected, 3 typed in).
+TEST(ItemContextBars, TheTickHidesTheBarOfAnItemByItsState) {
+    const struct { const char* type; int32_t hiddenIn[4]; } rows[] = {
+        {"KpTextBoard", {13006, 13006, 13006, 0}},
+        {"KpImagePic", {13028, 13028, 0, 0}},
+        {"KpMediaAudio", {13124, 13124, 0, 0}},
+        {"KpMediaVideo", {13125, 0, 0, 0}},
+        {"KpMediaFlash", {13126, 13126, 0, 0}},
+        {"KpTable", {13131, 13131, 0, 0}},
+        {"KpVisualizer", {13135, 13135, 0, 0}},
+        {"KpStroke", {0, 0, 0, 0}},
+        {"kptextboard", {0, 0, 0, 0}},
+    };
+    for (const auto& row : rows)
+        for (int32_t state = 0; state < 4; ++state)
+            EXPECT_EQ(kp::frame::ItemContextBarToHide(QString::fromLatin1(row.type), state), row.hiddenIn[state])
+                << row.type << " in state " << state;
+    EXPECT_EQ(kp::frame::ItemContextBarToHide(QStringLiteral("KpImagePic"), 7), 0);
+    EXPECT_EQ(kp::frame::itemContextBars(), (QList<int32_t>{13006, 13028, 13124, 13125, 13126, 13131, 13135}));
+}

@@ -63,6 +63,7 @@ protected:
 };
 
 TEST_F(DesktopMode, DrawingInMouseModeAnnotatesAndMouseModeAsksToKeepIt) {
+    m_builder->orvaneMode = true; // the edition whose desktop state hides the frame
     CKpMFCMainFrame* frame = makeFrame();
     frame->window()->show();
     int asked = 0, answer = IDYES;

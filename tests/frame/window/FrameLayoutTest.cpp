@@ -106,6 +106,7 @@ TEST_F(FrameLayout, ASubjectSwitchRebuildsTheFrameBarOnlyForANewSubject) {
     EXPECT_EQ(m_frame->selectedSubjectToolbar(), 13060);
     EXPECT_EQ(subjectPane(), nullptr);
 
+    m_builder->orvaneMode = true; // the edition with a desktop state of its own
     enterState(35334); // the desktop state
     m_frame->OnFrameCommand(12208);
     settle();
@@ -200,11 +201,14 @@ TEST_F(FrameLayout, TextEditingStartShowsTheTextBar) {
     m_frame->window()->show();
     settle();
     EXPECT_EQ(kp::win::SendMessage(reinterpret_cast<HWND>(m_frame->handle()), 1354, 0, 0), 0);
-    settle();
     QToolBar* bar = m_frame->itemToolBar(13006, false);
     ASSERT_TRUE(bar);
     EXPECT_TRUE(bar->isVisible());
     EXPECT_FALSE(m_frame->textBoxEditing()) << "no text box was found";
+    // Serving no box, and kept by no text tool, it goes with the next tick.
+    EXPECT_FALSE(m_frame->keepsTextBar());
+    m_frame->UpdateItemContextToolbars();
+    EXPECT_FALSE(bar->isVisible());
 }
 
 // Message 1354 with a selected box: the text bar 25 pixels under it, the
@@ -274,6 +278,7 @@ TEST_F(FrameLayout, OnlyTheSelectCommandOfTheItemToolBlockActs) {
 
 // In the desktop state the UI-state commands show the state it came from.
 TEST_F(FrameLayout, TheUIStateCommandsShowTheDisplayedState) {
+    m_builder->orvaneMode = true; // the edition with a desktop state of its own
     makeFrame();
     m_frame->window()->show();
     QAction window, framed, desktop;
@@ -378,6 +383,7 @@ TEST_F(FrameLayout, ASideSwapMovesTheBarsAndTheTabs) {
 // The UI-state commands: Cancel in the end-of-annotation question keeps
 // the desktop state; Yes lets the command through.
 TEST_F(FrameLayout, CancelInTheAnnotationQuestionKeepsTheState) {
+    m_builder->orvaneMode = true; // the edition that annotates over the desktop
     makeFrame();
     m_frame->window()->show();
     int asked = 0, answer = kp::frame::IDCANCEL;

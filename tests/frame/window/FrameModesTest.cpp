@@ -82,18 +82,26 @@ std::string describe(const FrameLook& look) {
     return text.toStdString();
 }
 
-// Whether every pixel of the screen's edges shows the frame (the root
-// window of a bare X server is black).
+// Whether the screen's edges show the frame all along: the root window of a
+// bare X server is black. A black point counts as bare only when the
+// screen is black a few pixels further in too: the frame's own lines and
+// letters that reach an edge (the dock tabs' outline along the bottom once
+// full screen has no status bar) are thin.
 bool edgesCovered(const QImage& shot) {
     if (shot.isNull()) return false;
+    const auto bare = [&shot](int x, int y, int dx, int dy) {
+        for (int step = 0; step <= 8; step += 4)
+            if (shot.pixel(x + dx * step, y + dy * step) != 0xff000000u) return false;
+        return true;
+    };
     int black = 0;
     for (int x = 0; x < shot.width(); x += 7) {
-        black += shot.pixel(x, 0) == 0xff000000u;
-        black += shot.pixel(x, shot.height() - 1) == 0xff000000u;
+        black += bare(x, 0, 0, 1);
+        black += bare(x, shot.height() - 1, 0, -1);
     }
     for (int y = 0; y < shot.height(); y += 7) {
-        black += shot.pixel(0, y) == 0xff000000u;
-        black += shot.pixel(shot.width() - 1, y) == 0xff000000u;
+        black += bare(0, y, 1, 0);
+        black += bare(shot.width() - 1, y, -1, 0);
     }
     return black == 0;
 }
@@ -203,6 +211,7 @@ TEST_F(FrameModes, FullScreenIsLeftByItsButtonItsMenuEntryF11AndEscape) {
         // No menu bar in full screen: the main toolbar floats over the
         // screen with the commands, the full-screen button among them.
         EXPECT_FALSE(w->menuBar()->isVisible());
+        EXPECT_FALSE(w->statusBar()->isVisible()) << "full screen has no status bar";
         QToolBar* main = frame->toolBar(13002);
         ASSERT_TRUE(main);
         EXPECT_TRUE(main->isWindow() && main->isVisible());
@@ -228,6 +237,7 @@ TEST_F(FrameModes, FullScreenIsLeftByItsButtonItsMenuEntryF11AndEscape) {
 // Each mode entered and left a hundred times: the window, its bars and
 // panes are as before and no window stays behind.
 TEST_F(FrameModes, EveryModeEnteredAndLeftAHundredTimesGivesTheWindowBack) {
+    m_builder->orvaneMode = true; // the edition with a desktop state of its own
     CKpMFCMainFrame* frame = placedFrame();
     const FrameLook before = lookOf(frame);
     // Ending the show asks whether to keep what was written on the pages: nothing was.
@@ -269,6 +279,7 @@ TEST_F(FrameModes, EveryModeEnteredAndLeftAHundredTimesGivesTheWindowBack) {
 // before the desktop (full screen here) without taking the full-screen
 // window for the place to give back, and the window comes back exactly.
 TEST_F(FrameModes, TheWritePanelReturnsToFullScreenAndTheWindowComesBackExactly) {
+    m_builder->orvaneMode = true; // the edition with a desktop state of its own
     CKpMFCMainFrame* frame = placedFrame();
     const FrameLook before = lookOf(frame);
     const QString shots = QStringLiteral(KP_SCREENSHOT_DIR "/");
@@ -324,6 +335,7 @@ TEST_F(FrameModes, TheWritePanelReturnsToFullScreenAndTheWindowComesBackExactly)
 // teacher's, the frame ends in the last state with its window and bars as
 // that state shows them, and no window is left behind.
 TEST_F(FrameModes, AThousandUIStateCallsInARowEndInTheLastStateWithNothingLeftBehind) {
+    m_builder->orvaneMode = true; // the edition with a desktop state of its own
     CKpMFCMainFrame* frame = placedFrame();
     const FrameLook before = lookOf(frame);
     const auto index = [&] {

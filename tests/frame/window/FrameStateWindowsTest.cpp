@@ -145,9 +145,16 @@ TEST_F(FrameStateWindows, EachStateShowsItsBars) {
         for (const auto& row : rows) {
             ASSERT_EQ(frame->SetUIState(row.state, false), 1) << row.state;
             settle();
-            // The desktop state hides the frame with OrvaneMode and only minimises it without.
+            // The desktop state hides the frame with OrvaneMode; without it
+            // the frame is only minimised, in the state it was in, its bars
+            // as they were.
+            if (row.state == ID_UISTATE_DESKTOP && !orvane) {
+                EXPECT_TRUE(frame->window()->isMinimized()) << "the frame without the desktop state";
+                EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_FULLSCREEN);
+                continue;
+            }
             if (row.state == ID_UISTATE_DESKTOP)
-                EXPECT_EQ(frame->window()->isVisible(), !orvane) << "the frame in the desktop state";
+                EXPECT_FALSE(frame->window()->isVisible()) << "the frame in the desktop state";
             else
                 EXPECT_TRUE(frame->window()->isVisible() && !frame->window()->isMinimized()) << row.state;
             EXPECT_EQ(category->isVisible(), row.category) << row.state;

@@ -10,7 +10,10 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QMainWindow>
+#include <QTest>
 #include <QToolBar>
+
+#include <functional>
 
 namespace {
 
@@ -81,6 +84,7 @@ TEST_F(FrameUIStateSwitch, RefusedIdsAndTheSameStateWithAndWithoutForce) {
 // put_UIState/get_UIState through the main-frame object, each real switch
 // announced with the index get_UIState answers afterwards.
 TEST_F(FrameUIStateSwitch, StateSequencesThroughTheUIStateProperty) {
+    m_builder->orvaneMode = true; // the edition with a desktop state of its own
     auto* frame = shownFrame();
     const struct { const char* name; QList<LONG> puts; LONG expected; } sequences[] = {
         {"window, full screen, write panel", {1, 3, 4}, 3},
@@ -136,6 +140,62 @@ TEST_F(FrameUIStateSwitch, StateSequencesThroughTheUIStateProperty) {
     EXPECT_EQ(m_events->modes, (QList<int>{0, 3}));
     EXPECT_TRUE(frame->window()->isVisible());
     ASSERT_EQ(frame->SetUIState(35335, false), 1);
+}
+
+// Without OrvaneMode there is no desktop state: the desktop command, the
+// desktop-return toggle and UIState 0 minimise the frame, or show it
+// maximised when it is minimised already; the state stays and nobody hears
+// of a switch.
+TEST_F(FrameUIStateSwitch, WithoutOrvaneModeTheDesktopOnlyMinimisesTheFrame) {
+    auto* frame = shownFrame();
+    ASSERT_FALSE(m_builder->orvaneMode);
+    QMainWindow* window = frame->window();
+    const auto minimised = [&] { return QTest::qWaitFor([&] { return window->isMinimized(); }, 3000); };
+    const auto maximised = [&] {
+        return QTest::qWaitFor([&] { return !window->isMinimized() && window->isVisible() && window->isMaximized(); }, 3000);
+    };
+    const struct { const char* name; std::function<void()> desktop; } ways[] = {
+        {"the desktop command", [&] { EXPECT_EQ(frame->SetUIState(35334, false), 1); }},
+        {"the desktop-return toggle", [&] { EXPECT_EQ(frame->SetUIState(35333, false), 1); }},
+        {"UIState 0", [&] { EXPECT_EQ(m_object->put_UIState(0), S_OK); }},
+        {"the desktop command forced", [&] { EXPECT_EQ(frame->SetUIState(35334, true), 1); }},
+    };
+    for (const int32_t from : {35335, 35336}) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(testing::Message() << way.name << " from " << from);
+            ASSERT_EQ(frame->SetUIState(from, false), 1);
+            window->showNormal();
+            settle();
+            ASSERT_FALSE(window->isMinimized());
+            const int32_t previous = frame->previousUIState();
+            const LONG before = index();
+            m_events->modes.clear();
+            way.desktop();
+            EXPECT_TRUE(minimised()) << "the frame stayed on the screen";
+            EXPECT_EQ(frame->uiStateCommand(), from);
+            EXPECT_EQ(frame->previousUIState(), previous);
+            EXPECT_EQ(index(), before);
+            EXPECT_FALSE(frame->IsDesktopMouseMode());
+            // Asked again while minimised: the frame comes back maximised.
+            way.desktop();
+            EXPECT_TRUE(maximised()) << "the minimised frame was not shown maximised";
+            EXPECT_EQ(frame->uiStateCommand(), from);
+            EXPECT_EQ(index(), before);
+            EXPECT_TRUE(m_events->modes.isEmpty()) << "a switch was announced";
+            EXPECT_FALSE(m_builder->flashTrayDesktopMode);
+        }
+    }
+    // Full screen is only put out of the way too.
+    ASSERT_EQ(frame->SetUIState(35337, false), 1);
+    settle();
+    m_events->modes.clear();
+    EXPECT_EQ(frame->SetUIState(35334, false), 1);
+    EXPECT_TRUE(minimised());
+    EXPECT_EQ(index(), 3);
+    EXPECT_TRUE(m_events->modes.isEmpty());
+    ASSERT_EQ(frame->SetUIState(35335, false), 1);
+    settle();
+    EXPECT_TRUE(window->isVisible() && !window->isMinimized());
 }
 
 // Loading a layout: the floating bars wait for the state's rules, panes the

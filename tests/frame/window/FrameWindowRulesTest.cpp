@@ -160,6 +160,7 @@ TEST_F(FrameRules, ToolsAndSubjectsAreRadioGroupsAndMathsIsChosenAtStart) {
 }
 
 TEST_F(FrameRules, MinimisingGoesToTheDesktopWhileCommandsAreAllowed) {
+    m_builder->orvaneMode = true; // the edition with a desktop state of its own
     CKpMFCMainFrame* frame = makeFrame();
     frame->window()->show();
     settle();
@@ -188,6 +189,25 @@ TEST_F(FrameRules, MinimisingGoesToTheDesktopWhileCommandsAreAllowed) {
     m_builder->mainUIEnabled = true;
     // Other system commands are the window's own.
     EXPECT_FALSE(frame->OnSysCommand(0xF100)); // the window menu's key
+
+    // Without OrvaneMode the desktop step only minimises: the minimise
+    // button leaves the window minimised (not shown maximised again) in its state.
+    m_builder->orvaneMode = false;
+    frame->SwitchUIState(ID_UISTATE_WINDOW);
+    frame->window()->showNormal();
+    settle();
+    ASSERT_FALSE(frame->window()->isMinimized());
+    frame->window()->showMinimized();
+    settle();
+    EXPECT_TRUE(frame->window()->isMinimized());
+    EXPECT_FALSE(frame->window()->windowState() & Qt::WindowMaximized);
+    EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_WINDOW);
+    frame->window()->showNormal();
+    settle();
+    EXPECT_TRUE(frame->OnSysCommand(CKpMFCMainFrame::kScMinimize));
+    settle();
+    EXPECT_TRUE(frame->window()->isMinimized());
+    EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_WINDOW);
 }
 
 TEST_F(FrameRules, RestoreAndMaximiseAreTheFramesOwn) {

@@ -11,12 +11,14 @@
 #include "interfaces/IKpItemPic.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
+#include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpSelection.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/FrameTestItem.h"
 #include "tests/frame/window/ScriptedFrameDialogs.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
@@ -257,4 +259,74 @@ TEST_F(ItemToolbarWindow, TheSelectionsMenuBringsTheActionAndEffectsPanes) {
     EXPECT_TRUE(effects->isVisible());
     EXPECT_TRUE(actions->isVisible());
     EXPECT_NE(frame->actionPane()->shownSettings(), nullptr) << "the pane shows the menu's item";
+}
+
+// The frame's tick and its idle update agree on the item bars: the text bar
+// the text tool keeps (a handwritten box is never typed in) stays over the
+// ticks, a change of the selection and the box's release, until another
+// tool is the pen; a box handed over with another pen keeps its bar only
+// while it is typed in; a picture's bar goes once the picture is static.
+TEST_F(ItemToolbarWindow, TheTickKeepsTheTextToolsBarUntilAnotherToolAndTakesTheRestAway) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    settle();
+    kp::ComPtr<IKpPrimitiveItems> items = itemsOf(frame->currentPresentation());
+    ASSERT_TRUE(items);
+    kp::ComPtr<kptest::SlideItem> box = kptest::SlideItem::make(501, QStringLiteral("KpTextBoard"));
+    ASSERT_EQ(items->AddPrimitiveItem(-1, box.get(), 1), S_OK);
+    IKpPrimitiveItem* boxItem = box.get();
+    const auto shown = [&](int32_t id) {
+        QToolBar* bar = frame->itemToolBar(id, false);
+        return bar && bar->isVisible();
+    };
+    const auto handOver = [&](IKpPrimitiveItem* item) {
+        frame->postMessage(kWmFrameRequest, 39, reinterpret_cast<intptr_t>(item));
+        settle();
+    };
+    const auto ticks = [&] {
+        for (int i = 0; i < 3; ++i) {
+            frame->UpdateItemContextToolbars();
+            frame->syncItemToolBars();
+        }
+    };
+
+    ASSERT_TRUE(frame->OnFrameCommand(37148)); // the text tool
+    box->put_StateType(StateUnselect);
+    handOver(boxItem);
+    ASSERT_TRUE(shown(kTextToolBar));
+    ticks();
+    frame->syncItemToolBars(true); // the selection changed
+    EXPECT_TRUE(shown(kTextToolBar)) << "the bar the text tool keeps went";
+    handOver(nullptr); // the tool let the box go
+    ticks();
+    frame->syncItemToolBars(true);
+    EXPECT_TRUE(shown(kTextToolBar)) << "the bar went with the box, before the next one";
+    EXPECT_TRUE(frame->keepsTextBar());
+    ASSERT_TRUE(frame->OnFrameCommand(37028)); // a pen
+    frame->UpdateItemContextToolbars();
+    EXPECT_FALSE(shown(kTextToolBar)) << "the text bar stayed with another tool";
+    EXPECT_FALSE(frame->keepsTextBar());
+
+    // Another pen: the box's bar lasts while the box is typed in.
+    box->put_StateType(StateEdit);
+    handOver(boxItem);
+    ASSERT_TRUE(shown(kTextToolBar));
+    ticks();
+    EXPECT_TRUE(shown(kTextToolBar)) << "the typed box lost its bar";
+    box->put_StateType(StateSelect);
+    frame->UpdateItemContextToolbars();
+    EXPECT_FALSE(shown(kTextToolBar)) << "the bar outlived the typing";
+
+    // A picture's bar: kept while it is selected, gone once it is static.
+    kp::ComPtr<kptest::SlideItem> picture = kptest::SlideItem::make(502, QStringLiteral("KpImagePic"));
+    ASSERT_EQ(items->AddPrimitiveItem(-1, picture.get(), 1), S_OK);
+    picture->put_StateType(StateSelect);
+    StandardFrameCommands& commands = commandFrameOf(*frame);
+    ASSERT_TRUE(commands.openItemToolBar(kPictureToolBar));
+    commands.setToolbarItem(picture.get());
+    frame->UpdateItemContextToolbars();
+    EXPECT_TRUE(shown(kPictureToolBar));
+    picture->put_StateType(StateStatic);
+    frame->UpdateItemContextToolbars();
+    EXPECT_FALSE(shown(kPictureToolBar));
 }

@@ -196,6 +196,7 @@ TEST_F(Requests, SubjectBarsNewLessonsAndClosingByRequest) {
     // 30 with an argument: the lesson is replaced by a new one, and desktop mode gives the desktop back.
     const QString lesson = savedLesson(u"Weather.tev"_qs);
     ASSERT_EQ(frame->FileOpen(nullptr, lesson), S_OK);
+    m_builder->orvaneMode = true; // the edition that annotates over the desktop
     frame->OnFrameCommand(35334);
     frame->OnFrameCommand(37028); // annotating over the desktop
     ASSERT_TRUE(frame->IsDesktopAnnotating());

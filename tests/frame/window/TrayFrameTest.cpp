@@ -9,6 +9,7 @@
 // state and the tick shows it again there; a plug-in's end of the show
 // keeps the tray's layout in Tray.xml.
 #include "frame/KpCommandNames.h"
+#include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
 #include "frame/commands/BuiltinCommands.h"
 #include "frame/tray/KpTray.h"
@@ -21,9 +22,11 @@
 #include "tests/frame/window/FrameTestFixture.h"
 
 #include <QDir>
+#include <QScopeGuard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStatusBar>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
@@ -170,6 +173,7 @@ TEST_F(TrayFrame, EscapeLeavesTheTrayStateForTheStateItCameFrom) {
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         EXPECT_TRUE(kptest::waitFor([&] { return frame->window()->geometry() == screen; }))
             << frame->window()->geometry().width() << "x" << frame->window()->geometry().height();
+        EXPECT_FALSE(frame->window()->statusBar()->isVisible()) << "the tray state has no status bar";
         if (QGuiApplication::platformName() == u"xcb") {
             // The frame under the tray has the keyboard; the tray never takes it.
             ASSERT_TRUE(kptest::waitFor([&] { return frame->window()->isActiveWindow(); }));
@@ -179,6 +183,7 @@ TEST_F(TrayFrame, EscapeLeavesTheTrayStateForTheStateItCameFrom) {
         EXPECT_TRUE(kptest::waitFor([&] { return frame->GetUIStateId() == before; })) << frame->GetUIStateId();
         EXPECT_FALSE(tray->isVisible());
         EXPECT_TRUE(kptest::waitFor([&] { return frame->window()->geometry() != screen; })) << "the window is given back";
+        EXPECT_TRUE(frame->window()->statusBar()->isVisible()) << "the status bar did not come back";
     }
     // Outside the tray state Escape is not the frame's.
     EXPECT_EQ(frame->escapeCommand(), 0);
@@ -246,6 +251,40 @@ TEST_F(TrayFrame, TheEndOfAPluginsShowKeepsTheTraysLayoutAndARestoreMarksTheTool
     ASSERT_TRUE(kptest::waitFor([&] { return !frame->window()->isMinimized() && frame->window()->isVisible(); }));
     frame->WatchMinimiseRestore();
     EXPECT_TRUE(frame->trayRules()->lastItemStatus().isEmpty());
+}
+
+// The Office viewer opening over the tray state puts the tray aside and its
+// end brings it back; in another state neither request shows the tray over
+// the window.
+TEST_F(TrayFrame, TheOfficeViewerPutsTheTrayAsideInTheTrayStateOnly) {
+    // The Office viewer's requests are the standard editions' (the young-pupil ones have none).
+    const int mode = std::exchange(kp::frame::state().mode, int(modeMultiSubjects));
+    const auto restore = qScopeGuard([mode] { kp::frame::state().mode = mode; });
+    shipMovie();
+    CKpMFCMainFrame* frame = makeFrame();
+    settle();
+    ASSERT_EQ(frame->SetUIState(ID_UISTATE_TRAY, false), 1);
+    QWidget* tray = frame->trayWindow();
+    ASSERT_TRUE(tray);
+    ASSERT_TRUE(kptest::waitFor([&] { return tray->isVisible(); }));
+    ASSERT_EQ(m_object->Require(QStringLiteral("Twinpane.OfficeViewerShow")), S_OK);
+    EXPECT_FALSE(tray->isVisible()) << "the viewer opened under the tray";
+    ASSERT_EQ(m_object->Require(QStringLiteral("twinpane.officeviewershowend")), S_OK);
+    EXPECT_TRUE(tray->isVisible()) << "the tray did not come back after the viewer";
+    EXPECT_EQ(tray->geometry(), QGuiApplication::primaryScreen()->geometry());
+
+    ASSERT_EQ(frame->SetUIState(ID_UISTATE_WINDOW, false), 1);
+    settle();
+    ASSERT_FALSE(tray->isVisible());
+    for (const char* request : {"Twinpane.OfficeViewerShowEnd", "Twinpane.OfficeViewerShow", "Twinpane.OfficeViewerShowEnd"}) {
+        SCOPED_TRACE(request);
+        ASSERT_EQ(m_object->Require(QString::fromLatin1(request)), S_OK);
+        settle();
+        EXPECT_FALSE(tray->isVisible()) << "the tray covers the window state";
+        EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_WINDOW);
+    }
+    frame->KeepTrayInFront();
+    EXPECT_FALSE(tray->isVisible());
 }
 
 TEST_F(TrayFrame, ThePlaybackBarNamesItsButtonsAndEscapeOrItsStopButtonStopsThePlayback) {
