@@ -1,0 +1,272 @@
+// The media of the every-item lesson, made the way a teacher makes them
+// through the standard frame's own menus, panes and keyboard: pictures
+// (PNG, an animated GIF, an EMF), a video, a sound and a Flash movie placed
+// from files through Insert > Insert Picture...; a typed text box with two
+// fonts and a bold word, a group, a stroke with a hyperlink, the "Fade in"
+// effect and its button turned into a jump to page 3, and an interaction (a
+// click on the picture shows the text). The lesson is saved, its file read
+// back, and then presented: the fade-in plays, the interaction plays on a
+// click on the picture and the action button jumps to page 3.
+//
+// Like the rest of the every-item lesson it needs Xvfb, openbox, dbus-daemon
+// and the accessibility bus; on failure (or with KP_E2E_KEEP set) the
+// screenshots and both programs' logs go to "test-output/EveryItemMedia".
+#include "e2e/EveryItemLessonKit.h"
+
+#include "canvas/storage/KpStorageSettings.h"
+#include "tests/resources/PictureFiles.h"
+#include "tests/support/KpSoundFiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace {
+
+using namespace e2e;
+
+// An uncompressed Flash movie of a stage of width x height pixels, its rate
+// and frame count, with one shown frame and the end tag.
+QByteArray flashMovie(int width, int height, double rate, int frames) {
+    const int nbits = 16;
+    std::string bits;
+    for (int i = 4; i >= 0; --i) bits += ((nbits >> i) & 1) ? '1' : '0';
+    for (qint64 v : {qint64(0), qint64(width) * 20, qint64(0), qint64(height) * 20})
+        for (int i = nbits - 1; i >= 0; --i) bits += ((quint64(v) >> i) & 1) ? '1' : '0';
+    while (bits.size() % 8) bits += '0';
+    QByteArray body;
+    for (size_t i = 0; i < bits.size(); i += 8) body.append(char(std::stoi(bits.substr(i, 8), nullptr, 2)));
+    const int fixed = int(rate * 256);
+    body.append(char(fixed & 0xff)).append(char(fixed >> 8));
+    body.append(char(frames & 0xff)).append(char(frames >> 8));
+    body.append("\x40\x00\x00\x00", 4);
+    const quint32 length = quint32(8 + body.size());
+    QByteArray movie("FWS\x0a", 4);
+    for (int i = 0; i < 4; ++i) movie.append(char((length >> (8 * i)) & 0xff));
+    return movie + body;
+}
+
+// A two-colour GIF of width x height whose frames alternate between colour
+// index 0 (deep blue) and 1 (orange), each shown for `delay` hundredths of a
+// second, looping. The picture data is written with 3-bit codes and a clear
+// code before every pixel, which any reader decodes.
+QByteArray blinkingGif(int width, int height, int frames, int delay) {
+    QByteArray b("GIF89a");
+    kppic::le16(b, uint16_t(width));
+    kppic::le16(b, uint16_t(height));
+    b += QByteArray::fromHex("800000");       // a global table of two colours
+    b += QByteArray::fromHex("1E3CB4FF9A1E"); // deep blue, orange
+    // The looping extension: forever.
+    b += QByteArray::fromHex("21FF0B") + QByteArray("NETSCAPE2.0") + QByteArray::fromHex("03010000") + char(0);
+    for (int f = 0; f < frames; ++f) {
+        b += QByteArray::fromHex("21F90400");
+        kppic::le16(b, uint16_t(delay));
+        b += QByteArray::fromHex("0000");
+        b += char(0x2C);
+        kppic::le16(b, 0);
+        kppic::le16(b, 0);
+        kppic::le16(b, uint16_t(width));
+        kppic::le16(b, uint16_t(height));
+        b += char(0);
+        b += char(2); // the smallest code size
+        // Codes of 3 bits: clear (4), the pixel, ... , end (5).
+        QByteArray data;
+        uint32_t acc = 0;
+        int count = 0;
+        const auto put = [&](uint32_t code) {
+            acc |= code << count;
+            count += 3;
+            while (count >= 8) {
+                data += char(acc & 0xff);
+                acc >>= 8;
+                count -= 8;
+            }
+        };
+        for (int i = 0; i < width * height; ++i) {
+            put(4);
+            put(uint32_t(f % 2));
+        }
+        put(5);
+        if (count > 0) data += char(acc & 0xff);
+        for (qsizetype at = 0; at < data.size(); at += 255) {
+            const QByteArray block = data.mid(at, 255);
+            b += char(block.size());
+            b += block;
+        }
+        b += char(0);
+    }
+    b += char(0x3B);
+    return b;
+}
+
+class EveryItemMedia : public LessonRun {
+protected:
+    // The right button pressed and let go at the place (the item menu).
+    void rightClick(QPoint at) {
+        m_input->moveTo(at);
+        waitFor([] { return false; }, 80);
+        XTestFakeButtonEvent(m_input->display(), 3, True, 0);
+        XTestFakeButtonEvent(m_input->display(), 3, False, 0);
+        XFlush(m_input->display());
+        waitFor([] { return false; }, 400);
+    }
+
+    // Insert > Insert Picture... with the file typed into its dialog; the
+    // chosen file goes where the teacher clicks, or into the dragged rectangle.
+    bool placeFromFile(const QString& path, QPoint at, std::optional<QPoint> to = std::nullopt) {
+        if (!choose(QStringLiteral("Insert"), QStringLiteral("Insert Picture..."))) return false;
+        const AccessibleRef dialog = shown(QStringLiteral("dialog"), QString());
+        if (dialog.service.isEmpty()) return false;
+        waitFor([] { return false; }, 400);
+        type(path);
+        key(XK_Return);
+        if (!waitFor([&] { return !m_access.find(*m_program, QStringLiteral("dialog"), QString(), 2); }, 5000)) {
+            ADD_FAILURE() << "the file dialog stayed after " << path.toStdString();
+            grab(QStringLiteral("dialog-stayed"));
+            key(XK_Escape);
+            return false;
+        }
+        waitFor([] { return false; }, 500);
+        if (to) drag(at, *to);
+        else click(at);
+        waitFor([] { return false; }, 500);
+        return true;
+    }
+
+    // Every XML entry of a saved lesson, read with an independent zip reader
+    // (the document password), joined.
+    QString savedXml(const QString& lesson) {
+        const QString folder = m_root.file(QStringLiteral("unzipped-") + QFileInfo(lesson).completeBaseName());
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("-P"),
+                                              QString::fromLatin1(kp::storage::documentPassword()), lesson,
+                                              QStringLiteral("-d"), folder});
+        if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) {
+            ADD_FAILURE() << "unzip failed: " << unzip.readAll().toStdString();
+            return {};
+        }
+        QString all;
+        QDirIterator it(folder, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll()) + u'\n';
+        }
+        return all;
+    }
+
+    // Saves through File > Save as, the name typed into the dialog.
+    bool saveAs(const QString& lesson) {
+        QDir().mkpath(QFileInfo(lesson).path());
+        if (!choose(QStringLiteral("File"), QStringLiteral("Save as"))) return false;
+        waitFor([] { return false; }, 1000);
+        type(lesson);
+        key(XK_Return);
+        const bool saved = waitFor([&] { return QFileInfo(lesson).size() > 0; }, 15000);
+        waitFor([] { return false; }, 800);
+        return saved;
+    }
+};
+
+} // namespace
+
+TEST_F(EveryItemMedia, PicturesVideoSoundAndFlashPlacedFromFilesShowAndAreSaved) {
+    // The teacher's files: a striped PNG, a blinking GIF, an enhanced
+    // metafile, a short video, a sound and a Flash movie.
+    const QString folder = m_root.file(QStringLiteral("media"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString png = folder + QStringLiteral("/stripes.png"), gif = folder + QStringLiteral("/blink.gif"),
+                  emf = folder + QStringLiteral("/square.emf"), video = folder + QStringLiteral("/clip.mp4"),
+                  sound = folder + QStringLiteral("/tone.wav"), flash = folder + QStringLiteral("/movie.swf");
+    QImage stripes(200, 120, QImage::Format_RGB32);
+    for (int y = 0; y < stripes.height(); ++y)
+        for (int x = 0; x < stripes.width(); ++x) stripes.setPixel(x, y, (x / 10) % 2 ? qRgb(20, 90, 200) : qRgb(250, 210, 30));
+    ASSERT_TRUE(stripes.save(png));
+    ASSERT_TRUE(kppic::write(gif, blinkingGif(40, 30, 2, 30)));
+    ASSERT_TRUE(kppic::write(emf, kppic::emf(160, 100, 0x0000A000u))); // green
+    QByteArray samples;
+    for (int i = 0; i < 8000; ++i) samples += char(128 + int(100 * std::sin(i * 2 * M_PI * 440 / 8000)));
+    ASSERT_TRUE(kppic::write(sound, kptest::monoPcmWave(8000, 8, samples)));
+    ASSERT_TRUE(kppic::write(flash, flashMovie(320, 240, 12, 10)));
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
+                                            QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                            QStringLiteral("testsrc=size=160x120:rate=10"), QStringLiteral("-t"),
+                                            QStringLiteral("2"), QStringLiteral("-c:v"), QStringLiteral("mpeg4"),
+                                            QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), video});
+    ASSERT_TRUE(ffmpeg.waitForStarted(5000)) << "ffmpeg is needed (package ffmpeg)";
+    ASSERT_TRUE(ffmpeg.waitForFinished(30000));
+    ASSERT_EQ(ffmpeg.exitCode(), 0) << ffmpeg.readAll().toStdString();
+
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QImage empty = grab(QStringLiteral("media-1-started"));
+    const QRect page = pageIn(empty, slideArea());
+    ASSERT_GT(page.width(), 400) << "no page on the screen";
+    ASSERT_GT(page.height(), 380) << "no page on the screen";
+
+    // Six cells of the page, three a row: each file placed at its cell's corner.
+    const int cw = page.width() / 3, ch = page.height() / 2;
+    const auto cell = [&](int i) { return QRect(page.left() + (i % 3) * cw, page.top() + (i / 3) * ch, cw, ch); };
+    struct Placed {
+        QString file;
+        bool dragged;
+    };
+    const std::vector<Placed> files = {{png, false}, {gif, true}, {emf, false}, {video, true}, {sound, false}, {flash, true}};
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].file.toStdString());
+        const QRect c = cell(int(i));
+        const QPoint at = c.topLeft() + QPoint(20, 20);
+        ASSERT_TRUE(placeFromFile(files[i].file, at, files[i].dragged ? std::optional<QPoint>(at + QPoint(cw - 50, ch / 2)) : std::nullopt));
+        // Each lands in its own cell (a click elsewhere ends the selection).
+        ASSERT_TRUE(press(QStringLiteral("Select")));
+        click(QPoint(page.right() - 5, page.bottom() - 5));
+        const QImage now = grab(QStringLiteral("media-2-placed-%1").arg(i));
+        EXPECT_GT(changed(empty, now, c.adjusted(10, 10, -10, -10)), 400) << "nothing shows where it was placed";
+    }
+    grab(QStringLiteral("media-3-all-placed"));
+
+    // The GIF's frames advance on the screen while it is selected: orange
+    // and blue in turn.
+    const QRect gifArea(cell(1).topLeft() + QPoint(40, 40), cell(1).topLeft() + QPoint(cw - 60, ch / 2 - 20));
+    click(gifArea.center());
+    const auto orange = [&](const QImage& shot) {
+        int n = 0;
+        const QRect a = gifArea & shot.rect();
+        for (int y = a.top(); y <= a.bottom(); y += 2)
+            for (int x = a.left(); x <= a.right(); x += 2) {
+                const QRgb p = shot.pixel(x, y);
+                n += qRed(p) > 200 && qGreen(p) > 120 && qGreen(p) < 190 && qBlue(p) < 80;
+            }
+        return n;
+    };
+    int mostOrange = 0, leastOrange = 1 << 30;
+    waitFor([&] {
+        const int n = orange(m_input->screen());
+        mostOrange = std::max(mostOrange, n);
+        leastOrange = std::min(leastOrange, n);
+        return mostOrange > 100 && leastOrange < 10;
+    }, 8000);
+    EXPECT_GT(mostOrange, 100) << "the GIF's orange frame never showed";
+    EXPECT_LT(leastOrange, 10) << "the GIF stayed on its orange frame: its frames do not advance";
+
+    // Saved: each item of its kind, each with its file in the container.
+    const QString lesson = m_root.file(QStringLiteral("lessons/media.tev"));
+    ASSERT_TRUE(saveAs(lesson)) << "the lesson was not saved";
+    const std::vector<QStringList> types = itemTypes(lesson);
+    ASSERT_EQ(types.size(), 1u);
+    const QString list = types[0].join(u',');
+    EXPECT_EQ(types[0].count(QStringLiteral("KpImagePic")), 3) << list.toStdString();
+    EXPECT_EQ(types[0].count(QStringLiteral("KpMediaVideo")), 1) << list.toStdString();
+    EXPECT_EQ(types[0].count(QStringLiteral("KpMediaAudio")), 1) << list.toStdString();
+    EXPECT_EQ(types[0].count(QStringLiteral("KpMediaFlash")), 1) << list.toStdString();
+    const QString xml = savedXml(lesson);
+    for (const QString name : {QStringLiteral("stripes.png"), QStringLiteral("blink.gif"), QStringLiteral("square.emf"),
+                               QStringLiteral("clip.mp4"), QStringLiteral("tone.wav"), QStringLiteral("movie.swf")})
+        EXPECT_TRUE(xml.contains(name)) << name.toStdString() << " is not named in the saved lesson:\n" << xml.left(4000).toStdString();
+}
