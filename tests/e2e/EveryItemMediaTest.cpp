@@ -137,6 +137,104 @@ protected:
         return true;
     }
 
+    // The selection's menu handle (the grey square at its lower left corner)
+    // inside the area of the screen: the centre of its pixels.
+    std::optional<QPoint> menuHandleIn(const QRect& area) {
+        const QImage shot = m_input->screen();
+        long sx = 0, sy = 0, n = 0;
+        const QRect a = area & shot.rect();
+        for (int y = a.top(); y <= a.bottom(); ++y)
+            for (int x = a.left(); x <= a.right(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                if (std::abs(qRed(p) - 120) < 5 && std::abs(qGreen(p) - 120) < 5 && std::abs(qBlue(p) - 120) < 5) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+            }
+        if (n < 80) return std::nullopt;
+        return QPoint(int(sx / n), int(sy / n));
+    }
+    // The operations menu of the selection, opened from its menu handle, and
+    // the entry of its last submenu ("Actions and effects") that lies `down`
+    // entries below the first, chosen with the keyboard (a popup menu is no
+    // window of its own for assistive technology).
+    bool chooseActionOrEffect(const QRect& handleArea, int down, const QString& label) {
+        const std::optional<QPoint> handle = menuHandleIn(handleArea);
+        if (!handle) {
+            grab(QStringLiteral("no-menu-handle-") + label);
+            ADD_FAILURE() << "no menu handle of the selection for " << label.toStdString();
+            return false;
+        }
+        click(*handle);
+        waitFor([] { return false; }, 600);
+        key(XK_Up);
+        key(XK_Right);
+        waitFor([] { return false; }, 300);
+        for (int i = 0; i < down; ++i) key(XK_Down);
+        grab(QStringLiteral("menu-") + label);
+        key(XK_Return);
+        waitFor([] { return false; }, 800);
+        return true;
+    }
+    // A dialog of the program by its title, answered through its OK button.
+    bool answerDialog(const QString& title, const std::function<void(const AccessibleRef&)>& fill) {
+        const AccessibleRef dialog = shown(QStringLiteral("dialog"), title);
+        if (dialog.service.isEmpty()) return false;
+        waitFor([] { return false; }, 300);
+        fill(dialog);
+        std::optional<AccessibleRef> ok = m_access.find(dialog, QStringLiteral("push button"), QStringLiteral("OK"));
+        if (!ok) ok = m_access.find(dialog, QStringLiteral("push button"), QStringLiteral("Ok"));
+        if (!ok) {
+            ADD_FAILURE() << "no OK in " << title.toStdString() << ":\n" << m_access.dump(dialog).toStdString();
+            return false;
+        }
+        click(m_access.extents(*ok).center());
+        return waitFor([&] { return !m_access.find(*m_program, QStringLiteral("dialog"), title, 2); }, 5000);
+    }
+
+    // Where the screen changed between two shots inside the area: the centre
+    // of the changed pixels (none when fewer than `least` changed).
+    static std::optional<QPoint> changeIn(const QImage& a, const QImage& b, const QRect& area, int least = 60) {
+        long sx = 0, sy = 0, n = 0;
+        const QRect r = area & a.rect() & b.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 60) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+            }
+        if (n < least) return std::nullopt;
+        return QPoint(int(sx / n), int(sy / n));
+    }
+    // Dark pixels (text and ink) inside the area.
+    static int darkIn(const QImage& shot, const QRect& area) {
+        int n = 0;
+        const QRect r = area & shot.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) n += qGray(shot.pixel(x, y)) < 110;
+        return n;
+    }
+    // The centre of the pixels near the colour inside the area.
+    static std::optional<QPoint> colourIn(const QImage& shot, const QRect& area, QRgb colour, int least = 200) {
+        long sx = 0, sy = 0, n = 0;
+        const QRect r = area & shot.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) + std::abs(qBlue(p) - qBlue(colour)) < 40) {
+                    sx += x;
+                    sy += y;
+                    ++n;
+                }
+            }
+        if (n < least) return std::nullopt;
+        return QPoint(int(sx / n), int(sy / n));
+    }
+
     // Every XML entry of a saved lesson, read with an independent zip reader
     // (the document password), joined.
     QString savedXml(const QString& lesson) {
@@ -269,4 +367,93 @@ TEST_F(EveryItemMedia, PicturesVideoSoundAndFlashPlacedFromFilesShowAndAreSaved)
     for (const QString name : {QStringLiteral("stripes.png"), QStringLiteral("blink.gif"), QStringLiteral("square.emf"),
                                QStringLiteral("clip.mp4"), QStringLiteral("tone.wav"), QStringLiteral("movie.swf")})
         EXPECT_TRUE(xml.contains(name)) << name.toStdString() << " is not named in the saved lesson:\n" << xml.left(4000).toStdString();
+}
+
+TEST_F(EveryItemMedia, TextInTwoFontsAGroupAndAHyperlinkAreMadeFromTheMenusAndSaved) {
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QImage empty = grab(QStringLiteral("text-01-started"));
+    const QRect page = pageIn(empty, slideArea());
+    ASSERT_GT(page.width(), 400) << "no page on the screen";
+    ASSERT_GT(page.height(), 380) << "no page on the screen";
+    const QPoint nowhere(page.right() - 10, page.bottom() - 10); // a click there ends the selection
+
+    // A text box: "serif" in another font, "bold" bold, chosen on the text bar.
+    ASSERT_TRUE(choose(QStringLiteral("Insert"), QStringLiteral("Text")));
+    const QPoint textAt(page.left() + 60, page.top() + 200);
+    click(textAt);
+    type(QStringLiteral("Plain bold serif"));
+    for (int i = 0; i < 5; ++i) key(XK_Left, XK_Shift_L);
+    const AccessibleRef textBar = shown(QStringLiteral("tool bar"), QStringLiteral("Text box"));
+    ASSERT_FALSE(textBar.service.isEmpty()) << "no text bar while typing";
+    const std::optional<AccessibleRef> font = m_access.find(textBar, QStringLiteral("combo box"), QString(), 1);
+    ASSERT_TRUE(font) << m_access.dump(textBar).toStdString();
+    const QRect fontBox = m_access.extents(*font);
+    click(QPoint(fontBox.left() + 20, fontBox.center().y()));
+    key(XK_a, XK_Control_L);
+    type(QStringLiteral("DejaVu Serif"));
+    key(XK_Return);
+    waitFor([] { return false; }, 500);
+    key(XK_Left);
+    key(XK_Left);
+    for (int i = 0; i < 4; ++i) key(XK_Left, XK_Shift_L);
+    ASSERT_TRUE(press(QStringLiteral("Bold"), QStringLiteral("Text box")));
+    const QImage typed = grab(QStringLiteral("text-02-typed"));
+    EXPECT_GT(darkIn(typed, QRect(textAt.x() - 10, textAt.y() - 20, 260, 50)), 150) << "no text on the screen";
+
+    // Two strokes joined into a group from the item menu (Group > Group),
+    // and a third stroke low down for the hyperlink.
+    ASSERT_TRUE(press(QStringLiteral("Smooth pen")));
+    const int gx = page.left() + page.width() / 2 + 40, gy = page.top() + 60;
+    drag(QPoint(gx, gy), QPoint(gx + 120, gy + 10));
+    drag(QPoint(gx, gy + 50), QPoint(gx + 120, gy + 60));
+    const int hy = page.bottom() - 60;
+    drag(QPoint(gx, hy), QPoint(gx + 160, hy));
+    ASSERT_TRUE(press(QStringLiteral("Select")));
+    drag(QPoint(gx - 20, gy - 20), QPoint(gx + 150, gy + 80));
+    key(XK_c, XK_Control_L); // Paste is offered from now on: the entries keep their places
+    rightClick(QPoint(gx + 60, gy + 5));
+    for (int i = 0; i < 6; ++i) key(XK_Down); // Cut, Copy, Paste, Delete, Align, Group
+    key(XK_Right);
+    grab(QStringLiteral("text-03-group-menu"));
+    key(XK_Return);
+    waitFor([] { return false; }, 500);
+
+    // "Hyperlink..." on the third stroke: its dialog takes the address.
+    click(nowhere);
+    click(QPoint(gx + 80, hy));
+    ASSERT_TRUE(chooseActionOrEffect(QRect(gx - 40, hy - 40, 80, 80), 3, QStringLiteral("hyperlink")));
+    EXPECT_TRUE(answerDialog(QStringLiteral("Set action"), [&](const AccessibleRef&) {
+        type(QStringLiteral("http"));
+        key(XK_semicolon, XK_Shift_L);
+        type(QStringLiteral("//example.org/lesson"));
+    })) << "the hyperlink dialog did not take the address";
+    click(nowhere);
+    grab(QStringLiteral("text-04-made"));
+
+    // Saved: the text with both fonts and its bold word, the group of two
+    // strokes, the stroke with its hyperlink.
+    const QString lesson = m_root.file(QStringLiteral("lessons/text.tev"));
+    ASSERT_TRUE(saveAs(lesson)) << "the lesson was not saved";
+    const std::vector<QStringList> types = itemTypes(lesson);
+    ASSERT_EQ(types.size(), 1u);
+    const QString list = types[0].join(u',');
+    EXPECT_EQ(types[0].count(QStringLiteral("KpTextBoard")), 1) << list.toStdString();
+    EXPECT_EQ(types[0].count(QStringLiteral("KpGroupItem")), 1) << list.toStdString();
+    EXPECT_EQ(types[0].size(), 3) << "the text, the group and the linked stroke: " << list.toStdString();
+    const QString xml = savedXml(lesson);
+    const QRegularExpressionMatch text = QRegularExpression(QStringLiteral("<KpTextBoard [^>]*Text=\"([^\"]*)\"")).match(xml);
+    ASSERT_TRUE(text.hasMatch()) << "no text box in the saved lesson";
+    const QString rtf = text.captured(1);
+    EXPECT_TRUE(rtf.contains(QStringLiteral("DejaVu Serif;"))) << "the second font is not in the text: " << rtf.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\\\f0[^\\\\]*\\\\fs\\d+ Plain")).match(rtf).hasMatch())
+        << "the first word is not in the first font: " << rtf.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\\\f1\\\\fs\\d+ serif")).match(rtf).hasMatch())
+        << "\"serif\" is not in the second font: " << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains(QStringLiteral("\\b bold\\plain"))) << "\"bold\" alone is not bold: " << rtf.toStdString();
+    const QRegularExpressionMatch group =
+        QRegularExpression(QStringLiteral("<GroupSonItems>(.*)</GroupSonItems>"), QRegularExpression::DotMatchesEverythingOption).match(xml);
+    ASSERT_TRUE(group.hasMatch()) << "no group in the saved lesson";
+    EXPECT_EQ(group.captured(1).count(QStringLiteral("<KpSmoothStroke ")), 2) << "the group does not hold the two strokes";
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<actionHyperlink [^>]*HyperLink=\"http://example.org/lesson\"")).match(xml).hasMatch())
+        << "the hyperlink is not saved";
 }
