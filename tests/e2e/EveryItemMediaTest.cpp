@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -209,6 +210,18 @@ protected:
             }
         if (n < least) return std::nullopt;
         return QPoint(int(sx / n), int(sy / n));
+    }
+    // The bounding rectangle of the pixels near the colour inside the area.
+    static QRect boxOf(const QImage& shot, const QRect& area, QRgb colour) {
+        QRect box;
+        const QRect r = area & shot.rect();
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const QRgb p = shot.pixel(x, y);
+                if (std::abs(qRed(p) - qRed(colour)) + std::abs(qGreen(p) - qGreen(colour)) + std::abs(qBlue(p) - qBlue(colour)) < 40)
+                    box |= QRect(x, y, 1, 1);
+            }
+        return box;
     }
     // Dark pixels (text and ink) inside the area.
     static int darkIn(const QImage& shot, const QRect& area) {
@@ -456,4 +469,218 @@ TEST_F(EveryItemMedia, TextInTwoFontsAGroupAndAHyperlinkAreMadeFromTheMenusAndSa
     EXPECT_EQ(group.captured(1).count(QStringLiteral("<KpSmoothStroke ")), 2) << "the group does not hold the two strokes";
     EXPECT_TRUE(QRegularExpression(QStringLiteral("<actionHyperlink [^>]*HyperLink=\"http://example.org/lesson\"")).match(xml).hasMatch())
         << "the hyperlink is not saved";
+}
+
+TEST_F(EveryItemMedia, AFadeInAJumpAndAnInteractionAreSavedAndPlayInTheShow) {
+    const QString png = m_root.file(QStringLiteral("media/sun.png"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(png).path()));
+    QImage sun(160, 100, QImage::Format_RGB32);
+    sun.fill(qRgb(250, 210, 30));
+    ASSERT_TRUE(sun.save(png));
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QImage empty = grab(QStringLiteral("show-01-started"));
+    const QRect page = pageIn(empty, slideArea());
+    ASSERT_GT(page.width(), 400) << "no page on the screen";
+    ASSERT_GT(page.height(), 380) << "no page on the screen";
+    const QPoint nowhere(page.right() - 10, page.bottom() - 10); // a click there ends the selection
+
+    // Pages 2 and 3 (a stroke low on page 3), then back to page 1.
+    ASSERT_TRUE(press(QStringLiteral("New white slide")));
+    ASSERT_TRUE(press(QStringLiteral("New white slide")));
+    ASSERT_TRUE(press(QStringLiteral("Smooth pen")));
+    drag(QPoint(page.left() + 80, page.bottom() - 80), QPoint(page.right() - 80, page.bottom() - 80));
+    ASSERT_TRUE(press(QStringLiteral("Previous slide")));
+    ASSERT_TRUE(press(QStringLiteral("Previous slide")));
+    waitFor([] { return false; }, 500);
+
+    // The picture top left, a text box under it, two strokes right.
+    ASSERT_TRUE(placeFromFile(png, page.topLeft() + QPoint(30, 30)));
+    const QPoint picture = page.topLeft() + QPoint(30 + 40, 30 + 30);
+    ASSERT_TRUE(choose(QStringLiteral("Insert"), QStringLiteral("Text")));
+    const QPoint textAt(page.left() + 60, page.top() + 200);
+    click(textAt);
+    type(QStringLiteral("Hello class"));
+    ASSERT_TRUE(press(QStringLiteral("Smooth pen")));
+    const int gx = page.left() + page.width() / 2 + 40, gy = page.top() + 60;
+    drag(QPoint(gx, gy), QPoint(gx + 120, gy + 10));
+    ASSERT_TRUE(press(QStringLiteral("Select")));
+
+    // "Fade in" on the text, "Rotate" on the stroke: each puts its button beside its items.
+    click(nowhere);
+    waitFor([] { return false; }, 300);
+    const QImage beforeEffects = m_input->screen();
+    waitFor([] { return false; }, 600); // apart from the next click: no double click
+    click(textAt + QPoint(10, 5));
+    ASSERT_TRUE(chooseActionOrEffect(QRect(textAt.x() - 50, textAt.y() - 10, 100, 80), 8, QStringLiteral("fade-in")));
+    click(nowhere);
+    waitFor([] { return false; }, 300);
+    const QImage faded = m_input->screen();
+    const std::optional<QPoint> fadeButton = changeIn(beforeEffects, faded, page);
+    ASSERT_TRUE(fadeButton) << "no button came with the fade-in";
+    waitFor([] { return false; }, 600);
+    click(QPoint(gx + 60, gy + 5));
+    ASSERT_TRUE(chooseActionOrEffect(QRect(gx - 40, gy - 30, 80, 80), 7, QStringLiteral("rotate")));
+    click(nowhere);
+    waitFor([] { return false; }, 300);
+    const QImage rotated = grab(QStringLiteral("show-02-effects"));
+    const std::optional<QPoint> jumpButton = changeIn(faded, rotated, page);
+    ASSERT_TRUE(jumpButton) << "no button came with the rotation";
+
+    // The rotation's button also turns to page 3 ("Turn to slide...", the third slide).
+    drag(*jumpButton - QPoint(30, 30), *jumpButton + QPoint(30, 30));
+    ASSERT_TRUE(chooseActionOrEffect(QRect(jumpButton->x() - 45, jumpButton->y(), 45, 45), 4, QStringLiteral("turn-to-slide")));
+    EXPECT_TRUE(answerDialog(QStringLiteral("Set action"), [&](const AccessibleRef& dialog) {
+        const std::optional<AccessibleRef> slides = m_access.find(dialog, QStringLiteral("combo box"), QString());
+        ASSERT_TRUE(slides);
+        const QRect box = m_access.extents(*slides);
+        click(QPoint(box.left() + 15, box.center().y()));
+        key(XK_Down);
+        key(XK_Down);
+        grab(QStringLiteral("show-03-slide-three"));
+    })) << "the slide dialog did not take page 3";
+
+    // The interaction: on the "Effects interactive panel" the picture dropped
+    // on the trigger cell, the text on the result cell, and "Show the object"
+    // picked as its action.
+    click(nowhere);
+    const AccessibleRef tab = shown(QStringLiteral("page tab"), QStringLiteral("Effects interactive panel"));
+    ASSERT_FALSE(tab.service.isEmpty());
+    click(m_access.extents(tab).center());
+    const AccessibleRef panel = shown(QStringLiteral("frame"), QStringLiteral("Effects interactive panel"));
+    ASSERT_FALSE(panel.service.isEmpty());
+    const auto cells = [&] {
+        QList<QRect> out;
+        if (const std::optional<AccessibleRef> tree = m_access.find(panel, QStringLiteral("tree"), QString()))
+            for (const AccessibleRef& c : m_access.children(*tree))
+                if (m_access.role(c) == u"tree item") out << m_access.extents(c);
+        return out;
+    };
+    const QRect panelArea = m_access.extents(panel);
+    ASSERT_GE(cells().size(), 4) << m_access.dump(panel).toStdString();
+    waitFor([] { return false; }, 600);
+    click(picture);
+    waitFor([] { return false; }, 600);
+    drag(picture, cells()[0].center(), 40);
+    // The result cell lies right of the panel's edge: the list is scrolled to
+    // it with the arrow key.
+    click(cells()[0].center());
+    for (int i = 0; i < 40 && !panelArea.contains(cells().value(1).center()); ++i) key(XK_Right);
+    ASSERT_TRUE(panelArea.contains(cells().value(1).center())) << "the result cell never came into sight";
+    waitFor([] { return false; }, 600);
+    click(textAt + QPoint(10, 5));
+    waitFor([] { return false; }, 600);
+    drag(textAt + QPoint(10, 5), cells()[1].center(), 40);
+    click(cells()[1].center());
+    for (int i = 0; i < 60 && !panelArea.contains(cells().value(3).center()); ++i) key(XK_Right);
+    ASSERT_TRUE(panelArea.contains(cells().value(3).center())) << "the action cell never came into sight";
+    const QRect actionCell = cells()[3];
+    click(actionCell.center());
+    click(actionCell.center());
+    waitFor([] { return false; }, 500);
+    type(QStringLiteral("Show"));
+    key(XK_Return);
+    waitFor([] { return false; }, 500);
+    grab(QStringLiteral("show-04-interaction"));
+
+    // Saved: both buttons, the jump, the effect and the interaction.
+    const QString lesson = m_root.file(QStringLiteral("lessons/show.tev"));
+    ASSERT_TRUE(saveAs(lesson)) << "the lesson was not saved";
+    const std::vector<QStringList> types = itemTypes(lesson);
+    ASSERT_EQ(types.size(), 3u);
+    const QString list = types[0].join(u',');
+    EXPECT_EQ(types[0].count(QStringLiteral("KpActionButton")), 2) << list.toStdString();
+    const QString xml = savedXml(lesson);
+    const auto netIds = [&](const QString& element) {
+        QStringList ids;
+        QRegularExpressionMatchIterator it =
+            QRegularExpression(QStringLiteral("<") + element + QStringLiteral(" [^>]*NetID=\"(\\d+)\"")).globalMatch(xml);
+        while (it.hasNext()) ids << it.next().captured(1);
+        return ids;
+    };
+    const QStringList pictureIds = netIds(QStringLiteral("KpImagePic")), textIds = netIds(QStringLiteral("KpTextBoard")),
+                      slideIds = netIds(QStringLiteral("Slide"));
+    ASSERT_EQ(pictureIds.size(), 1);
+    ASSERT_EQ(textIds.size(), 1);
+    ASSERT_EQ(slideIds.size(), 3) << "three pages";
+    // The fade-in names the text; a button plays it; another button goes to the third page.
+    const QRegularExpressionMatch fade =
+        QRegularExpression(QStringLiteral("<Effect EffectName=\"\u6e10\u73b0\"[^>]*EffectNetID=\"(\\d+)\" EffectRangeNetIDs=\"(\\d+),\"")).match(xml);
+    ASSERT_TRUE(fade.hasMatch()) << "no fade-in in the saved lesson";
+    EXPECT_EQ(fade.captured(2), textIds[0]) << "the fade-in is not on the text";
+    EXPECT_TRUE(xml.contains(QStringLiteral("<actionEffect ActionType=\"actionEffect\" EffectsNetID=\"") + fade.captured(1) + u','))
+        << "no button plays the fade-in";
+    EXPECT_TRUE(xml.contains(QStringLiteral("GotoSlideNetID=\"") + slideIds[2] + u'"')) << "no action goes to page 3";
+    // The interaction: a click on the picture shows the text.
+    const QString interaction = QString(xml).replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<activeItem value=\"") + pictureIds[0] + QStringLiteral("\"[^>]*><targetItem value=\"") +
+                                   textIds[0] + QStringLiteral("\"[^>]*><activeMode value=\"click\"/><interactiveType value=\"ACTION_SHOW\"/>"))
+                    .match(interaction)
+                    .hasMatch())
+        << "the interaction is not saved";
+
+    // The show from the first page: the text waits for its interaction.
+    const QRect editedPicture = boxOf(m_input->screen(), page, qRgb(250, 210, 30));
+    const AccessibleRef play = shown(QStringLiteral("push button"), QStringLiteral("Play from the first slide"));
+    ASSERT_FALSE(play.service.isEmpty());
+    click(m_access.extents(play).center());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QRect shownPicture;
+    ASSERT_TRUE(waitFor([&] {
+        shownPicture = boxOf(m_input->screen(), screen, qRgb(250, 210, 30));
+        return !m_access.find(*m_program, QStringLiteral("tool bar"), QStringLiteral("Main toolbar")) && shownPicture.width() > 20;
+    }, 10000)) << "the show did not start with page 1";
+    waitFor([] { return false; }, 800);
+    // The page on the show's screen: the edited page's points scaled about the picture.
+    const double scale = double(shownPicture.width()) / double(editedPicture.width());
+    const auto onShow = [&](QPoint edited) {
+        return shownPicture.topLeft() + ((edited - editedPicture.topLeft()) * scale);
+    };
+    // Each button where its blue face shows near its edited place.
+    const QImage first = grab(QStringLiteral("show-05-first-page"));
+    const auto buttonOnShow = [&](QPoint edited) {
+        const QPoint near = onShow(edited);
+        return colourIn(first, QRect(near - QPoint(40, 40), QSize(80, 80)), qRgb(60, 130, 220), 30).value_or(near);
+    };
+    const QPoint fadeShown = buttonOnShow(*fadeButton), jumpShown = buttonOnShow(*jumpButton);
+    // The text's band ends left of its button.
+    const QRect textShown(onShow(textAt - QPoint(10, 20)), QPoint(fadeShown.x() - 25, onShow(textAt + QPoint(0, 25)).y()));
+    EXPECT_LT(darkIn(first, textShown), 20) << "the text shows before its interaction";
+    // A click on the picture shows the text.
+    click(shownPicture.center());
+    EXPECT_TRUE(waitFor([&] { return darkIn(m_input->screen(), textShown) > 100; }, 8000)) << "a click on the picture did not show the text";
+    grab(QStringLiteral("show-06-picture-clicked"));
+    // The fade-in's button fades the text in: it comes over several frames.
+    click(fadeShown);
+    std::vector<int> frames;
+    waitFor([&] {
+        frames.push_back(darkIn(m_input->screen(), textShown));
+        return false;
+    }, 3000);
+    grab(QStringLiteral("show-07-faded-in"));
+    ASSERT_FALSE(frames.empty());
+    const int shownText = frames.back(), faintest = *std::min_element(frames.begin(), frames.end());
+    EXPECT_GT(shownText, 100) << "the text is not there after its fade-in";
+    EXPECT_LT(faintest, shownText / 2) << "the fade-in did not start from a faint text";
+    EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](int n) { return n > faintest + 10 && n < shownText - 10; }))
+        << "no frame between faint and full: the text did not fade in";
+    // The other button plays its rotation on the first click and goes to
+    // page 3 on the next one (one action a click): the picture goes.
+    bool left = false;
+    for (int i = 0; i < 8 && !left; ++i) {
+        click(jumpShown);
+        left = waitFor([&] { return boxOf(m_input->screen(), screen, qRgb(250, 210, 30)).width() < 5; }, 2500);
+    }
+    EXPECT_TRUE(left) << "the action button did not leave page 1";
+    const QImage third = grab(QStringLiteral("show-08-page-3"));
+    EXPECT_GT(darkIn(third, QRect(0, screen.height() / 2, screen.width(), screen.height() / 2)) +
+                  boxOf(third, QRect(0, screen.height() / 2, screen.width(), screen.height() / 2), qRgb(255, 0, 0)).width(),
+              100)
+        << "page 3's stroke is not on the screen";
+    // Escape ends the show; the frame asks whether to keep what was written during it: "No".
+    key(XK_Escape);
+    const AccessibleRef no = shown(QStringLiteral("push button"), QStringLiteral("No"));
+    ASSERT_FALSE(no.service.isEmpty()) << "no question on ending the show";
+    click(m_access.extents(no).center());
+    EXPECT_TRUE(waitFor([&] { return m_access.find(*m_program, QStringLiteral("tool bar"), QStringLiteral("Main toolbar")).has_value(); }, 5000))
+        << "the frame did not come back after the show";
 }
