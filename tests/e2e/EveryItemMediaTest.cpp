@@ -15,6 +15,7 @@
 
 #include "canvas/storage/KpStorageSettings.h"
 #include "tests/resources/PictureFiles.h"
+#include "tests/support/KpMovieFiles.h"
 #include "tests/support/KpSoundFiles.h"
 
 #include <QDir>
@@ -29,27 +30,6 @@
 namespace {
 
 using namespace e2e;
-
-// An uncompressed Flash movie of a stage of width x height pixels, its rate
-// and frame count, with one shown frame and the end tag.
-QByteArray flashMovie(int width, int height, double rate, int frames) {
-    const int nbits = 16;
-    std::string bits;
-    for (int i = 4; i >= 0; --i) bits += ((nbits >> i) & 1) ? '1' : '0';
-    for (qint64 v : {qint64(0), qint64(width) * 20, qint64(0), qint64(height) * 20})
-        for (int i = nbits - 1; i >= 0; --i) bits += ((quint64(v) >> i) & 1) ? '1' : '0';
-    while (bits.size() % 8) bits += '0';
-    QByteArray body;
-    for (size_t i = 0; i < bits.size(); i += 8) body.append(char(std::stoi(bits.substr(i, 8), nullptr, 2)));
-    const int fixed = int(rate * 256);
-    body.append(char(fixed & 0xff)).append(char(fixed >> 8));
-    body.append(char(frames & 0xff)).append(char(frames >> 8));
-    body.append("\x40\x00\x00\x00", 4);
-    const quint32 length = quint32(8 + body.size());
-    QByteArray movie("FWS\x0a", 4);
-    for (int i = 0; i < 4; ++i) movie.append(char((length >> (8 * i)) & 0xff));
-    return movie + body;
-}
 
 // A two-colour GIF of width x height whose frames alternate between colour
 // index 0 (deep blue) and 1 (orange), each shown for `delay` hundredths of a
@@ -271,6 +251,15 @@ protected:
         return all;
     }
 
+    // Saves through File > Save as and reads the file back: each page's item
+    // types (none when it was not saved).
+    std::vector<QStringList> saveAndRead(const QString& lesson) {
+        if (!saveAs(lesson)) {
+            ADD_FAILURE() << "the lesson was not saved";
+            return {};
+        }
+        return itemTypes(lesson);
+    }
     // Saves through File > Save as, the name typed into the dialog.
     bool saveAs(const QString& lesson) {
         QDir().mkpath(QFileInfo(lesson).path());
@@ -303,7 +292,7 @@ TEST_F(EveryItemMedia, PicturesVideoSoundAndFlashPlacedFromFilesShowAndAreSaved)
     QByteArray samples;
     for (int i = 0; i < 8000; ++i) samples += char(128 + int(100 * std::sin(i * 2 * M_PI * 440 / 8000)));
     ASSERT_TRUE(kppic::write(sound, kptest::monoPcmWave(8000, 8, samples)));
-    ASSERT_TRUE(kppic::write(flash, flashMovie(320, 240, 12, 10)));
+    ASSERT_TRUE(kppic::write(flash, kptest::fws(kptest::movieBody(0, 320 * 20, 0, 240 * 20, 16, 12, 10))));
     QProcess ffmpeg;
     ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
     ffmpeg.start(QStringLiteral("ffmpeg"), {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y"),
@@ -368,8 +357,7 @@ TEST_F(EveryItemMedia, PicturesVideoSoundAndFlashPlacedFromFilesShowAndAreSaved)
 
     // Saved: each item of its kind, each with its file in the container.
     const QString lesson = m_root.file(QStringLiteral("lessons/media.tev"));
-    ASSERT_TRUE(saveAs(lesson)) << "the lesson was not saved";
-    const std::vector<QStringList> types = itemTypes(lesson);
+    const std::vector<QStringList> types = saveAndRead(lesson);
     ASSERT_EQ(types.size(), 1u);
     const QString list = types[0].join(u',');
     EXPECT_EQ(types[0].count(QStringLiteral("KpImagePic")), 3) << list.toStdString();
@@ -431,23 +419,28 @@ TEST_F(EveryItemMedia, TextInTwoFontsAGroupAndAHyperlinkAreMadeFromTheMenusAndSa
     key(XK_Return);
     waitFor([] { return false; }, 500);
 
-    // "Hyperlink..." on the third stroke: its dialog takes the address.
+    // "Hyperlink..." on the third stroke from its right-click menu's
+    // "Actions and effects" (the same entries as its menu handle's): its
+    // dialog takes the address.
     click(nowhere);
-    click(QPoint(gx + 80, hy));
-    ASSERT_TRUE(chooseActionOrEffect(QRect(gx - 40, hy - 40, 80, 80), 3, QStringLiteral("hyperlink")));
+    rightClick(QPoint(gx + 80, hy));
+    key(XK_Up);    // the last entry: "Actions and effects"
+    key(XK_Right); // its first: "Action panel"
+    for (int i = 0; i < 3; ++i) key(XK_Down); // Effects panel, Open file..., Hyperlink...
+    grab(QStringLiteral("text-04-hyperlink-entry"));
+    key(XK_Return);
     EXPECT_TRUE(answerDialog(QStringLiteral("Set action"), [&](const AccessibleRef&) {
         type(QStringLiteral("http"));
         key(XK_semicolon, XK_Shift_L);
         type(QStringLiteral("//example.org/lesson"));
-    })) << "the hyperlink dialog did not take the address";
+    })) << "the right-click menu's Actions and effects offer no Hyperlink...";
     click(nowhere);
-    grab(QStringLiteral("text-04-made"));
+    grab(QStringLiteral("text-05-made"));
 
     // Saved: the text with both fonts and its bold word, the group of two
     // strokes, the stroke with its hyperlink.
     const QString lesson = m_root.file(QStringLiteral("lessons/text.tev"));
-    ASSERT_TRUE(saveAs(lesson)) << "the lesson was not saved";
-    const std::vector<QStringList> types = itemTypes(lesson);
+    const std::vector<QStringList> types = saveAndRead(lesson);
     ASSERT_EQ(types.size(), 1u);
     const QString list = types[0].join(u',');
     EXPECT_EQ(types[0].count(QStringLiteral("KpTextBoard")), 1) << list.toStdString();
@@ -584,8 +577,7 @@ TEST_F(EveryItemMedia, AFadeInAJumpAndAnInteractionAreSavedAndPlayInTheShow) {
 
     // Saved: both buttons, the jump, the effect and the interaction.
     const QString lesson = m_root.file(QStringLiteral("lessons/show.tev"));
-    ASSERT_TRUE(saveAs(lesson)) << "the lesson was not saved";
-    const std::vector<QStringList> types = itemTypes(lesson);
+    const std::vector<QStringList> types = saveAndRead(lesson);
     ASSERT_EQ(types.size(), 3u);
     const QString list = types[0].join(u',');
     EXPECT_EQ(types[0].count(QStringLiteral("KpActionButton")), 2) << list.toStdString();
