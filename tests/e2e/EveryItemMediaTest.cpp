@@ -531,6 +531,24 @@ TEST_F(EveryItemMedia, AFadeInAJumpAndAnInteractionAreSavedAndPlayInTheShow) {
         key(XK_Down);
         grab(QStringLiteral("show-03-slide-three"));
     })) << "the slide dialog did not take page 3";
+    // On the "Action panel" (its first entry) the jump goes up before the
+    // rotation: the button's first click turns the page.
+    ASSERT_TRUE(chooseActionOrEffect(QRect(jumpButton->x() - 45, jumpButton->y(), 45, 45), 0, QStringLiteral("action-panel")));
+    const AccessibleRef actions = shown(QStringLiteral("frame"), QStringLiteral("Action panel"));
+    ASSERT_FALSE(actions.service.isEmpty());
+    const auto rowOf = [&](const QString& name) {
+        const std::optional<AccessibleRef> row = m_access.find(actions, QStringLiteral("tree item"), name);
+        return row ? m_access.extents(*row) : QRect();
+    };
+    ASSERT_FALSE(rowOf(QStringLiteral("Turn to Slide")).isEmpty()) << m_access.dump(actions).toStdString();
+    ASSERT_FALSE(rowOf(QStringLiteral("Special effects ...")).isEmpty()) << m_access.dump(actions).toStdString();
+    click(rowOf(QStringLiteral("Turn to Slide")).center());
+    const AccessibleRef up = shown(QStringLiteral("push button"), QStringLiteral("Up"), &actions);
+    ASSERT_FALSE(up.service.isEmpty());
+    click(m_access.extents(up).center());
+    EXPECT_TRUE(waitFor([&] { return rowOf(QStringLiteral("Turn to Slide")).top() < rowOf(QStringLiteral("Special effects ...")).top(); }, 3000))
+        << "Up did not put the jump first";
+    grab(QStringLiteral("show-03b-action-panel"));
 
     // The interaction: on the "Effects interactive panel" the picture dropped
     // on the trigger cell, the text on the result cell, and "Show the object"
@@ -601,7 +619,12 @@ TEST_F(EveryItemMedia, AFadeInAJumpAndAnInteractionAreSavedAndPlayInTheShow) {
     EXPECT_EQ(fade.captured(2), textIds[0]) << "the fade-in is not on the text";
     EXPECT_TRUE(xml.contains(QStringLiteral("<actionEffect ActionType=\"actionEffect\" EffectsNetID=\"") + fade.captured(1) + u','))
         << "no button plays the fade-in";
-    EXPECT_TRUE(xml.contains(QStringLiteral("GotoSlideNetID=\"") + slideIds[2] + u'"')) << "no action goes to page 3";
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("<MouseLeftDown><actionGotoSlide [^>]*GotoSlideNetID=\"") +
+                                   slideIds[2] + QStringLiteral("\"/><actionEffect "))
+                    .match(xml)
+                    .hasMatch())
+        << "no button goes to page 3 first: "
+        << QRegularExpression(QStringLiteral("<KpActionButton .*?</KpActionButton>")).globalMatch(xml).next().captured(0).toStdString();
     // The interaction: a click on the picture shows the text.
     const QString interaction = QString(xml).replace(QStringLiteral("&lt;"), QStringLiteral("<")).replace(QStringLiteral("&quot;"), QStringLiteral("\""));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("<activeItem value=\"") + pictureIds[0] + QStringLiteral("\"[^>]*><targetItem value=\"") +
@@ -633,7 +656,12 @@ TEST_F(EveryItemMedia, AFadeInAJumpAndAnInteractionAreSavedAndPlayInTheShow) {
         const QPoint near = onShow(edited);
         return colourIn(first, QRect(near - QPoint(40, 40), QSize(80, 80)), qRgb(60, 130, 220), 30).value_or(near);
     };
-    const QPoint fadeShown = buttonOnShow(*fadeButton), jumpShown = buttonOnShow(*jumpButton);
+    // The fade-in's button stands right of the text, the rotation's right of the stroke.
+    const QPoint textOnShow = onShow(textAt), strokeEnd = onShow(QPoint(gx + 120, gy + 10));
+    const QPoint fadeShown = colourIn(first, QRect(textOnShow.x(), textOnShow.y() - 50, 420, 100), qRgb(60, 130, 220), 30)
+                                 .value_or(buttonOnShow(*fadeButton));
+    const QPoint jumpShown = colourIn(first, QRect(strokeEnd.x(), strokeEnd.y() - 80, 200, 160), qRgb(60, 130, 220), 30)
+                                 .value_or(buttonOnShow(*jumpButton));
     // The text's band ends left of its button.
     const QRect textShown(onShow(textAt - QPoint(10, 20)), QPoint(fadeShown.x() - 25, onShow(textAt + QPoint(0, 25)).y()));
     EXPECT_LT(darkIn(first, textShown), 20) << "the text shows before its interaction";
@@ -645,7 +673,9 @@ TEST_F(EveryItemMedia, AFadeInAJumpAndAnInteractionAreSavedAndPlayInTheShow) {
     click(fadeShown);
     std::vector<int> frames;
     waitFor([&] {
-        frames.push_back(darkIn(m_input->screen(), textShown));
+        const QImage shot = m_input->screen();
+        frames.push_back(darkIn(shot, textShown));
+        if (frames.size() % 8 == 1) m_shots.emplace_back(QStringLiteral("show-07-fading-%1").arg(frames.size()), shot);
         return false;
     }, 3000);
     grab(QStringLiteral("show-07-faded-in"));
@@ -655,14 +685,10 @@ TEST_F(EveryItemMedia, AFadeInAJumpAndAnInteractionAreSavedAndPlayInTheShow) {
     EXPECT_LT(faintest, shownText / 2) << "the fade-in did not start from a faint text";
     EXPECT_TRUE(std::any_of(frames.begin(), frames.end(), [&](int n) { return n > faintest + 10 && n < shownText - 10; }))
         << "no frame between faint and full: the text did not fade in";
-    // The other button plays its rotation on the first click and goes to
-    // page 3 on the next one (one action a click): the picture goes.
-    bool left = false;
-    for (int i = 0; i < 8 && !left; ++i) {
-        click(jumpShown);
-        left = waitFor([&] { return boxOf(m_input->screen(), screen, qRgb(250, 210, 30)).width() < 5; }, 2500);
-    }
-    EXPECT_TRUE(left) << "the action button did not leave page 1";
+    // The other button goes to page 3: the picture goes.
+    click(jumpShown);
+    EXPECT_TRUE(waitFor([&] { return boxOf(m_input->screen(), screen, qRgb(250, 210, 30)).width() < 5; }, 8000))
+        << "the action button did not leave page 1";
     const QImage third = grab(QStringLiteral("show-08-page-3"));
     EXPECT_GT(darkIn(third, QRect(0, screen.height() / 2, screen.width(), screen.height() / 2)) +
                   boxOf(third, QRect(0, screen.height() / 2, screen.width(), screen.height() / 2), qRgb(255, 0, 0)).width(),
