@@ -107,6 +107,17 @@ void PopupSelectionActionMenu(CKpPresentation* presentation, const std::vector<k
     menu->popup(screenPoint);
 }
 
+void OfferSelectionActionMenu(CKpPresentation* presentation, const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items) {
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) return;
+    QMenu* menu = MakeSelectionActionMenu(presentation, items, nullptr);
+    menu->setProperty(kOfferedMenu, true);
+    // The frame's item menu looks for it once the canvas's mouse handling is
+    // done (a call queued before this one); untaken it goes after that.
+    QTimer::singleShot(0, menu, [menu] {
+        if (!menu->property(kTakenMenu).toBool()) menu->deleteLater();
+    });
+}
+
 HRESULT RunClickedItemAction(CKpPresentation* presentation, float x, float y) {
     if (!presentation || !presentation->slides() || !presentation->slides()->activeSlide()) return S_FALSE;
     CKpPrimitiveItems* list = presentation->slides()->activeSlide()->itemList();

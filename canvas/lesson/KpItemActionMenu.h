@@ -67,6 +67,13 @@ QMenu* MakeSelectionActionMenu(CKpPresentation* presentation, const std::vector<
 // Shows that menu at the screen point (it deletes itself when closed).
 void PopupSelectionActionMenu(CKpPresentation* presentation, const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items,
                               const QPoint& screenPoint);
+// Makes that menu without showing it, for the frame's item menu of a right
+// click to take in (as it takes the one the menu handle shows): the menu
+// carries the property kOfferedMenu; the frame sets kTakenMenu on it and
+// deletes it when done. One nobody took goes at the next turn of the event loop.
+inline constexpr const char* kOfferedMenu = "kpOfferedSelectionMenu";
+inline constexpr const char* kTakenMenu = "kpTakenSelectionMenu";
+void OfferSelectionActionMenu(CKpPresentation* presentation, const std::vector<kp::ComPtr<IKpPrimitiveItem>>& items);
 
 // A click at the canvas point: the topmost shown item under it is announced
 // to the presentation's sinks (ClickSelectionItem, with a hide-handle flag

@@ -8,6 +8,7 @@
 #include "canvas/input/KpModules.h"
 #include "canvas/input/KpSelection.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/lesson/KpItemActionMenu.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "interfaces/IKpItemEvents.h"
 #include "helpers/KpHelperSystem.h"
@@ -131,9 +132,19 @@ bool SelectByRightClick(CKpPresentation* presentation, QPointF point) {
         taken = true;
     }
     selection->Count(&count);
-    if (taken || count > 0)
+    if (taken || count > 0) {
         presentation->Fire(kp::presentation_events::ShowSelectionOperarator,
                            {KpVariant(static_cast<IUnknown*>(static_cast<IKpSelection*>(selection)))});
+        // The item's own actions and effects, as its menu handle offers them,
+        // for the frame's item menu to take in.
+        std::vector<kp::ComPtr<IKpPrimitiveItem>> items;
+        selection->Count(&count);
+        for (LONG i = 0; i < count; ++i) {
+            kp::ComPtr<IKpPrimitiveItem> item;
+            if (SUCCEEDED(selection->GetItem(i, item.put())) && item) items.push_back(item);
+        }
+        kp::lesson::OfferSelectionActionMenu(presentation, items);
+    }
     return true;
 }
 

@@ -177,12 +177,16 @@ void CKpMFCMainFrame::onBuildMenus(IUnknown* selection) {
     if (!window) return;
     QTimer::singleShot(0, window, [this, chosen] {
         StandardFrameCommands& commands = commandFrameOf(*this);
-        // The canvas has popped up its actions and effects for the selection: they go into this menu.
+        // The canvas has popped up its actions and effects for the selection
+        // (its menu handle), or offered them unshown (a right click): they go
+        // into this menu.
         for (QWidget* top : QApplication::topLevelWidgets())
-            if (auto* own = qobject_cast<QMenu*>(top); own && own->objectName() == u"SelectionActionMenu" && own->isVisible()) {
+            if (auto* own = qobject_cast<QMenu*>(top); own && own->objectName() == u"SelectionActionMenu" &&
+                                                        (own->isVisible() || own->property("kpOfferedSelectionMenu").toBool())) {
                 own->hide();
                 commands.adoptedSelectionMenu = own;
             }
+        if (commands.adoptedSelectionMenu) commands.adoptedSelectionMenu->setProperty("kpTakenSelectionMenu", true);
         ShowItemContextMenu(commands, chosen.get());
         if (commands.adoptedSelectionMenu) commands.adoptedSelectionMenu->deleteLater();
         commands.adoptedSelectionMenu = nullptr;

@@ -3,6 +3,7 @@
 #include "resources/media/KpSwfHeader.h"
 
 #include "resources/KpStoweryHelpers.h"
+#include "tests/support/KpMovieFiles.h"
 #include "tests/support/TempRoot.h"
 
 #include <QCoreApplication>
@@ -18,30 +19,9 @@ using namespace kp::stowery;
 
 namespace {
 
-// The stage rectangle in n-bit fields, then rate (8.8) and count, then a
-// ShowFrame and an End tag.
-QByteArray movieBody(qint64 xmin, qint64 xmax, qint64 ymin, qint64 ymax, int nbits, double rate, int frames) {
-    std::string bits;
-    for (int i = 4; i >= 0; --i) bits += ((nbits >> i) & 1) ? '1' : '0';
-    for (qint64 v : {xmin, xmax, ymin, ymax})
-        for (int i = nbits - 1; i >= 0; --i) bits += ((quint64(v) >> i) & 1) ? '1' : '0';
-    while (bits.size() % 8) bits += '0';
-    QByteArray body;
-    for (size_t i = 0; i < bits.size(); i += 8) body.append(char(std::stoi(bits.substr(i, 8), nullptr, 2)));
-    const int fixed = int(rate * 256);
-    body.append(char(fixed & 0xff)).append(char(fixed >> 8));
-    body.append(char(frames & 0xff)).append(char(frames >> 8));
-    body.append("\x40\x00\x00\x00", 4);
-    return body;
-}
-
-QByteArray le32(quint32 v) {
-    QByteArray b;
-    for (int i = 0; i < 4; ++i) b.append(char((v >> (8 * i)) & 0xff));
-    return b;
-}
-
-QByteArray fws(const QByteArray& body) { return QByteArray("FWS\x0a", 4) + le32(8 + body.size()) + body; }
+using kptest::le32;
+using kptest::movieBody;
+using kptest::fws;
 
 QByteArray cws(const QByteArray& body) {
     QByteArray packed(int(compressBound(uLong(body.size()))), '\0');

@@ -4,10 +4,16 @@
 #include "CanvasTestKit.h"
 
 #include "canvas/input/KpSelection.h"
+#include "canvas/lesson/KpItemActionMenu.h"
 #include "canvas/window/KpCanvasEditing.h"
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpMainFrameStub.h"
 #include "tests/support/KpNetworkSink.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QPointer>
 
 #include <gtest/gtest.h>
 
@@ -65,6 +71,50 @@ TEST(CanvasEditing, ARightClickWithTheSelectionToolSelectsTheTopmostItemNotYetSe
         f.rightClick(c.at);
         EXPECT_EQ(f.selected(), c.expected) << c.at.x() << "," << c.at.y();
     }
+}
+
+// A right click that selects also offers the item's own actions and effects,
+// as its menu handle does, in a menu made but not shown for the frame's item
+// menu to take in; one nobody took is gone after the next turn of the event loop.
+TEST(CanvasEditing, ARightClickOffersTheItemsActionsAndEffectsForTheFramesMenu) {
+    EditingFixture f;
+    ASSERT_EQ(f.presentation()->modules()->ProcessSwitchModule(6, 0, KpVariant(), -1), S_OK);
+    const auto offered = [] {
+        QList<QMenu*> menus;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* menu = qobject_cast<QMenu*>(top); menu && menu->objectName() == u"SelectionActionMenu" &&
+                                                         menu->property(kp::lesson::kOfferedMenu).toBool())
+                menus << menu;
+        return menus;
+    };
+    const auto turn = [] {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    turn(); // what earlier clicks left
+    // Nothing selected under the point: nothing offered.
+    f.rightClick({30, 280});
+    EXPECT_TRUE(offered().isEmpty());
+    f.rightClick({260, 150});
+    ASSERT_EQ(f.selected(), (std::vector<int>{0}));
+    const QList<QMenu*> menus = offered();
+    ASSERT_EQ(menus.size(), 1);
+    EXPECT_FALSE(menus.first()->isVisible()) << "the canvas shows no menu of its own on a right click";
+    QStringList entries;
+    for (QAction* a : menus.first()->actions())
+        if (!a->isSeparator()) entries << a->text();
+    for (const char* entry : {"Hyperlink...", "Turn to slide...", "Fade in"})
+        EXPECT_TRUE(entries.contains(QLatin1String(entry))) << entry << " not offered: " << entries.join(u',').toStdString();
+    // Untaken, it goes; a taken one stays for its taker.
+    turn();
+    EXPECT_TRUE(offered().isEmpty()) << "an offered menu nobody took stays behind";
+    f.rightClick({200, 150});
+    ASSERT_EQ(offered().size(), 1);
+    QPointer<QMenu> taken = offered().first();
+    taken->setProperty(kp::lesson::kTakenMenu, true);
+    turn();
+    EXPECT_FALSE(taken.isNull()) << "the menu went while the frame held it";
+    delete taken.data();
 }
 
 // With the selection tool a tap on overlapping items selects all of them; a
