@@ -1,5 +1,7 @@
 #include "frame/tray/KpTrayPanel.h"
 
+#include "platform/flash/KpPanelButtonsAccessible.h"
+
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/KpMovieHost.h"
 
@@ -36,6 +38,7 @@ void RegisterTrayPanel() {
 
 CKpTrayPanel::CKpTrayPanel(QWidget* parent) : CKpMoviePanel(parent) {
     setObjectName(QStringLiteral("TrayPanel"));
+    kp::flash::InstallPanelButtonsAccessibility();
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, [this] {
         if (isVisible()) emit FsCommand(QStringLiteral("onGetItemStatus"), QString());
@@ -166,6 +169,47 @@ int CKpTrayPanel::ItemAt(QPoint at) const {
     for (int i = 0; i < m_items.size(); ++i)
         if (m_items[i].rect.contains(at)) return i;
     return -1;
+}
+
+int CKpTrayPanel::ShownItemAt(int n) const {
+    for (int i = 0; i < m_items.size(); ++i)
+        if (!m_items[i].rect.isEmpty() && n-- == 0) return i;
+    return -1;
+}
+
+int CKpTrayPanel::PaintedButtonCount() const {
+    return int(std::count_if(m_items.begin(), m_items.end(), [](const Item& item) { return !item.rect.isEmpty(); }));
+}
+
+QString CKpTrayPanel::PaintedButtonName(int button) const {
+    const int i = ShownItemAt(button);
+    if (i < 0) return {};
+    return m_items[i].caption.isEmpty() ? m_items[i].id : m_items[i].caption;
+}
+
+QString CKpTrayPanel::PaintedButtonDescription(int button) const {
+    const int i = ShownItemAt(button);
+    return i < 0 ? QString() : m_items[i].id;
+}
+
+QRect CKpTrayPanel::PaintedButtonRect(int button) const {
+    const int i = ShownItemAt(button);
+    return i < 0 ? QRect() : m_items[i].rect;
+}
+
+int CKpTrayPanel::PaintedButtonAt(const QPoint& point) const {
+    const int item = ItemAt(point);
+    if (item < 0) return -1;
+    int n = 0;
+    for (int i = 0; i < item; ++i) n += !m_items[i].rect.isEmpty();
+    return n;
+}
+
+bool CKpTrayPanel::PressPaintedButton(int button) {
+    const int i = ShownItemAt(button);
+    if (i < 0) return false;
+    emit FsCommand(QStringLiteral("onMenuItemClick"), m_items[i].id);
+    return true;
 }
 
 QString CKpTrayPanel::LayoutXml() const {

@@ -57,6 +57,16 @@ public:
     // The items as an "Items" document in the tray's order.
     QString LayoutXml() const;
 
+    // The items shown on the bar as buttons for assistive technology, named
+    // by their caption; pressing one sends its command as a click does.
+    bool HasPaintedButtons() const override { return true; }
+    int PaintedButtonCount() const override;
+    QString PaintedButtonName(int button) const override;
+    QString PaintedButtonDescription(int button) const override;
+    QRect PaintedButtonRect(int button) const override;
+    int PaintedButtonAt(const QPoint& point) const override;
+    bool PressPaintedButton(int button) override;
+
 protected:
     void paintEvent(QPaintEvent*) override;
     void resizeEvent(QResizeEvent*) override;
@@ -67,6 +77,8 @@ private:
     bool LoadItems(const QString& xml);
     void Layout();
     int ItemAt(QPoint at) const;
+    // The item of the n-th shown one; -1 past the last.
+    int ShownItemAt(int n) const;
     QImage PictureOf(const Item& item, int side) const;
 
     QList<Item> m_items;

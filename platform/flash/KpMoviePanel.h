@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
@@ -34,6 +35,17 @@ public:
 
     // The path the panel was opened for.
     QString moviePath;
+
+    // The buttons a panel paints itself, as assistive technology (and an
+    // outside test) sees them: a panel that has such buttons names each, gives
+    // its rectangle in panel coordinates and presses it as a click does.
+    virtual bool HasPaintedButtons() const { return false; }
+    virtual int PaintedButtonCount() const { return 0; }
+    virtual QString PaintedButtonName(int) const { return {}; }
+    virtual QString PaintedButtonDescription(int) const { return {}; }
+    virtual QRect PaintedButtonRect(int) const { return {}; }
+    virtual int PaintedButtonAt(const QPoint&) const { return -1; }
+    virtual bool PressPaintedButton(int) { return false; }
 
     // Asks for a new frame on the screen: a repaint, unless the host's gate
     // (set by hosts that limit drawings) refuses this one; then the screen

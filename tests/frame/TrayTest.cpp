@@ -9,6 +9,7 @@
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "tests/support/TempRoot.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -85,6 +86,40 @@ TEST_F(TrayPanelTest, ClickSendsTheCommandNameAndDragSwapsPlaces) {
     EXPECT_LT(penAt, at);
     EXPECT_TRUE(layout.contains(u"Index=\"6\" ID=\"ID_ITEM_SELECT\""));
     EXPECT_TRUE(layout.startsWith(u"<Items StateGroup=\"ID_DOCPROCESS_MOUSE_MODE;"));
+}
+
+// Assistive technology (and an outside test) sees each shown item as a push
+// button named by its caption at its place on the screen; pressing one sends
+// its command as a click does, and a hidden item is no button.
+TEST_F(TrayPanelTest, EveryShownItemIsANamedButtonThatPressesLikeAClick) {
+    panel.show();
+    QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(&panel);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->role(), QAccessible::ToolBar);
+    const int pen = panel.ShownItem(QStringLiteral("ID_ITEM_STROKE_SMOOTH"));
+    ASSERT_GE(pen, 0);
+    QAccessibleInterface* found = nullptr;
+    int buttons = 0;
+    for (int i = 0; i < bar->childCount(); ++i) {
+        QAccessibleInterface* child = bar->child(i);
+        if (!child || child->role() != QAccessible::Button) continue;
+        ++buttons;
+        EXPECT_FALSE(child->text(QAccessible::Name).isEmpty()) << "a nameless item";
+        if (child->text(QAccessible::Description) == u"ID_ITEM_STROKE_SMOOTH") found = child;
+    }
+    EXPECT_EQ(buttons, panel.PaintedButtonCount());
+    ASSERT_NE(found, nullptr) << "the pen is no button";
+    EXPECT_EQ(found->text(QAccessible::Name), panel.items()[pen].caption);
+    EXPECT_EQ(found->rect(), QRect(panel.mapToGlobal(panel.items()[pen].rect.topLeft()), panel.items()[pen].rect.size()));
+    EXPECT_EQ(bar->childAt(found->rect().center().x(), found->rect().center().y()), found);
+    QSignalSpy sent(&panel, &kp::flash::CKpMoviePanel::FsCommand);
+    found->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    ASSERT_EQ(sent.size(), 1);
+    EXPECT_EQ(sent[0][0].toString(), u"onMenuItemClick");
+    EXPECT_EQ(sent[0][1].toString(), u"ID_ITEM_STROKE_SMOOTH");
+    call(panel, QStringLiteral("HideItem"), QStringLiteral("ID_ITEM_STROKE_SMOOTH"));
+    EXPECT_EQ(panel.PaintedButtonCount(), buttons - 1);
+    for (int i = 0; i < panel.PaintedButtonCount(); ++i) EXPECT_NE(panel.PaintedButtonDescription(i), u"ID_ITEM_STROKE_SMOOTH");
 }
 
 TEST_F(TrayPanelTest, MarksTheActiveToolAndKeepsCaptionsWithMarkup) {

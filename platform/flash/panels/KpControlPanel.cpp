@@ -1,9 +1,9 @@
 #include "platform/flash/panels/KpControlPanel.h"
 
 #include <QFontMetrics>
-#include "platform/flash/panels/KpControlPanelAccessible.h"
 
 #include "platform/flash/KpFlashInvoke.h"
+#include "platform/flash/KpPanelButtonsAccessible.h"
 #include "platform/flash/KpPanelHostWindow.h"
 
 #include <QDir>
@@ -45,7 +45,7 @@ std::optional<int> CKpControlPanel::ReadNumber(const pugi::xml_node& node, const
     return value;
 }
 
-CKpControlPanel::CKpControlPanel(QWidget* parent) : CKpMoviePanel(parent) { InstallControlPanelAccessibility(); }
+CKpControlPanel::CKpControlPanel(QWidget* parent) : CKpMoviePanel(parent) { InstallPanelButtonsAccessibility(); }
 
 QString CKpControlPanel::DataPath(const QString& moviePath) {
     QString path = moviePath;
@@ -167,6 +167,21 @@ QFont CKpControlPanel::FittedFont(const QFont& font, const QRect& face, const QS
 }
 
 bool CKpControlPanel::ClickAt(const QPoint& point) { return PressControl(ControlAt(point)); }
+
+QString CKpControlPanel::PaintedButtonName(int index) const {
+    if (index < 0 || index >= m_controls.size()) return {};
+    const KpPanelControl& c = m_controls[index];
+    if (!c.text.isEmpty()) return c.text;
+    return c.picture.isEmpty() ? c.command : QFileInfo(c.picture).completeBaseName();
+}
+
+QString CKpControlPanel::PaintedButtonDescription(int index) const {
+    return index >= 0 && index < m_controls.size() ? m_controls[index].command : QString();
+}
+
+QRect CKpControlPanel::PaintedButtonRect(int index) const {
+    return index >= 0 && index < m_controls.size() ? m_controls[index].rect : QRect();
+}
 
 bool CKpControlPanel::PressControl(int index) {
     if (index < 0 || index >= m_controls.size()) return false;

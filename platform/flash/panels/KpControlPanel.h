@@ -54,6 +54,14 @@ public:
     // Sends the command of that control, as a click on it does (the press
     // action assistive technology offers); false for no such control.
     bool PressControl(int index);
+
+    bool HasPaintedButtons() const override { return true; }
+    int PaintedButtonCount() const override { return int(m_controls.size()); }
+    QString PaintedButtonName(int index) const override;
+    QString PaintedButtonDescription(int index) const override;
+    QRect PaintedButtonRect(int index) const override;
+    int PaintedButtonAt(const QPoint& point) const override { return ControlAt(point); }
+    bool PressPaintedButton(int index) override { return PressControl(index); }
     // The data file of a movie: its path with ".xml" in place of the movie's
     // suffix.
     static QString DataPath(const QString& moviePath);

@@ -505,15 +505,17 @@ TEST(ProgramFullScreen, EntersAndLeavesWithAndWithoutAWindowManager) {
             window = findClient(x.display(), title.left(6));
             return window.window && window.viewable;
         }, 15000)) << "the frame window is not on the screen";
-        // The window at rest: the same place twice in a row.
+        // The window at rest: the same place over a second (a window manager
+        // on a loaded machine may still be placing it a moment later).
         QRect rest;
-        waitFor([&] {
+        int stillFor = 0;
+        ASSERT_TRUE(waitFor([&] {
             const QRect now = findClient(x.display(), title.left(6)).rect;
-            const bool still = now == rest;
+            stillFor = now == rest ? stillFor + 1 : 0;
             rest = now;
             QThread::msleep(200);
-            return still;
-        }, 8000);
+            return stillFor >= 5;
+        }, 20000)) << "the window did not come to rest";
         ASSERT_NE(rest.size(), screenSize);
         const auto fills = [&] {
             const XClient now = findClient(x.display(), title.left(6));
@@ -571,7 +573,8 @@ TEST(ProgramFullScreen, EntersAndLeavesWithAndWithoutAWindowManager) {
         for (const Way& way : ways) {
             SCOPED_TRACE(way.name);
             way.enter();
-            EXPECT_TRUE(waitFor(fills, 15000)) << "full screen was not entered: " << seen();
+            // A missed entry would make the next key enter instead of leave.
+            ASSERT_TRUE(waitFor(fills, 15000)) << "full screen was not entered: " << seen();
             way.leave();
             EXPECT_TRUE(waitFor(back, 15000)) << "the window did not come back: " << seen();
         }

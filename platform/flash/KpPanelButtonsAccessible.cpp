@@ -1,20 +1,19 @@
-#include "platform/flash/panels/KpControlPanelAccessible.h"
+#include "platform/flash/KpPanelButtonsAccessible.h"
 
-#include "platform/flash/panels/KpControlPanel.h"
+#include "platform/flash/KpMoviePanel.h"
 
 #include <QAccessibleWidget>
-#include <QFileInfo>
 #include <QPointer>
 #include <QWindow>
 
 namespace kp::flash {
 namespace {
 
-class ControlAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
+class ButtonAccessible : public QAccessibleInterface, public QAccessibleActionInterface {
 public:
-    ControlAccessible(CKpControlPanel* panel, int index) : m_panel(panel), m_index(index) {}
+    ButtonAccessible(CKpMoviePanel* panel, int index) : m_panel(panel), m_index(index) {}
 
-    bool isValid() const override { return m_panel && m_index < m_panel->controls().size(); }
+    bool isValid() const override { return m_panel && m_index < m_panel->PaintedButtonCount(); }
     QObject* object() const override { return nullptr; }
     QWindow* window() const override { return m_panel ? m_panel->window()->windowHandle() : nullptr; }
     QAccessibleInterface* parent() const override { return m_panel ? QAccessible::queryAccessibleInterface(m_panel) : nullptr; }
@@ -24,18 +23,14 @@ public:
     QAccessibleInterface* childAt(int, int) const override { return nullptr; }
     QString text(QAccessible::Text t) const override {
         if (!isValid()) return {};
-        const KpPanelControl& c = m_panel->controls()[m_index];
-        if (t == QAccessible::Name) {
-            if (!c.text.isEmpty()) return c.text;
-            return c.picture.isEmpty() ? c.command : QFileInfo(c.picture).completeBaseName();
-        }
-        if (t == QAccessible::Description) return c.command;
+        if (t == QAccessible::Name) return m_panel->PaintedButtonName(m_index);
+        if (t == QAccessible::Description) return m_panel->PaintedButtonDescription(m_index);
         return {};
     }
     void setText(QAccessible::Text, const QString&) override {}
     QRect rect() const override {
         if (!isValid()) return {};
-        const QRect r = m_panel->controls()[m_index].rect;
+        const QRect r = m_panel->PaintedButtonRect(m_index);
         return QRect(m_panel->mapToGlobal(r.topLeft()), r.size());
     }
     QAccessible::Role role() const override { return QAccessible::Button; }
@@ -50,29 +45,29 @@ public:
     }
     QStringList actionNames() const override { return {pressAction()}; }
     void doAction(const QString& name) override {
-        if (name == pressAction() && isValid()) m_panel->PressControl(m_index);
+        if (name == pressAction() && isValid()) m_panel->PressPaintedButton(m_index);
     }
     QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
 private:
-    QPointer<CKpControlPanel> m_panel;
+    QPointer<CKpMoviePanel> m_panel;
     int m_index;
 };
 
 class PanelAccessible : public QAccessibleWidget {
 public:
-    explicit PanelAccessible(CKpControlPanel* panel) : QAccessibleWidget(panel, QAccessible::ToolBar) {}
+    explicit PanelAccessible(CKpMoviePanel* panel) : QAccessibleWidget(panel, QAccessible::ToolBar) {}
     ~PanelAccessible() override {
         for (QAccessible::Id id : std::as_const(m_controls)) QAccessible::deleteAccessibleInterface(id);
     }
-    CKpControlPanel* panel() const { return static_cast<CKpControlPanel*>(widget()); }
-    int controlCount() const { return int(panel()->controls().size()); }
+    CKpMoviePanel* panel() const { return static_cast<CKpMoviePanel*>(widget()); }
+    int controlCount() const { return panel()->PaintedButtonCount(); }
     int childCount() const override { return QAccessibleWidget::childCount() + controlCount(); }
     QAccessibleInterface* child(int index) const override {
         if (index < 0) return nullptr;
         if (index >= controlCount()) return QAccessibleWidget::child(index - controlCount());
         while (m_controls.size() <= index)
-            m_controls.append(QAccessible::registerAccessibleInterface(new ControlAccessible(panel(), int(m_controls.size()))));
+            m_controls.append(QAccessible::registerAccessibleInterface(new ButtonAccessible(panel(), int(m_controls.size()))));
         return QAccessible::accessibleInterface(m_controls[index]);
     }
     int indexOfChild(const QAccessibleInterface* child) const override {
@@ -82,7 +77,7 @@ public:
         return other < 0 ? -1 : other + controlCount();
     }
     QAccessibleInterface* childAt(int x, int y) const override {
-        const int at = panel()->ControlAt(panel()->mapFromGlobal(QPoint(x, y)));
+        const int at = panel()->PaintedButtonAt(panel()->mapFromGlobal(QPoint(x, y)));
         return at >= 0 ? child(at) : QAccessibleWidget::childAt(x, y);
     }
 
@@ -91,13 +86,14 @@ private:
 };
 
 QAccessibleInterface* panelFactory(const QString&, QObject* object) {
-    if (auto* panel = qobject_cast<CKpControlPanel*>(object)) return new PanelAccessible(panel);
+    if (auto* panel = qobject_cast<CKpMoviePanel*>(object); panel && panel->HasPaintedButtons())
+        return new PanelAccessible(panel);
     return nullptr;
 }
 
 } // namespace
 
-void InstallControlPanelAccessibility() {
+void InstallPanelButtonsAccessibility() {
     static const bool installed = (QAccessible::installFactory(panelFactory), true);
     (void)installed;
 }
