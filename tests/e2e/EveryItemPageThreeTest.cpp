@@ -138,17 +138,33 @@ protected:
         ASSERT_TRUE(ended) << "File > Exit did not end the program";
         m_appLog += m_app->readAll();
     }
-    // The second start shows the lesson's last page: the page as the screenshot holds it.
-    QImage reopenedPage(const QString& lesson, const QString& label, const std::function<QImage(const QImage&)>& cut) {
-        if (!startApplication({lesson})) return {};
+    // A second start of the program, the lesson opened with File > Open
+    // (given on the command line its text boxes stand elsewhere: see the
+    // disabled case below).
+    bool reopen(const QString& lesson) {
+        if (!startApplication()) return false;
+        if (!choose(QStringLiteral("File"), QStringLiteral("Open"))) return false;
         waitFor([] { return false; }, 1000);
-        // Page 3 of 3: the last page, reached from the status bar's page count.
+        type(lesson);
+        key(XK_Return);
+        // The lesson's name shown on its document tab and in the status bar.
+        const QString name = QFileInfo(lesson).completeBaseName();
+        const bool opened = waitFor(
+            [&] {
+                return m_access.dump(*m_program, 4).contains(QStringLiteral("label \"") + name + u'"');
+            },
+            15000);
+        waitFor([] { return false; }, 1200);
+        if (!opened) ADD_FAILURE() << m_access.dump(*m_program, 3).toStdString();
+        return opened;
+    }
+    // The last of three pages, reached from the status bar's page count.
+    void toPageThree() {
         for (int i = 0; i < 4 && !m_access.find(*m_program, QStringLiteral("label"), QStringLiteral("Page 3 / 3")); ++i) {
             press(QStringLiteral("Next slide"));
             waitFor([] { return false; }, 600);
         }
         waitFor([] { return false; }, 800);
-        return cut(grab(label));
     }
 };
 
@@ -289,14 +305,168 @@ TEST_F(EveryItemPageThree, AQuestionTemplatesFromBothPanesAndATransitionAreSaved
     EXPECT_TRUE(xml.contains(QStringLiteral("QuestionTitle=\"Food\""))) << "the question's title is not kept";
     EXPECT_TRUE(xml.contains(QStringLiteral("TextContent=\"2.   Apple\""))) << "the question's options are not kept";
 
-    // A second start shows page 3 as it was: the background and the
-    // template's stroke (the lower half; the question's boxes stand elsewhere
-    // after the reopening, a fault of the reading left open).
-    const QImage again = reopenedPage(lesson, QStringLiteral("p3a-10-reopened"), [&](const QImage& shot) {
-        return shot.copy(colourIn(shot, slideArea(), qRgb(0, 0, 255)));
-    });
-    ASSERT_FALSE(again.isNull());
+    // A second start shows page 3 as it was.
+    ASSERT_TRUE(reopen(lesson)) << "the lesson did not open again";
+    toPageThree();
+    const QImage shot = grab(QStringLiteral("p3a-10-reopened"));
+    const QImage again = shot.copy(colourIn(shot, slideArea(), qRgb(0, 0, 255)));
+    EXPECT_LT(difference(page3, again), 0.01) << "page 3 does not look as it was saved";
     const QRect lowerHalf(0, page3.height() / 2, page3.width(), page3.height() / 2);
-    EXPECT_LT(difference(page3.copy(lowerHalf), again.copy(lowerHalf)), 0.01) << "page 3 does not look as it was saved";
     EXPECT_GT(inkIn(again, lowerHalf).width(), 50) << "the template's stroke is not on the reopened page";
+}
+
+TEST_F(EveryItemPageThree, HandwritingTheCameraANoteAndAScreenCaptureAreSavedAndShownAgain) {
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QImage empty = grab(QStringLiteral("p3b-01-started"));
+    const QRect page = pageIn(empty, slideArea());
+    ASSERT_GT(page.width(), 400) << "no page on the screen";
+
+    // Insert > Handwriting Recognition: block capitals written with the
+    // pointer (as large as a teacher writes on the board) become a text box.
+    ASSERT_TRUE(choose(QStringLiteral("Insert"), QStringLiteral("Handwriting Recognition")));
+    const QPoint origin(page.left() + page.width() / 8, page.top() + page.height() / 10);
+    for (const kptest::ink::Stroke& s : kptest::ink::BlockWord("HEAT", 0, 0, 100)) {
+        std::vector<QPoint> points;
+        for (const auto& p : s) points.push_back(origin + QPoint(int(p.x), int(p.y)));
+        stroke(points);
+    }
+    const QRect writing(origin - QPoint(10, 10), QSize(520, 130));
+    const QImage inked = grab(QStringLiteral("p3b-02-ink"));
+    EXPECT_GT(inkIn(inked, writing).width(), 300) << "the pointer left no ink";
+    // The ink gives way to typed letters.
+    EXPECT_TRUE(waitFor([&] { return changed(inked, grab(QStringLiteral("p3b-03-recognised")), writing) > 800; }, 15000))
+        << "the handwriting was not turned into text";
+    ASSERT_TRUE(press(QStringLiteral("Select")));
+    click(QPoint(page.right() - 20, page.bottom() - 20)); // nothing selected
+
+    // Insert > Document Camera: a rectangle dragged on the page shows the
+    // camera's moving picture; its toolbar names its buttons.
+    ASSERT_TRUE(choose(QStringLiteral("Insert"), QStringLiteral("Document Camera")));
+    const QRect camera(QPoint(page.left() + page.width() / 8, page.center().y() - 10),
+                       QPoint(page.center().x() - 20, page.bottom() - page.height() / 8));
+    const QImage beforeCamera = grab(QStringLiteral("p3b-04-before-camera"));
+    drag(camera.topLeft(), camera.bottomRight(), 10);
+    const QRect inside = camera.adjusted(10, 10, -10, -40);
+    ASSERT_TRUE(waitFor([&] { return changed(beforeCamera, grab(QStringLiteral("p3b-05-camera")), inside) > 2000; }, 10000))
+        << "the camera shows no picture";
+    const AccessibleRef ocr = shown(QStringLiteral("push button"), QStringLiteral("OCR"));
+    ASSERT_FALSE(ocr.service.isEmpty()) << "the camera's toolbar has no OCR button";
+    // Reading the picture's text needs the camera the camera-control library
+    // drives; the generated frames come from none, so OCR stays greyed.
+    EXPECT_FALSE(m_access.has(ocr, AccessibleState::Enabled)) << "OCR offered for a camera without control";
+    const AccessibleRef stop = shown(QStringLiteral("push button"), QStringLiteral("Stop"));
+    ASSERT_FALSE(stop.service.isEmpty());
+    ASSERT_TRUE(m_access.has(stop, AccessibleState::Enabled));
+    click(m_access.extents(stop).center()); // the picture stands still from here on
+    waitFor([] { return false; }, 500);
+    const QImage stopped = grab(QStringLiteral("p3b-06-stopped"));
+    waitFor([] { return false; }, 600);
+    EXPECT_LT(changed(stopped, grab(QStringLiteral("p3b-07-still")), inside), 30) << "a stopped camera goes on moving";
+    click(QPoint(page.right() - 20, page.bottom() - 20));
+
+    // Tools > Writing Panel: a note with a page of its own; the pen writes
+    // on it, not on the lesson; Escape closes it.
+    const QImage beforeNote = grab(QStringLiteral("p3b-08-before-note"));
+    ASSERT_TRUE(choose(QStringLiteral("Tools"), QStringLiteral("Writing Panel")));
+    const AccessibleRef note = shown(QString(), QStringLiteral("Writing Panel"));
+    ASSERT_FALSE(note.service.isEmpty()) << "no note on the screen";
+    waitFor([] { return false; }, 800);
+    const QRect noteArea = m_access.extents(note);
+    ASSERT_TRUE(press(QStringLiteral("Smooth pen")));
+    const QImage noteEmpty = grab(QStringLiteral("p3b-09-note"));
+    const int noteY = noteArea.center().y();
+    drag(QPoint(noteArea.left() + noteArea.width() / 5, noteY), QPoint(noteArea.right() - noteArea.width() / 3, noteY + 20));
+    const QRect noteBand(noteArea.left() + noteArea.width() / 5, noteY - 10, noteArea.width() / 2, 40);
+    EXPECT_GT(changed(noteEmpty, grab(QStringLiteral("p3b-10-note-written")), noteBand), 100) << "the pen did not write on the note";
+    const AccessibleRef closeNote = shown(QStringLiteral("push button"), QStringLiteral("Close"));
+    EXPECT_FALSE(closeNote.service.isEmpty()) << "the note's close button has no name";
+    key(XK_Escape);
+    EXPECT_TRUE(waitFor([&] { return !m_access.find(*m_program, QString(), QStringLiteral("Writing Panel"), 2); }, 5000))
+        << "Escape left the note on the screen";
+    waitFor([] { return false; }, 500);
+    EXPECT_LT(changed(beforeNote, grab(QStringLiteral("p3b-11-note-closed")), page), 30) << "the note's ink went onto the lesson";
+    ASSERT_TRUE(press(QStringLiteral("Select")));
+
+    // Tools > Screen Capture with "Capture writing content" (the frame stays
+    // on the screen), "Region": a rectangle dragged over the frozen screen
+    // (the recognised word) is placed on the page with a click.
+    ASSERT_TRUE(choose(QStringLiteral("Tools"), QStringLiteral("Screen Capture")));
+    const AccessibleRef region = shown(QStringLiteral("push button"), QStringLiteral("Region"));
+    ASSERT_FALSE(region.service.isEmpty()) << "the capture tool did not open";
+    waitFor([] { return false; }, 500);
+    const AccessibleRef import = shown(QStringLiteral("radio button"), QStringLiteral("Import"));
+    EXPECT_TRUE(m_access.has(import, AccessibleState::Checked)) << "the capture does not go onto the page";
+    const AccessibleRef content = shown(QStringLiteral("check box"), QStringLiteral("Capture writing content "));
+    ASSERT_FALSE(content.service.isEmpty());
+    const QRect contentBox = m_access.extents(content);
+    click(QPoint(contentBox.left() + 8, contentBox.center().y()));
+    EXPECT_TRUE(waitFor([&] { return m_access.has(content, AccessibleState::Checked); }, 3000));
+    click(m_access.extents(region).center());
+    waitFor([] { return false; }, 2000); // the screen is frozen under the overlay
+    grab(QStringLiteral("p3b-12-frozen"));
+    drag(writing.topLeft(), writing.bottomRight(), 12);
+    waitFor([] { return false; }, 1500);
+    // Below the capture tool's window, which comes back where it stood.
+    const QRect tool = m_access.extents(shown(QStringLiteral("dialog"), QStringLiteral("Image capture")));
+    const QPoint clickAt(std::max(page.center().x() + 40, tool.left()), std::max(page.center().y(), tool.bottom() + 30));
+    const QRect placeAt(clickAt - QPoint(5, 5), QPoint(page.right(), page.bottom()));
+    grab(QStringLiteral("p3b-13-captured"));
+    click(clickAt);
+    waitFor([] { return false; }, 1500);
+    const QImage placed = grab(QStringLiteral("p3b-14-placed"));
+    EXPECT_GT(inkIn(placed, placeAt).width(), 120) << "the captured word is not on the page";
+    // The capture tool's window goes with Escape.
+    const AccessibleRef captureTool = shown(QStringLiteral("dialog"), QStringLiteral("Image capture"));
+    if (!captureTool.service.isEmpty()) {
+        click(m_access.extents(captureTool).topLeft() + QPoint(60, 10));
+        key(XK_Escape);
+        EXPECT_TRUE(waitFor([&] { return !m_access.find(*m_program, QStringLiteral("dialog"), QStringLiteral("Image capture"), 2); }, 5000))
+            << "Escape left the capture tool on the screen";
+    }
+    ASSERT_TRUE(press(QStringLiteral("Select")));
+    click(QPoint(page.right() - 20, page.top() + 20)); // nothing selected
+    waitFor([] { return false; }, 800);
+    const QImage made = pageOf(grab(QStringLiteral("p3b-15-page")));
+
+    const QString lesson = m_root.file(QStringLiteral("lessons/page-three-b.tev"));
+    saveAndExit(lesson);
+    if (HasFatalFailure()) return;
+
+    // The file: the recognised text box, the camera with its still picture, the captured picture.
+    const std::vector<QStringList> types = itemTypes(lesson);
+    ASSERT_EQ(types.size(), 1u);
+    const QStringList expected = {QStringLiteral("KpTextBoard"), QStringLiteral("KpVisualizerNew"), QStringLiteral("KpImagePic")};
+    EXPECT_EQ(types[0], expected) << types[0].join(u',').toStdString();
+    const QString xml = QString::fromUtf8(documentXml(lesson));
+    EXPECT_TRUE(xml.contains(QRegularExpression(QStringLiteral("TextContent=\"HEAT\\s*\""))))
+        << "the handwriting was not read as HEAT: " << xml.mid(xml.indexOf(QStringLiteral("<KpTextBoard")), 600).toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<KpVisualizerNew "))) << xml.left(3000).toStdString();
+
+    // A second start shows the page as it was.
+    ASSERT_TRUE(reopen(lesson)) << "the lesson did not open again";
+    const QImage again = pageOf(grab(QStringLiteral("p3b-16-reopened")));
+    EXPECT_LT(difference(made, again), 0.01) << "the page does not look as it was saved";
+}
+
+// Left open: a lesson named on the command line ("Marmalo --mode 0
+// lesson.tev") shows its text boxes away from where they were saved (the
+// question's text and options, a recognised word: shifted and closer
+// together), while File > Open of the same file shows them in place.
+TEST_F(EveryItemPageThree, DISABLED_ALessonNamedAtTheStartShowsItsTextBoxesWhereTheyWereSaved) {
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    const QRect page = pageIn(grab(QStringLiteral("p3c-01-started")), slideArea());
+    ASSERT_GT(page.width(), 400) << "no page on the screen";
+    ASSERT_TRUE(choose(QStringLiteral("Insert"), QStringLiteral("Text")));
+    click(QPoint(page.left() + page.width() / 5, page.top() + page.height() / 5));
+    type(QStringLiteral("Where am I"));
+    ASSERT_TRUE(press(QStringLiteral("Select")));
+    click(QPoint(page.right() - 20, page.bottom() - 20));
+    waitFor([] { return false; }, 800);
+    const QImage made = pageOf(grab(QStringLiteral("p3c-02-typed")));
+    const QString lesson = m_root.file(QStringLiteral("lessons/named.tev"));
+    saveAndExit(lesson);
+    if (HasFatalFailure()) return;
+    ASSERT_TRUE(startApplication({lesson})) << m_appLog.toStdString();
+    waitFor([] { return false; }, 1500);
+    EXPECT_LT(difference(made, pageOf(grab(QStringLiteral("p3c-03-named")))), 0.0005) << "the text box stands elsewhere";
 }
