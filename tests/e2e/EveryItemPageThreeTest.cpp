@@ -5,9 +5,11 @@
 // selection's menu and dragged back from the subject pane, a slide template
 // kept from the Page menu and dragged from the slide pane; a page transition
 // from the "Slide effects" tab; handwriting recognised into a text box; the
-// document camera (its test source) and the text its OCR button reads; a
-// note of the tools; a screen capture placed on the page. Each case saves
-// the lesson, reads the file back and opens it in a second start, where the
+// document camera (its test source, KP_CAMERA_TEST_SOURCE=1) with its
+// toolbar, whose OCR button works only for the camera the camera-control
+// library drives and so stays greyed here; a note of the tools written on
+// and closed; a screen capture placed on the page. Each case saves the
+// lesson, reads the file back and opens it in a second start, where the
 // page must look as it was saved.
 #include "e2e/EveryItemLessonKit.h"
 #include "canvas/storage/KpHelperArchiveFiles.h"
