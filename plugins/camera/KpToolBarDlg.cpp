@@ -148,6 +148,8 @@ void CKpToolBarDlg::Rebuild() {
         auto* button = new QToolButton(this);
         button->setObjectName(QString::fromLatin1(c.name));
         button->setToolTip(QString::fromUtf8(c.text));
+        // The button shows only its picture: assistive technology names it by its caption.
+        button->setAccessibleName(QString::fromUtf8(c.text));
         button->setIconSize(m_iconSize);
         button->setAutoRaise(true);
         QIcon icon = fileIcon(m_iconFolder + QString::fromLatin1(c.name) + QStringLiteral(".png"), m_iconSize);

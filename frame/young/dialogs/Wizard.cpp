@@ -102,11 +102,15 @@ void CWizard::Initialize() {
     // Page 2: the text, options and media files.
     auto* page2 = named(new QWidget, 10067);
     auto* grid = new QGridLayout(page2);
-    grid->addWidget(new QLabel(QStringLiteral("Topic Title"), page2), 0, 0);
+    auto* titleLabel = new QLabel(QStringLiteral("Topic Title"), page2);
+    grid->addWidget(titleLabel, 0, 0);
     title = named(new QLineEdit(page2), 42863);
+    titleLabel->setBuddy(title); // the field is named by its label for assistive technology
     grid->addWidget(title, 0, 1, 1, 3);
-    grid->addWidget(new QLabel(QStringLiteral("Question content"), page2), 1, 0);
+    auto* contentLabel = new QLabel(QStringLiteral("Question content"), page2);
+    grid->addWidget(contentLabel, 1, 0);
     content = named(new QPlainTextEdit(page2), 42842);
+    contentLabel->setBuddy(content);
     content->setFixedHeight(60);
     grid->addWidget(content, 1, 1, 1, 2);
     required = named(new CStaticEx(QStringLiteral("(Required)"), page2), 42886);
@@ -126,6 +130,7 @@ void CWizard::Initialize() {
         answerCheck[i] = named(new QCheckBox(page2), 42874 + i);
         answerRadio[i] = named(new QRadioButton(page2), 42880 + i);
         radios->addButton(answerRadio[i]);
+        rowLabel[i]->setBuddy(option[i]);
         grid->addWidget(rowLabel[i], 3 + i, 0);
         grid->addWidget(option[i], 3 + i, 1, 1, 2);
         auto* cell = new QHBoxLayout;
@@ -172,6 +177,7 @@ void CWizard::Initialize() {
     answerLabel = named(new QLabel(QStringLiteral("The correct answer"), page3), 42869);
     v3->addWidget(answerLabel);
     numericAnswer = named(new QLineEdit(page3), 42866);
+    answerLabel->setBuddy(numericAnswer);
     numericAnswer->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), numericAnswer));
     v3->addWidget(numericAnswer);
@@ -234,7 +240,13 @@ void CWizard::setRows(int count, bool checks, bool radios) {
 
 void CWizard::onLabelTypeChanged() {
     const bool let = letters();
-    for (int i = 0; i < 6; ++i) rowLabel[i]->setText(QString(answerChar(i, let)) + u'.');
+    for (int i = 0; i < 6; ++i) {
+        const QString label = QString(answerChar(i, let));
+        rowLabel[i]->setText(label + u'.');
+        // The answer marks show no text: assistive technology names them by their option.
+        answerRadio[i]->setAccessibleName(QStringLiteral("Answer ") + label);
+        answerCheck[i]->setAccessibleName(QStringLiteral("Answer ") + label);
+    }
     const int previous = optionCount->currentIndex();
     optionCount->clear();
     const int most = (let && !m_extendedKinds) ? 4 : 6;

@@ -27,6 +27,12 @@ constexpr GalleryGroup kGroups[] = {
     {108, "erase", 0, 15}, {110, "fade", 16, 20}, {111, "push", 21, 32}, {113, "stripe", 33, 38}};
 constexpr int kGalleryRole = Qt::UserRole + 1;
 
+// What assistive technology calls an effect of the gallery, whose picture
+// alone shows which it is: its group and place ("Fade out 2").
+QString spokenName(const GalleryGroup& group, int32_t galleryId) {
+    return EffectString(group.label) + u' ' + QString::number(galleryId - group.first + 1);
+}
+
 // Toolbars of the frames: on top, without grip and context menu.
 QToolBar* topToolBar(QMainWindow* frame, const QString& name) {
     auto* bar = new QToolBar(name, frame);
@@ -232,6 +238,7 @@ bool KpSlideEffectFrame::CreateGallery() {
             auto* item = new QListWidgetItem(QIcon(QPixmap::fromImage(picture)), QString(), gallery);
             item->setData(kGalleryRole, k);
             item->setToolTip(QString::fromLatin1(group.description));
+            item->setData(Qt::AccessibleTextRole, spokenName(group, k));
         }
     }
     QObject::connect(gallery, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
@@ -319,6 +326,10 @@ void KpSlideEffectFrame::RefreshLanguage(int32_t) {
     const int positions[] = {0, 17, 23, 36};
     for (int k = 0; k < 4; ++k)
         if (QListWidgetItem* item = m_gallery->item(positions[k])) item->setText(EffectString(labels[k]));
+    for (const GalleryGroup& group : kGroups)
+        for (int32_t k = group.first; k <= group.last; ++k)
+            if (QListWidgetItem* item = itemOf(k))
+                item->setData(Qt::AccessibleTextRole, spokenName(group, k));
     if (m_view) m_view->RefreshLanguage(EffectLanguage());
 }
 

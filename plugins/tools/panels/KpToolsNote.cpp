@@ -42,6 +42,8 @@ KpNoteWindow::KpNoteWindow(QWidget* owner, std::function<void()> closing)
     : QWidget(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
       m_closing(std::move(closing)) {
     setWindowTitle(QString());
+    // Without a title assistive technology names the note by the command that opens it.
+    setAccessibleName(QStringLiteral("Writing Panel"));
     m_host = new QWidget(this);
     m_host->setObjectName(QStringLiteral("NoteHost"));
 }

@@ -91,6 +91,7 @@ ToolWindowCloser::ToolWindowCloser(QWidget* window, std::function<void()> close)
     button->setObjectName(QStringLiteral("ToolCloseButton"));
     button->setText(QStringLiteral("\u2715"));
     button->setToolTip(QStringLiteral("Close (Esc)"));
+    button->setAccessibleName(QStringLiteral("Close")); // not the cross it shows
     button->setFixedSize(28, 28);
     button->setStyleSheet(QStringLiteral("QToolButton{background:#c62828;color:white;font-weight:bold;border:1px solid #7f1010;"
                                          "border-radius:4px;}QToolButton:hover{background:#e53935;}"));
