@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QToolBar>
+#include <QToolButton>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -136,6 +137,17 @@ TEST_F(ReachableTools, EveryToolOfTheMathBarHasATooltipAndAName) {
         EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty()) << "tool " << id << " has no accessible description";
     }
     EXPECT_EQ(tools, 48) << "the Math bar's tools";
+    // The bar is wider than most screens: the button that opens the tools it
+    // has no room for is named as well.
+    bar->resize(400, bar->height());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QList<QToolButton*> more = bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_EQ(more.size(), 1);
+    EXPECT_TRUE(more.first()->isVisible()) << "a narrow bar shows no button for the tools it has no room for";
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(more.first());
+    ASSERT_TRUE(accessible);
+    EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << "the button for the other tools has no accessible name";
+    EXPECT_FALSE(more.first()->toolTip().isEmpty()) << "the button for the other tools has no tooltip";
     plugins->Uninit(KpVariant(int32_t(0)));
 }
 
