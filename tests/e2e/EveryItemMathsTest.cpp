@@ -11,7 +11,10 @@
 // screenshots and both programs' logs go to "test-output/EveryItemMaths".
 #include "e2e/EveryItemLessonKit.h"
 
+#include "canvas/storage/KpHelperArchiveFiles.h"
+
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -131,6 +134,22 @@ protected:
         EXPECT_EQ(types[0].join(u',').toStdString(), expected.join(u',').toStdString());
     }
 
+    // Every XML entry of the saved lesson, one after the other.
+    QString savedXml(const QString& lesson) {
+        const QString folder = m_root.file(QStringLiteral("unpacked/") + QFileInfo(lesson).baseName());
+        QDir().mkpath(folder);
+        if (!KpHelperArchiveFiles().ExtractAll(lesson, folder)) {
+            ADD_FAILURE() << "the lesson cannot be unpacked";
+            return {};
+        }
+        QString xml;
+        for (QDirIterator it(folder, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) xml += QString::fromUtf8(f.readAll());
+        }
+        return xml;
+    }
+
     QImage m_empty;
     QRect m_page;
 };
@@ -222,11 +241,229 @@ TEST_F(EveryItemMaths, TheSolidsAreDrawnShownAndSaved) {
     const QString lesson = saveAndExit(QStringLiteral("solids.tev"));
     expectSaved(lesson, figures);
     // The prism stands on five sides.
-    QProcess unzip;
-    unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), lesson});
-    ASSERT_TRUE(unzip.waitForFinished(20000));
-    const QString xml = QString::fromUtf8(unzip.readAllStandardOutput());
+    const QString xml = savedXml(lesson);
     const qsizetype prism = xml.indexOf(QStringLiteral("KpMath3DMultiSurfacePrism"));
     ASSERT_GE(prism, 0) << "the file holds no many-sided prism: " << xml.left(2000).toStdString();
     EXPECT_TRUE(xml.mid(prism, 4000).contains(QStringLiteral("ArtObj_Side=\"5\""))) << xml.mid(prism, 4000).toStdString();
+}
+
+// The three plots dragged out from their tools; a formula typed into the
+// formula editor that opens on the area dragged for it; a formula written by
+// hand into the rectangle its pen's first stroke drags.
+TEST_F(EveryItemMaths, ThePlotsAndTheFormulasAreMadeShownAndSaved) {
+    ASSERT_TRUE(startWithTheMathBar()) << m_appLog.toStdString();
+    const std::vector<Figure> plots = {
+        {"Coordinates: explicit function", "KpMathToolCoordinateFunct"},
+        {"Coordinates: polar coordinate equation", "KpMathToolCoordinatePolar"},
+        {"Coordinates: parametric equation", "KpMathToolCoordinateParam"},
+    };
+    QList<QRect> cells = drawEach(plots, 3, 2);
+
+    // The formula editor opens on the area dragged for the formula; "x+1"
+    // typed and "Ok" (left of "Cancel" at its bottom right) put it there.
+    ASSERT_TRUE(pressTool(QStringLiteral("Mathematical formula")));
+    const QRect formulaCell = cell(3, 3, 2);
+    cells << formulaCell;
+    drag(formulaCell.topLeft() + QPoint(10, 20), formulaCell.bottomRight() - QPoint(10, 20));
+    const AccessibleRef editor = shown(QString(), QStringLiteral("Formula editor"), nullptr, 10000);
+    ASSERT_FALSE(editor.service.isEmpty()) << "the formula editor did not open";
+    waitFor([] { return false; }, 500);
+    type(QStringLiteral("x+1"));
+    waitFor([] { return false; }, 300);
+    grab(QStringLiteral("04-formula-typed"));
+    const QRect dialog = m_access.extents(editor);
+    const std::optional<AccessibleRef> ok = m_access.find(editor, QStringLiteral("push button"), QStringLiteral("Ok"));
+    click(ok ? m_access.extents(*ok).center() : QPoint(dialog.right() - 137, dialog.bottom() - 24));
+    EXPECT_TRUE(waitFor([&] { return !m_access.find(*m_program, QString(), QStringLiteral("Formula editor"), 2); }, 10000))
+        << "Ok did not close the formula editor";
+
+    // The handwritten formula: the first stroke drags its rectangle, the
+    // next ones write "1+1" into it.
+    ASSERT_TRUE(pressTool(QStringLiteral("Hand-drawing mathematical formula")));
+    const QRect handCell = cell(4, 3, 2);
+    cells << handCell;
+    const QRect box = handCell.adjusted(6, 10, -6, -10);
+    drag(box.topLeft(), box.bottomRight());
+    const int midY = box.center().y(), left = box.left() + box.width() / 5, step = box.width() / 5;
+    drag(QPoint(left, midY - 25), QPoint(left, midY + 25), 12);                         // 1
+    drag(QPoint(left + step - 20, midY), QPoint(left + step + 20, midY), 12);           // + across
+    drag(QPoint(left + step, midY - 20), QPoint(left + step, midY + 20), 12);           // + down
+    drag(QPoint(left + 2 * step, midY - 25), QPoint(left + 2 * step, midY + 25), 12);   // 1
+    grab(QStringLiteral("05-handwritten"));
+
+    ASSERT_TRUE(press(QStringLiteral("Select")));
+    click(m_page.bottomRight() - QPoint(8, 8));
+    waitFor([] { return false; }, 800);
+    std::vector<Figure> all = plots;
+    all.push_back({"Mathematical formula", "KpMathToolExpressions"});
+    all.push_back({"Hand-drawing mathematical formula", "KpFormulaMath"});
+    expectEachShown(all, cells, grab(QStringLiteral("06-plots-and-formulas")), 40);
+    expectSaved(saveAndExit(QStringLiteral("plots.tev")), all);
+}
+
+namespace {
+// p turned about c by the angle (degrees, clockwise on the screen).
+QPoint turnedAbout(QPointF c, QPointF p, double degrees) {
+    const double a = degrees * 3.141592653589793 / 180, dx = p.x() - c.x(), dy = p.y() - c.y();
+    return QPoint(int(std::lround(c.x() + std::cos(a) * dx - std::sin(a) * dy)),
+                  int(std::lround(c.y() + std::sin(a) * dx + std::cos(a) * dy)));
+}
+QList<QPoint> around(QPointF centre, QPoint from, double degrees) {
+    QList<QPoint> path{from};
+    const int steps = int(std::ceil(std::fabs(degrees) / 10));
+    for (int i = 1; i <= steps; ++i) path << turnedAbout(centre, QPointF(from), degrees * i / steps);
+    return path;
+}
+// An instrument's picture between two screenshots inside an area: the rows
+// where at least `least` pixels differ (its close button beside it has
+// fewer), from the leftmost differing pixel of those rows.
+QRect instrumentBox(const QImage& a, const QImage& b, const QRect& area, int least) {
+    QRect box;
+    const QRect r = area & a.rect();
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        int n = 0, first = -1;
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q)) > 60) {
+                ++n;
+                if (first < 0) first = x;
+            }
+        }
+        if (n >= least) box |= QRect(first, y, n, 1);
+    }
+    return box;
+}
+} // namespace
+
+class EveryItemMathsInstruments : public EveryItemMaths {
+protected:
+    // The instrument's window once it is on the screen (named for assistive technology).
+    std::optional<AccessibleRef> instrument(const QString& name) {
+        std::optional<AccessibleRef> found;
+        waitFor([&] {
+            for (const AccessibleRef& window : m_access.children(*m_program))
+                if (m_access.name(window) == name && m_access.onScreen(window)) found = window;
+            return found.has_value();
+        }, 8000);
+        if (!found) ADD_FAILURE() << "the " << name.toStdString() << " did not open";
+        return found;
+    }
+    // A drag along the path with the left button, as a hand on the board.
+    void stroke(const QList<QPoint>& path) {
+        Display* display = m_input->display();
+        m_input->moveTo(path.first());
+        waitFor([] { return false; }, 60);
+        XTestFakeButtonEvent(display, 1, True, 0);
+        XFlush(display);
+        for (const QPoint& p : path.mid(1)) {
+            m_input->moveTo(p);
+            waitFor([] { return false; }, 25);
+        }
+        XTestFakeButtonEvent(display, 1, False, 0);
+        XFlush(display);
+        waitFor([] { return false; }, 400);
+    }
+    // Escape puts the instrument away.
+    void putAway(const QString& name) {
+        key(XK_Escape);
+        EXPECT_TRUE(waitFor([&] {
+            for (const AccessibleRef& window : m_access.children(*m_program))
+                if (m_access.name(window) == name && m_access.onScreen(window)) return false;
+            return true;
+        }, 5000)) << "Escape left the " << name.toStdString() << " on the screen";
+    }
+};
+
+// The ruler and a set square draw segments along their edges, the
+// compasses an arc round the needle, the protractor an angle round its
+// centre, all opened from the Math bar; the shape pen turns a rectangle
+// drawn in one stroke into the figure.
+TEST_F(EveryItemMathsInstruments, TheInstrumentsAndTheShapePenDrawOnThePage) {
+    ASSERT_TRUE(startWithTheMathBar()) << m_appLog.toStdString();
+    QList<QRect> marks;
+
+    // The ruler: along its scale edge (its top).
+    QImage before = grab(QStringLiteral("09-before-ruler"));
+    ASSERT_TRUE(pressTool(QStringLiteral("Ruler")));
+    std::optional<AccessibleRef> ruler = instrument(QStringLiteral("Ruler"));
+    ASSERT_TRUE(ruler);
+    waitFor([] { return false; }, 500);
+    QRect skin = instrumentBox(before, grab(QStringLiteral("10-ruler")), m_access.extents(*ruler), 300);
+    ASSERT_GT(skin.width(), 300) << "no ruler on the screen";
+    stroke({skin.topLeft() + QPoint(40, 6), skin.topLeft() + QPoint(170, 8), skin.topLeft() + QPoint(300, 8)});
+    marks << QRect(skin.left() + 60, skin.top() - 6, 220, 12);
+    putAway(QStringLiteral("Ruler"));
+
+    // The 30-60 set square: along its bottom edge.
+    before = grab(QStringLiteral("10-before-set-square"));
+    ASSERT_TRUE(pressTool(QStringLiteral("30-60 set square")));
+    std::optional<AccessibleRef> square = instrument(QStringLiteral("30-60 set square"));
+    ASSERT_TRUE(square);
+    waitFor([] { return false; }, 500);
+    skin = instrumentBox(before, grab(QStringLiteral("11-set-square")), m_access.extents(*square), 250);
+    ASSERT_GT(skin.width(), 250) << "no set square on the screen";
+    stroke({skin.bottomLeft() + QPoint(50, -5), skin.bottomLeft() + QPoint(150, -8), skin.bottomLeft() + QPoint(250, -8)});
+    marks << QRect(skin.left() + 70, skin.bottom() - 6, 160, 12);
+    putAway(QStringLiteral("30-60 set square"));
+
+    // The compasses over the screen: the pencil swung a quarter turn round
+    // the needle (the legs hang 256 pixels from the hinge above the middle, 30 degrees apart).
+    ASSERT_TRUE(pressTool(QStringLiteral("Compass")));
+    std::optional<AccessibleRef> compasses = instrument(QStringLiteral("Compasses"));
+    ASSERT_TRUE(compasses);
+    waitFor([] { return false; }, 500);
+    grab(QStringLiteral("12-compasses"));
+    const QRect range = m_access.extents(*compasses);
+    const QPointF hinge(range.center().x(), range.center().y() - 256);
+    const QPointF needle = QPointF(turnedAbout(hinge, QPointF(range.center()), -15));
+    const QPoint grip = turnedAbout(hinge, hinge + QPointF(-10.5, 224), 15);
+    const QList<QPoint> swing = around(needle, grip, 90);
+    stroke(swing);
+    const QPoint arcMiddle = turnedAbout(needle, QPointF(turnedAbout(hinge, hinge + QPointF(-10.5, 256), 15)), 45);
+    marks << QRect(arcMiddle - QPoint(15, 15), QSize(30, 30));
+    putAway(QStringLiteral("Compasses"));
+
+    // The protractor: "Angle" from its menu (a click on its flat part), then
+    // a stroke round its scale.
+    ASSERT_TRUE(pressTool(QStringLiteral("Protractor")));
+    std::optional<AccessibleRef> protractor = instrument(QStringLiteral("Protractor"));
+    ASSERT_TRUE(protractor);
+    waitFor([] { return false; }, 500);
+    const QPoint centre = m_access.extents(*protractor).topLeft() + QPoint(214, 218);
+    click(centre + QPoint(-60, -20));
+    waitFor([] { return false; }, 400);
+    grab(QStringLiteral("13-protractor-menu"));
+    key(XK_Down);
+    key(XK_Return);
+    waitFor([] { return false; }, 300);
+    stroke(around(QPointF(centre), centre + QPoint(0, -200), 60));
+    grab(QStringLiteral("14-protractor-angle"));
+    putAway(QStringLiteral("Protractor"));
+    marks << QRect(centre - QPoint(20, 20), QSize(40, 40));
+
+    // The shape pen (Insert > Shape Recognition): a rectangle drawn in one
+    // unsteady stroke becomes the maths rectangle.
+    ASSERT_TRUE(choose(QStringLiteral("Insert"), QStringLiteral("Shape Recognition")));
+    const QRect box(m_page.left() + 40, m_page.bottom() - 170, 200, 120);
+    const QPoint corners[] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft(), box.topLeft()};
+    QList<QPoint> path;
+    for (int side = 0; side < 4; ++side)
+        for (int i = 0; i <= 20; ++i)
+            path << corners[side] + (corners[side + 1] - corners[side]) * i / 20 + QPoint(i % 3 - 1, (i / 2) % 3 - 1);
+    stroke(path);
+    marks << QRect(box.left() + 50, box.top() - 6, 100, 12);
+
+    ASSERT_TRUE(press(QStringLiteral("Select")));
+    click(m_page.bottomRight() - QPoint(8, 8));
+    waitFor([] { return false; }, 1500);
+    const QImage drawn = grab(QStringLiteral("15-instruments"));
+    const char* what[] = {"the ruler's segment", "the set square's segment", "the compasses' arc", "the protractor's angle",
+                          "the shape pen's rectangle"};
+    for (int i = 0; i < marks.size(); ++i) EXPECT_GT(changed(m_empty, drawn, marks[i]), 8) << what[i] << " is not on the screen";
+    const QString lesson = saveAndExit(QStringLiteral("instruments.tev"));
+    ASSERT_FALSE(lesson.isEmpty());
+    const std::vector<QStringList> types = itemTypes(lesson);
+    ASSERT_EQ(types.size(), 1u);
+    EXPECT_EQ(types[0].join(u',').toStdString(),
+              "KpMath2DGeoSegment,KpMath2DGeoSegment,KpMath2DNewArc,KpMath2DAngle,KpMath2DRectangle");
 }
