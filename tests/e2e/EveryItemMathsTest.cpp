@@ -298,7 +298,8 @@ TEST_F(EveryItemMaths, ThePlotsAndTheFormulasAreMadeShownAndSaved) {
     all.push_back({"Mathematical formula", "KpMathToolExpressions"});
     all.push_back({"Hand-drawing mathematical formula", "KpFormulaMath"});
     expectEachShown(all, cells, grab(QStringLiteral("06-plots-and-formulas")), 40);
-    expectSaved(saveAndExit(QStringLiteral("plots.tev")), all);
+    const QString lesson = saveAndExit(QStringLiteral("plots.tev"));
+    expectSaved(lesson, all);
 }
 
 namespace {
@@ -421,6 +422,22 @@ TEST_F(EveryItemMathsInstruments, TheInstrumentsAndTheShapePenDrawOnThePage) {
     stroke(swing);
     const QPoint arcMiddle = turnedAbout(needle, QPointF(turnedAbout(hinge, hinge + QPointF(-10.5, 256), 15)), 45);
     marks << QRect(arcMiddle - QPoint(15, 15), QSize(30, 30));
+    // "Sector" from the compasses' menu (a click on the head, which went
+    // round with the pencil; the menu's second entry), then a swing on.
+    click(turnedAbout(needle, QPointF(range.center().x(), hinge.y() - 79 + 30), 90));
+    waitFor([] { return false; }, 400);
+    grab(QStringLiteral("12a-compasses-menu"));
+    key(XK_Down);
+    key(XK_Down);
+    key(XK_Return);
+    waitFor([] { return false; }, 300);
+    const QList<QPoint> sector = around(needle, swing.last(), 60);
+    stroke(sector);
+    grab(QStringLiteral("12b-compasses-sector"));
+    // Where the pencil went (the drawing lies a little inside, at its tip).
+    QRect swept;
+    for (const QPoint& p : sector) swept |= QRect(p, QSize(1, 1));
+    marks << swept.adjusted(-40, -40, 40, 40);
     putAway(QStringLiteral("Compasses"));
 
     // The protractor: "Angle" from its menu (a click on its flat part), then
@@ -457,7 +474,8 @@ TEST_F(EveryItemMathsInstruments, TheInstrumentsAndTheShapePenDrawOnThePage) {
     click(m_page.bottomRight() - QPoint(8, 8));
     waitFor([] { return false; }, 1500);
     const QImage drawn = grab(QStringLiteral("15-instruments"));
-    const char* what[] = {"the ruler's segment", "the set square's segment", "the compasses' arc", "the protractor's angle",
+    const char* what[] = {"the ruler's segment", "the set square's segment", "the compasses' arc", "the compasses' sector",
+                          "the protractor's angle",
                           "the shape pen's rectangle"};
     for (int i = 0; i < marks.size(); ++i) EXPECT_GT(changed(m_empty, drawn, marks[i]), 8) << what[i] << " is not on the screen";
     const QString lesson = saveAndExit(QStringLiteral("instruments.tev"));
@@ -465,5 +483,7 @@ TEST_F(EveryItemMathsInstruments, TheInstrumentsAndTheShapePenDrawOnThePage) {
     const std::vector<QStringList> types = itemTypes(lesson);
     ASSERT_EQ(types.size(), 1u);
     EXPECT_EQ(types[0].join(u',').toStdString(),
-              "KpMath2DGeoSegment,KpMath2DGeoSegment,KpMath2DNewArc,KpMath2DAngle,KpMath2DRectangle");
+              "KpMath2DGeoSegment,KpMath2DGeoSegment,KpMath2DNewArc,KpMath2DNewArc,KpMath2DAngle,KpMath2DRectangle");
+    // The second arc is a sector.
+    EXPECT_TRUE(savedXml(lesson).contains(QStringLiteral("KindType=\"2\""))) << "no sector in the file";
 }
