@@ -19,6 +19,7 @@
 #include <QFileInfo>
 #include <QImage>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -207,12 +208,61 @@ TEST_F(EveryItemMaths, ThePlaneFiguresAreDrawnShownAndSaved) {
         {"Regular hexagon", "KpMath2DNormalHexagon"},
         {"Dot", "KpMath2DDot", Stroke::Click},
     };
-    const QList<QRect> cells = drawEach(figures, 5, 4);
+    QList<QRect> cells = drawEach(figures, 5, 4);
+
+    // A sector: an arc drawn in the last cell, chosen, and made a sector by
+    // its "Arc type" in the property browser.
+    const QRect last = cell(19, 5, 4);
+    const QRect box = last.adjusted(last.width() / 8, last.height() / 8, -last.width() / 8, -last.height() / 8);
+    const QImage beforeArc = grab(QStringLiteral("02a-before-arc"));
+    ASSERT_TRUE(pressTool(QStringLiteral("Arc, fan")));
+    drag(box.topLeft(), box.bottomRight());
+    const QImage arcDrawn = grab(QStringLiteral("02b-arc"));
+    // A point of the arc: the middle one (by x) of the pixels it changed.
+    QList<QPoint> arc;
+    for (int y = last.top(); y <= last.bottom(); ++y)
+        for (int x = last.left(); x <= last.right(); ++x)
+            if (changed(beforeArc, arcDrawn, QRect(x, y, 1, 1))) arc << QPoint(x, y);
+    ASSERT_GT(arc.size(), 20) << "the arc is not on the screen";
+    std::sort(arc.begin(), arc.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
     ASSERT_TRUE(press(QStringLiteral("Select")));
-    click(m_page.bottomRight() - QPoint(20, 20));
+    click(arc[arc.size() / 2]);
     waitFor([] { return false; }, 500);
-    expectEachShown(figures, cells, grab(QStringLiteral("02-plane-figures")), 40);
-    expectSaved(saveAndExit(QStringLiteral("plane.tev")), figures);
+    grab(QStringLiteral("02c-arc-chosen"));
+    const AccessibleRef grid = shown(QStringLiteral("frame"), QStringLiteral("Property browser"));
+    ASSERT_FALSE(grid.service.isEmpty());
+    const AccessibleRef arcType = shown(QStringLiteral("tree item"), QStringLiteral("Arc type"), &grid);
+    ASSERT_FALSE(arcType.service.isEmpty()) << "the property browser offers no arc type";
+    // Its value beside it: the list of types; "Sector" is the third.
+    const QRect row = m_access.extents(arcType);
+    const QRect pane = m_access.extents(grid);
+    // (A click on the row puts its list there; the list lies inside the
+    // tree, where assistive technology does not look: a second click at the
+    // same place opens it.)
+    const QPoint value((row.right() + pane.right()) / 2, row.center().y());
+    click(value);
+    waitFor([] { return false; }, 500);
+    click(value);
+    waitFor([] { return false; }, 500);
+    grab(QStringLiteral("02d-arc-types"));
+    key(XK_Down);
+    key(XK_Down);
+    key(XK_Return);
+    waitFor([] { return false; }, 500);
+    cells << last;
+
+    ASSERT_TRUE(press(QStringLiteral("Select")));
+    click(m_page.bottomRight() - QPoint(4, 4));
+    waitFor([] { return false; }, 500);
+    std::vector<Figure> all = figures;
+    all.push_back({"Arc, fan (a sector)", "KpMath2DNewArc"});
+    const QImage shown = grab(QStringLiteral("02-plane-figures"));
+    expectEachShown(all, cells, shown, 40);
+    // The sector's radii.
+    EXPECT_GT(changed(arcDrawn, shown, last), 40) << "the arc did not become a sector on the screen";
+    const QString lesson = saveAndExit(QStringLiteral("plane.tev"));
+    expectSaved(lesson, all);
+    EXPECT_TRUE(savedXml(lesson).contains(QStringLiteral("KindType=\"2\""))) << "no sector in the file";
 }
 
 // The solids, the tetrahedron and the many-sided prism (five sides unless
