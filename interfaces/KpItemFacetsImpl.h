@@ -360,14 +360,14 @@ public:
     HRESULT Reserved1() override { return E_NOTIMPL; }
     HRESULT Reserved2() override { return E_NOTIMPL; }
     HRESULT GetPropertyDisplayName(DISPID, QString*) override { return E_FAIL; }
-    // Without an icon list as GetPredefinedStrings; with one, no icons.
+    // As GetPredefinedStrings; an icon list asked for stays empty. (The
+    // property browser always asks with one: answering nothing then would
+    // hide every property with named values, such as an arc's type or a
+    // figure's line style, from the teacher.)
     HRESULT GetPredefinedStringsWithIcons(DISPID dispid, CALPOLESTR* strings, CADWORD* cookies,
                                           QList<intptr_t>* icons) override {
-        if (!icons) return GetPredefinedStrings(dispid, strings, cookies);
-        icons->clear();
-        if (strings) strings->elems.clear();
-        if (cookies) cookies->elems.clear();
-        return E_NOTIMPL;
+        if (icons) icons->clear();
+        return GetPredefinedStrings(dispid, strings, cookies);
     }
     HRESULT GetPropertyRange(DISPID, double*, double*, float*) override { return E_FAIL; }
     HRESULT Reserved3() override { return E_NOTIMPL; }

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 #include <QToolTip>
 
 Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
@@ -23,6 +24,14 @@ QString tooltipWithShortcut(const QString& tooltip, const QString& shortcut, boo
     if (tooltip.isEmpty()) return {};
     if (!showShortcuts || shortcut.isEmpty() || tooltip.startsWith(u'<')) return tooltip;
     return tooltip + QStringLiteral(" (") + shortcut + u')';
+}
+
+void CTooltipToolBar::nameMoreButton() {
+    // The tool bar makes this button itself, under this object name.
+    if (auto* more = findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"), Qt::FindDirectChildrenOnly)) {
+        more->setAccessibleName(QStringLiteral("More tools"));
+        more->setToolTip(QStringLiteral("More tools"));
+    }
 }
 
 QString CTooltipToolBar::tooltipAt(QPoint point) const {

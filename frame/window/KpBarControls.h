@@ -24,7 +24,11 @@ QString tooltipWithShortcut(const QString& tooltip, const QString& shortcut, boo
 
 class CTooltipToolBar : public QToolBar {
 public:
-    using QToolBar::QToolBar;
+    // The button that opens the controls a narrow bar has no room for is
+    // named, as every control of the bar is, for its tooltip and for
+    // assistive technology.
+    explicit CTooltipToolBar(QWidget* parent = nullptr) : QToolBar(parent) { nameMoreButton(); }
+    explicit CTooltipToolBar(const QString& title, QWidget* parent = nullptr) : QToolBar(title, parent) { nameMoreButton(); }
     // Whether tooltips name the shortcut keys (the bars' option, on by default).
     bool showShortcutsInTooltips = true;
     // The bars' option to show tooltips at all (on by default).
@@ -47,6 +51,7 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void nameMoreButton();
     QHash<const QAction*, uint32_t> m_controlFlags;
 };
 

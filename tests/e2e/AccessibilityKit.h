@@ -197,6 +197,8 @@ public:
         } while (clock.elapsed() < ms);
         return std::nullopt;
     }
+    // What it says of itself beyond its name (a button's tooltip).
+    QString description(const AccessibleRef& of) const { return property(of, QStringLiteral("Description")).toString(); }
     // Every role and name on the screen below `root`, one per line (for failure messages).
     QString dump(const AccessibleRef& root, int depth = 14, int indent = 0) const {
         QString out;

@@ -10,6 +10,21 @@
 
 namespace kp::gizmark {
 
+namespace {
+// The instrument's name for assistive technology (its window has no title:
+// it is only the instrument's picture).
+QString instrumentName(InstrumentShape shape) {
+    switch (shape) {
+    case InstrumentShape::Ruler: return QStringLiteral("Ruler");
+    case InstrumentShape::Triangle3060: return QStringLiteral("30-60 set square");
+    case InstrumentShape::Triangle4545: return QStringLiteral("45-45 set square");
+    case InstrumentShape::Protractor: return QStringLiteral("Protractor");
+    case InstrumentShape::Compasses: return QStringLiteral("Compasses");
+    }
+    return {};
+}
+} // namespace
+
 template <class D, class I, class M>
 CKpInstrumentTool<D, I, M>::CKpInstrumentTool() {
     const QSize screen = kp::win::currentScreenInfo().primaryScreen().size();
@@ -36,6 +51,7 @@ HRESULT CKpInstrumentTool<D, I, M>::CreateTool(LONG parentWindow, LONG nShow, LO
         if (owner) owner = owner->window();
         else owner = QApplication::activeWindow();
         this->m_window = new KpInstrumentWindow(*m_model, *this, owner);
+        this->m_window->setAccessibleName(instrumentName(D::kShape));
     }
     if (nShow != 0) {
         place();

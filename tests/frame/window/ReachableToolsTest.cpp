@@ -13,10 +13,12 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QToolBar>
+#include <QToolButton>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
@@ -31,7 +33,18 @@
 using namespace kp::frame;
 
 namespace {
-class ReachableTools : public kptest::FrameFixture {};
+class ReachableTools : public kptest::FrameFixture {
+protected:
+    // The program's plug-ins connected to the frame, its bars laid out; null when they did not connect.
+    IKpPluginMgr* withThePlugIns(CKpMFCMainFrame* frame, kptest::FakeApplication* app) {
+        app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
+        IKpPluginMgr* plugins = m_object->pluginManager();
+        const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
+        if (!plugins || plugins->Init(6, app, pluginMsgRegisterAll, folder) != S_OK) return nullptr;
+        frame->loadUIState(file(QStringLiteral("missing.xml")), QString());
+        return plugins;
+    }
+};
 
 QAction* menuEntry(CKpMFCMainFrame* frame, int32_t menu, int32_t id) {
     auto* m = frame->window()->findChild<QMenu*>(QStringLiteral("Menu%1").arg(menu));
@@ -66,12 +79,8 @@ TEST_F(ReachableTools, TheMathBarIsOnTheInsertMenu) {
     CKpMFCMainFrame* frame = makeFrame();
     frame->window()->show();
     auto app = kptest::FakeApplication::create();
-    app->mainFrame = kp::ComPtr<IKpMainFrame>(m_object.get());
-    IKpPluginMgr* plugins = m_object->pluginManager();
+    IKpPluginMgr* plugins = withThePlugIns(frame, app.get());
     ASSERT_TRUE(plugins);
-    const QString folder = QFileInfo(QStringLiteral(KP_MARMALO)).absolutePath() + QStringLiteral("/Plugin");
-    ASSERT_EQ(plugins->Init(6, app.get(), pluginMsgRegisterAll, folder), S_OK);
-    frame->loadUIState(file(QStringLiteral("missing.xml")), QString());
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
     frame->idleUpdate();
     QToolBar* bar = frame->toolBar(13052);
@@ -96,6 +105,49 @@ TEST_F(ReachableTools, TheMathBarIsOnTheInsertMenu) {
             for (int xx = 0; xx < shot.width(); ++xx) colours.insert(shot.pixel(xx, yy));
         EXPECT_GT(colours.size(), 20) << "the Math bar shows no tool pictures";
     }
+    plugins->Uninit(KpVariant(int32_t(0)));
+}
+
+// Every tool of the Math bar tells a teacher hovering it what it draws: its
+// button has a tooltip, and assistive technology reads a name for it.
+TEST_F(ReachableTools, EveryToolOfTheMathBarHasATooltipAndAName) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    auto app = kptest::FakeApplication::create();
+    IKpPluginMgr* plugins = withThePlugIns(frame, app.get());
+    ASSERT_TRUE(plugins);
+    QToolBar* bar = frame->toolBar(13052);
+    ASSERT_TRUE(bar);
+    bar->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    int tools = 0;
+    QStringList tips;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator() || !action->isVisible()) continue;
+        ++tools;
+        const int id = action->data().toInt();
+        EXPECT_FALSE(action->toolTip().isEmpty()) << "tool " << id << " has no tooltip";
+        EXPECT_FALSE(tips.contains(action->toolTip())) << "tool " << id << " repeats the tooltip " << action->toolTip().toStdString();
+        tips << action->toolTip();
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_TRUE(button) << "tool " << id << " has no button";
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+        ASSERT_TRUE(accessible) << "tool " << id;
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << "tool " << id << " has no accessible name";
+        EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty()) << "tool " << id << " has no accessible description";
+    }
+    EXPECT_EQ(tools, 48) << "the Math bar's tools";
+    // The bar is wider than most screens: the button that opens the tools it
+    // has no room for is named as well.
+    bar->resize(400, bar->height());
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    const QList<QToolButton*> more = bar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_EQ(more.size(), 1);
+    EXPECT_TRUE(more.first()->isVisible()) << "a narrow bar shows no button for the tools it has no room for";
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(more.first());
+    ASSERT_TRUE(accessible);
+    EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << "the button for the other tools has no accessible name";
+    EXPECT_FALSE(more.first()->toolTip().isEmpty()) << "the button for the other tools has no tooltip";
     plugins->Uninit(KpVariant(int32_t(0)));
 }
 

@@ -9,6 +9,7 @@
 #include <QPoint>
 #include <QThread>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -62,7 +63,7 @@ public:
         if (held) XTestFakeKeyEvent(m_display, held, False, 0);
         XFlush(m_display);
     }
-    // Types letters (capitals with Shift), digits, spaces and / . - _ (a path).
+    // Types letters (capitals with Shift), digits, spaces and / . - _ (a path), and other signs.
     void type(const QString& text) {
         for (QChar c : text) {
             if (c == u' ') key(XK_space);
@@ -71,8 +72,17 @@ public:
             else if (c == u'-') key(XK_minus);
             else if (c == u'_') key(XK_minus, XK_Shift_L);
             else if (c.isUpper()) key(XStringToKeysym(QString(c.toLower()).toLatin1().constData()), XK_Shift_L);
-            else key(XStringToKeysym(QString(c).toLatin1().constData()));
+            else if (c.isLetterOrNumber()) key(XStringToKeysym(QString(c).toLatin1().constData()));
+            else typeSign(c);
         }
+    }
+    // A printable Latin-1 sign (+ = ( ) and the like): its keysym is its code;
+    // Shift when the key gives it on its second level.
+    void typeSign(QChar c) {
+        const KeySym sym = KeySym(c.unicode());
+        const KeyCode code = XKeysymToKeycode(m_display, sym);
+        if (!code) return;
+        key(sym, XkbKeycodeToKeysym(m_display, code, 0, 0) == sym ? 0 : XK_Shift_L);
     }
     void moveTo(QPoint at) {
         XTestFakeMotionEvent(m_display, 0, at.x(), at.y(), 0);

@@ -96,7 +96,8 @@ TEST_F(ElementProxy, AnswersEachKeyAsTheFrameAsksIt) {
         {"ID", QStringLiteral("id_math_2d_circle"), QString()},
         {"Caption", circle, QStringLiteral("Circle")},
         {"Caption", QStringLiteral("MathematicsPlugIn.ID_TOOL_3060TRIANGLE"), QStringLiteral("30-60 set square")},
-        {"Caption", QStringLiteral("MathematicsPlugIn.ID_MATH_2D_RHOMBUS"), QString()}, // no text in the table
+        {"Caption", QStringLiteral("MathematicsPlugIn.ID_MATH_2D_RHOMBUS"), QStringLiteral("Rhombus")},
+        {"Caption", QStringLiteral("MathematicsPlugIn.ID_MATH_3D_TETRAHEDRAL"), QStringLiteral("Tetrahedron")},
         {"Caption", QStringLiteral("ID_MATH_2D_CIRCLE"), QString()},
         {"Caption", QStringLiteral("MathematicsPlugIn.IDR_SUBJECT_MATH_TOOLBAR"), QStringLiteral("Math")},
         {"UIEState", circle, QStringLiteral("<none>")},
@@ -112,6 +113,21 @@ TEST_F(ElementProxy, AnswersEachKeyAsTheFrameAsksIt) {
     EXPECT_EQ(large->size(), QSize(32, 32));
     EXPECT_EQ(picture("Image_Small", QStringLiteral("MathematicsPlugIn.ID_UNKNOWN")), nullptr);
     EXPECT_EQ(manager->proxy()->GetParameter(QStringLiteral("ID"), QStringLiteral("ID_MATH_2D_DOT"), nullptr), S_OK);
+}
+
+// The frame shows a tool's caption as its button's tooltip and accessible
+// name: every command of the bar has one, and no two tools share a caption
+// (a teacher hovering them could not tell them apart).
+TEST_F(ElementProxy, EveryToolOfTheBarHasACaptionOfItsOwn) {
+    connect();
+    QStringList seen;
+    for (const kp::numerion::MathCommand& command : kp::numerion::mathCommands()) {
+        const QString caption = text("Caption", kp::numerion::commandText(command));
+        EXPECT_FALSE(caption.isEmpty()) << command.name << " has no caption";
+        EXPECT_FALSE(seen.contains(caption)) << command.name << " repeats the caption " << caption.toStdString();
+        seen << caption;
+    }
+    EXPECT_EQ(seen.size(), 49);
 }
 
 TEST_F(ElementProxy, AMaskedFormulaIsAnUnknownCommandButStaysInTheToolList) {

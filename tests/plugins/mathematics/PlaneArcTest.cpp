@@ -251,6 +251,14 @@ TEST_F(PlaneArc, ArcToolPropertyBrowsingNamesItsValuesAndHandsOutFreshColours) {
         EXPECT_EQ(hr, c.labels.isEmpty() ? E_NOTIMPL : S_OK);
         EXPECT_EQ(strings.elems, c.labels);
         entries += int(strings.elems.size());
+        // The property browser asks with an icon list: the same texts, no icons.
+        CALPOLESTR listed;
+        CADWORD listedCookies;
+        QList<intptr_t> icons{1};
+        EXPECT_EQ(browsing->GetPredefinedStringsWithIcons(c.id, &listed, &listedCookies, &icons), hr);
+        EXPECT_EQ(listed.elems, c.labels) << "the property browser is offered other values";
+        EXPECT_EQ(listedCookies.elems, cookies.elems);
+        EXPECT_TRUE(icons.isEmpty());
         for (qsizetype i = 0; i < cookies.elems.size(); ++i) {
             KpVariant value;
             ASSERT_EQ(browsing->GetPredefinedValue(c.id, cookies.elems[i], &value), S_OK);

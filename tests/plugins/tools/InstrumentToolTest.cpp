@@ -230,3 +230,27 @@ TEST_F(InstrumentTool, TheManagerMakesThemByTheirCommands) {
     EXPECT_TRUE(kp::query<IKpToolsMathRuler>(ruler.get()));
     EXPECT_FALSE(toolFactory().contains(QStringLiteral("ID_TOOL_SUBTITLE"))) << "no command opens the subtitle";
 }
+
+namespace {
+template <class Tool>
+QString accessibleNameOf() {
+    kp::ComPtr<Tool> tool = Tool::create();
+    tool->SetResetRange(0, 0, 1920, 1080);
+    LONG* none = nullptr;
+    EXPECT_EQ(tool->CreateTool(77, 0, &none), S_OK);
+    QWidget* w = tool->window();
+    const QString name = w ? w->accessibleName() : QStringLiteral("<no window>");
+    tool->ShowTool(0);
+    return name;
+}
+} // namespace
+
+// An instrument's window is only its picture, without a title: assistive
+// technology reads the instrument's name for it.
+TEST_F(InstrumentTool, EachInstrumentsWindowIsNamed) {
+    EXPECT_EQ(accessibleNameOf<CKpToolsMathRuler>(), QStringLiteral("Ruler"));
+    EXPECT_EQ(accessibleNameOf<CKpToolsMath3060Triangle>(), QStringLiteral("30-60 set square"));
+    EXPECT_EQ(accessibleNameOf<CKpToolsMath4545Triangle>(), QStringLiteral("45-45 set square"));
+    EXPECT_EQ(accessibleNameOf<CKpToolsMathProtractor>(), QStringLiteral("Protractor"));
+    EXPECT_EQ(accessibleNameOf<CKpToolsMathCompasses>(), QStringLiteral("Compasses"));
+}

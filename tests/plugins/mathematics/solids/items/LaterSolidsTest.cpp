@@ -233,11 +233,13 @@ TEST(solids_later, PropertiesAndBrowsing) {
     EXPECT_EQ(p->GetPropertyRange(5205, nullptr, nullptr, nullptr), E_POINTER);
     EXPECT_EQ(p->CreatePropertyValue(5202, nullptr), E_POINTER);
     EXPECT_EQ(p->GetPredefinedStringsWithIcons(5201, nullptr, nullptr, nullptr), E_POINTER);
-    // Names: the string tables have no text for these tools.
-    for (IKpPrimitiveItem* i : {tetra.get(), prism.get()}) {
+    // Names: their tools' captions.
+    const std::pair<IKpPrimitiveItem*, QString> toolNames[] = {{tetra.get(), QStringLiteral("Tetrahedron")},
+                                                           {prism.get(), QStringLiteral("Many-sided prism")}};
+    for (const auto& [i, name] : toolNames) {
         QString n = QStringLiteral("x");
         EXPECT_EQ(i->get_Name(&n), S_OK);
-        EXPECT_TRUE(n.isEmpty());
+        EXPECT_EQ(n, name);
     }
 }
 
