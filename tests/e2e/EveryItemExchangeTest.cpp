@@ -47,21 +47,6 @@ QStringList comparableSlides(const QByteArray& xml) {
 class EveryItemExchange : public LessonRun {
 protected:
     // A file dialog of the frame answered by typing the path.
-    void answerFileDialog(const QString& path, const QString& label) {
-        waitFor([] { return false; }, 1000);
-        grab(label);
-        type(path);
-        key(XK_Return);
-    }
-    // File > Save as with the path typed; true once the file is there.
-    bool saveAs(const QString& path) {
-        QDir().mkpath(QFileInfo(path).path());
-        if (!choose(QStringLiteral("File"), QStringLiteral("Save as"))) return false;
-        answerFileDialog(path, QStringLiteral("save-as-") + QFileInfo(path).completeBaseName());
-        const bool saved = waitFor([&] { return QFileInfo(path).size() > 0; }, 15000);
-        waitFor([] { return false; }, 500);
-        return saved;
-    }
     // The page count the status bar's "Page n / N" label shows; -1 when none shows.
     int pagesShown() {
         static const QRegularExpression pageLabel(QStringLiteral("^Page (\\d+) / (\\d+)$"));
@@ -74,17 +59,6 @@ protected:
             return -1;
         };
         return walk(*m_program, 12);
-    }
-    // File > Exit; true once the program ended by itself.
-    bool exitProgram() {
-        if (!choose(QStringLiteral("File"), QStringLiteral("Exit"))) return false;
-        const bool ended = m_app->state() == QProcess::NotRunning || m_app->waitForFinished(20000);
-        if (!ended) {
-            grab(QStringLiteral("not-ended"));
-            stacksOfApplication();
-        }
-        m_appLog += m_app->readAll();
-        return ended;
     }
 };
 

@@ -228,6 +228,58 @@ protected:
         return true;
     }
 
+    // --- the File and Insert menus ---------------------------------------------------------
+    // A file dialog answered: the path typed, Return (a screenshot first, for the evidence).
+    void answerFileDialog(const QString& path, const QString& label) {
+        waitFor([] { return false; }, 1000);
+        grab(label);
+        type(path);
+        key(XK_Return);
+    }
+    // File > Save as with the path typed; true once the file is there.
+    bool saveAs(const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        if (!choose(QStringLiteral("File"), QStringLiteral("Save as"))) return false;
+        answerFileDialog(path, QStringLiteral("save-as-") + QFileInfo(path).completeBaseName());
+        const bool saved = waitFor([&] { return QFileInfo(path).size() > 0; }, 15000);
+        if (!saved) grab(QStringLiteral("not-saved"));
+        waitFor([] { return false; }, 500);
+        return saved;
+    }
+    // File > Exit; true once the program ended by itself (its threads' stacks
+    // go into the log when it does not).
+    bool exitProgram() {
+        if (!choose(QStringLiteral("File"), QStringLiteral("Exit"))) return false;
+        const bool ended = m_app->state() == QProcess::NotRunning || m_app->waitForFinished(20000);
+        if (!ended) {
+            grab(QStringLiteral("not-ended"));
+            stacksOfApplication();
+        }
+        m_appLog += m_app->readAll();
+        return ended;
+    }
+    // Insert > Insert Picture... with the file typed into its dialog; the
+    // chosen file goes where the teacher clicks, or into the dragged rectangle.
+    bool placeFromFile(const QString& path, QPoint at, std::optional<QPoint> to = std::nullopt) {
+        if (!choose(QStringLiteral("Insert"), QStringLiteral("Insert Picture..."))) return false;
+        const AccessibleRef dialog = shown(QStringLiteral("dialog"), QString());
+        if (dialog.service.isEmpty()) return false;
+        waitFor([] { return false; }, 400);
+        type(path);
+        key(XK_Return);
+        if (!waitFor([&] { return !m_access.find(*m_program, QStringLiteral("dialog"), QString(), 2); }, 5000)) {
+            ADD_FAILURE() << "the file dialog stayed after " << path.toStdString();
+            grab(QStringLiteral("dialog-stayed"));
+            key(XK_Escape);
+            return false;
+        }
+        waitFor([] { return false; }, 500);
+        if (to) drag(at, *to);
+        else click(at);
+        waitFor([] { return false; }, 500);
+        return true;
+    }
+
     // --- what the screen shows --------------------------------------------------------------
     QImage grab(const QString& label) {
         QImage shot;

@@ -125,24 +125,10 @@ TEST_F(EveryItemLesson, InkTextAndMathsMadeThroughTheFramesOwnInterfaceAreSavedA
     EXPECT_LT(difference(page2Alone, pageOf(grab(QStringLiteral("09b-all-redone")))), 0.01)
         << "the page did not come back as it was";
 
-    // File > Save as: the name typed into the dialog.
+    // File > Save as: the name typed into the dialog; File > Exit ends the program.
     const QString lesson = m_root.file(QStringLiteral("lessons/every-item.tev"));
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(lesson).path()));
-    ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("Save as")));
-    waitFor([] { return false; }, 1000);
-    grab(QStringLiteral("10-save-dialog"));
-    type(lesson);
-    key(XK_Return);
-    ASSERT_TRUE(waitFor([&] { return QFile::exists(lesson); }, 15000)) << "the lesson was not saved";
-    waitFor([] { return false; }, 500);
-    // File > Exit ends the program.
-    ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("Exit")));
-    const bool ended = m_app->state() == QProcess::NotRunning || m_app->waitForFinished(20000);
-    if (!ended) {
-        grab(QStringLiteral("10-not-ended"));
-        stacksOfApplication();
-    }
-    ASSERT_TRUE(ended) << "File > Exit did not end the program";
+    ASSERT_TRUE(saveAs(lesson)) << "the lesson was not saved";
+    ASSERT_TRUE(exitProgram()) << "File > Exit did not end the program";
     m_appLog += m_app->readAll();
     EXPECT_EQ(m_app->exitStatus(), QProcess::NormalExit);
 
@@ -269,19 +255,13 @@ TEST_F(EveryItemLesson, APictureAndAStrokeExportToAPdfWithThePictureAsItsOnlyIma
     const QRect page = pageIn(empty, slideArea());
     ASSERT_GT(page.width(), 400);
 
-    // A stroke of the pen, then Insert > Insert Picture... with the file typed into the dialog.
+    // A stroke of the pen, then Insert > Insert Picture... with the file typed into its dialog.
     ASSERT_TRUE(press(QStringLiteral("Smooth pen")));
     const int y = page.bottom() - page.height() / 6;
     drag(QPoint(page.left() + page.width() / 5, y), QPoint(page.right() - page.width() / 5, y));
-    ASSERT_TRUE(choose(QStringLiteral("Insert"), QStringLiteral("Insert Picture...")));
-    waitFor([] { return false; }, 1000);
-    grab(QStringLiteral("pdf-2-picture-dialog"));
-    type(picture);
-    key(XK_Return);
-    waitFor([] { return false; }, 1000);
     // The chosen picture goes where the teacher clicks.
-    click(QPoint(page.center().x(), page.top() + page.height() / 3));
-    waitFor([] { return false; }, 1000);
+    ASSERT_TRUE(placeFromFile(picture, QPoint(page.center().x(), page.top() + page.height() / 3)));
+    waitFor([] { return false; }, 500);
     const QImage placed = grab(QStringLiteral("pdf-3-placed"));
     ASSERT_GT(changed(empty, placed, page.adjusted(0, 0, 0, -page.height() / 3)), 5000) << "no picture on the page";
 

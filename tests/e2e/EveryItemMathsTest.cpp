@@ -101,23 +101,11 @@ protected:
     // File > Save as with the name typed into its dialog; File > Exit. The path saved.
     QString saveAndExit(const QString& name) {
         const QString lesson = m_root.file(QStringLiteral("lessons/") + name);
-        QDir().mkpath(QFileInfo(lesson).path());
-        if (!choose(QStringLiteral("File"), QStringLiteral("Save as"))) return {};
-        waitFor([] { return false; }, 1000);
-        type(lesson);
-        key(XK_Return);
-        if (!waitFor([&] { return QFile::exists(lesson); }, 15000)) {
-            grab(QStringLiteral("not-saved"));
+        if (!saveAs(lesson)) {
             ADD_FAILURE() << "the lesson was not saved";
             return {};
         }
-        waitFor([] { return false; }, 500);
-        if (!choose(QStringLiteral("File"), QStringLiteral("Exit"))) return lesson;
-        if (m_app->state() != QProcess::NotRunning && !m_app->waitForFinished(20000)) {
-            grab(QStringLiteral("not-ended"));
-            stacksOfApplication();
-            ADD_FAILURE() << "File > Exit did not end the program";
-        }
+        if (!exitProgram()) ADD_FAILURE() << "File > Exit did not end the program";
         return lesson;
     }
     // Each figure's cell shows something the empty page did not.

@@ -96,27 +96,6 @@ protected:
         waitFor([] { return false; }, 400);
     }
 
-    // Insert > Insert Picture... with the file typed into its dialog; the
-    // chosen file goes where the teacher clicks, or into the dragged rectangle.
-    bool placeFromFile(const QString& path, QPoint at, std::optional<QPoint> to = std::nullopt) {
-        if (!choose(QStringLiteral("Insert"), QStringLiteral("Insert Picture..."))) return false;
-        const AccessibleRef dialog = shown(QStringLiteral("dialog"), QString());
-        if (dialog.service.isEmpty()) return false;
-        waitFor([] { return false; }, 400);
-        type(path);
-        key(XK_Return);
-        if (!waitFor([&] { return !m_access.find(*m_program, QStringLiteral("dialog"), QString(), 2); }, 5000)) {
-            ADD_FAILURE() << "the file dialog stayed after " << path.toStdString();
-            grab(QStringLiteral("dialog-stayed"));
-            key(XK_Escape);
-            return false;
-        }
-        waitFor([] { return false; }, 500);
-        if (to) drag(at, *to);
-        else click(at);
-        waitFor([] { return false; }, 500);
-        return true;
-    }
 
     // The selection's menu handle (the grey square at its lower left corner)
     // inside the area of the screen: the centre of its pixels.
@@ -259,17 +238,6 @@ protected:
             return {};
         }
         return itemTypes(lesson);
-    }
-    // Saves through File > Save as, the name typed into the dialog.
-    bool saveAs(const QString& lesson) {
-        QDir().mkpath(QFileInfo(lesson).path());
-        if (!choose(QStringLiteral("File"), QStringLiteral("Save as"))) return false;
-        waitFor([] { return false; }, 1000);
-        type(lesson);
-        key(XK_Return);
-        const bool saved = waitFor([&] { return QFileInfo(lesson).size() > 0; }, 15000);
-        waitFor([] { return false; }, 800);
-        return saved;
     }
 };
 

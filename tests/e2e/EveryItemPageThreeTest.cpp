@@ -127,18 +127,8 @@ protected:
     }
     // File > Save as with the name typed into the dialog, then File > Exit.
     void saveAndExit(const QString& lesson) {
-        ASSERT_TRUE(QDir().mkpath(QFileInfo(lesson).path()));
-        ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("Save as")));
-        waitFor([] { return false; }, 1000);
-        type(lesson);
-        key(XK_Return);
-        ASSERT_TRUE(waitFor([&] { return QFile::exists(lesson); }, 15000)) << "the lesson was not saved";
-        waitFor([] { return false; }, 500);
-        ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("Exit")));
-        const bool ended = m_app->state() == QProcess::NotRunning || m_app->waitForFinished(20000);
-        if (!ended) grab(QStringLiteral("not-ended"));
-        ASSERT_TRUE(ended) << "File > Exit did not end the program";
-        m_appLog += m_app->readAll();
+        ASSERT_TRUE(saveAs(lesson)) << "the lesson was not saved";
+        ASSERT_TRUE(exitProgram()) << "File > Exit did not end the program";
     }
     // A second start of the program, the lesson opened with File > Open
     // (given on the command line its text boxes stand elsewhere: see the

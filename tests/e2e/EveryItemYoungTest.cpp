@@ -89,22 +89,11 @@ TEST_F(EveryItemYoung, TheLessonOfTheStandardFrameIsShownBarredGivenAnEffectAndS
     ASSERT_TRUE(press(QStringLiteral("Smooth pen")));
     const int y = page.bottom() - page.height() / 6;
     drag(QPoint(page.left() + page.width() / 5, y), QPoint(page.right() - page.width() / 5, y));
-    ASSERT_TRUE(choose(QStringLiteral("Insert"), QStringLiteral("Insert Picture...")));
-    waitFor([] { return false; }, 1000);
-    type(picture);
-    key(XK_Return);
-    waitFor([] { return false; }, 1000);
-    click(QPoint(page.center().x(), page.top() + page.height() / 3));
+    ASSERT_TRUE(placeFromFile(picture, QPoint(page.center().x(), page.top() + page.height() / 3)));
     ASSERT_TRUE(waitFor([&] { return near(grab(QStringLiteral("young-lesson-2-placed")), page, kBlue) > 2000; }, 5000))
         << "no picture on the page";
-    ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("Save as")));
-    waitFor([] { return false; }, 1000);
-    type(lesson);
-    key(XK_Return);
-    ASSERT_TRUE(waitFor([&] { return QFileInfo(lesson).size() > 0; }, 15000)) << "the lesson was not saved";
-    waitFor([] { return false; }, 500);
-    ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("Exit")));
-    ASSERT_TRUE(m_app->state() == QProcess::NotRunning || m_app->waitForFinished(20000)) << "Exit did not end the program";
+    ASSERT_TRUE(saveAs(lesson)) << "the lesson was not saved";
+    ASSERT_TRUE(exitProgram()) << "File > Exit did not end the program";
     const std::vector<QStringList> made = itemTypes(lesson);
     ASSERT_EQ(made.size(), 1u);
     ASSERT_EQ(made[0].size(), 2) << made[0].join(u',').toStdString();
