@@ -147,9 +147,22 @@ void Document::setPrintOnly() const {
 
 bool Document::isPrintOnly() const { return m_d && m_d->printOnly; }
 
+namespace {
+// The length of the text the last writer of children on this thread
+// handed over: writers of one kind follow each other (the item lists of a
+// document's slides), and a writer given room for as much at once never
+// copies its text as it grows. Kept below a bound, so that one very long
+// list does not make every later writer take that much room.
+thread_local size_t t_lastHanded = 0;
+constexpr size_t kMostRoomAhead = size_t(1) << 20;
+} // namespace
+
 ChildWriter::ChildWriter(const Element& parent) : m_parent(parent), m_document(parent.document()) {
-    if (m_document.isPrintOnly())
+    if (m_document.isPrintOnly()) {
         m_scratch = Document::writeOnly();
+        if (t_lastHanded)
+            m_pending.reserve(t_lastHanded + t_lastHanded / 4);
+    }
 }
 
 void ChildWriter::hand(bool more) {
@@ -157,6 +170,7 @@ void ChildWriter::hand(bool more) {
         return;
     // The gathered text is handed over as it is, without a copy.
     const size_t size = m_pending.size();
+    t_lastHanded = std::min(size, kMostRoomAhead);
     m_parent.appendPrintedText(std::move(m_pending));
     m_pending = std::string();
     if (more)

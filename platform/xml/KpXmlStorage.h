@@ -204,24 +204,50 @@ struct DocumentData : detail::HandleCount {
         const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull;
         return size_t(key >> 58) & ~size_t(1);
     }
-    // The text at `name` is still the one checked: compared byte by byte up
-    // to its end (names are short; no byte past either end is read).
-    static bool holds(const CheckedName& e, const char* name) {
-        if (e.at != name || !name)
-            return false;
-        for (uint32_t i = 0; i <= e.length; ++i)
-            if (name[i] != e.text[i])
+    // `n` bytes at `a` and at `b` are the same: short texts in two or four
+    // loads that overlap in the middle, never past the n bytes.
+    static bool sameBytes(const char* a, const char* b, size_t n) {
+        if (n >= 8) {
+            if (n > 16)
+                return std::memcmp(a, b, n) == 0;
+            uint64_t a0, a1, b0, b1;
+            std::memcpy(&a0, a, 8);
+            std::memcpy(&a1, a + n - 8, 8);
+            std::memcpy(&b0, b, 8);
+            std::memcpy(&b1, b + n - 8, 8);
+            return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+        }
+        if (n >= 4) {
+            uint32_t a0, a1, b0, b1;
+            std::memcpy(&a0, a, 4);
+            std::memcpy(&a1, a + n - 4, 4);
+            std::memcpy(&b0, b, 4);
+            std::memcpy(&b1, b + n - 4, 4);
+            return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+        }
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
                 return false;
         return true;
     }
+    // The text at `name`, of `length` bytes, is still the one checked.
+    static bool holds(const CheckedName& e, const char* name, size_t length) {
+        return e.at == name && e.length == length && sameBytes(name, e.text, length);
+    }
     // The length of a valid name, -1 for an invalid one (null included).
+    // The name's length is measured first (one library pass, which reads
+    // no byte it may not), so that the text is then compared in a few
+    // loads rather than byte by byte.
     static ptrdiff_t checkedLength(CheckedNames& names, const char* name) {
+        if (!name)
+            return -1;
+        const size_t length = std::strlen(name);
         const size_t i = slotOf(name);
         CheckedName& first = names[i];
-        if (holds(first, name))
+        if (holds(first, name, length))
             return first.length;
         CheckedName& second = names[i + 1];
-        if (holds(second, name))
+        if (holds(second, name, length))
             return second.length;
         // The name checked last takes the first slot; the one there before
         // moves to the second.
