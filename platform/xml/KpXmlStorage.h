@@ -206,25 +206,20 @@ struct DocumentData : detail::HandleCount {
     }
     // `n` bytes at `a` and at `b` are the same: short texts in two or four
     // loads that overlap in the middle, never past the n bytes.
+    template <typename Word>
+    static bool sameEnds(const char* a, const char* b, size_t n) {
+        Word a0, a1, b0, b1;
+        std::memcpy(&a0, a, sizeof a0);
+        std::memcpy(&a1, a + n - sizeof a1, sizeof a1);
+        std::memcpy(&b0, b, sizeof b0);
+        std::memcpy(&b1, b + n - sizeof b1, sizeof b1);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
     static bool sameBytes(const char* a, const char* b, size_t n) {
-        if (n >= 8) {
-            if (n > 16)
-                return std::memcmp(a, b, n) == 0;
-            uint64_t a0, a1, b0, b1;
-            std::memcpy(&a0, a, 8);
-            std::memcpy(&a1, a + n - 8, 8);
-            std::memcpy(&b0, b, 8);
-            std::memcpy(&b1, b + n - 8, 8);
-            return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-        }
-        if (n >= 4) {
-            uint32_t a0, a1, b0, b1;
-            std::memcpy(&a0, a, 4);
-            std::memcpy(&a1, a + n - 4, 4);
-            std::memcpy(&b0, b, 4);
-            std::memcpy(&b1, b + n - 4, 4);
-            return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-        }
+        if (n >= 8)
+            return n > 16 ? std::memcmp(a, b, n) == 0 : sameEnds<uint64_t>(a, b, n);
+        if (n >= 4)
+            return sameEnds<uint32_t>(a, b, n);
         for (size_t i = 0; i < n; ++i)
             if (a[i] != b[i])
                 return false;
