@@ -31,33 +31,30 @@ void keepAttribute(DocumentData& d, void* node, const char* name, const char* va
         return;
     }
     const size_t pieceLength = size_t(nameLength) + length + growth + 4;
-    char* piece = k.room(pieceLength);
-    writeAttribute(piece, name, size_t(nameLength), value, length, growth);
     KeptNode& slot = *static_cast<KeptNode*>(node);
+    std::string& text = slot.attrs;
     const unsigned bit = DocumentData::Kept::nameBit(name);
-    DocumentData::Kept::Attr* a = DocumentData::Kept::find(&slot, name, size_t(nameLength), bit);
-    if (!a) {
-        slot.attrs.push_back({});
-        a = &slot.attrs.back();
-        a->nameLength = size_t(nameLength);
+    DocumentData::Kept::Piece p;
+    size_t at = text.size();
+    if (!DocumentData::Kept::mayHave(slot, bit) || !DocumentData::Kept::find(slot, name, size_t(nameLength), p)) {
+        // A new attribute (the usual case): its piece goes last.
+        text.resize(at + pieceLength);
+        ++slot.count;
         DocumentData::Kept::note(slot, bit);
     } else {
-        slot.bytes -= a->pieceLength;
+        // Set again: the new piece takes the old one's place.
+        at = p.at;
+        text.replace(at, p.length, pieceLength, ' ');
     }
-    a->piece = piece;
-    a->pieceLength = pieceLength;
-    a->valueLength = length;
-    a->escaped = growth != 0;
-    a->value = growth ? k.copy(value, length) : nullptr;
-    slot.bytes += pieceLength;
+    writeAttribute(text.data() + at, name, size_t(nameLength), value, length, growth);
 }
 
 [[gnu::noinline]] bool removeKeptAttribute(KeptNode* node, const char* name) {
-    const DocumentData::Kept::Attr* a = DocumentData::Kept::find(node, name, std::strlen(name));
-    if (!a)
+    DocumentData::Kept::Piece p;
+    if (!DocumentData::Kept::find(*node, name, std::strlen(name), p))
         return false;
-    node->bytes -= a->pieceLength;
-    node->attrs.erase(node->attrs.begin() + (a - node->attrs.data()));
+    node->attrs.erase(p.at, p.length);
+    --node->count;
     return true;
 }
 
@@ -75,7 +72,7 @@ namespace {
 size_t keptSize(const KeptNode* n, int depth) {
     if (depth > 1000)
         return 0;
-    size_t size = 1 + n->nameLength + n->bytes;
+    size_t size = 1 + n->nameLength + n->attrs.size();
     if (!n->first)
         return size + 2;
     size += 1 + 2 + n->nameLength + 1;
@@ -93,10 +90,8 @@ char* printKept(const KeptNode* n, char* p) {
     *p++ = '<';
     copyBytes(p, n->name, n->nameLength);
     p += n->nameLength;
-    for (const DocumentData::Kept::Attr& a : n->attrs) {
-        copyBytes(p, a.piece, a.pieceLength);
-        p += a.pieceLength;
-    }
+    copyBytes(p, n->attrs.data(), n->attrs.size());
+    p += n->attrs.size();
     if (!n->first) {
         *p++ = '/';
         *p++ = '>';

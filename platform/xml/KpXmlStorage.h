@@ -254,25 +254,18 @@ struct DocumentData : detail::HandleCount {
     static ptrdiff_t checkAnew(CheckedName& e, const char* name);
 
     // Write-only documents (Document::writeOnly) keep their elements here,
-    // outside the tree. Each attribute is kept as the piece of text the saved
-    // form prints for it (` name="value"`, escaped), so taking the text only
-    // joins pieces; pieces sit in blocks that are never moved, so text read
-    // stays valid as the contract of attributeUtf8 says. One list of
-    // attributes per element, in the order they were first set. The
-    // elements are records of their own (every child is an element), reused
-    // after each take; handles of a write-only document point at them.
+    // outside the tree. An element's attributes are kept as the text the
+    // saved form prints for them, one piece ` name="value"` (the value
+    // escaped) after the other in the order they were first set, so setting
+    // a new one appends its piece and taking the text copies the run at
+    // once. The pieces are read back only for the rare element asked for an
+    // attribute (or set one twice): a piece is told from the next by its
+    // quotes, which no escaped value holds. Values read are copied into
+    // blocks that are never moved, so they stay valid as the contract of
+    // attributeUtf8 says. The elements are records of their own (every
+    // child is an element), reused after each take with the room their
+    // texts had; handles of a write-only document point at them.
     struct Kept {
-        struct Attr {
-            const char* piece;     // ` name="value"` as printed
-            size_t pieceLength;
-            size_t nameLength;     // the name starts at piece + 1
-            const char* value;     // zero-terminated stored text, null until asked for
-            size_t valueLength;
-            bool escaped;          // the piece shows the value escaped
-            const char* name() const { return piece + 1; }
-            // The value as it stands in the piece (when not escaped).
-            const char* plainValue() const { return piece + nameLength + 3; }
-        };
         struct Node {
             const char* name = nullptr;
             size_t nameLength = 0;
@@ -281,10 +274,38 @@ struct DocumentData : detail::HandleCount {
             Node* last = nullptr;
             Node* next = nullptr;
             Node* prev = nullptr;
-            std::vector<Attr> attrs;
-            size_t bytes = 0;    // the attribute pieces' length together
+            std::string attrs;   // the attribute pieces as printed
+            uint32_t count = 0;  // attributes
             uint64_t names[2] = {0, 0};  // a bit per name set (nameBit): clear means absent
         };
+        // Where one attribute's piece lies in its element's text.
+        struct Piece {
+            size_t at = 0;       // the piece's space
+            size_t length = 0;   // through the closing quote
+            size_t nameLength = 0;
+            size_t valueAt() const { return at + nameLength + 3; }
+            size_t valueLength() const { return length - nameLength - 4; }
+        };
+        // Calls `f(piece)` for each piece of n's text in order, until it answers true.
+        template <typename F>
+        static bool eachPiece(const Node& n, F&& f) {
+            const char* base = n.attrs.data();
+            const size_t size = n.attrs.size();
+            for (size_t at = 0; at < size;) {
+                const char* name = base + at + 1;
+                const auto* eq = static_cast<const char*>(std::memchr(name, '=', size - (at + 1)));
+                const char* value = eq + 2;
+                const auto* close = static_cast<const char*>(std::memchr(value, '"', size_t(base + size - value)));
+                Piece p;
+                p.at = at;
+                p.nameLength = size_t(eq - name);
+                p.length = size_t(close + 1 - (base + at));
+                if (f(p))
+                    return true;
+                at += p.length;
+            }
+            return false;
+        }
         // One of 128 bits, from the first three bytes of a name; names that
         // share it only cost the search they would have cost anyway.
         static unsigned nameBit(const char* name) {
@@ -346,15 +367,42 @@ struct DocumentData : detail::HandleCount {
             n.nameLength = length;
             n.parent = n.first = n.last = n.next = n.prev = nullptr;
             n.attrs.clear();
-            n.bytes = 0;
+            n.count = 0;
             n.names[0] = n.names[1] = 0;
             return &n;
         }
-        // The stored text of an attribute, made zero-terminated when first asked for.
-        const char* valueOf(Attr& a) {
-            if (!a.value)
-                a.value = copy(a.plainValue(), a.valueLength);
-            return a.value;
+        // The stored text of an attribute: its piece's value with the
+        // escapes undone, zero-terminated in a block.
+        const char* valueOf(const Node& n, const Piece& p) {
+            const char* v = n.attrs.data() + p.valueAt();
+            const size_t length = p.valueLength();
+            // Every "&" of a value is printed escaped, and every escape
+            // starts with one.
+            if (!std::memchr(v, '&', length))
+                return copy(v, length);
+            char* out = room(length + 1);
+            char* o = out;
+            for (size_t i = 0; i < length;) {
+                if (v[i] != '&') {
+                    *o++ = v[i++];
+                    continue;
+                }
+                if (v[i + 1] == '#') {  // &#NN;
+                    *o++ = char((v[i + 2] - '0') * 10 + (v[i + 3] - '0'));
+                    i += 5;
+                } else if (v[i + 1] == 'q') {  // &quot;
+                    *o++ = '"';
+                    i += 6;
+                } else if (v[i + 1] == 'a') {  // &amp;
+                    *o++ = '&';
+                    i += 5;
+                } else {  // &lt;
+                    *o++ = '<';
+                    i += 4;
+                }
+            }
+            *o = '\0';
+            return out;
         }
         static void unlink(Node* c) {
             if (Node* p = c->parent) {
@@ -372,15 +420,14 @@ struct DocumentData : detail::HandleCount {
             (c->prev ? c->prev->next : p->first) = c;
             (before ? before->prev : p->last) = c;
         }
-        static Attr* find(Node* node, const char* name, size_t length) {
-            return find(node, name, length, nameBit(name));
-        }
-        static Attr* find(Node* node, const char* name, size_t length, unsigned bit) {
-            if (node && mayHave(*node, bit))
-                for (Attr& a : node->attrs)
-                    if (a.nameLength == length && a.piece[1] == name[0] && std::memcmp(a.piece + 1, name, length) == 0)
-                        return &a;
-            return nullptr;
+        // The piece of the attribute `name` (`length` bytes), if n has one.
+        static bool find(const Node& n, const char* name, size_t length, Piece& found) {
+            return mayHave(n, nameBit(name)) && eachPiece(n, [&](const Piece& p) {
+                       if (p.nameLength != length || std::memcmp(n.attrs.data() + p.at + 1, name, length) != 0)
+                           return false;
+                       found = p;
+                       return true;
+                   });
         }
         void reset() {
             used = 0;
@@ -496,10 +543,13 @@ template <typename T>
 size_t realText(T value, char (&buf)[400]);
 // Kept nodes (KpXmlKept.cpp)
 void keepAttribute(DocumentData& d, void* node, const char* name, const char* value, size_t length, size_t growth);
-inline DocumentData::Kept::Attr* keptAttribute(void* node, const char* name) {
-    if (!name)
+// The stored text of a write-only element's attribute, null when absent.
+inline const char* keptValue(DocumentData::Kept& k, void* node, const char* name) {
+    const KeptNode& n = *static_cast<const KeptNode*>(node);
+    DocumentData::Kept::Piece p;
+    if (!name || !DocumentData::Kept::find(n, name, std::strlen(name), p))
         return nullptr;
-    return DocumentData::Kept::find(static_cast<KeptNode*>(node), name, std::strlen(name));
+    return k.valueOf(n, p);
 }
 bool removeKeptAttribute(KeptNode* node, const char* name);
 // Fast paths (KpXmlFastPath.cpp)
