@@ -32,21 +32,19 @@ void keepAttribute(DocumentData& d, void* node, const char* name, const char* va
     }
     const size_t pieceLength = size_t(nameLength) + length + growth + 4;
     KeptNode& slot = *static_cast<KeptNode*>(node);
-    std::string& text = slot.attrs;
     const unsigned bit = DocumentData::Kept::nameBit(name);
     DocumentData::Kept::Piece p;
-    size_t at = text.size();
+    char* at;
     if (!DocumentData::Kept::mayHave(slot, bit) || !DocumentData::Kept::find(slot, name, size_t(nameLength), p)) {
         // A new attribute (the usual case): its piece goes last.
-        text.resize(at + pieceLength);
+        at = slot.attrs.append(pieceLength);
         ++slot.count;
         DocumentData::Kept::note(slot, bit);
     } else {
         // Set again: the new piece takes the old one's place.
-        at = p.at;
-        text.replace(at, p.length, pieceLength, ' ');
+        at = slot.attrs.replace(p.at, p.length, pieceLength);
     }
-    writeAttribute(text.data() + at, name, size_t(nameLength), value, length, growth);
+    writeAttribute(at, name, size_t(nameLength), value, length, growth);
 }
 
 [[gnu::noinline]] bool removeKeptAttribute(KeptNode* node, const char* name) {

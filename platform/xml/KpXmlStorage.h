@@ -11,6 +11,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -266,6 +267,45 @@ struct DocumentData : detail::HandleCount {
     // child is an element), reused after each take with the room their
     // texts had; handles of a write-only document point at them.
     struct Kept {
+        // Text that grows at its end without filling the room it makes
+        // first (the caller writes it), and keeps its room when cleared.
+        class Run {
+        public:
+            const char* data() const { return m_data.get(); }
+            size_t size() const { return m_size; }
+            void clear() { m_size = 0; }
+            // Room for `n` more bytes at the end, to be written.
+            char* append(size_t n) {
+                if (m_capacity - m_size < n)
+                    grow(m_size + n);
+                char* out = m_data.get() + m_size;
+                m_size += n;
+                return out;
+            }
+            // Bytes [at, at + from) made `to` bytes long, to be written; answers where.
+            char* replace(size_t at, size_t from, size_t to) {
+                if (to > from && m_capacity - m_size < to - from)
+                    grow(m_size + to - from);
+                char* p = m_data.get() + at;
+                std::memmove(p + to, p + from, m_size - at - from);
+                m_size = m_size - from + to;
+                return p;
+            }
+            void erase(size_t at, size_t n) { replace(at, n, 0); }
+
+        private:
+            [[gnu::noinline]] void grow(size_t least) {
+                const size_t capacity = std::max({least, 2 * m_capacity, size_t(64)});
+                std::unique_ptr<char[]> bigger(new char[capacity]);
+                if (m_size)
+                    std::memcpy(bigger.get(), m_data.get(), m_size);
+                m_data = std::move(bigger);
+                m_capacity = capacity;
+            }
+            std::unique_ptr<char[]> m_data;
+            size_t m_size = 0;
+            size_t m_capacity = 0;
+        };
         struct Node {
             const char* name = nullptr;
             size_t nameLength = 0;
@@ -274,7 +314,7 @@ struct DocumentData : detail::HandleCount {
             Node* last = nullptr;
             Node* next = nullptr;
             Node* prev = nullptr;
-            std::string attrs;   // the attribute pieces as printed
+            Run attrs;           // the attribute pieces as printed
             uint32_t count = 0;  // attributes
             uint64_t names[2] = {0, 0};  // a bit per name set (nameBit): clear means absent
         };
