@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/xml/KpXml.h"
+#include "platform/xml/KpXmlEscape.h"
 
 #include <QLoggingCategory>
 
@@ -395,7 +396,7 @@ struct DocumentData : detail::HandleCount {
         // Zero-terminated copies that never move.
         const char* copy(const char* text, size_t length) {
             char* out = room(length + 1);
-            std::memcpy(out, text, length);
+            copyBytes(out, text, length);  // names, mostly: no call for short ones
             out[length] = '\0';
             return out;
         }
