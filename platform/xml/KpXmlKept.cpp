@@ -35,7 +35,7 @@ void keepAttribute(DocumentData& d, void* node, const char* name, const char* va
     const unsigned bit = DocumentData::Kept::nameBit(name);
     DocumentData::Kept::Piece p;
     char* at;
-    if (!DocumentData::Kept::mayHave(slot, bit) || !DocumentData::Kept::find(slot, name, size_t(nameLength), p)) {
+    if (!DocumentData::Kept::findNoted(slot, name, size_t(nameLength), bit, p)) {
         // A new attribute (the usual case): its piece goes last.
         at = slot.attrs.append(pieceLength);
         ++slot.count;

@@ -463,7 +463,11 @@ struct DocumentData : detail::HandleCount {
         }
         // The piece of the attribute `name` (`length` bytes), if n has one.
         static bool find(const Node& n, const char* name, size_t length, Piece& found) {
-            return mayHave(n, nameBit(name)) && eachPiece(n, [&](const Piece& p) {
+            return findNoted(n, name, length, nameBit(name), found);
+        }
+        // The same, `bit` being the name's nameBit.
+        static bool findNoted(const Node& n, const char* name, size_t length, unsigned bit, Piece& found) {
+            return mayHave(n, bit) && eachPiece(n, [&](const Piece& p) {
                        if (p.nameLength != length || std::memcmp(n.attrs.data() + p.at + 1, name, length) != 0)
                            return false;
                        found = p;
