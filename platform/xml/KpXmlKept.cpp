@@ -151,11 +151,13 @@ constexpr size_t kMostRoomAhead = size_t(1) << 20;
 } // namespace
 
 ChildWriter::ChildWriter(const Element& parent) : m_parent(parent), m_document(parent.document()) {
-    if (m_document.isPrintOnly()) {
+    if (m_document.isPrintOnly())
         m_scratch = Document::writeOnly();
-        if (t_lastHanded)
-            m_pending.reserve(t_lastHanded + t_lastHanded / 4);
-    }
+}
+
+void ChildWriter::makeRoom() {
+    if (t_lastHanded)
+        m_pending.reserve(t_lastHanded + t_lastHanded / 4);
 }
 
 void ChildWriter::hand(bool more) {
