@@ -518,6 +518,8 @@ public:
     template <typename Fill>
     bool append(const char* name, Fill&& fill) {
         if (m_scratch) {
+            if (m_pending.empty())
+                makeRoom();
             const Element e = m_scratch->createElement(name);
             if (e.isNull())
                 return false;
@@ -540,6 +542,8 @@ private:
     // Hands the gathered text to the parent; `more`: room for as much again
     // is made for the text still to come.
     void hand(bool more);
+    // Room for the text to come, as much as the last writer handed over.
+    void makeRoom();
 
     Element m_parent;
     Document m_document;

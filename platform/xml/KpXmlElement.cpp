@@ -472,9 +472,12 @@ QList<Attribute> Element::attributes() const {
     if (!m_node)
         return out;
     if (m_d->kept) {
-        for (const DocumentData::Kept::Attr& a : static_cast<const KeptNode*>(m_node)->attrs)
-            out.append({QString::fromUtf8(a.name(), qsizetype(a.nameLength)),
-                        QString::fromUtf8(a.escaped ? a.value : a.plainValue(), qsizetype(a.valueLength))});
+        const KeptNode& n = *static_cast<const KeptNode*>(m_node);
+        DocumentData::Kept::eachPiece(n, [&](const DocumentData::Kept::Piece& p) {
+            out.append({QString::fromUtf8(n.attrs.data() + p.at + 1, qsizetype(p.nameLength)),
+                        QString::fromUtf8(m_d->kept->valueOf(n, p))});
+            return false;
+        });
         return out;
     }
     for (pugi::xml_attribute a = toNode(m_node).first_attribute(); a; a = a.next_attribute())

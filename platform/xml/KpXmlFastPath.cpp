@@ -252,13 +252,18 @@ QString Element::tagName() const {
 }
 
 
-bool Element::hasAttribute(const char* name) const { return attributeUtf8(name) != nullptr; }
+bool Element::hasAttribute(const char* name) const {
+    if (const KeptNode* k = DocumentData::keptOf(*this)) {  // without copying the value
+        DocumentData::Kept::Piece p;
+        return name && DocumentData::Kept::find(*k, name, std::strlen(name), p);
+    }
+    return attributeUtf8(name) != nullptr;
+}
 const char* Element::attributeUtf8(const char* name) const {
     if (!m_node)
         return nullptr;
     if (m_d->kept) {
-        DocumentData::Kept::Attr* kept = keptAttribute(m_node, name);
-        return kept ? m_d->kept->valueOf(*kept) : nullptr;
+        return keptValue(*m_d->kept, m_node, name);
     }
     if (!g_records) {
         pugi::xml_attribute a = toNode(m_node).attribute(name);
@@ -559,7 +564,7 @@ const char* Element::tagNameUtf8() const {
 int Element::attributeCount() const {
     int count = 0;
     if (m_node && m_d->kept) {
-        return int(static_cast<const KeptNode*>(m_node)->attrs.size());
+        return int(static_cast<const KeptNode*>(m_node)->count);
     }
     if (m_node && g_records) {
         for (const AttrRecord* a = recordOf(m_node)->firstAttribute; a; a = a->next)

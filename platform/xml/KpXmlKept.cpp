@@ -31,33 +31,28 @@ void keepAttribute(DocumentData& d, void* node, const char* name, const char* va
         return;
     }
     const size_t pieceLength = size_t(nameLength) + length + growth + 4;
-    char* piece = k.room(pieceLength);
-    writeAttribute(piece, name, size_t(nameLength), value, length, growth);
     KeptNode& slot = *static_cast<KeptNode*>(node);
     const unsigned bit = DocumentData::Kept::nameBit(name);
-    DocumentData::Kept::Attr* a = DocumentData::Kept::find(&slot, name, size_t(nameLength), bit);
-    if (!a) {
-        slot.attrs.push_back({});
-        a = &slot.attrs.back();
-        a->nameLength = size_t(nameLength);
+    DocumentData::Kept::Piece p;
+    char* at;
+    if (!DocumentData::Kept::findNoted(slot, name, size_t(nameLength), bit, p)) {
+        // A new attribute (the usual case): its piece goes last.
+        at = slot.attrs.append(pieceLength);
+        ++slot.count;
         DocumentData::Kept::note(slot, bit);
     } else {
-        slot.bytes -= a->pieceLength;
+        // Set again: the new piece takes the old one's place.
+        at = slot.attrs.replace(p.at, p.length, pieceLength);
     }
-    a->piece = piece;
-    a->pieceLength = pieceLength;
-    a->valueLength = length;
-    a->escaped = growth != 0;
-    a->value = growth ? k.copy(value, length) : nullptr;
-    slot.bytes += pieceLength;
+    writeAttribute(at, name, size_t(nameLength), value, length, growth);
 }
 
 [[gnu::noinline]] bool removeKeptAttribute(KeptNode* node, const char* name) {
-    const DocumentData::Kept::Attr* a = DocumentData::Kept::find(node, name, std::strlen(name));
-    if (!a)
+    DocumentData::Kept::Piece p;
+    if (!DocumentData::Kept::find(*node, name, std::strlen(name), p))
         return false;
-    node->bytes -= a->pieceLength;
-    node->attrs.erase(node->attrs.begin() + (a - node->attrs.data()));
+    node->attrs.erase(p.at, p.length);
+    --node->count;
     return true;
 }
 
@@ -75,7 +70,7 @@ namespace {
 size_t keptSize(const KeptNode* n, int depth) {
     if (depth > 1000)
         return 0;
-    size_t size = 1 + n->nameLength + n->bytes;
+    size_t size = 1 + n->nameLength + n->attrs.size();
     if (!n->first)
         return size + 2;
     size += 1 + 2 + n->nameLength + 1;
@@ -93,10 +88,8 @@ char* printKept(const KeptNode* n, char* p) {
     *p++ = '<';
     copyBytes(p, n->name, n->nameLength);
     p += n->nameLength;
-    for (const DocumentData::Kept::Attr& a : n->attrs) {
-        copyBytes(p, a.piece, a.pieceLength);
-        p += a.pieceLength;
-    }
+    copyBytes(p, n->attrs.data(), n->attrs.size());
+    p += n->attrs.size();
     if (!n->first) {
         *p++ = '/';
         *p++ = '>';
@@ -147,9 +140,24 @@ void Document::setPrintOnly() const {
 
 bool Document::isPrintOnly() const { return m_d && m_d->printOnly; }
 
+namespace {
+// The length of the text the last writer of children on this thread
+// handed over: writers of one kind follow each other (the item lists of a
+// document's slides), and a writer given room for as much at once never
+// copies its text as it grows. Kept below a bound, so that one very long
+// list does not make every later writer take that much room.
+thread_local size_t t_lastHanded = 0;
+constexpr size_t kMostRoomAhead = size_t(1) << 20;
+} // namespace
+
 ChildWriter::ChildWriter(const Element& parent) : m_parent(parent), m_document(parent.document()) {
     if (m_document.isPrintOnly())
         m_scratch = Document::writeOnly();
+}
+
+void ChildWriter::makeRoom() {
+    if (t_lastHanded)
+        m_pending.reserve(t_lastHanded + t_lastHanded / 4);
 }
 
 void ChildWriter::hand(bool more) {
@@ -157,6 +165,7 @@ void ChildWriter::hand(bool more) {
         return;
     // The gathered text is handed over as it is, without a copy.
     const size_t size = m_pending.size();
+    t_lastHanded = std::min(size, kMostRoomAhead);
     m_parent.appendPrintedText(std::move(m_pending));
     m_pending = std::string();
     if (more)

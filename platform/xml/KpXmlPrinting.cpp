@@ -74,11 +74,48 @@ void adoptPrinted(const DocumentData* from, DocumentData* to, pugi::xml_node cop
 
 namespace {
 
+// What printing the holders of pre-printed text reuses: the text of a tag,
+// and the escaped form of the last long value printed. Elements of one kind
+// often carry the same long value (the slides of a lesson the same
+// background lines), which is then escaped once.
+struct TagPrinting {
+    static constexpr size_t kLongValue = 256;
+    std::string tag;
+    std::string value;    // the last long value
+    std::string escaped;  // its escaped form
+};
+
+// ` name="value"` appended to `out`, a long value escaped as last time when
+// it is the same.
+void appendTagAttribute(TagPrinting& t, std::string& out, const char* name, const char* value) {
+    const size_t nameLength = std::strlen(name);
+    const size_t valueLength = std::strlen(value);
+    if (valueLength < TagPrinting::kLongValue) {
+        appendAttribute(out, name, nameLength, value, valueLength);
+        return;
+    }
+    if (valueLength != t.value.size() || std::memcmp(value, t.value.data(), valueLength) != 0) {
+        t.value.assign(value, valueLength);
+        t.escaped.resize(valueLength + escapeGrowth(value, valueLength));
+        writeEscaped(t.escaped.data(), value, valueLength);
+    }
+    const size_t at = out.size();
+    out.resize(at + nameLength + t.escaped.size() + 4);
+    char* p = out.data() + at;
+    *p++ = ' ';
+    std::memcpy(p, name, nameLength);
+    p += nameLength;
+    *p++ = '=';
+    *p++ = '"';
+    std::memcpy(p, t.escaped.data(), t.escaped.size());
+    p[t.escaped.size()] = '"';
+}
+
 // Prints `n` as pugixml does (raw format), except that pre-printed text is
 // written as it stands: the elements that hold some (`holders`) have their
 // tags written here and their children printed one by one.
 void printWithPrinted(const DocumentData* d, pugi::xml_node n, pugi::xml_writer& w,
-                      const std::unordered_set<const void*>& holders, std::string& tag) {
+                      const std::unordered_set<const void*>& holders, TagPrinting& t) {
     if (isPrinted(n)) {
         if (const std::string* text = printedText(d, n))
             w.write(text->data(), text->size());
@@ -90,14 +127,15 @@ void printWithPrinted(const DocumentData* d, pugi::xml_node n, pugi::xml_writer&
         n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
         return;
     }
+    std::string& tag = t.tag;
     tag.assign(1, '<');
     tag += n.name();
     for (pugi::xml_attribute a = n.first_attribute(); a; a = a.next_attribute())
-        appendAttribute(tag, a.name(), std::strlen(a.name()), a.value(), std::strlen(a.value()));
+        appendTagAttribute(t, tag, a.name(), a.value());
     tag += '>';
     w.write(tag.data(), tag.size());
     for (pugi::xml_node c = n.first_child(); c; c = c.next_sibling())
-        printWithPrinted(d, c, w, holders, tag);
+        printWithPrinted(d, c, w, holders, t);
     tag.assign("</");
     tag += n.name();
     tag += '>';
@@ -119,8 +157,8 @@ void printNode(const DocumentData* d, pugi::xml_node n, pugi::xml_writer& w) {
         n.print(w, "", pugi::format_raw, pugi::encoding_utf8);
         return;
     }
-    std::string tag;
-    printWithPrinted(d, n, w, printedHolders(d), tag);
+    TagPrinting t;
+    printWithPrinted(d, n, w, printedHolders(d), t);
 }
 
 constexpr char kDeclaration[] = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
@@ -140,14 +178,14 @@ void printDocument(DocumentData* d, pugi::xml_writer& w) {
         return;
     d->spoil();
     const std::unordered_set<const void*> holders = printedHolders(d);
-    std::string tag;
+    TagPrinting t;
     for (pugi::xml_node c = d->doc.first_child(); c; c = c.next_sibling()) {
         if (d->isHolder(c) || c.type() == pugi::node_declaration)
             continue;
         if (holders.empty())
             c.print(w, "", pugi::format_raw, pugi::encoding_utf8);
         else
-            printWithPrinted(d, c, w, holders, tag);
+            printWithPrinted(d, c, w, holders, t);
     }
 }
 

@@ -6,11 +6,13 @@
 #pragma once
 
 #include "platform/xml/KpXml.h"
+#include "platform/xml/KpXmlEscape.h"
 
 #include <QLoggingCategory>
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -204,24 +206,45 @@ struct DocumentData : detail::HandleCount {
         const uint64_t key = uint64_t(reinterpret_cast<uintptr_t>(name)) * 0x9E3779B97F4A7C15ull;
         return size_t(key >> 58) & ~size_t(1);
     }
-    // The text at `name` is still the one checked: compared byte by byte up
-    // to its end (names are short; no byte past either end is read).
-    static bool holds(const CheckedName& e, const char* name) {
-        if (e.at != name || !name)
-            return false;
-        for (uint32_t i = 0; i <= e.length; ++i)
-            if (name[i] != e.text[i])
+    // `n` bytes at `a` and at `b` are the same: short texts in two or four
+    // loads that overlap in the middle, never past the n bytes.
+    template <typename Word>
+    static bool sameEnds(const char* a, const char* b, size_t n) {
+        Word a0, a1, b0, b1;
+        std::memcpy(&a0, a, sizeof a0);
+        std::memcpy(&a1, a + n - sizeof a1, sizeof a1);
+        std::memcpy(&b0, b, sizeof b0);
+        std::memcpy(&b1, b + n - sizeof b1, sizeof b1);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    static bool sameBytes(const char* a, const char* b, size_t n) {
+        if (n >= 8)
+            return n > 16 ? std::memcmp(a, b, n) == 0 : sameEnds<uint64_t>(a, b, n);
+        if (n >= 4)
+            return sameEnds<uint32_t>(a, b, n);
+        for (size_t i = 0; i < n; ++i)
+            if (a[i] != b[i])
                 return false;
         return true;
     }
+    // The text at `name`, of `length` bytes, is still the one checked.
+    static bool holds(const CheckedName& e, const char* name, size_t length) {
+        return e.at == name && e.length == length && sameBytes(name, e.text, length);
+    }
     // The length of a valid name, -1 for an invalid one (null included).
+    // The name's length is measured first (one library pass, which reads
+    // no byte it may not), so that the text is then compared in a few
+    // loads rather than byte by byte.
     static ptrdiff_t checkedLength(CheckedNames& names, const char* name) {
+        if (!name)
+            return -1;
+        const size_t length = std::strlen(name);
         const size_t i = slotOf(name);
         CheckedName& first = names[i];
-        if (holds(first, name))
+        if (holds(first, name, length))
             return first.length;
         CheckedName& second = names[i + 1];
-        if (holds(second, name))
+        if (holds(second, name, length))
             return second.length;
         // The name checked last takes the first slot; the one there before
         // moves to the second.
@@ -233,24 +256,56 @@ struct DocumentData : detail::HandleCount {
     static ptrdiff_t checkAnew(CheckedName& e, const char* name);
 
     // Write-only documents (Document::writeOnly) keep their elements here,
-    // outside the tree. Each attribute is kept as the piece of text the saved
-    // form prints for it (` name="value"`, escaped), so taking the text only
-    // joins pieces; pieces sit in blocks that are never moved, so text read
-    // stays valid as the contract of attributeUtf8 says. One list of
-    // attributes per element, in the order they were first set. The
-    // elements are records of their own (every child is an element), reused
-    // after each take; handles of a write-only document point at them.
+    // outside the tree. An element's attributes are kept as the text the
+    // saved form prints for them, one piece ` name="value"` (the value
+    // escaped) after the other in the order they were first set, so setting
+    // a new one appends its piece and taking the text copies the run at
+    // once. The pieces are read back only for the rare element asked for an
+    // attribute (or set one twice): a piece is told from the next by its
+    // quotes, which no escaped value holds. Values read are copied into
+    // blocks that are never moved, so they stay valid as the contract of
+    // attributeUtf8 says. The elements are records of their own (every
+    // child is an element), reused after each take with the room their
+    // texts had; handles of a write-only document point at them.
     struct Kept {
-        struct Attr {
-            const char* piece;     // ` name="value"` as printed
-            size_t pieceLength;
-            size_t nameLength;     // the name starts at piece + 1
-            const char* value;     // zero-terminated stored text, null until asked for
-            size_t valueLength;
-            bool escaped;          // the piece shows the value escaped
-            const char* name() const { return piece + 1; }
-            // The value as it stands in the piece (when not escaped).
-            const char* plainValue() const { return piece + nameLength + 3; }
+        // Text that grows at its end without filling the room it makes
+        // first (the caller writes it), and keeps its room when cleared.
+        class Run {
+        public:
+            const char* data() const { return m_data.get(); }
+            size_t size() const { return m_size; }
+            void clear() { m_size = 0; }
+            // Room for `n` more bytes at the end, to be written.
+            char* append(size_t n) {
+                if (m_capacity - m_size < n)
+                    grow(m_size + n);
+                char* out = m_data.get() + m_size;
+                m_size += n;
+                return out;
+            }
+            // Bytes [at, at + from) made `to` bytes long, to be written; answers where.
+            char* replace(size_t at, size_t from, size_t to) {
+                if (to > from && m_capacity - m_size < to - from)
+                    grow(m_size + to - from);
+                char* p = m_data.get() + at;
+                std::memmove(p + to, p + from, m_size - at - from);
+                m_size = m_size - from + to;
+                return p;
+            }
+            void erase(size_t at, size_t n) { replace(at, n, 0); }
+
+        private:
+            [[gnu::noinline]] void grow(size_t least) {
+                const size_t capacity = std::max({least, 2 * m_capacity, size_t(64)});
+                std::unique_ptr<char[]> bigger(new char[capacity]);
+                if (m_size)
+                    std::memcpy(bigger.get(), m_data.get(), m_size);
+                m_data = std::move(bigger);
+                m_capacity = capacity;
+            }
+            std::unique_ptr<char[]> m_data;
+            size_t m_size = 0;
+            size_t m_capacity = 0;
         };
         struct Node {
             const char* name = nullptr;
@@ -260,10 +315,38 @@ struct DocumentData : detail::HandleCount {
             Node* last = nullptr;
             Node* next = nullptr;
             Node* prev = nullptr;
-            std::vector<Attr> attrs;
-            size_t bytes = 0;    // the attribute pieces' length together
+            Run attrs;           // the attribute pieces as printed
+            uint32_t count = 0;  // attributes
             uint64_t names[2] = {0, 0};  // a bit per name set (nameBit): clear means absent
         };
+        // Where one attribute's piece lies in its element's text.
+        struct Piece {
+            size_t at = 0;       // the piece's space
+            size_t length = 0;   // through the closing quote
+            size_t nameLength = 0;
+            size_t valueAt() const { return at + nameLength + 3; }
+            size_t valueLength() const { return length - nameLength - 4; }
+        };
+        // Calls `f(piece)` for each piece of n's text in order, until it answers true.
+        template <typename F>
+        static bool eachPiece(const Node& n, F&& f) {
+            const char* base = n.attrs.data();
+            const size_t size = n.attrs.size();
+            for (size_t at = 0; at < size;) {
+                const char* name = base + at + 1;
+                const auto* eq = static_cast<const char*>(std::memchr(name, '=', size - (at + 1)));
+                const char* value = eq + 2;
+                const auto* close = static_cast<const char*>(std::memchr(value, '"', size_t(base + size - value)));
+                Piece p;
+                p.at = at;
+                p.nameLength = size_t(eq - name);
+                p.length = size_t(close + 1 - (base + at));
+                if (f(p))
+                    return true;
+                at += p.length;
+            }
+            return false;
+        }
         // One of 128 bits, from the first three bytes of a name; names that
         // share it only cost the search they would have cost anyway.
         static unsigned nameBit(const char* name) {
@@ -313,7 +396,7 @@ struct DocumentData : detail::HandleCount {
         // Zero-terminated copies that never move.
         const char* copy(const char* text, size_t length) {
             char* out = room(length + 1);
-            std::memcpy(out, text, length);
+            copyBytes(out, text, length);  // names, mostly: no call for short ones
             out[length] = '\0';
             return out;
         }
@@ -325,15 +408,42 @@ struct DocumentData : detail::HandleCount {
             n.nameLength = length;
             n.parent = n.first = n.last = n.next = n.prev = nullptr;
             n.attrs.clear();
-            n.bytes = 0;
+            n.count = 0;
             n.names[0] = n.names[1] = 0;
             return &n;
         }
-        // The stored text of an attribute, made zero-terminated when first asked for.
-        const char* valueOf(Attr& a) {
-            if (!a.value)
-                a.value = copy(a.plainValue(), a.valueLength);
-            return a.value;
+        // The stored text of an attribute: its piece's value with the
+        // escapes undone, zero-terminated in a block.
+        const char* valueOf(const Node& n, const Piece& p) {
+            const char* v = n.attrs.data() + p.valueAt();
+            const size_t length = p.valueLength();
+            // Every "&" of a value is printed escaped, and every escape
+            // starts with one.
+            if (!std::memchr(v, '&', length))
+                return copy(v, length);
+            char* out = room(length + 1);
+            char* o = out;
+            for (size_t i = 0; i < length;) {
+                if (v[i] != '&') {
+                    *o++ = v[i++];
+                    continue;
+                }
+                if (v[i + 1] == '#') {  // &#NN;
+                    *o++ = char((v[i + 2] - '0') * 10 + (v[i + 3] - '0'));
+                    i += 5;
+                } else if (v[i + 1] == 'q') {  // &quot;
+                    *o++ = '"';
+                    i += 6;
+                } else if (v[i + 1] == 'a') {  // &amp;
+                    *o++ = '&';
+                    i += 5;
+                } else {  // &lt;
+                    *o++ = '<';
+                    i += 4;
+                }
+            }
+            *o = '\0';
+            return out;
         }
         static void unlink(Node* c) {
             if (Node* p = c->parent) {
@@ -351,15 +461,18 @@ struct DocumentData : detail::HandleCount {
             (c->prev ? c->prev->next : p->first) = c;
             (before ? before->prev : p->last) = c;
         }
-        static Attr* find(Node* node, const char* name, size_t length) {
-            return find(node, name, length, nameBit(name));
+        // The piece of the attribute `name` (`length` bytes), if n has one.
+        static bool find(const Node& n, const char* name, size_t length, Piece& found) {
+            return findNoted(n, name, length, nameBit(name), found);
         }
-        static Attr* find(Node* node, const char* name, size_t length, unsigned bit) {
-            if (node && mayHave(*node, bit))
-                for (Attr& a : node->attrs)
-                    if (a.nameLength == length && a.piece[1] == name[0] && std::memcmp(a.piece + 1, name, length) == 0)
-                        return &a;
-            return nullptr;
+        // The same, `bit` being the name's nameBit.
+        static bool findNoted(const Node& n, const char* name, size_t length, unsigned bit, Piece& found) {
+            return mayHave(n, bit) && eachPiece(n, [&](const Piece& p) {
+                       if (p.nameLength != length || std::memcmp(n.attrs.data() + p.at + 1, name, length) != 0)
+                           return false;
+                       found = p;
+                       return true;
+                   });
         }
         void reset() {
             used = 0;
@@ -475,10 +588,13 @@ template <typename T>
 size_t realText(T value, char (&buf)[400]);
 // Kept nodes (KpXmlKept.cpp)
 void keepAttribute(DocumentData& d, void* node, const char* name, const char* value, size_t length, size_t growth);
-inline DocumentData::Kept::Attr* keptAttribute(void* node, const char* name) {
-    if (!name)
+// The stored text of a write-only element's attribute, null when absent.
+inline const char* keptValue(DocumentData::Kept& k, void* node, const char* name) {
+    const KeptNode& n = *static_cast<const KeptNode*>(node);
+    DocumentData::Kept::Piece p;
+    if (!name || !DocumentData::Kept::find(n, name, std::strlen(name), p))
         return nullptr;
-    return DocumentData::Kept::find(static_cast<KeptNode*>(node), name, std::strlen(name));
+    return k.valueOf(n, p);
 }
 bool removeKeptAttribute(KeptNode* node, const char* name);
 // Fast paths (KpXmlFastPath.cpp)

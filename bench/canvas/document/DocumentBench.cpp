@@ -2,6 +2,17 @@
 // pugixml's own serialising and parsing of the same bytes (the counter
 // "x_pugixml" is our time over pugixml's, best runs compared), and finding
 // an item by NetID among 10,000 and 100,000.
+//
+// What the write counters compare: our write starts from the slides' item
+// objects (asking each for its state, turning its numbers into text) and
+// ends with the bytes in memory. "x_pugixml" sets that against pugixml
+// printing a tree it already holds, every value already text, to a writer
+// that drops the bytes: a floor, not the same work. "x_pugixml_built" sets
+// it against pugixml doing the XML part of the same job: building the tree
+// of the same document through its interface (elements and attributes
+// appended, the values given as the texts they print as) and printing it
+// into memory. Even that reference does less than ours: it neither walks
+// item objects nor formats a number.
 #include "tests/canvas/document/DocumentTestKit.h"
 
 #include "bench/support/BestOf.h"
@@ -34,6 +45,27 @@ struct NullWriter : pugi::xml_writer {
     void write(const void*, size_t size) override { bytes += size; }
 };
 
+struct ByteArrayWriter : pugi::xml_writer {
+    QByteArray& out;
+    explicit ByteArrayWriter(QByteArray& o) : out(o) {}
+    void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), qsizetype(size)); }
+};
+
+// A copy of `from`'s children below `to`, made node by node through the
+// library's interface, as a writer builds a document.
+void buildLike(const pugi::xml_node& from, pugi::xml_node to) {
+    for (pugi::xml_node c = from.first_child(); c; c = c.next_sibling()) {
+        if (c.type() != pugi::node_element) {
+            to.append_copy(c);
+            continue;
+        }
+        pugi::xml_node e = to.append_child(c.name());
+        for (pugi::xml_attribute a = c.first_attribute(); a; a = a.next_attribute())
+            e.append_attribute(a.name()).set_value(a.value());
+        buildLike(c, e);
+    }
+}
+
 
 const QByteArray& documentBytes() {
     static const QByteArray bytes = [] {
@@ -56,6 +88,14 @@ void BM_Write200Slides(benchmark::State& state) {
         reference.save(w, "", pugi::format_raw, pugi::encoding_utf8);
         benchmark::DoNotOptimize(w.bytes);
     });
+    const double built = kpbench::bestOf([&] {
+        pugi::xml_document d;
+        buildLike(reference, d);
+        QByteArray out;
+        ByteArrayWriter w(out);
+        d.save(w, "", pugi::format_raw, pugi::encoding_utf8);
+        benchmark::DoNotOptimize(out.size());
+    });
     double ours = 1e30;
     for (auto _ : state) {
         const auto t0 = Clock::now();
@@ -63,6 +103,10 @@ void BM_Write200Slides(benchmark::State& state) {
         ours = std::min(ours, kpbench::secondsSince(t0));
     }
     state.counters["x_pugixml"] = ours / pugixml;
+    state.counters["x_pugixml_built"] = ours / built;
+    state.counters["ours_ms"] = ours * 1e3;
+    state.counters["pugixml_ms"] = pugixml * 1e3;
+    state.counters["built_ms"] = built * 1e3;
     state.counters["bytes"] = double(bytes.size());
 }
 BENCHMARK(BM_Write200Slides)->Unit(benchmark::kMillisecond);

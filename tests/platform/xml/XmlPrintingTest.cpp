@@ -123,6 +123,14 @@ TEST(XmlPrintedText, PrintsInPlaceOfTheElementsItStandsFor) {
         for (int s = 0; s < 3; ++s) {
             Element slide = slides.appendChildElement("Slide");
             slide.setAttributeInt32("Index", s);
+            // Long values with every escape: the same on slides 0 and 2 and
+            // under a second name, another of the same length on slide 1.
+            std::string lines(300, 'x');
+            for (int c = 1; c < 128; ++c) lines += char(c);
+            std::string other = lines;
+            other[150] = '&';
+            slide.setAttribute("TextureLine", (s == 1 ? other : lines).c_str());
+            slide.setAttribute("Again", lines.c_str());
             Element items = d.createElement("Items");
             Element deleted = slide.appendChildElement("DeleteItems");
             for (int i = 0; i < 4; ++i) {
