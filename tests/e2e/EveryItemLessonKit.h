@@ -280,6 +280,21 @@ protected:
         return true;
     }
 
+    // Whether a button of the main toolbar can be pressed now.
+    bool enabledOnMainToolbar(const QString& name) {
+        const AccessibleRef bar = shown(QStringLiteral("tool bar"), QStringLiteral("Main toolbar"));
+        const std::optional<AccessibleRef> button = m_access.find(bar, QStringLiteral("push button"), name, 2);
+        return button && m_access.has(*button, AccessibleState::Enabled);
+    }
+    // The main toolbar's Undo (or Redo) pressed until it greys, at most `most`
+    // times: how many times it was pressed.
+    int pressUntilGreyed(const QString& name, int most) {
+        int pressed = 0;
+        while (pressed < most && enabledOnMainToolbar(name) && press(name)) ++pressed;
+        waitFor([] { return false; }, 500);
+        return pressed;
+    }
+
     // --- what the screen shows --------------------------------------------------------------
     QImage grab(const QString& label) {
         QImage shot;

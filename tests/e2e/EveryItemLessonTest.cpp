@@ -99,28 +99,12 @@ TEST_F(EveryItemLesson, InkTextAndMathsMadeThroughTheFramesOwnInterfaceAreSavedA
 
     // Undo every step back to the empty lesson, then redo them all: the page
     // goes empty and comes back as it was.
-    const auto enabled = [&](const QString& name) {
-        const AccessibleRef bar = shown(QStringLiteral("tool bar"), QStringLiteral("Main toolbar"));
-        const std::optional<AccessibleRef> button = m_access.find(bar, QStringLiteral("push button"), name, 2);
-        return button && m_access.has(*button, AccessibleState::Enabled);
-    };
-    int undone = 0;
-    while (enabled(QStringLiteral("Undo")) && undone < 60) {
-        ASSERT_TRUE(press(QStringLiteral("Undo")));
-        ++undone;
-    }
+    const int undone = pressUntilGreyed(QStringLiteral("Undo"), 60);
     EXPECT_GE(undone, int(pens.size() + figures.size() + 1)) << "fewer steps to undo than were made";
-    EXPECT_FALSE(enabled(QStringLiteral("Undo"))) << "still more to undo after " << undone << " steps";
-    waitFor([] { return false; }, 500);
+    EXPECT_FALSE(enabledOnMainToolbar(QStringLiteral("Undo"))) << "still more to undo after " << undone << " steps";
     const QImage allUndone = pageOf(grab(QStringLiteral("09a-all-undone")));
     EXPECT_LT(difference(pageOf(empty), allUndone), 0.005) << "the page is not empty after undoing every step";
-    int redone = 0;
-    while (enabled(QStringLiteral("Redo")) && redone < undone) {
-        ASSERT_TRUE(press(QStringLiteral("Redo")));
-        ++redone;
-    }
-    EXPECT_EQ(redone, undone);
-    waitFor([] { return false; }, 500);
+    EXPECT_EQ(pressUntilGreyed(QStringLiteral("Redo"), undone), undone);
     // The selection handles of the last figure do not come back with it.
     EXPECT_LT(difference(page2Alone, pageOf(grab(QStringLiteral("09b-all-redone")))), 0.01)
         << "the page did not come back as it was";

@@ -271,11 +271,21 @@ TEST_F(EveryItemMaths, TheSolidsAreDrawnShownAndSaved) {
         {"Tetrahedron", "KpMath3DTetrahedral"},
         {"Many-sided prism", "KpMath3DMultiSurfacePrism"},
     };
+    const QImage empty = pageOf(grab(QStringLiteral("03-solids-empty")));
     const QList<QRect> cells = drawEach(figures, 4, 3);
     ASSERT_TRUE(press(QStringLiteral("Select")));
     click(m_page.bottomRight() - QPoint(8, 8));
     waitFor([] { return false; }, 500);
-    expectEachShown(figures, cells, grab(QStringLiteral("03-solids")), 40);
+    const QImage drawn = grab(QStringLiteral("03-solids"));
+    expectEachShown(figures, cells, drawn, 40);
+    // Every step undone leaves the empty page, every step redone the solids as drawn.
+    const int undone = pressUntilGreyed(QStringLiteral("Undo"), 40);
+    EXPECT_GE(undone, int(figures.size())) << "fewer steps to undo than solids drawn";
+    EXPECT_LT(difference(empty, pageOf(grab(QStringLiteral("03a-solids-undone")))), 0.005)
+        << "the page is not empty after undoing every step";
+    EXPECT_EQ(pressUntilGreyed(QStringLiteral("Redo"), undone), undone);
+    EXPECT_LT(difference(pageOf(drawn), pageOf(grab(QStringLiteral("03b-solids-redone")))), 0.01)
+        << "the solids did not come back as they were";
     const QString lesson = saveAndExit(QStringLiteral("solids.tev"));
     expectSaved(lesson, figures);
     // The prism stands on five sides.
