@@ -5,11 +5,9 @@
 // it holds more red ink.
 // Reports the median and the 99th percentile over 1,000 points (goal: a
 // median under 16 ms). Needs Xvfb.
+#include "bench/e2e/BoardServiceRun.h"
 #include "e2e/E2eKit.h"
 #include "platform/win/KpWindowMessages.h"
-#include "service/device/BoardSims.h"
-#include "support/GallionProcess.h"
-#include "support/TempRoot.h"
 
 #include "bench/support/OffscreenMain.h"
 #include <QImage>
@@ -46,27 +44,10 @@ void BM_BoardFrameToPixels(benchmark::State& state) {
         state.SkipWithError("Xvfb is not installed");
         return;
     }
-    kptest::TempRoot root;
-    const QString runtime = root.file(QStringLiteral("run"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
-    kp::win::shutdownMessageBus();
-    devtest::Pty pty;
-    devtest::SimulatedEMBoard board{pty, {}};
-    board.start();
-    kptest::GallionProcess gallion{QStringLiteral(KP_GALLION_PROGRAM), root, kScreen};
-    gallion.setPlatform(QStringLiteral("xcb"), xServer().name());
-    if (!gallion.prepare().empty() || !gallion.configureSerialBoards(QString::fromLatin1(pty.path())).empty() ||
-        !gallion.start() || !gallion.waitForLog(QByteArray("board connected on ") + pty.path(), 25000)) {
-        state.SkipWithError("the board service did not find the board");
-        return;
-    }
+    BoardServiceRun run;
+    if (!run.start()) return state.SkipWithError("the board service did not find the board");
     QProcess app;
-    QProcessEnvironment env = gallion.environment();
-    env.insert(QStringLiteral("HOME"), root.path());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-    app.setProcessEnvironment(env);
+    app.setProcessEnvironment(run.applicationEnvironment());
     app.start(QStringLiteral(KP_MARMALO), {QStringLiteral("--mode"), QStringLiteral("0")});
     HWND frame = nullptr;
     waitFor([&] { return (frame = kp::win::FindWindow(QStringLiteral("TevMainFrame"), QString())) != nullptr; }, 30000);
@@ -93,12 +74,12 @@ void BM_BoardFrameToPixels(benchmark::State& state) {
                 const int boardX = (screenX * 65536 + kScreen.width() / 2) / kScreen.width();
                 const int before = inkCount(display, 320, screenY - 4, 640, 9);
                 const auto t0 = std::chrono::steady_clock::now();
-                board.send(devtest::penFrame(0x11, boardX, boardY, 21000));
+                run.board.send(devtest::penFrame(0x11, boardX, boardY, 21000));
                 // The first point of a row only puts the pen down.
                 if (k == 0) {
                     for (int i = 0; i < 8; ++i) {
                         waitFor([] { return false; }, 4);
-                        board.send(devtest::penFrame(0x11, boardX, boardY, 21000));
+                        run.board.send(devtest::penFrame(0x11, boardX, boardY, 21000));
                     }
                     continue;
                 }
@@ -108,7 +89,7 @@ void BM_BoardFrameToPixels(benchmark::State& state) {
                 const bool seen = waitFor(
                     [&] {
                         if (std::chrono::steady_clock::now() - last > std::chrono::milliseconds(4)) {
-                            board.send(devtest::penFrame(0x11, boardX, boardY, 21000));
+                            run.board.send(devtest::penFrame(0x11, boardX, boardY, 21000));
                             last = std::chrono::steady_clock::now();
                         }
                         return inkCount(display, 320, screenY - 4, 640, 9) > before;
@@ -140,8 +121,7 @@ void BM_BoardFrameToPixels(benchmark::State& state) {
     XCloseDisplay(display);
     kp::win::PostMessage(frame, 0x0010 /* WM_CLOSE */, 0, 0);
     if (!app.waitForFinished(15000)) app.kill();
-    gallion.stop();
-    board.stop();
+    run.stop();
 }
 BENCHMARK(BM_BoardFrameToPixels)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -10,12 +10,10 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "bench/e2e/BoardServiceRun.h"
 #include "e2e/E2eKit.h"
 #include "e2e/EveryItemLessonFile.h"
 #include "platform/win/KpWindowMessages.h"
-#include "service/device/BoardSims.h"
-#include "support/GallionProcess.h"
-#include "support/TempRoot.h"
 
 #include "bench/support/ItemServersPresentation.h"
 #include "bench/support/OffscreenMain.h"
@@ -117,27 +115,12 @@ void BM_ProgramsWithTheEveryItemLesson(benchmark::State& state) {
     if (xServer().name().isEmpty()) return state.SkipWithError("Xvfb is not installed");
     Files& f = files();
     if (!f.ok) return state.SkipWithError("the lesson could not be written");
-    kptest::TempRoot root;
-    const QString runtime = root.file(QStringLiteral("run"));
-    QDir().mkpath(runtime);
-    QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    ::setenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit().constData(), 1);
-    kp::win::shutdownMessageBus();
-    devtest::Pty pty;
-    devtest::SimulatedEMBoard board{pty, {}};
-    board.start();
-    kptest::GallionProcess gallion{QStringLiteral(KP_GALLION_PROGRAM), root, kScreen};
-    gallion.setPlatform(QStringLiteral("xcb"), xServer().name());
-    if (!gallion.prepare().empty() || !gallion.configureSerialBoards(QString::fromLatin1(pty.path())).empty() ||
-        !gallion.start() || !gallion.waitForLog(QByteArray("board connected on ") + pty.path(), 25000))
-        return state.SkipWithError("the board service did not find the board");
+    BoardServiceRun run;
+    if (!run.start()) return state.SkipWithError("the board service did not find the board");
     double gallionPeak = 0, marmaloPeak = 0, startMs = 0;
     for (auto _ : state) {
         QProcess app;
-        QProcessEnvironment env = gallion.environment();
-        env.insert(QStringLiteral("HOME"), root.path());
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        app.setProcessEnvironment(env);
+        app.setProcessEnvironment(run.applicationEnvironment());
         const auto t0 = std::chrono::steady_clock::now();
         app.start(QStringLiteral(KP_MARMALO), {QStringLiteral("--mode"), QStringLiteral("0"), f.lesson});
         HWND frame = nullptr;
@@ -145,7 +128,7 @@ void BM_ProgramsWithTheEveryItemLesson(benchmark::State& state) {
         startMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
         waitFor([] { return false; }, 3000); // the lesson painted, the plug-ins loaded
         marmaloPeak = std::max(marmaloPeak, processPeakMegabytes(app.processId()));
-        gallionPeak = std::max(gallionPeak, processPeakMegabytes(gallion.process().processId()));
+        gallionPeak = std::max(gallionPeak, processPeakMegabytes(run.gallion.process().processId()));
         app.terminate();
         if (!app.waitForFinished(15000)) {
             app.kill();
@@ -156,8 +139,7 @@ void BM_ProgramsWithTheEveryItemLesson(benchmark::State& state) {
             break;
         }
     }
-    gallion.stop();
-    board.stop();
+    run.stop();
     state.counters["Marmalo_peak_MB"] = marmaloPeak;
     state.counters["Gallion_peak_MB"] = gallionPeak;
     state.counters["start_to_frame_ms"] = startMs;
