@@ -63,6 +63,11 @@ QString text(const pugi::xml_node& node) {
     return QString::fromUtf8(node.attribute("value").value());
 }
 
+// A child element whose "value" attribute holds the text, as the workspace's messages write values.
+void leaf(pugi::xml_node parent, const char* tag, const QString& value) {
+    parent.append_child(tag).append_attribute("value").set_value(value.toUtf8().constData());
+}
+
 bool has(const QString& type, const char* word) {
     return type.contains(QLatin1StringView(word), Qt::CaseInsensitive);
 }
@@ -231,12 +236,9 @@ void CKpWorkspacePanel::giveBack(Page& p, qsizetype from) {
     for (qsizetype i = from; i < p.entities.size(); ++i) {
         const Entity& e = p.entities[i];
         pugi::xml_node entity = entities.append_child("entity");
-        const auto leaf = [&](const char* tag, const QString& value) {
-            entity.append_child(tag).append_attribute("value").set_value(value.toUtf8().constData());
-        };
-        leaf("entityId", e.id);
-        leaf("x", QString::number(e.box.x(), 'f', 6));
-        leaf("y", QString::number(e.box.y(), 'f', 6));
+        leaf(entity, "entityId", e.id);
+        leaf(entity, "x", QString::number(e.box.x(), 'f', 6));
+        leaf(entity, "y", QString::number(e.box.y(), 'f', 6));
     }
     p.entities.remove(from, p.entities.size() - from);
     updateShape();
@@ -253,25 +255,22 @@ QString CKpWorkspacePanel::savedPages() const {
     pugi::xml_node pages = doc.append_child("pages");
     for (const Page& p : m_pages) {
         pugi::xml_node page = pages.append_child("page");
-        page.append_child("pageId").append_attribute("value").set_value(p.id.toUtf8().constData());
+        leaf(page, "pageId", p.id);
         pugi::xml_node entities = page.append_child("entities");
         for (const Entity& e : p.entities) {
             pugi::xml_node entity = entities.append_child("entity");
-            const auto leaf = [&](const char* tag, const QString& value) {
-                entity.append_child(tag).append_attribute("value").set_value(value.toUtf8().constData());
-            };
-            leaf("entityId", e.id);
-            leaf("entityName", e.picturePath);
-            leaf("registerX", QString::number(e.box.x(), 'f', 6));
-            leaf("registerY", QString::number(e.box.y(), 'f', 6));
-            leaf("width", QString::number(e.box.width(), 'f', 6));
-            leaf("height", QString::number(e.box.height(), 'f', 6));
-            leaf("angle", QStringLiteral("0"));
+            leaf(entity, "entityId", e.id);
+            leaf(entity, "entityName", e.picturePath);
+            leaf(entity, "registerX", QString::number(e.box.x(), 'f', 6));
+            leaf(entity, "registerY", QString::number(e.box.y(), 'f', 6));
+            leaf(entity, "width", QString::number(e.box.width(), 'f', 6));
+            leaf(entity, "height", QString::number(e.box.height(), 'f', 6));
+            leaf(entity, "angle", QStringLiteral("0"));
             pugi::xml_node effects = entity.append_child("effects");
             for (const QString& id : e.effects) {
                 pugi::xml_node effect = effects.append_child("effect");
-                effect.append_child("id").append_attribute("value").set_value(id.toUtf8().constData());
-                effect.append_child("speed").append_attribute("value").set_value("100");
+                leaf(effect, "id", id);
+                leaf(effect, "speed", QStringLiteral("100"));
             }
         }
     }
