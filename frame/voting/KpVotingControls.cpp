@@ -269,7 +269,7 @@ HRESULT CKpVotingStatistics::ShowList(const QString& questionId) {
         row->setText(0, QString::number(it.key()));
         row->setText(1, it.value());
         if (m_shown->hasRightAnswer())
-            row->setText(2, it.value() == m_shown->rightAnswer ? QStringLiteral("yes") : QStringLiteral("no"));
+            row->setText(2, m_shown->isRight(it.value()) ? QStringLiteral("yes") : QStringLiteral("no"));
     }
     pages->setCurrentWidget(list);
     return S_OK;

@@ -76,9 +76,26 @@ bool saveSettingsFile(const VotingSettings& s, const QString& path) {
     return true;
 }
 
+namespace {
+
+// A choice answer as letters in order: '1'..'6' are 'A'..'F'.
+QString choiceLetters(const QString& text) {
+    QString out;
+    for (QChar c : text) out += (c >= u'1' && c <= u'6') ? QChar(u'A' + (c.unicode() - u'1')) : c.toUpper();
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+} // namespace
+
+bool QuestionAnswers::isRight(const QString& answer) const {
+    if (!hasRightAnswer()) return false;
+    if (type == QStringLiteral("\u662F\u975E") || type == QStringLiteral("\u6570\u5B57")) return answer == rightAnswer;
+    return choiceLetters(answer) == choiceLetters(rightAnswer);
+}
+
 int QuestionAnswers::correctCount() const {
-    if (!hasRightAnswer()) return 0;
-    return int(std::count_if(answers.begin(), answers.end(), [&](const QString& a) { return a == rightAnswer; }));
+    return int(std::count_if(answers.begin(), answers.end(), [&](const QString& a) { return isRight(a); }));
 }
 
 QList<std::pair<QString, int>> QuestionAnswers::tally() const {

@@ -43,6 +43,10 @@ struct QuestionAnswers {
     QMap<int, QString> answers; // handset -> answer
     bool hasRightAnswer() const { return !rightAnswer.isEmpty(); }
     int correctCount() const;
+    // Whether a handset's answer is the right one. Handsets answer choices in
+    // letters; a question whose options are numbered keeps its right answer
+    // in digits ('1' is 'A'), and a multiple choice is right in any order.
+    bool isRight(const QString& answer) const;
     // The choices to count (letters, numbers or T/F) and how often each came.
     QList<std::pair<QString, int>> tally() const;
 };

@@ -4,12 +4,15 @@
 #include "frame/window/KpMFCMainFrame.h"
 
 #include "frame/LanguageManager.h"
+#include "frame/KpCommandNames.h"
 #include "frame/KpNotice.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
 #include "frame/commands/BuiltinCommands.h"
 #include "frame/voting/KpVotingAnswer.h"
 #include "frame/voting/VotingDlg.h"
+#include "frame/voting/VotingPane.h"
+#include "frame/voting/VotingQuestionFile.h"
 #include "frame/young/dialogs/Wizard.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSlide.h"
@@ -99,4 +102,31 @@ void CKpMFCMainFrame::refreshVoting(bool force) {
 
 void CKpMFCMainFrame::relabelVoting(int32_t language) {
     if (m_voting && m_voting->dialog) m_voting->dialog->OnLanguageChange(language);
+}
+
+QWidget* CKpMFCMainFrame::makeVotingPane() {
+    if (!m_votingPane) {
+        kp::voting::VotingPaneHost host;
+        host.runCommand = [this](int32_t id) { OnVotingCommand(id); };
+        host.commandWorks = [this](int32_t id) { return votingCommandWorks(id); };
+        host.commandText = [](int32_t id) {
+            QString text, tip;
+            LoadCommandString(&text, &tip, id);
+            return text;
+        };
+        host.commandTip = [](int32_t id) {
+            const QStringList parts = GetCommandNameTable().commandString(id).split(u'\n');
+            return parts.isEmpty() ? QString() : parts.first();
+        };
+        CUIBuilder* builder = state().builder;
+        host.votingFolder = kp::voting::votingFolder(builder ? builder->dataFolder : QString());
+        auto* pane = new kp::voting::CKpVotingPane(std::move(host));
+        pane->setMinimumWidth(200);
+        m_votingPane = pane;
+    }
+    return m_votingPane;
+}
+
+kp::voting::CKpVotingPane* CKpMFCMainFrame::votingPane() const {
+    return static_cast<kp::voting::CKpVotingPane*>(m_votingPane.data());
 }

@@ -10,6 +10,7 @@
 #include "frame/library/frames/PaneSubject.h"
 #include "frame/library/frames/ResourceLibFrame.h"
 #include "frame/library/panes/KpPaneFrame.h"
+#include "frame/voting/VotingPane.h"
 #include "frame/window/KpMFCMainFrame.h"
 
 #include <QDockWidget>
@@ -122,6 +123,9 @@ void CKpMFCMainFrame::ChangeLanguage(int32_t value) {
                              SlideTemplateText(ID_SLIDE_TEMPLATE_TAB, language));
         templates->OnLanguageChanged(language);
     }
+    // The language as decimal text for the voting pane (the resource pane's
+    // library client, which would take it first, does not exist here).
+    if (kp::voting::CKpVotingPane* pane = votingPane()) pane->SetLanguage(QString::number(language));
     relabelVoting(language);   // an open question manager
     // The status line's descriptions, and the own tips a greyed command gets back later.
     for (QAction* action : std::as_const(m_actions)) {

@@ -352,7 +352,8 @@ void CKpMFCMainFrame::buildPanes() {
                               {ID_TABS_PROPERTY_BROWSER, Qt::RightDockWidgetArea},
                               {ID_SUBJECT_PANE, Qt::RightDockWidgetArea},
                               {cmd::ID_TABS_ACTION, Qt::RightDockWidgetArea},
-                              {cmd::ID_TABS_EFFECTS, Qt::RightDockWidgetArea}};
+                              {cmd::ID_TABS_EFFECTS, Qt::RightDockWidgetArea},
+                              {cmd::ID_TABS_VOTING, Qt::RightDockWidgetArea}};
     QDockWidget* previous = nullptr;
     for (const PanePlace& s : places) {
         if (hiddenByBuilder(s.id)) continue;
@@ -380,6 +381,9 @@ void CKpMFCMainFrame::buildPanes() {
             content = makeActionPane();
         } else if (s.id == cmd::ID_TABS_EFFECTS) {
             content = makeEffectsPane();
+        } else if (s.id == cmd::ID_TABS_VOTING) {
+            if (hiddenByBuilder(cmd::IDR_VOTING_MAIN_MENU)) continue; // no voting, no pane
+            content = makeVotingPane();
         } else {
             auto* text = new QTextBrowser;
             text->setPlaceholderText(title);

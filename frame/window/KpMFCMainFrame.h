@@ -46,6 +46,7 @@ class CSubjectToolFrame;
 
 namespace kp::voting {
 struct CVotingHolder;
+class CKpVotingPane;
 }
 
 namespace kp::frame::tray {
@@ -582,9 +583,13 @@ public:
     void refreshVoting(bool force = false);
     void relabelVoting(int32_t language);
     kp::voting::CVotingHolder* votingHolder() const { return m_voting.get(); }
+    // The "Voting" pane: the voting commands beside the lesson.
+    QWidget* makeVotingPane();
+    kp::voting::CKpVotingPane* votingPane() const;
 
 private:
     std::unique_ptr<kp::voting::CVotingHolder> m_voting;
+    QPointer<QWidget> m_votingPane;
     std::pair<qint64, ULONG> m_votingSeen{-1, 0};
     StandardFrameQuestions* m_questions = nullptr;
     // The frame's own page list, shown in the slide pane while the current

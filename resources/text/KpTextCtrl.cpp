@@ -167,20 +167,16 @@ QPoint CTextCtrl::toParent(QPoint page) const {
     return view.value<QTransform>().map(QPointF(page)).toPoint();
 }
 
-QPoint CTextCtrl::toPage(QPoint shown) const {
-    // The point last placed reads back exactly (no drift from rounding twice).
-    if (shown == toParent(m_pageTopLeft)) return m_pageTopLeft;
-    QWidget* parent = m_edit ? m_edit->parentWidget() : nullptr;
-    const QVariant view = parent ? parent->property("kpPageTransform") : QVariant();
-    if (!view.canConvert<QTransform>()) return shown;
-    bool invertible = false;
-    const QTransform inverse = view.value<QTransform>().inverted(&invertible);
-    return invertible ? inverse.map(QPointF(shown)).toPoint() : shown;
+QRect CTextCtrl::geometry() const {
+    // The editor is only ever placed through its page point: that point is
+    // where the box stands, whatever the canvas's view did since (a window
+    // that grew after the lesson was read moved the page under the editor).
+    if (m_edit) return QRect(m_pageTopLeft, m_edit->size());
+    return m_headlessRect;
 }
 
-QRect CTextCtrl::geometry() const {
-    if (m_edit) return QRect(toPage(m_edit->pos()), m_edit->size());
-    return m_headlessRect;
+void CTextCtrl::followPage() {
+    if (m_edit) m_edit->move(toParent(m_pageTopLeft));
 }
 
 void CTextCtrl::SetGeometry(const QRect& page) {
@@ -872,6 +868,11 @@ bool CTextCtrl::GetWordInRect(float x, float y, float width, float height, QStri
 // --- hosts ---------------------------------------------------------------------------------
 
 bool CTextCtrl::CCanvasRichEditHost::WindowProc(QEvent* event) {
+    // The canvas's view changed (zoom, scroll, a new size): the editor goes
+    // where its page point is shown now.
+    if (event->type() == QEvent::DynamicPropertyChange &&
+        static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "kpPageTransform")
+        m_control->followPage();
     if (event->type() == KpTextCtrlNotify::eventType()) {
         auto* n = static_cast<KpTextCtrlNotify*>(event);
         if (n->controlId == kControlId && n->sender && n->sender == m_control->editWidget()) {

@@ -112,6 +112,8 @@ public:
     // The window rectangle in the parent's coordinates.
     QRect geometry() const;
     void Move(QPoint topLeft);
+    // The editor placed again where its page point is shown (after a change of the canvas's view).
+    void followPage();
     // The window's rectangle in the parent's (page) coordinates.
     void SetGeometry(const QRect& rect);
     // Headless: the rectangle that stands for the parent window.
@@ -207,7 +209,6 @@ public:
 private:
     void makeEditWidget(QWidget* parent, const QRect& rect);
     QPoint toParent(QPoint page) const;
-    QPoint toPage(QPoint shown) const;
     QTextCursor cursor() const;
     void setCursor(const QTextCursor& cursor);
     int textLength() const;

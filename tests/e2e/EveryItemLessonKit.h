@@ -398,6 +398,81 @@ protected:
         return out;
     }
 
+    // The page tab list holding a tab of that name.
+    std::optional<AccessibleRef> tabListOf(const AccessibleRef& root, const QString& name, int depth = 14) {
+        for (const AccessibleRef& child : m_access.children(root)) {
+            if (m_access.role(child) == u"page tab list") {
+                for (const AccessibleRef& tab : m_access.children(child))
+                    if (m_access.name(tab) == name) return child;
+            } else if (depth > 0) {
+                if (auto found = tabListOf(child, name, depth - 1)) return found;
+            }
+        }
+        return std::nullopt;
+    }
+    // A page tab clicked; a tab cut off at its narrow pane's end is brought in with the arrows first.
+    bool openTab(const QString& name) {
+        const AccessibleRef tab = shown(QStringLiteral("page tab"), name);
+        if (tab.service.isEmpty()) return false;
+        const std::optional<AccessibleRef> list = tabListOf(*m_program, name);
+        for (int i = 0; i < 6 && list; ++i) {
+            const std::optional<AccessibleRef> right = m_access.find(*list, QStringLiteral("push button"), QStringLiteral("Scroll Right"), 1);
+            const QRect arrows = right ? m_access.extents(*right) : QRect();
+            const QRect r = m_access.extents(tab);
+            if (!arrows.isValid() || arrows.width() <= 0 || r.right() < arrows.left() - 4) break;
+            click(arrows.center());
+        }
+        const QRect r = m_access.extents(tab);
+        click(QPoint(r.left() + std::min(r.width() / 2, 24), r.center().y()));
+        return true;
+    }
+    // The shown dialog whose title starts so (a hidden one stays in the tree).
+    std::optional<AccessibleRef> dialogTitled(const QString& start) {
+        for (const AccessibleRef& window : m_access.children(*m_program))
+            if (m_access.role(window) == u"dialog" && m_access.name(window).startsWith(start) &&
+                m_access.has(window, AccessibleState::Showing))
+                return window;
+        return std::nullopt;
+    }
+
+    // Insert > Question...: a single choice of the options with the right one
+    // given (from 1), on the current page or on a new page behind it; the
+    // wizard's steps go into the evidence under `label`.
+    void insertChoiceQuestion(const QString& title, const QString& content, const QStringList& options, int right,
+                              bool newPage, const QString& label) {
+        ASSERT_TRUE(choose(QStringLiteral("Insert"), QStringLiteral("Question...")));
+        std::optional<AccessibleRef> wizard;
+        ASSERT_TRUE(waitFor([&] { return (wizard = dialogTitled(QStringLiteral("Question wizard"))).has_value(); }, 8000))
+            << "the question wizard did not open";
+        waitFor([] { return false; }, 1000); // placed by the window manager
+        grab(label + QStringLiteral("-wizard"));
+        const auto at = [&](const QString& role, const QString& name) {
+            const AccessibleRef found = shown(role, name, &*wizard);
+            return found.service.isEmpty() ? QRect() : m_access.extents(found);
+        };
+        // A round button is clicked on its mark.
+        const auto mark = [](const QRect& r) { return QPoint(r.left() + 8, r.center().y()); };
+        click(mark(at(QStringLiteral("radio button"), QStringLiteral("Single Choice questions"))));
+        click(at(QStringLiteral("push button"), QStringLiteral("Next")).center());
+        const auto fill = [&](const QString& field, const QString& text) {
+            const QRect r = at(QStringLiteral("text"), field);
+            if (r.isEmpty()) return;
+            click(r.center());
+            type(text);
+        };
+        fill(QStringLiteral("Topic Title"), title);
+        fill(QStringLiteral("Question content"), content);
+        for (int i = 0; i < options.size(); ++i) fill(QString::number(i + 1) + u'.', options[i]);
+        click(mark(at(QStringLiteral("radio button"), QStringLiteral("Answer %1").arg(right))));
+        grab(label + QStringLiteral("-question"));
+        click(at(QStringLiteral("push button"), QStringLiteral("Next")).center());
+        click(mark(at(QStringLiteral("radio button"), newPage ? QStringLiteral("Insert question to the new page")
+                                                              : QStringLiteral("Replace the question on the current page"))));
+        click(at(QStringLiteral("push button"), QStringLiteral("Complete")).center());
+        ASSERT_TRUE(waitFor([&] { return !dialogTitled(QStringLiteral("Question wizard")); }, 8000)) << "Complete left the wizard open";
+        waitFor([] { return false; }, 800);
+    }
+
     // Where a program that does not end waits: every thread's stack (when gdb is installed).
     void stacksOfApplication() {
         QProcess gdb;

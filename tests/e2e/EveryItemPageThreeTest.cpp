@@ -60,34 +60,6 @@ protected:
         XFlush(d);
         waitFor([] { return false; }, 60);
     }
-    // The page tab list holding a tab of that name.
-    std::optional<AccessibleRef> tabListOf(const AccessibleRef& root, const QString& name, int depth = 14) {
-        for (const AccessibleRef& child : m_access.children(root)) {
-            if (m_access.role(child) == u"page tab list") {
-                for (const AccessibleRef& tab : m_access.children(child))
-                    if (m_access.name(tab) == name) return child;
-            } else if (depth > 0) {
-                if (auto found = tabListOf(child, name, depth - 1)) return found;
-            }
-        }
-        return std::nullopt;
-    }
-    // A page tab clicked; a tab cut off at its narrow pane's end is brought in with the arrows first.
-    bool openTab(const QString& name) {
-        const AccessibleRef tab = shown(QStringLiteral("page tab"), name);
-        if (tab.service.isEmpty()) return false;
-        const std::optional<AccessibleRef> list = tabListOf(*m_program, name);
-        for (int i = 0; i < 6 && list; ++i) {
-            const std::optional<AccessibleRef> right = m_access.find(*list, QStringLiteral("push button"), QStringLiteral("Scroll Right"), 1);
-            const QRect arrows = right ? m_access.extents(*right) : QRect();
-            const QRect r = m_access.extents(tab);
-            if (!arrows.isValid() || arrows.width() <= 0 || r.right() < arrows.left() - 4) break;
-            click(arrows.center());
-        }
-        const QRect r = m_access.extents(tab);
-        click(QPoint(r.left() + std::min(r.width() / 2, 24), r.center().y()));
-        return true;
-    }
     // The box of the pixels near a colour inside an area of a screenshot.
     static QRect colourIn(const QImage& shot, const QRect& area, QRgb colour, int tolerance = 40) {
         QRect box;
@@ -111,12 +83,6 @@ protected:
             }
         return box;
     }
-    // The dialog whose title starts so (the wizard names its step after it).
-    std::optional<AccessibleRef> dialogTitled(const QString& start) {
-        for (const AccessibleRef& window : m_access.children(*m_program))
-            if (m_access.role(window) == u"dialog" && m_access.name(window).startsWith(start)) return window;
-        return std::nullopt;
-    }
     // The document XML of a saved lesson, unpacked as the program unpacks it.
     QByteArray documentXml(const QString& lesson) {
         const QString folder = m_root.file(QStringLiteral("unpacked/") + QFileInfo(lesson).baseName());
@@ -130,9 +96,7 @@ protected:
         ASSERT_TRUE(saveAs(lesson)) << "the lesson was not saved";
         ASSERT_TRUE(exitProgram()) << "File > Exit did not end the program";
     }
-    // A second start of the program, the lesson opened with File > Open
-    // (given on the command line its text boxes stand elsewhere: see the
-    // disabled case below).
+    // A second start of the program, the lesson opened with File > Open.
     bool reopen(const QString& lesson) {
         if (!startApplication()) return false;
         if (!choose(QStringLiteral("File"), QStringLiteral("Open"))) return false;
@@ -226,38 +190,10 @@ TEST_F(EveryItemPageThree, AQuestionTemplatesFromBothPanesAndATransitionAreSaved
         << "the dropped template put no stroke on the page";
 
     // Insert > Question...: a single choice with four options, the second right.
-    ASSERT_TRUE(choose(QStringLiteral("Insert"), QStringLiteral("Question...")));
-    std::optional<AccessibleRef> wizard;
-    ASSERT_TRUE(waitFor([&] { return (wizard = dialogTitled(QStringLiteral("Question wizard"))).has_value(); }, 8000))
-        << "the question wizard did not open";
-    waitFor([] { return false; }, 1000); // placed by the window manager
-    grab(QStringLiteral("p3a-07-wizard"));
-    const auto at = [&](const QString& role, const QString& name) {
-        const AccessibleRef found = shown(role, name, &*wizard);
-        return found.service.isEmpty() ? QRect() : m_access.extents(found);
-    };
-    // A round button is clicked on its mark.
-    const auto mark = [](const QRect& r) { return QPoint(r.left() + 8, r.center().y()); };
-    click(mark(at(QStringLiteral("radio button"), QStringLiteral("Single Choice questions"))));
-    click(at(QStringLiteral("push button"), QStringLiteral("Next")).center());
-    const auto fill = [&](const QString& field, const QString& text) {
-        const QRect r = at(QStringLiteral("text"), field);
-        if (r.isEmpty()) return;
-        click(r.center());
-        type(text);
-    };
-    fill(QStringLiteral("Topic Title"), QStringLiteral("Food"));
-    fill(QStringLiteral("Question content"), QStringLiteral("Which one is a fruit"));
-    const QStringList options = {QStringLiteral("Stone"), QStringLiteral("Apple"), QStringLiteral("Chair"), QStringLiteral("Cloud")};
-    for (int i = 0; i < options.size(); ++i) fill(QString::number(i + 1) + u'.', options[i]);
-    click(mark(at(QStringLiteral("radio button"), QStringLiteral("Answer 2"))));
-    grab(QStringLiteral("p3a-08-question"));
-    click(at(QStringLiteral("push button"), QStringLiteral("Next")).center());
-    click(mark(at(QStringLiteral("radio button"), QStringLiteral("Replace the question on the current page"))));
-    click(at(QStringLiteral("push button"), QStringLiteral("Complete")).center());
-    ASSERT_TRUE(waitFor([&] { return !dialogTitled(QStringLiteral("Question wizard")); }, 8000))
-        << "Complete left the wizard open";
-    waitFor([] { return false; }, 800);
+    insertChoiceQuestion(QStringLiteral("Food"), QStringLiteral("Which one is a fruit"),
+                         {QStringLiteral("Stone"), QStringLiteral("Apple"), QStringLiteral("Chair"), QStringLiteral("Cloud")}, 2, false,
+                         QStringLiteral("p3a-07"));
+    if (HasFatalFailure()) return;
 
     // The page's transition from the slide pane's "Slide effects" tab.
     ASSERT_TRUE(openTab(QStringLiteral("Slide effects")));
@@ -440,11 +376,10 @@ TEST_F(EveryItemPageThree, HandwritingTheCameraANoteAndAScreenCaptureAreSavedAnd
     EXPECT_LT(difference(made, again), 0.01) << "the page does not look as it was saved";
 }
 
-// Left open: a lesson named on the command line ("Marmalo --mode 0
-// lesson.tev") shows its text boxes away from where they were saved (the
-// question's text and options, a recognised word: shifted and closer
-// together), while File > Open of the same file shows them in place.
-TEST_F(EveryItemPageThree, DISABLED_ALessonNamedAtTheStartShowsItsTextBoxesWhereTheyWereSaved) {
+// A lesson named on the command line ("Marmalo --mode 0 lesson.tev") is read
+// before the window takes its size, which then moves the page: its text boxes
+// still show where they were saved, as after File > Open.
+TEST_F(EveryItemPageThree, ALessonNamedAtTheStartShowsItsTextBoxesWhereTheyWereSaved) {
     ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
     const QRect page = pageIn(grab(QStringLiteral("p3c-01-started")), slideArea());
     ASSERT_GT(page.width(), 400) << "no page on the screen";

@@ -15,6 +15,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTransform>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -405,6 +406,26 @@ TEST(TextCtrl, CanvasHostAutoSizesOnTypingAndTakesSizeRequests) {
     KpTextCtrlNotify other(CTextCtrl::EN_REQUESTRESIZE, CTextCtrl::kControlId, nullptr, QRect(0, 0, 7, 7));
     QCoreApplication::sendEvent(&f.canvas, &other);
     EXPECT_NE(f.ctrl.RequestedSize(), QSize(7, 7));
+}
+
+// The canvas's view moves the page after the box was placed (a lesson read
+// before the window took its size, a scroll, a zoom): the box keeps its page
+// place, and the editor follows the page on the screen.
+TEST(TextCtrl, TheBoxKeepsItsPagePlaceWhenTheCanvasViewChanges) {
+    OnCanvas f;
+    QTextEdit* edit = f.ctrl.editWidget();
+    ASSERT_TRUE(edit);
+    f.ctrl.SetGeometry(QRect(100, 60, 120, 40));
+    const struct { QTransform view; QPoint shown; } views[] = {
+        {QTransform::fromTranslate(27, -26), QPoint(127, 34)},
+        {QTransform(2, 0, 0, 2, -10, 5), QPoint(190, 125)},
+        {QTransform(), QPoint(100, 60)},
+    };
+    for (const auto& v : views) {
+        f.canvas.setProperty("kpPageTransform", QVariant::fromValue(v.view));
+        EXPECT_EQ(f.ctrl.geometry().topLeft(), QPoint(100, 60)) << v.shown.x();
+        EXPECT_EQ(edit->pos(), v.shown);
+    }
 }
 
 TEST(TextCtrl, EditHostOffersTheClickedWordsAlternatives) {

@@ -277,6 +277,31 @@ QuestionAnswers threeAnswers() {
     return a;
 }
 
+// Handsets answer choices in letters; the wizard keeps the right answer of a
+// question with numbered options in digits, and a multiple choice in the order
+// of its rows.
+TEST(VotingStatisticsControl, AnAnswerIsRightWhateverTheOptionsLabelsAndOrder) {
+    const QString single = QStringLiteral("\u5355\u9009"), multiple = QStringLiteral("\u591A\u9009"),
+                  yesNo = QStringLiteral("\u662F\u975E"), number = QStringLiteral("\u6570\u5B57");
+    struct Case { QString type, right, answer; bool isRight; };
+    const Case cases[] = {
+        {single, QStringLiteral("2"), QStringLiteral("B"), true},   {single, QStringLiteral("2"), QStringLiteral("C"), false},
+        {single, QStringLiteral("B"), QStringLiteral("B"), true},   {single, QStringLiteral("6"), QStringLiteral("F"), true},
+        {multiple, QStringLiteral("134"), QStringLiteral("ACD"), true}, {multiple, QStringLiteral("AC"), QStringLiteral("CA"), true},
+        {multiple, QStringLiteral("134"), QStringLiteral("AC"), false}, {yesNo, QStringLiteral("T"), QStringLiteral("T"), true},
+        {yesNo, QStringLiteral("T"), QStringLiteral("F"), false},   {number, QStringLiteral("12"), QStringLiteral("12"), true},
+        {number, QStringLiteral("12"), QStringLiteral("21"), false}, {single, QString(), QStringLiteral("A"), false},
+    };
+    for (const Case& c : cases) {
+        QuestionAnswers a = threeAnswers();
+        a.type = c.type;
+        a.rightAnswer = c.right;
+        a.answers = {{1, c.answer}};
+        EXPECT_EQ(a.isRight(c.answer), c.isRight) << c.right.toStdString() << " / " << c.answer.toStdString();
+        EXPECT_EQ(a.correctCount(), c.isRight ? 1 : 0) << c.right.toStdString() << " / " << c.answer.toStdString();
+    }
+}
+
 TEST(VotingStatisticsControl, ListAndChartsFromTheAnswerFile) {
     kptest::TempRoot root;
     kptest::ensureWidgetApp("kptest");

@@ -629,7 +629,7 @@ TEST_F(FrameShell, PanesByNameAndThePaneList) {
         ids << a->data().toInt();
     }
     EXPECT_EQ(ids, (QList<int>{ID_TABS_THUMBNAIL, ID_TABS_PROPERTY_BROWSER, ID_SUBJECT_PANE, cmd::ID_TABS_ACTION,
-                               cmd::ID_TABS_EFFECTS}));
+                               cmd::ID_TABS_EFFECTS, cmd::ID_TABS_VOTING}));
     EXPECT_EQ(titles.value(0), frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))->windowTitle());
     EXPECT_EQ(frame->commandAction(12009)->menu(), list) << "the panel command offers the list";
     // An item shows its pane.
@@ -671,7 +671,7 @@ TEST_F(FrameShell, PanesByNameAndThePaneList) {
     frame->DestroyPaneByName(QStringLiteral("ID_TABS_PROPERTY_BROWSER"));
     EXPECT_FALSE(frame->hasPane(QStringLiteral("ID_TABS_PROPERTY_BROWSER")));
     ASSERT_TRUE(frame->BuildPaneListMenu());
-    EXPECT_EQ(frame->BuildPaneListMenu()->actions().size(), 4);
+    EXPECT_EQ(frame->BuildPaneListMenu()->actions().size(), 5);
 }
 
 TEST_F(FrameShell, FloatingBarsToggleAndStandNearTheBottomOfTheScreen) {

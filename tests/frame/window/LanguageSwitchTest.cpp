@@ -13,6 +13,10 @@
 #include "frame/window/KpLanguageSwitch.h"
 #include "frame/UIBuilder.h"
 #include "frame/tray/KpTrayPanel.h"
+#include "frame/voting/VotingDlg.h"
+#include "frame/voting/VotingFiles.h"
+#include "frame/voting/VotingPane.h"
+#include "frame/voting/VotingQuestionFile.h"
 #include "tests/frame/window/FrameTestFixture.h"
 
 #include <QDir>
@@ -20,6 +24,7 @@
 #include <QTreeWidget>
 #include <QFile>
 #include <QMenu>
+#include <QLabel>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QToolBar>
@@ -301,3 +306,42 @@ TEST_F(LanguageSwitch, TheToolTrayTakesTheNewCaptions) {
 }
 
 } // namespace
+
+// The voting pane: the voting commands as buttons that work as the Voting
+// menu's entries do, the language handed over as decimal text after a
+// switch (its captions follow), and the receiver the settings name.
+TEST_F(LanguageSwitch, TheVotingPaneTakesTheLanguageAsTextAndItsButtonsRunTheVotingCommands) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    kp::voting::CKpVotingPane* pane = frame->votingPane();
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(frame->pane(u"ID_TABS_VOTING"_qs));
+    ASSERT_TRUE(frame->votingHolder() && frame->votingHolder()->dialog);
+    pane->Relabel();
+    for (int32_t id : kp::voting::CKpVotingPane::commands()) {
+        ASSERT_TRUE(pane->button(id));
+        EXPECT_EQ(pane->button(id)->isEnabled(), frame->votingCommandWorks(id)) << id;
+        EXPECT_FALSE(pane->button(id)->text().isEmpty()) << id;
+    }
+    // The question manager from its button, as from Voting > Question manager.
+    ASSERT_TRUE(pane->button(42911)->isEnabled());
+    pane->button(42911)->click();
+    EXPECT_TRUE(frame->votingHolder()->dialog->isVisible());
+    frame->votingHolder()->dialog->hide();
+
+    EXPECT_TRUE(pane->receiverLine()->text().startsWith(u"No handset receiver"_qs)) << qPrintable(pane->receiverLine()->text());
+    kp::voting::VotingSettings settings;
+    settings.receiverNode = u"/dev/ttyUSB0"_qs;
+    ASSERT_TRUE(kp::voting::saveSettings(settings, kp::voting::votingFolder(m_builder->dataFolder)));
+    pane->Relabel();
+    EXPECT_TRUE(pane->receiverLine()->text().contains(u"/dev/ttyUSB0"_qs)) << qPrintable(pane->receiverLine()->text());
+
+    writeGerman({{42906, u"Antworten"_qs}, {42911, u"Fragenverwaltung"_qs}});
+    choose(frame, kGerman);
+    EXPECT_EQ(pane->language(), kGerman);
+    EXPECT_EQ(pane->button(42906)->text(), u"Antworten"_qs);
+    EXPECT_EQ(pane->button(42911)->text(), u"Fragenverwaltung"_qs);
+    // Text that is no language id changes nothing.
+    for (const QString& text : {u"abc"_qs, u""_qs, u"-1"_qs, u"70000"_qs}) EXPECT_FALSE(pane->SetLanguage(text));
+    EXPECT_EQ(pane->language(), kGerman);
+}
