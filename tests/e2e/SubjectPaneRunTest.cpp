@@ -8,7 +8,6 @@
 
 #include <QDirIterator>
 #include <QImage>
-#include <QRegularExpression>
 
 namespace {
 
@@ -164,6 +163,6 @@ TEST_F(EveryItemSubjectPane, ThreeTabsTheMathsToolsAndAKeptStrokeDraggedBackOnto
     const std::vector<QStringList> types = itemTypes(lesson);
     ASSERT_EQ(types.size(), 1u);
     EXPECT_EQ(types[0].count(QStringLiteral("KpSmoothStroke")), 2) << "the stroke and its template's copy: " << types[0].join(u',').toStdString();
-    EXPECT_EQ(types[0].filter(QRegularExpression(QStringLiteral("^KpMath2D"))).size(), 1)
+    EXPECT_EQ(types[0].count(QStringLiteral("KpMath2DCircle")), 1)
         << "and the figure of the tool: " << types[0].join(u',').toStdString();
 }
