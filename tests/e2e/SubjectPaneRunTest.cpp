@@ -87,9 +87,10 @@ TEST_F(EveryItemSubjectPane, ThreeTabsTheMathsToolsAndAKeptStrokeDraggedBackOnto
         << "the category listed no tools";
 
     // The circle (the eighth tool, in cells of 36 by 36 pixels row by row:
-    // the cells of the first row are counted by their drawings) dragged onto
-    // the page makes a figure there.
-    const QImage empty = grab(QStringLiteral("sp-04-before-tool"));
+    // the cells of the first row are counted by their drawings, once two
+    // looks agree, as the pictures come one after the other) dragged onto
+    // the page makes a circle there.
+    QImage empty;
     const auto drawn = [&](int column) {
         for (int y = tools.top() + 6; y < tools.top() + 30; ++y)
             for (int x = tools.left() + column * 36 + 6; x < tools.left() + column * 36 + 30; ++x)
@@ -97,8 +98,13 @@ TEST_F(EveryItemSubjectPane, ThreeTabsTheMathsToolsAndAKeptStrokeDraggedBackOnto
         return false;
     };
     int columns = 0;
-    while (columns < 12 && drawn(columns)) ++columns;
-    ASSERT_GE(columns, 2) << "no row of tools";
+    ASSERT_TRUE(waitFor([&] {
+        const int before = columns;
+        empty = grab(QStringLiteral("sp-04-before-tool"));
+        columns = 0;
+        while (columns < 12 && drawn(columns)) ++columns;
+        return columns >= 2 && columns == before;
+    }, 5000)) << "no row of tools";
     const QPoint circle(tools.left() + (7 % columns) * 36 + 18, tools.top() + (7 / columns) * 36 + 18);
     drag(circle, QPoint(page.left() + page.width() / 4, page.top() + page.height() / 4), 30);
     QRect figure;
