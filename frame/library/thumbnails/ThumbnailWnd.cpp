@@ -715,6 +715,8 @@ void CThumbnailWnd::resizeEvent(QResizeEvent* event) {
 
 void CThumbnailWnd::mousePressEvent(QMouseEvent* event) {
     m_pressed = true;
+    m_pressPoint = event->position().toPoint();
+    m_pressedIndex = HitTest(m_pressPoint);
     event->accept();
 }
 
@@ -722,13 +724,20 @@ void CThumbnailWnd::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     const bool button = event->buttons() & (Qt::LeftButton | Qt::RightButton);
     if (button && m_pressed && !m_dragging) {
-        const int index = HitTest(at);
+        int index = HitTest(at);
+        QPoint grabbed = at;
+        // A quick first move may already be over the next cell: the entry
+        // pressed is the one dragged, held where it was pressed.
+        if (m_pressedIndex >= 0 && m_pressedIndex < m_filled && index != m_pressedIndex) {
+            index = m_pressedIndex;
+            grabbed = m_pressPoint;
+        }
         if (index < 0) return;
         m_dragging = true;
         m_selected = index;
         m_tooltip->hide();
         const QRect cell = m_layout.cell(index, m_cell);
-        m_grabOffset = at - cell.topLeft();
+        m_grabOffset = grabbed - cell.topLeft();
         Redraw();
         // The cell's picture (inset by 2) travels in the drag window.
         QImage picture(cell.size(), QImage::Format_ARGB32_Premultiplied);

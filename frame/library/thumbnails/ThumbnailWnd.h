@@ -230,6 +230,10 @@ private:
     int m_selected = -1;
     int m_hover = 0;
     bool m_pressed = false;
+    // The entry under the press and where it was pressed: a drag takes that
+    // entry even when the first move already reaches another cell.
+    int m_pressedIndex = -1;
+    QPoint m_pressPoint;
     bool m_dragging = false;
     QPoint m_grabOffset;
     QPoint m_dropPoint;

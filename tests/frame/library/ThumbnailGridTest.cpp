@@ -407,6 +407,51 @@ TEST(LocalResourceView, DropsAreScaledToTheInsertSizeAtTheGrabCorner) {
     kp::win::setScreenInfo(nullptr);
 }
 
+// A quick hand (or a board's pen) reaches the next cell with its first move
+// after the press: the entry pressed is the one dragged, grabbed where it
+// was pressed.
+TEST(LocalResourceView, AQuickFirstMoveDragsTheEntryPressedNotTheOneItReaches) {
+    kptest::ensureWidgetApp();
+    kptest::TempRoot root;
+    const QString folder = makeFolder(root, "quick");
+    writePicture(folder + "/a.png", 60, 30);
+    writePicture(folder + "/b.png", 60, 30);
+    kp::win::FixedScreenInfo screens({{QRect(0, 0, 1000, 800), true, {}}});
+    kp::win::setScreenInfo(&screens);
+    QStringList placed;
+    QList<QPointF> corners;
+    CLocalResourceView view;
+    view.insertResourceItem = [&](const QString& path, const QString&, float x, float y, float, float) {
+        placed.append(QFileInfo(path).fileName());
+        corners.append(QPointF(x, y));
+        return 1;
+    };
+    view.resize(500, 300);
+    view.move(0, 0);
+    view.show();
+    ASSERT_TRUE(view.ShowFolder(folder));
+    ASSERT_TRUE(waitDrawn(*view.grid()));
+    CThumbnailWnd* grid = view.grid();
+    ASSERT_EQ(grid->filledSlots(), 2);
+    const QRect first = grid->layout().cell(0, grid->cellSize()), second = grid->layout().cell(1, grid->cellSize());
+    const QPoint pressed = first.topLeft() + QPoint(10, 12);
+    QTest::mousePress(grid, Qt::LeftButton, Qt::NoModifier, pressed);
+    const QPoint reached = second.topLeft() + QPoint(10, 12);
+    QMouseEvent move(QEvent::MouseMove, QPointF(reached), QPointF(grid->mapToGlobal(reached)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &move);
+    ASSERT_TRUE(grid->dragWindow()->isVisible());
+    const QPoint release(700, 500);
+    QMouseEvent up(QEvent::MouseButtonRelease, QPointF(grid->mapFromGlobal(release)), QPointF(release), Qt::LeftButton,
+                   Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(grid, &up);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(placed, QStringList{QStringLiteral("a.png")});
+    ASSERT_EQ(corners.size(), 1);
+    EXPECT_EQ(corners[0], QPointF(690, 488)) << "the drop corner keeps the place it was grabbed at";
+    kp::win::setScreenInfo(nullptr);
+}
+
 TEST(LocalResourceView, ADropBeforeTheCellWasDrawnMakesItsSizeThenAndSearchTrims) {
     kptest::ensureWidgetApp();
     kptest::TempRoot root;
