@@ -733,8 +733,10 @@ void KpUnifiedDevice::adjustActionForSolution2(QString* action, bool* newSlide) 
 void KpUnifiedDevice::ShowKeyEditor() {
     if (!opened()) return;
     KpUniSolution* sol = m_solutions ? m_solutions->FindSolution(GetSolutionId()) : nullptr;
-    if (!sol) return;
-    if (sol->customizeBtnNumber == 0) {
+    // A solution the frame does not know goes on to the frame too: the
+    // editor refuses it with a notice instead of leaving the teacher's
+    // command without an answer.
+    if (sol && sol->customizeBtnNumber == 0) {
         m_frame->ShowNotice(QStringLiteral("K1 key is not detected"));
         return;
     }

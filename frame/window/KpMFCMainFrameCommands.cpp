@@ -446,6 +446,8 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
         return commandFrameOf(*this).currentUserBackground().has_value();
     case cmd::ID_ITEM_IMAGE_FROMLIB: // Picture from Library: the material tab or the resource pane
         return resourcePane() != nullptr;
+    case cmd::ID_KP_DEVICE_SETUP: // Device customization: a board whose keys the editor shows
+        return m_devices && m_devices->CanShowKeyEditor();
     default:
         break;
     }

@@ -3,7 +3,9 @@
 // written when it closes; a solution it cannot show is told on the status bar.
 #include "tests/frame/window/FrameTestFixture.h"
 
+#include "frame/commands/BuiltinCommands.h"
 #include "frame/commands/ShortcutText.h"
+#include "frame/devices/KpDevices.h"
 #include "frame/devices/KpUniSolutions.h"
 #include "frame/devices/KpUnifiedDevice.h"
 #include "frame/keys/KpUniFunctionKeyEditor.h"
@@ -12,9 +14,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMenu>
+#include <QMenuBar>
 #include <QStatusBar>
 
 using kp::frame::CKpMFCMainFrame;
+namespace cmd = kp::frame::cmd;
 using kp::frame::KpUniFunctionKeyEditor;
 
 namespace {
@@ -74,6 +79,63 @@ TEST_F(KeyEditorFrame, TheBoardsKeyEditorOpensOverADisabledFrameAndSavesOnClose)
         EXPECT_TRUE(frame->window()->isEnabled());
     }
     kp::win::DestroyWindow(client);
+    kp::win::DestroyWindow(service);
+}
+
+// The teacher reaches the editor through Tools > Device customization: greyed
+// while only the mouse is there, enabled for a board of the service, where
+// it opens the editor; a solution the frame does not know is told instead of
+// nothing happening.
+TEST_F(KeyEditorFrame, DeviceCustomizationInTheToolsMenuOpensTheEditorForABoardOfTheService) {
+    ASSERT_EQ(m_builder->LoadConfiguration(), 0);
+    ASSERT_EQ(m_builder->LoadUsers(), 1);
+    writeSolutions(3);
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    QMenu* tools = frame->window()->menuBar()->findChild<QMenu*>(u"Menu12251"_qs);
+    ASSERT_NE(tools, nullptr);
+    QAction* entry = nullptr;
+    for (QAction* a : tools->actions())
+        if (a->data().toInt() == cmd::ID_KP_DEVICE_SETUP) entry = a;
+    ASSERT_NE(entry, nullptr) << "the Tools menu has no Device customization";
+    EXPECT_EQ(entry->text().remove(u'&'), u"Device customization"_qs);
+    CKpDevices* devices = frame->devices();
+    ASSERT_NE(devices, nullptr);
+    const HWND frameWindow = reinterpret_cast<HWND>(frame->handle());
+
+    // No service: the mouse only, and nothing to customise.
+    devices->ClearDevices();
+    devices->OpenDevices(frameWindow);
+    ASSERT_NE(devices->currentDevice(), nullptr);
+    ASSERT_NE(devices->currentDevice()->GetType(), int(kpDeviceUnified));
+    frame->idleUpdate();
+    EXPECT_FALSE(entry->isEnabled()) << "Device customization without a board";
+
+    static int solution = 3;
+    solution = 3;
+    HWND service = kp::win::CreateMessageWindow(u"BestBoardComm"_qs, u"Tev-Quillpost"_qs,
+                                                [](HWND, UINT, WPARAM w, LPARAM) -> LRESULT { return w == 226 ? solution : 1; });
+    devices->ClearDevices();
+    devices->OpenDevices(frameWindow);
+    ASSERT_NE(devices->currentDevice(), nullptr);
+    ASSERT_EQ(devices->currentDevice()->GetType(), int(kpDeviceUnified));
+    devices->ReloadSolutions();
+    frame->idleUpdate();
+    EXPECT_TRUE(entry->isEnabled()) << "Device customization greyed for a board of the service";
+    entry->trigger();
+    ASSERT_NE(frame->keyEditor(), nullptr) << "no editor";
+    EXPECT_TRUE(frame->keyEditor()->isVisible());
+    frame->keyEditor()->reject();
+    EXPECT_TRUE(frame->window()->isEnabled());
+
+    // A solution the frame does not know: told on the status bar, no editor.
+    solution = 9;
+    entry->trigger();
+    EXPECT_FALSE(frame->keyEditor()->isVisible());
+    EXPECT_TRUE(frame->window()->statusBar()->currentMessage().contains(u"solution 9 is not known"_qs))
+        << frame->window()->statusBar()->currentMessage().toStdString();
+    EXPECT_TRUE(frame->window()->isEnabled());
+    devices->ClearDevices();
     kp::win::DestroyWindow(service);
 }
 
