@@ -749,7 +749,11 @@ void KpUnifiedDevice::LoadDefaultSolutions() {
 }
 
 void KpUnifiedDevice::ShowPenButtonSetup() {
-    if (!ensureService() || request(224, reinterpret_cast<intptr_t>(m_clientWindow)) != 1) return;
+    if (!ensureService() || request(224, reinterpret_cast<intptr_t>(m_clientWindow)) != 1) {
+        // Said rather than nothing happening on the teacher's command.
+        m_frame->ShowNotice(QStringLiteral("Only the pen of an electromagnetic board has a button to set up"));
+        return;
+    }
     QString chosen;
     if (!m_frame->ChoosePenButtonAction(QStringLiteral("Tools|") + m_penButtonCommand + QStringLiteral("|PenFunction|"),
                                         &chosen))
