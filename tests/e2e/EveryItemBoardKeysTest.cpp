@@ -178,3 +178,41 @@ TEST_F(EveryItemBoardKeys, AStripKeyRunsTheToolTheTeacherGivesItInTheFunctionEdi
     EXPECT_TRUE(pages[1].isEmpty()) << pages[1].join(u',').toStdString();
     EXPECT_EQ(m_app->state(), QProcess::Running);
 }
+
+// The board pen's button: Tools > Electromagnetic pen customization opens
+// "Settings of function" with the tool choice alone; the tool chosen from
+// its command list goes into the teacher's file when OK is pressed, and the
+// same entry opened again shows it.
+TEST_F(EveryItemBoardKeys, ThePensButtonGetsTheToolTheTeacherChooses) {
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    ASSERT_TRUE(waitForApplicationLog("input device \"UnifiedDevice\" type 256 opened", 15000)) << m_appLog.toStdString();
+    ASSERT_TRUE(choose(QStringLiteral("Tools"), QStringLiteral("Electromagnetic pen customization")));
+    const AccessibleRef settings = window(QStringLiteral("Settings of function"));
+    ASSERT_FALSE(settings.service.isEmpty()) << m_appLog.right(4000).toStdString();
+    grab(QStringLiteral("pen-1-settings-of-function"));
+    EXPECT_FALSE(m_access.find(settings, QStringLiteral("radio button"), QString(), 4))
+        << "the pen's button is offered more than a tool:\n" << m_access.dump(settings).toStdString();
+    ASSERT_TRUE(clickOn(settings, QStringLiteral("push button"), QStringLiteral("Move Page")))
+        << m_access.dump(settings).toStdString();
+    const AccessibleRef list = window(QStringLiteral("Command"));
+    ASSERT_FALSE(list.service.isEmpty());
+    ASSERT_TRUE(clickOn(list, QStringLiteral("list item"), QStringLiteral("Undo"))) << m_access.dump(list).toStdString();
+    grab(QStringLiteral("pen-2-command-list"));
+    ASSERT_TRUE(clickOn(list, QStringLiteral("push button"), QStringLiteral("OK")));
+    ASSERT_TRUE(windowGone(QStringLiteral("Command")));
+    ASSERT_TRUE(clickOn(settings, QStringLiteral("push button"), QStringLiteral("Ok")));
+    ASSERT_TRUE(windowGone(QStringLiteral("Settings of function")));
+    ASSERT_TRUE(waitFor([&] { return !userFilesHolding("PenButtonFunction=\"ID_KP_EDIT_UNDO\"").isEmpty(); }, 5000))
+        << "the pen's tool is in no user file";
+
+    // Opened again, it shows the pen's new tool; Escape leaves it as it is.
+    ASSERT_TRUE(choose(QStringLiteral("Tools"), QStringLiteral("Electromagnetic pen customization")));
+    const AccessibleRef again = window(QStringLiteral("Settings of function"));
+    ASSERT_FALSE(again.service.isEmpty());
+    EXPECT_FALSE(shown(QStringLiteral("push button"), QStringLiteral("Undo"), &again).service.isEmpty());
+    grab(QStringLiteral("pen-3-opened-again"));
+    key(XK_Escape);
+    ASSERT_TRUE(windowGone(QStringLiteral("Settings of function"))) << "Escape left the dialog open";
+    EXPECT_FALSE(userFilesHolding("PenButtonFunction=\"ID_KP_EDIT_UNDO\"").isEmpty());
+    EXPECT_EQ(m_app->state(), QProcess::Running);
+}
