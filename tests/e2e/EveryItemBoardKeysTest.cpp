@@ -76,6 +76,16 @@ protected:
         return waitFor([&] { return changed(before, grab(label), band) >= least; }, ms);
     }
 
+    // In "Settings of function": the tool's button (showing `shown`) opens
+    // the command list, where `tool` is clicked and taken with OK.
+    bool chooseTool(const AccessibleRef& settings, const QString& shown, const QString& tool, const QString& label) {
+        if (!clickOn(settings, QStringLiteral("push button"), shown)) return false;
+        const AccessibleRef list = window(QStringLiteral("Command"));
+        if (list.service.isEmpty() || !clickOn(list, QStringLiteral("list item"), tool)) return false;
+        grab(label);
+        return clickOn(list, QStringLiteral("push button"), QStringLiteral("OK")) && windowGone(QStringLiteral("Command"));
+    }
+
     // Whether a menu of the frame's menu bar can be opened.
     bool menuEnabled(const QString& menu) {
         const AccessibleRef bar = shown(QStringLiteral("menu bar"), QString());
@@ -136,14 +146,8 @@ TEST_F(EveryItemBoardKeys, AStripKeyRunsTheToolTheTeacherGivesItInTheFunctionEdi
     const AccessibleRef settings = window(QStringLiteral("Settings of function"));
     ASSERT_FALSE(settings.service.isEmpty());
     grab(QStringLiteral("05-settings-of-function"));
-    ASSERT_TRUE(clickOn(settings, QStringLiteral("push button"), QStringLiteral("New white slide")))
-        << m_access.dump(settings).toStdString();
-    const AccessibleRef list = window(QStringLiteral("Command"));
-    ASSERT_FALSE(list.service.isEmpty());
-    ASSERT_TRUE(clickOn(list, QStringLiteral("list item"), QStringLiteral("Previous slide"))) << m_access.dump(list).toStdString();
-    grab(QStringLiteral("06-command-list"));
-    ASSERT_TRUE(clickOn(list, QStringLiteral("push button"), QStringLiteral("OK")));
-    ASSERT_TRUE(windowGone(QStringLiteral("Command")));
+    ASSERT_TRUE(chooseTool(settings, QStringLiteral("New white slide"), QStringLiteral("Previous slide"),
+                           QStringLiteral("06-command-list")));
     ASSERT_FALSE(shown(QStringLiteral("push button"), QStringLiteral("Previous slide"), &settings).service.isEmpty())
         << "the tool's button does not show the chosen tool";
     grab(QStringLiteral("07-tool-chosen"));
@@ -192,14 +196,7 @@ TEST_F(EveryItemBoardKeys, ThePensButtonGetsTheToolTheTeacherChooses) {
     grab(QStringLiteral("pen-1-settings-of-function"));
     EXPECT_FALSE(m_access.find(settings, QStringLiteral("radio button"), QString(), 4))
         << "the pen's button is offered more than a tool:\n" << m_access.dump(settings).toStdString();
-    ASSERT_TRUE(clickOn(settings, QStringLiteral("push button"), QStringLiteral("Move Page")))
-        << m_access.dump(settings).toStdString();
-    const AccessibleRef list = window(QStringLiteral("Command"));
-    ASSERT_FALSE(list.service.isEmpty());
-    ASSERT_TRUE(clickOn(list, QStringLiteral("list item"), QStringLiteral("Undo"))) << m_access.dump(list).toStdString();
-    grab(QStringLiteral("pen-2-command-list"));
-    ASSERT_TRUE(clickOn(list, QStringLiteral("push button"), QStringLiteral("OK")));
-    ASSERT_TRUE(windowGone(QStringLiteral("Command")));
+    ASSERT_TRUE(chooseTool(settings, QStringLiteral("Move Page"), QStringLiteral("Undo"), QStringLiteral("pen-2-command-list")));
     ASSERT_TRUE(clickOn(settings, QStringLiteral("push button"), QStringLiteral("Ok")));
     ASSERT_TRUE(windowGone(QStringLiteral("Settings of function")));
     ASSERT_TRUE(waitFor([&] { return !userFilesHolding("PenButtonFunction=\"ID_KP_EDIT_UNDO\"").isEmpty(); }, 5000))
