@@ -51,6 +51,9 @@ public:
     virtual HRESULT RoutePenUp(int pen, float x, float y, uint32_t time, float pressure, IKpMessageMgr* mgr);
     virtual int GetType() const = 0;
     virtual void ShowKeyEditor() {}
+    // Whether the device's board can be set up by the teacher: its function
+    // keys (ShowKeyEditor) and its pen's button (ShowPenButtonSetup).
+    virtual bool OffersBoardSetup() const { return false; }
     virtual void ShowPenButtonSetup() {}
     virtual QString GetName() const { return QStringLiteral("Device"); }
     virtual bool IsPenSwitchAvailable() const { return false; }

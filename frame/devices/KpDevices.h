@@ -48,6 +48,9 @@ public:
     LRESULT OnDeviceMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     virtual void ShowKeyEditor();
+    // Whether the current device's board can be set up (Device customization,
+    // Electromagnetic pen customization).
+    bool CanSetUpBoard() const { return m_current && m_current->OffersBoardSetup(); }
     virtual void ShowPenButtonSetup();
     virtual QString GetName() const;
     virtual void SendCommand(int code, intptr_t value);

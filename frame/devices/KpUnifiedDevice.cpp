@@ -733,8 +733,10 @@ void KpUnifiedDevice::adjustActionForSolution2(QString* action, bool* newSlide) 
 void KpUnifiedDevice::ShowKeyEditor() {
     if (!opened()) return;
     KpUniSolution* sol = m_solutions ? m_solutions->FindSolution(GetSolutionId()) : nullptr;
-    if (!sol) return;
-    if (sol->customizeBtnNumber == 0) {
+    // A solution the frame does not know goes on to the frame too: the
+    // editor refuses it with a notice instead of leaving the teacher's
+    // command without an answer.
+    if (sol && sol->customizeBtnNumber == 0) {
         m_frame->ShowNotice(QStringLiteral("K1 key is not detected"));
         return;
     }
@@ -747,7 +749,11 @@ void KpUnifiedDevice::LoadDefaultSolutions() {
 }
 
 void KpUnifiedDevice::ShowPenButtonSetup() {
-    if (!ensureService() || request(224, reinterpret_cast<intptr_t>(m_clientWindow)) != 1) return;
+    if (!ensureService() || request(224, reinterpret_cast<intptr_t>(m_clientWindow)) != 1) {
+        // Said rather than nothing happening on the teacher's command.
+        m_frame->ShowNotice(QStringLiteral("Only the pen of an electromagnetic board has a button to set up"));
+        return;
+    }
     QString chosen;
     if (!m_frame->ChoosePenButtonAction(QStringLiteral("Tools|") + m_penButtonCommand + QStringLiteral("|PenFunction|"),
                                         &chosen))

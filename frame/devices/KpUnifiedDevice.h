@@ -42,6 +42,7 @@ public:
     void SendCommand(int code, intptr_t value) override;
     int GetType() const override { return kpDeviceUnified; }
     void ShowKeyEditor() override;
+    bool OffersBoardSetup() const override { return opened(); }
     void ShowPenButtonSetup() override;
     QString GetName() const override { return QStringLiteral("UnifiedDevice"); }
     bool IsPenSwitchAvailable() const override { return false; }

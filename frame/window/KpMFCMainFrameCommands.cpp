@@ -446,6 +446,8 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
         return commandFrameOf(*this).currentUserBackground().has_value();
     case cmd::ID_ITEM_IMAGE_FROMLIB: // Picture from Library: the material tab or the resource pane
         return resourcePane() != nullptr;
+    case cmd::ID_KP_DEVICE_SETUP: case cmd::ID_ELE_PEN_SETUP: // the board's keys and its pen's button: a board of the service
+        return m_devices && m_devices->CanSetUpBoard();
     default:
         break;
     }

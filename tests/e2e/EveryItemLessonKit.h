@@ -79,8 +79,10 @@ protected:
         ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
 
         ASSERT_TRUE(m_pty.ok());
-        m_board.start();
         ASSERT_EQ(m_gallion.configureSerialBoards(QString::fromLatin1(m_pty.path())), "");
+        beforeService();
+        if (HasFatalFailure()) return;
+        m_board.start();
         ASSERT_TRUE(m_gallion.start());
         ASSERT_TRUE(m_gallion.waitForLog(QByteArray("board connected on ") + m_pty.path(), 25000))
             << m_gallion.log().toStdString();
@@ -492,6 +494,10 @@ protected:
         QFile service(QDir(folder).filePath(QStringLiteral("Gallion.log")));
         if (service.open(QIODevice::WriteOnly)) service.write(m_gallion.log());
     }
+
+    // A case's own board, service settings and data, before the board and
+    // the service start (the service's serial board is configured already).
+    virtual void beforeService() {}
 
     kptest::TempRoot m_root;
     std::unique_ptr<kptest::XInput> m_input;

@@ -24,6 +24,7 @@
 #include "support/KpTestMain.h"
 #include "support/TempRoot.h"
 #include "e2e/E2eKit.h"
+#include "e2e/StripKeysKit.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -773,19 +774,9 @@ namespace {
 // records each address it is asked to open.
 class BoardKeysEndToEnd : public BoardAfterApplication {
 protected:
-    // The left strip: key 0 at board (1200, 4000), key 24 at (1200, 61536);
-    // keys lie 2396 units apart (25 keys of height 100 and gap 10 over the span).
-    static constexpr int kStripX = 1200, kFirstKeyY = 4000, kLastKeyY = 61536, kKeyStep = 2396;
-
     void SetUp() override {
         BoardAfterApplication::SetUp();
         if (HasFatalFailure()) return;
-        // The service's solution 3: every key goes to the application.
-        QByteArray service = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<UnifiedDevice>\n  <Solutions>\n"
-                             "    <Solution ID=\"3\" Name=\"strips\">\n";
-        for (int k = 0; k < 25; ++k) service += "      <Button ID=\"" + QByteArray::number(k) + "\" Type=\"AppOnly\"/>\n";
-        service += "    </Solution>\n  </Solutions>\n</UnifiedDevice>\n";
-        writeFile(QFileInfo(m_gallion.userConfig()).dir().filePath(QStringLiteral("UnifiedDevice.xml")), service);
         // The application's solution 3: what the first two keys do.
         writeFile(m_root.file(QStringLiteral("ProgramData/Environment/Config/UnifiedDevice.xml")),
                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<UnifiedDevice><Solutions>\n"
@@ -815,15 +806,7 @@ protected:
         f.write(bytes);
     }
 
-    // The pen pressed on key `index` of the left strip for about 50 ms,
-    // then off the board.
-    void pressStripKey(int index) {
-        const int y = kFirstKeyY + kKeyStep * index;
-        for (int i = 0; i < 10; ++i) {
-            m_lateBoard->send(devtest::penFrame(0x11, kStripX, y, 21000));
-            waitFor([] { return false; }, 5);
-        }
-    }
+    void pressStripKey(int index) { e2e::strip::pressKey(*m_lateBoard, index); }
 
     // xdotool on the test's X server; its output, empty when it failed.
     QString xdotool(const QStringList& args) {
@@ -879,15 +862,12 @@ protected:
 TEST_F(BoardKeysEndToEnd, AStripKeyRunsItsActionAndTheEditorChangesWhatItDoes) {
     if (!m_hasX) GTEST_SKIP() << "Xvfb is not installed: the editor is driven on an X server";
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) GTEST_SKIP() << "xdotool is not installed";
-    devtest::SimulatedEMBoard::Config board;
-    board.boardType = 1;
-    board.hardwareSubType = 1; // subtype 0x125: 25 keys on the left
-    board.heartbeatMs = 1000;
-    plug(board);
+    plug(e2e::strip::boardConfig());
     if (HasFatalFailure()) return;
-    // The service's serial board and its calibration, the strips' end points with it.
+    // The service's serial board and its calibration, the strips' end points
+    // with it, and its solution 3.
     ASSERT_EQ(m_gallion.configureSerialBoards(boardNode()), "");
-    ASSERT_EQ(m_gallion.calibrateStrips({QPoint(kStripX, kFirstKeyY), QPoint(kStripX, kLastKeyY)}), "");
+    ASSERT_EQ(e2e::strip::prepareService(m_gallion), "");
     if (qEnvironmentVariableIsSet("KP_E2E_SERVICE_LOG")) {
         QSettings cfg(m_gallion.userConfig(), QSettings::IniFormat);
         cfg.setValue("COMMON/debuglevel", 7);

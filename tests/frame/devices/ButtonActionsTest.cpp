@@ -148,9 +148,10 @@ TEST_F(ButtonActionsTest, ThePenButtonCommandIsChosenSavedAndLoaded) {
         f.write("<User/>");
     }
     frame.userConfig = user;
-    service->answers[224] = 2; // not an EM board: no setup
+    service->answers[224] = 2; // not an EM board: no setup, and the teacher is told
     dev->ShowPenButtonSetup();
-    EXPECT_TRUE(frame.log.isEmpty());
+    EXPECT_EQ(frame.log, QStringList{"Notice 'Only the pen of an electromagnetic board has a button to set up'"});
+    frame.log.clear();
     service->answers[224] = 1;
     frame.penChoice = QStringLiteral("Tools|ID_ITEM_SELECT|Select|");
     dev->ShowPenButtonSetup();

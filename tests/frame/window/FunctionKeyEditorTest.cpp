@@ -4,6 +4,7 @@
 // clear, the shipped actions and the saving into the user's file.
 #include "tests/frame/devices/DeviceTestKit.h"
 
+#include "frame/ShellwardState.h"
 #include "frame/devices/KpUnifiedDevice.h"
 #include "frame/keys/KpUniFKCmdDlg.h"
 #include "frame/keys/KpUniFunctionKeyEditor.h"
@@ -12,9 +13,13 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
 
 using kp::frame::KpUniFKCmdDlg;
@@ -246,6 +251,58 @@ TEST_F(FunctionKeyEditor, SolutionsItCannotShowAreRefused) {
     dev->ReloadSolutions();
     dev->ShowKeyEditor();
     EXPECT_EQ(frame.keyEditorsOpened, before + 1);
+}
+
+// The keys' icon files: a picture shows at 32 x 32; a file that is no
+// picture, an empty one and one too large to read leave their keys without
+// an icon, and the editor opens all the same.
+TEST_F(FunctionKeyEditor, KeysShowTheirIconFilesAndFilesThatAreNoIconsShowNone) {
+    const QString program = m_root.path() + QStringLiteral("/program/");
+    kp::frame::setProgramFolder(program);
+    const QString icons = program + QStringLiteral("Image/FucntionKeyEditorIcons/Solution3/");
+    ASSERT_TRUE(QDir().mkpath(icons));
+    QImage picture(48, 48, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    ASSERT_TRUE(picture.save(icons + QStringLiteral("1.ico"), "PNG"));
+    write(icons + QStringLiteral("2.ico"), "this is not an icon");
+    write(icons + QStringLiteral("3.ico"), "");
+    // A real picture, but larger than an icon file may be (noise does not compress).
+    QImage large(700, 700, QImage::Format_ARGB32);
+    QRandomGenerator noise(7);
+    for (int y = 0; y < large.height(); ++y)
+        for (int x = 0; x < large.width(); ++x) large.setPixel(x, y, noise.generate());
+    ASSERT_TRUE(large.save(icons + QStringLiteral("4.ico"), "PNG"));
+    ASSERT_GT(QFileInfo(icons + QStringLiteral("4.ico")).size(), 1024 * 1024);
+    KpUniFunctionKeyEditor& e = open();
+    kp::frame::setProgramFolder({});
+    EXPECT_EQ(e.buttonCount(), 7);
+    ASSERT_FALSE(e.icon(0)->pixmap().isNull()) << "the picture file shows no icon";
+    EXPECT_EQ(e.icon(0)->pixmap().size(), QSize(32, 32));
+    EXPECT_EQ(e.icon(0)->pixmap().toImage().pixelColor(16, 16), QColor(Qt::red));
+    for (int slot : {1, 2, 3, 4}) EXPECT_TRUE(e.icon(slot)->pixmap().isNull()) << slot;
+}
+
+// A user file the teacher may not write: closing the editor writes nothing
+// and the keys keep their new actions until the next load.
+TEST_F(FunctionKeyEditor, AReadOnlyUserFileIsNotWritten) {
+    const QByteArray before = "<Configuration><UsersInfo Name=\"Anna\"/></Configuration>";
+    write(m_user, before);
+    ASSERT_TRUE(QFile::setPermissions(m_user, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    if (QFileInfo(m_user).isWritable()) {
+        QFile::setPermissions(m_user, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        GTEST_SKIP() << "this account writes read-only files (a superuser)";
+    }
+    KpUniFunctionKeyEditor& e = open();
+    e.menuAction(14655)->trigger(); // clear
+    e.show();
+    e.close();
+    EXPECT_FALSE(e.isVisible());
+    EXPECT_EQ(action(0, "WriteMode"), kKpNoAction) << "the change stays in the loaded solution";
+    QFile f(m_user);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), before);
+    EXPECT_FALSE(e.SaveUserSolution());
+    QFile::setPermissions(m_user, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 } // namespace

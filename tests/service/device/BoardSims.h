@@ -134,6 +134,8 @@ public:
     };
     SimulatedEMBoard(Pty& pty, Config c, kp::device::IDeviceClock* clock = nullptr)
         : SimulatedBoard(pty, clock), m_c(std::move(c)) {}
+    // Another board on the same line: only before start().
+    void setConfig(Config c) { m_c = std::move(c); }
 
     static bool isHeartbeatAnswer(const Bytes& b) {
         return b.size() == 6 && b[0] == 0x7E && b[1] == 0x04 && b[3] == 0x7A && b[4] == 0x52 && b[5] == 0xCE;
