@@ -99,23 +99,35 @@ __attribute__((target("ssse3"))) void convertPixels24Shuffled(const uchar* src, 
     convertPixels<R, G, B, 3>(src + x * 3, dst + x, width - x);
 }
 
-// Eight 24-bit pixels at a time, where the processor has 256-bit integer
-// vectors: the 24 bytes of eight pixels are spread over the two 128-bit
-// halves (bytes 0..11 and 12..23 at the start of each) and shuffled there.
+// Sixteen 24-bit pixels at a time, where the processor has 256-bit integer
+// vectors: the 12 bytes of each four pixels are loaded into a 128-bit half
+// and shuffled there, and the picture is written in whole aligned vectors
+// (the first pixels one by one until the row's place is aligned). `next`,
+// when given, is the row read after this one: its bytes are fetched ahead,
+// which the processor does not do by itself for rows read from the bottom
+// of the buffer upwards.
 template <int R, int G, int B>
-__attribute__((target("avx2"))) void convertPixels24Wide(const uchar* src, QRgb* dst, int width) {
+__attribute__((target("avx2"))) void convertPixels24Wide(const uchar* src, QRgb* dst, int width, const uchar* next) {
     const __m256i order = _mm256_setr_epi8(B, G, R, -1, 3 + B, 3 + G, 3 + R, -1, 6 + B, 6 + G, 6 + R, -1, 9 + B,
                                            9 + G, 9 + R, -1, B, G, R, -1, 3 + B, 3 + G, 3 + R, -1, 6 + B, 6 + G,
                                            6 + R, -1, 9 + B, 9 + G, 9 + R, -1);
-    const __m256i spread = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
     const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
     int x = 0;
-    // Each step reads 32 bytes, of which it uses 24: stop while 32 remain in the row.
-    for (; x * 3 + 32 <= width * 3; x += 8) {
-        const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x * 3));
-        const __m256i halves = _mm256_permutevar8x32_epi32(in, spread);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
-                            _mm256_or_si256(_mm256_shuffle_epi8(halves, order), opaque));
+    const int head = int((32 - (reinterpret_cast<quintptr>(dst) & 31)) & 31) / 4;
+    if ((reinterpret_cast<quintptr>(dst) & 3) == 0 && head > 0) {
+        x = std::min(head, width);
+        convertPixels<R, G, B, 3>(src, dst, x);
+    }
+    // Each step reads bytes 0 .. 51 of its 48: stop while 52 remain in the row.
+    for (; x * 3 + 52 <= width * 3; x += 16) {
+        if (next) _mm_prefetch(reinterpret_cast<const char*>(next + x * 3), _MM_HINT_T0);
+        const uchar* s = src + x * 3;
+        const __m256i low = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(s + 12), reinterpret_cast<const __m128i*>(s));
+        const __m256i high =
+            _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(s + 36), reinterpret_cast<const __m128i*>(s + 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_or_si256(_mm256_shuffle_epi8(low, order), opaque));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x + 8),
+                            _mm256_or_si256(_mm256_shuffle_epi8(high, order), opaque));
     }
     convertPixels24Shuffled<R, G, B>(src + x * 3, dst + x, width - x);
 }
@@ -135,12 +147,13 @@ std::atomic<ConversionWidth> g_widthLimit{ConversionWidth::Wide};
 ConversionWidth usedWidth() { return std::min(processorWidth(), g_widthLimit.load(std::memory_order_relaxed)); }
 
 template <int R, int G, int B>
-void convertPixels24(const uchar* src, QRgb* dst, int width, ConversionWidth used) {
+void convertPixels24(const uchar* src, QRgb* dst, int width, ConversionWidth used, const uchar* next) {
 #if defined(__x86_64__)
-    if (used == ConversionWidth::Wide) return convertPixels24Wide<R, G, B>(src, dst, width);
+    if (used == ConversionWidth::Wide) return convertPixels24Wide<R, G, B>(src, dst, width, next);
     if (used == ConversionWidth::Shuffle) return convertPixels24Shuffled<R, G, B>(src, dst, width);
 #endif
     static_cast<void>(used);
+    static_cast<void>(next);
     convertPixels<R, G, B, 3>(src, dst, width);
 }
 
@@ -150,6 +163,8 @@ void convertRows(const FrameBuffer& frame, qint64 stride, qint64 row, uchar* bit
     for (int y = y0; y < y1; ++y) {
         const int from = frame.bottomUp ? frame.height - 1 - y : y;
         const uchar* src = frame.data + qint64(from) * stride;
+        // Bottom-up rows: the row read next lies below this one in memory.
+        const uchar* next = frame.bottomUp && y + 1 < y1 ? src - stride : nullptr;
         auto* dst = reinterpret_cast<QRgb*>(bits + qsizetype(y) * bytesPerLine);
         switch (frame.layout) {
         case PixelLayout::Bgrx32:
@@ -157,8 +172,8 @@ void convertRows(const FrameBuffer& frame, qint64 stride, qint64 row, uchar* bit
             std::memcpy(dst, src, size_t(row));
             for (int x = 0; x < frame.width; ++x) dst[x] |= 0xff000000u;
             break;
-        case PixelLayout::Bgr24: convertPixels24<2, 1, 0>(src, dst, frame.width, used); break;
-        case PixelLayout::Rgb24: convertPixels24<0, 1, 2>(src, dst, frame.width, used); break;
+        case PixelLayout::Bgr24: convertPixels24<2, 1, 0>(src, dst, frame.width, used, next); break;
+        case PixelLayout::Rgb24: convertPixels24<0, 1, 2>(src, dst, frame.width, used, next); break;
         case PixelLayout::Rgbx32: convertPixels<0, 1, 2, 4>(src, dst, frame.width); break;
         case PixelLayout::Xrgb32: convertPixels<1, 2, 3, 4>(src, dst, frame.width); break;
         case PixelLayout::Xbgr32: convertPixels<3, 2, 1, 4>(src, dst, frame.width); break;
