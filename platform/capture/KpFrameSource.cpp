@@ -8,12 +8,19 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
-#include <QThreadPool>
+#include <QThread>
+
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <latch>
+#include <mutex>
+#include <thread>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -182,16 +189,43 @@ void convertRows(const FrameBuffer& frame, qint64 stride, qint64 row, uchar* bit
 }
 
 // The helpers that convert a large frame's lower bands while the capture
-// thread converts the top one; few, so a frame never waits on a crowd.
-QThreadPool& bandPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(kConversionHelpers);
-        p->setExpiryTimeout(30000);
-        return p;
-    }();
-    return *pool;
-}
+// thread converts the top one; few, so a frame never waits on a crowd. Their
+// hand-over is the standard library's (a lock and a condition), so that the
+// thread sanitizer sees it; they wait for work as long as the process runs.
+class BandHelpers {
+public:
+    static BandHelpers& instance() {
+        static BandHelpers* helpers = new BandHelpers;
+        return *helpers;
+    }
+    void Start(std::function<void()> job) {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_jobs.push_back(std::move(job));
+        }
+        m_ready.notify_one();
+    }
+
+private:
+    BandHelpers() {
+        for (int i = 0; i < kConversionHelpers; ++i) std::thread([this] { work(); }).detach();
+    }
+    void work() {
+        pthread_setname_np(pthread_self(), "frame bands");
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_ready.wait(lock, [this] { return !m_jobs.empty(); });
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+    std::mutex m_lock;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_jobs;
+};
 
 // How many bands a frame is converted in: one for small frames (handing
 // rows over costs more than it saves), else one for the calling thread and
@@ -210,7 +244,7 @@ void convertBands(const FrameBuffer& frame, qint64 stride, qint64 row, uchar* bi
     for (int b = 1; b < bands; ++b) {
         const int y0 = std::min(frame.height, b * rowsPerBand);
         const int y1 = std::min(frame.height, y0 + rowsPerBand);
-        bandPool().start([&frame, stride, row, bits, bytesPerLine, y0, y1, &done] {
+        BandHelpers::instance().Start([&frame, stride, row, bits, bytesPerLine, y0, y1, &done] {
             convertRows(frame, stride, row, bits, bytesPerLine, y0, y1);
             done.count_down();
         });
