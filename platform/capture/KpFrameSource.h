@@ -86,9 +86,10 @@ struct FrameBuffer {
 //
 // Frames of kBandedPixels and more are converted in bands: the calling
 // thread converts the top band while at most kConversionHelpers threads of
-// the layer's own convert the others. Rows of 24-bit pixels go eight pixels
-// at a time where the processor has 256-bit vectors (checked at run time),
-// four at a time with 128-bit shuffles, else one by one.
+// the layer's own convert the others. Rows of 24-bit pixels go sixteen
+// pixels at a time where the processor has 256-bit vectors (checked at run
+// time; bottom-up rows fetch the row read next ahead), four at a time with
+// 128-bit shuffles, else one by one.
 QImage FrameImage(const FrameBuffer& frame);
 // The same, converted into `reuse` when nobody else holds it and it is a
 // picture of the frame's size (so a stream of frames needs no new memory);
