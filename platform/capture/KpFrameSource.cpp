@@ -8,12 +8,19 @@
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
-#include <QThreadPool>
+#include <QThread>
+
+#include <pthread.h>
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <latch>
+#include <mutex>
+#include <thread>
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -99,23 +106,35 @@ __attribute__((target("ssse3"))) void convertPixels24Shuffled(const uchar* src, 
     convertPixels<R, G, B, 3>(src + x * 3, dst + x, width - x);
 }
 
-// Eight 24-bit pixels at a time, where the processor has 256-bit integer
-// vectors: the 24 bytes of eight pixels are spread over the two 128-bit
-// halves (bytes 0..11 and 12..23 at the start of each) and shuffled there.
+// Sixteen 24-bit pixels at a time, where the processor has 256-bit integer
+// vectors: the 12 bytes of each four pixels are loaded into a 128-bit half
+// and shuffled there, and the picture is written in whole aligned vectors
+// (the first pixels one by one until the row's place is aligned). `next`,
+// when given, is the row read after this one: its bytes are fetched ahead,
+// which the processor does not do by itself for rows read from the bottom
+// of the buffer upwards.
 template <int R, int G, int B>
-__attribute__((target("avx2"))) void convertPixels24Wide(const uchar* src, QRgb* dst, int width) {
+__attribute__((target("avx2"))) void convertPixels24Wide(const uchar* src, QRgb* dst, int width, const uchar* next) {
     const __m256i order = _mm256_setr_epi8(B, G, R, -1, 3 + B, 3 + G, 3 + R, -1, 6 + B, 6 + G, 6 + R, -1, 9 + B,
                                            9 + G, 9 + R, -1, B, G, R, -1, 3 + B, 3 + G, 3 + R, -1, 6 + B, 6 + G,
                                            6 + R, -1, 9 + B, 9 + G, 9 + R, -1);
-    const __m256i spread = _mm256_setr_epi32(0, 1, 2, 3, 3, 4, 5, 6);
     const __m256i opaque = _mm256_set1_epi32(int(0xff000000u));
     int x = 0;
-    // Each step reads 32 bytes, of which it uses 24: stop while 32 remain in the row.
-    for (; x * 3 + 32 <= width * 3; x += 8) {
-        const __m256i in = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + x * 3));
-        const __m256i halves = _mm256_permutevar8x32_epi32(in, spread);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x),
-                            _mm256_or_si256(_mm256_shuffle_epi8(halves, order), opaque));
+    const int head = int((32 - (reinterpret_cast<quintptr>(dst) & 31)) & 31) / 4;
+    if ((reinterpret_cast<quintptr>(dst) & 3) == 0 && head > 0) {
+        x = std::min(head, width);
+        convertPixels<R, G, B, 3>(src, dst, x);
+    }
+    // Each step reads bytes 0 .. 51 of its 48: stop while 52 remain in the row.
+    for (; x * 3 + 52 <= width * 3; x += 16) {
+        if (next) _mm_prefetch(reinterpret_cast<const char*>(next + x * 3), _MM_HINT_T0);
+        const uchar* s = src + x * 3;
+        const __m256i low = _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(s + 12), reinterpret_cast<const __m128i*>(s));
+        const __m256i high =
+            _mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(s + 36), reinterpret_cast<const __m128i*>(s + 24));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x), _mm256_or_si256(_mm256_shuffle_epi8(low, order), opaque));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + x + 8),
+                            _mm256_or_si256(_mm256_shuffle_epi8(high, order), opaque));
     }
     convertPixels24Shuffled<R, G, B>(src + x * 3, dst + x, width - x);
 }
@@ -135,12 +154,13 @@ std::atomic<ConversionWidth> g_widthLimit{ConversionWidth::Wide};
 ConversionWidth usedWidth() { return std::min(processorWidth(), g_widthLimit.load(std::memory_order_relaxed)); }
 
 template <int R, int G, int B>
-void convertPixels24(const uchar* src, QRgb* dst, int width, ConversionWidth used) {
+void convertPixels24(const uchar* src, QRgb* dst, int width, ConversionWidth used, const uchar* next) {
 #if defined(__x86_64__)
-    if (used == ConversionWidth::Wide) return convertPixels24Wide<R, G, B>(src, dst, width);
+    if (used == ConversionWidth::Wide) return convertPixels24Wide<R, G, B>(src, dst, width, next);
     if (used == ConversionWidth::Shuffle) return convertPixels24Shuffled<R, G, B>(src, dst, width);
 #endif
     static_cast<void>(used);
+    static_cast<void>(next);
     convertPixels<R, G, B, 3>(src, dst, width);
 }
 
@@ -150,6 +170,8 @@ void convertRows(const FrameBuffer& frame, qint64 stride, qint64 row, uchar* bit
     for (int y = y0; y < y1; ++y) {
         const int from = frame.bottomUp ? frame.height - 1 - y : y;
         const uchar* src = frame.data + qint64(from) * stride;
+        // Bottom-up rows: the row read next lies below this one in memory.
+        const uchar* next = frame.bottomUp && y + 1 < y1 ? src - stride : nullptr;
         auto* dst = reinterpret_cast<QRgb*>(bits + qsizetype(y) * bytesPerLine);
         switch (frame.layout) {
         case PixelLayout::Bgrx32:
@@ -157,8 +179,8 @@ void convertRows(const FrameBuffer& frame, qint64 stride, qint64 row, uchar* bit
             std::memcpy(dst, src, size_t(row));
             for (int x = 0; x < frame.width; ++x) dst[x] |= 0xff000000u;
             break;
-        case PixelLayout::Bgr24: convertPixels24<2, 1, 0>(src, dst, frame.width, used); break;
-        case PixelLayout::Rgb24: convertPixels24<0, 1, 2>(src, dst, frame.width, used); break;
+        case PixelLayout::Bgr24: convertPixels24<2, 1, 0>(src, dst, frame.width, used, next); break;
+        case PixelLayout::Rgb24: convertPixels24<0, 1, 2>(src, dst, frame.width, used, next); break;
         case PixelLayout::Rgbx32: convertPixels<0, 1, 2, 4>(src, dst, frame.width); break;
         case PixelLayout::Xrgb32: convertPixels<1, 2, 3, 4>(src, dst, frame.width); break;
         case PixelLayout::Xbgr32: convertPixels<3, 2, 1, 4>(src, dst, frame.width); break;
@@ -167,16 +189,43 @@ void convertRows(const FrameBuffer& frame, qint64 stride, qint64 row, uchar* bit
 }
 
 // The helpers that convert a large frame's lower bands while the capture
-// thread converts the top one; few, so a frame never waits on a crowd.
-QThreadPool& bandPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(kConversionHelpers);
-        p->setExpiryTimeout(30000);
-        return p;
-    }();
-    return *pool;
-}
+// thread converts the top one; few, so a frame never waits on a crowd. Their
+// hand-over is the standard library's (a lock and a condition), so that the
+// thread sanitizer sees it; they wait for work as long as the process runs.
+class BandHelpers {
+public:
+    static BandHelpers& instance() {
+        static BandHelpers* helpers = new BandHelpers;
+        return *helpers;
+    }
+    void Start(std::function<void()> job) {
+        {
+            std::lock_guard<std::mutex> lock(m_lock);
+            m_jobs.push_back(std::move(job));
+        }
+        m_ready.notify_one();
+    }
+
+private:
+    BandHelpers() {
+        for (int i = 0; i < kConversionHelpers; ++i) std::thread([this] { work(); }).detach();
+    }
+    void work() {
+        pthread_setname_np(pthread_self(), "frame bands");
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            m_ready.wait(lock, [this] { return !m_jobs.empty(); });
+            std::function<void()> job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+    std::mutex m_lock;
+    std::condition_variable m_ready;
+    std::deque<std::function<void()>> m_jobs;
+};
 
 // How many bands a frame is converted in: one for small frames (handing
 // rows over costs more than it saves), else one for the calling thread and
@@ -195,7 +244,7 @@ void convertBands(const FrameBuffer& frame, qint64 stride, qint64 row, uchar* bi
     for (int b = 1; b < bands; ++b) {
         const int y0 = std::min(frame.height, b * rowsPerBand);
         const int y1 = std::min(frame.height, y0 + rowsPerBand);
-        bandPool().start([&frame, stride, row, bits, bytesPerLine, y0, y1, &done] {
+        BandHelpers::instance().Start([&frame, stride, row, bits, bytesPerLine, y0, y1, &done] {
             convertRows(frame, stride, row, bits, bytesPerLine, y0, y1);
             done.count_down();
         });

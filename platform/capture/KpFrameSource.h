@@ -86,13 +86,15 @@ struct FrameBuffer {
 //
 // Frames of kBandedPixels and more are converted in bands: the calling
 // thread converts the top band while at most kConversionHelpers threads of
-// the layer's own convert the others. Rows of 24-bit pixels go eight pixels
-// at a time where the processor has 256-bit vectors (checked at run time),
-// four at a time with 128-bit shuffles, else one by one.
+// the layer's own convert the others. Rows of 24-bit pixels go sixteen
+// pixels at a time where the processor has 256-bit vectors (checked at run
+// time; bottom-up rows fetch the row read next ahead), four at a time with
+// 128-bit shuffles, else one by one.
 QImage FrameImage(const FrameBuffer& frame);
 // The same, converted into `reuse` when nobody else holds it and it is a
 // picture of the frame's size (so a stream of frames needs no new memory);
-// into a new picture otherwise.
+// into a new picture otherwise. `reuse` is left as it was unless it was
+// filled (a refused frame leaves it untouched).
 QImage FrameImage(const FrameBuffer& frame, QImage&& reuse);
 inline constexpr int kConversionHelpers = 3;
 inline constexpr qint64 kBandedPixels = 256 * 1024;
@@ -123,6 +125,14 @@ class FrameSource : public QObject {
 public:
     ~FrameSource() override = default;
 
+    // A receiver that turns each frame's bytes into a picture of its own
+    // (LivePicture::Take): called on the source's thread in place of
+    // frameReady, it answers whether the frame became its picture.
+    using FrameSink = std::function<bool(const FrameBuffer& frame)>;
+    // Frames go to `sink` from now on; an empty sink: frameReady again.
+    // Set on the source's thread, or before it delivers.
+    void SetFrameSink(FrameSink sink) { m_frameSink = std::move(sink); }
+
     // The capture devices present now, in the system's order (all of them;
     // the caller takes at most kMaxDevices).
     virtual QList<CaptureDevice> Devices() = 0;
@@ -137,10 +147,16 @@ public:
     virtual QSize FrameSize() const = 0;
 
 signals:
-    // A new frame, on the source's thread.
+    // A new frame, on the source's thread (not while a frame sink is set).
     void frameReady(const QImage& frame);
     // The running device went away or failed; capture has stopped.
     void deviceLost(const QString& reason);
+
+protected:
+    const FrameSink& frameSink() const { return m_frameSink; }
+
+private:
+    FrameSink m_frameSink;
 };
 
 using FrameSourceFactory = std::function<std::unique_ptr<FrameSource>()>;

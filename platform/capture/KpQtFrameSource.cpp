@@ -127,6 +127,15 @@ void QtFrameSource::deliverNewest(quint64 generation) {
         m_posted = false;
     }
     if (!frame.isValid()) return;
+    if (const FrameSink& sink = frameSink()) {
+        QSize size;
+        if (!readFrame(frame, [&](const FrameBuffer& buffer) {
+                if (sink(buffer)) size = QSize(buffer.width, buffer.height);
+            }) || size.isEmpty())
+            return;
+        if (!UsableSize(m_size) || m_size != size) m_size = size;
+        return;
+    }
     const QImage picture = PictureOf(frame, &m_pictures);
     if (picture.isNull()) return;
     if (!UsableSize(m_size) || m_size != picture.size()) m_size = picture.size();
@@ -145,19 +154,19 @@ std::optional<PixelLayout> layoutOf(QVideoFrameFormat::PixelFormat format) {
     default: return std::nullopt;
     }
 }
-} // namespace
 
-QImage QtFrameSource::PictureOf(const QVideoFrame& source, FramePictures* pictures) {
-    QVideoFrame frame(source);
-    const std::optional<PixelLayout> layout = layoutOf(frame.pixelFormat());
-    if (!layout) {
-        // Planar and YUV frames: Qt's own conversion.
-        const QImage image = frame.toImage();
-        return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
-    }
+// Planar and YUV frames: Qt's own conversion to the picture's format.
+QImage convertedByQt(const QVideoFrame& frame) {
+    const QImage image = frame.toImage();
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_RGB32);
+}
+
+// Calls `use` with the bytes of a frame of packed pixels while it is mapped.
+template <typename Use>
+bool readMapped(QVideoFrame frame, PixelLayout layout, Use&& use) {
     if (!frame.map(QVideoFrame::ReadOnly)) {
         qCWarning(lcCapture) << "a camera frame cannot be read";
-        return {};
+        return false;
     }
     FrameBuffer buffer;
     buffer.data = frame.bits(0);
@@ -165,10 +174,30 @@ QImage QtFrameSource::PictureOf(const QVideoFrame& source, FramePictures* pictur
     buffer.width = frame.width();
     buffer.height = frame.height();
     buffer.stride = frame.bytesPerLine(0);
-    buffer.layout = *layout;
+    buffer.layout = layout;
     buffer.bottomUp = frame.surfaceFormat().scanLineDirection() == QVideoFrameFormat::BottomToTop;
-    QImage image = pictures ? pictures->Next(buffer) : FrameImage(buffer);
+    use(static_cast<const FrameBuffer&>(buffer));
     frame.unmap();
+    return true;
+}
+} // namespace
+
+bool QtFrameSource::readFrame(const QVideoFrame& frame, const std::function<void(const FrameBuffer&)>& use) {
+    if (const std::optional<PixelLayout> layout = layoutOf(frame.pixelFormat())) return readMapped(frame, *layout, use);
+    const QImage image = convertedByQt(frame);
+    if (image.isNull()) return false;
+    // Format_RGB32 lies in memory as B, G, R, X on this platform.
+    use(FrameBuffer{image.constBits(), image.sizeInBytes(), image.width(), image.height(), image.bytesPerLine(),
+                    PixelLayout::Bgrx32, false});
+    return true;
+}
+
+QImage QtFrameSource::PictureOf(const QVideoFrame& frame, FramePictures* pictures) {
+    const std::optional<PixelLayout> layout = layoutOf(frame.pixelFormat());
+    if (!layout) return convertedByQt(frame);
+    QImage image;
+    readMapped(frame, *layout,
+               [&](const FrameBuffer& buffer) { image = pictures ? pictures->Next(buffer) : FrameImage(buffer); });
     return image;
 }
 

@@ -35,6 +35,10 @@ public:
     // read), filled into one of `pictures` when given.
     static QImage PictureOf(const QVideoFrame& frame, FramePictures* pictures = nullptr);
 
+    // Calls `use` with the frame's bytes (mapped, or Qt's conversion of a
+    // planar or YUV frame); false when the frame cannot be read.
+    static bool readFrame(const QVideoFrame& frame, const std::function<void(const FrameBuffer&)>& use);
+
 private:
     void takeFrame(const QVideoFrame& frame, quint64 generation);
     void deliverNewest(quint64 generation);

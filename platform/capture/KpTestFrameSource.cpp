@@ -121,6 +121,10 @@ void TestFrameSource::DeliverFrame() {
 
 void TestFrameSource::Deliver(const FrameBuffer& frame) {
     if (!m_running) return;
+    if (const FrameSink& sink = frameSink()) {
+        if (sink(frame)) ++m_frames;
+        return;
+    }
     const QImage image = m_pictures.Next(frame);
     if (image.isNull()) return;
     ++m_frames;

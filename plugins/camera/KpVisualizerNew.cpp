@@ -215,23 +215,24 @@ void CKpVisualizerNew::RunOnCaptureThread(const std::function<void(kp::capture::
     QMetaObject::invokeMethod(m_threadContext, [this, &call] { call(m_source.get()); }, Qt::BlockingQueuedConnection);
 }
 
-void CKpVisualizerNew::takeFrame(const QImage& frame) {
+bool CKpVisualizerNew::takeFrame(const kp::capture::FrameBuffer& frame) {
     // On the capture thread.
-    if (frame.isNull()) return;
-    QImage picture = frame;
-    if (m_turnedFrames) picture = picture.transformed(QTransform().rotate(270)).mirrored(true, false);
-    {
-        QMutexLocker<QRecursiveMutex> locker(&m_lock);
-        m_picture = std::move(picture);
-        m_frameSize = m_picture.size();
-        m_pictureChanged = true;
+    if (m_turnedFrames) {
+        QImage upright = kp::capture::FrameImage(frame, std::move(m_turning));
+        if (upright.isNull()) return false;
+        m_live.Put(upright.transformed(QTransform().rotate(270)).mirrored(true, false));
+        m_turning = std::move(upright);
+    } else if (!m_live.Take(frame)) {
+        return false;
     }
+    m_pictureChanged = true;
     // One repaint waits at a time; frames arriving meanwhile are painted by it.
     if (!m_repaintPosted.exchange(true))
         QMetaObject::invokeMethod(m_uiContext.get(), [this] {
             m_repaintPosted = false;
             repaintPicture();
         }, Qt::QueuedConnection);
+    return true;
 }
 
 void CKpVisualizerNew::repaintPicture() {
@@ -263,9 +264,8 @@ HRESULT CKpVisualizerNew::StartCapture() {
     RunOnCaptureThread([this, &devices](kp::capture::FrameSource*) {
         if (!m_source) {
             m_source = kp::capture::CreateFrameSource();
-            // Frames are emitted on this thread and taken here, under the item's lock.
-            QObject::connect(m_source.get(), &kp::capture::FrameSource::frameReady, m_source.get(),
-                             [this](const QImage& frame) { takeFrame(frame); }, Qt::DirectConnection);
+            // Frames arrive on this thread and are converted into the item's picture here.
+            m_source->SetFrameSink([this](const kp::capture::FrameBuffer& frame) { return takeFrame(frame); });
             QObject::connect(m_source.get(), &kp::capture::FrameSource::deviceLost, m_source.get(),
                              [this](const QString& why) {
                                  qCWarning(lcOculane) << "the camera stopped:" << why << "; the last frame stays";
@@ -307,10 +307,7 @@ HRESULT CKpVisualizerNew::StartCapture() {
         qCInfo(lcOculane) << "the camera" << device.name << "does not start";
         return E_FAIL;
     }
-    {
-        QMutexLocker<QRecursiveMutex> locker(&m_lock);
-        if (size.isValid() && !size.isEmpty()) m_frameSize = size;
-    }
+    if (size.isValid() && !size.isEmpty()) m_live.SetSize(size);
     m_capturing = true;
     return S_OK;
 }
@@ -375,10 +372,7 @@ void CKpVisualizerNew::IdentifyCamera() {
     if (answer >= 0) m_controllable = kp::oculane::CVisualizerApi::NamesCamera(record.data(), m_vendorId, m_productId);
 }
 
-QSize CKpVisualizerNew::FrameSize() {
-    QMutexLocker<QRecursiveMutex> locker(&m_lock);
-    return m_frameSize;
-}
+QSize CKpVisualizerNew::FrameSize() { return m_live.Size(); }
 
 // --- states ---------------------------------------------------------------------------------
 
@@ -459,19 +453,16 @@ void CKpVisualizerNew::FreezeCameraItems() {
 
 // --- the picture ------------------------------------------------------------------------------
 
-QImage CKpVisualizerNew::Picture() {
-    QMutexLocker<QRecursiveMutex> locker(&m_lock);
-    return m_picture;
-}
+QImage CKpVisualizerNew::Picture() { return m_live.Picture(); }
 
 void CKpVisualizerNew::TakePhoto() {
     if (!m_canvasWnd) return;
     const QString path = tempPictureName();
     if (path.isEmpty()) return;
-    {
-        QMutexLocker<QRecursiveMutex> locker(&m_lock);
-        if (m_picture.isNull() || FAILED(KpHelperCamera::SavePicture(m_picture, path))) return;
-    }
+    if (!m_live.With([&](const QImage& picture) {
+            return !picture.isNull() && SUCCEEDED(KpHelperCamera::SavePicture(picture, path));
+        }))
+        return;
     const QRectF box = PlacedBox();
     const int k = m_photoCount++;
     kp::ComPtr<IKpPrimitiveItems> items = activeItems();
@@ -549,9 +540,9 @@ void CKpVisualizerNew::addRecognizedText(const QString& text, const QRectF& box)
 
 bool CKpVisualizerNew::SaveImageAs(const QString& path) {
     if (KpHelperCamera::PictureFormatOf(path).isEmpty()) return false;
-    QMutexLocker<QRecursiveMutex> locker(&m_lock);
-    if (m_picture.isNull()) return false;
-    return SUCCEEDED(KpHelperCamera::SavePicture(m_picture, path));
+    return m_live.With([&](const QImage& picture) {
+        return !picture.isNull() && SUCCEEDED(KpHelperCamera::SavePicture(picture, path));
+    });
 }
 
 // --- files and storage -----------------------------------------------------------------------
@@ -567,17 +558,24 @@ HRESULT CKpVisualizerNew::AttachFile(int32_t index, QString* path) {
 
 bool CKpVisualizerNew::writePictureFile() {
     const QString path = tempPictureName();
-    QMutexLocker<QRecursiveMutex> locker(&m_lock);
-    if (m_picture.isNull()) return true; // nothing to store
-    if (path.isEmpty() || FAILED(KpHelperCamera::SavePicture(m_picture, path))) {
+    // No frame is converted into the picture while it is written; one after it marks it changed again.
+    enum { Nothing, Written, Failed };
+    const int done = m_live.With([&](const QImage& picture) {
+        if (picture.isNull()) return Nothing;
+        if (path.isEmpty() || FAILED(KpHelperCamera::SavePicture(picture, path))) return Failed;
+        m_pictureChanged = false;
+        return Written;
+    });
+    if (done == Nothing) return true; // nothing to store
+    if (done == Failed) {
         qCWarning(lcOculane) << "the camera picture cannot be stored in" << path;
         return false;
     }
+    QMutexLocker<QRecursiveMutex> locker(&m_lock);
     // The picture this item wrote before is no longer named by it.
     if (!m_ownPictureFile.isEmpty() && m_ownPictureFile != path) QFile::remove(m_ownPictureFile);
     m_ownPictureFile = path;
     m_pictureFile = path;
-    m_pictureChanged = false;
     return true;
 }
 
@@ -601,11 +599,7 @@ HRESULT CKpVisualizerNew::ItemToXmlElement(const kp::xml::Document& document, co
             return S_OK;
         }
         // A new file when the picture changed since the last one was written.
-        bool changed = false;
-        {
-            QMutexLocker<QRecursiveMutex> locker(&m_lock);
-            changed = m_pictureChanged;
-        }
+        const bool changed = m_pictureChanged;
         if ((changed || m_pictureFile.isEmpty() || !QFileInfo::exists(m_pictureFile)) && !writePictureFile())
             return E_FAIL;
         SetAttrStringList(element, "MultiMediaFile", QStringList{m_pictureFile});
@@ -648,8 +642,7 @@ HRESULT CKpVisualizerNew::ItemFromXmlElement(const kp::xml::Document& document, 
     if (file.isEmpty() || QDir::isRelativePath(file) || file.split(QLatin1Char('/')).contains(QStringLiteral("..")) ||
         !inDocumentFolder(file) || !isStoredBmp(file)) {
         qCWarning(lcOculane) << "the stored camera picture" << file << "is refused or missing";
-        QMutexLocker<QRecursiveMutex> locker(&m_lock);
-        m_picture = QImage();
+        m_live.Put(QImage());
         return E_FAIL;
     }
     QImage picture;
@@ -659,9 +652,7 @@ HRESULT CKpVisualizerNew::ItemFromXmlElement(const kp::xml::Document& document, 
         return E_FAIL;
     }
     m_pictureFile = file;
-    QMutexLocker<QRecursiveMutex> locker(&m_lock);
-    m_picture = picture.convertToFormat(QImage::Format_RGB32);
-    m_frameSize = m_picture.size();
+    m_live.Put(picture.convertToFormat(QImage::Format_RGB32));
     return S_OK;
 }
 
@@ -721,9 +712,13 @@ HRESULT CKpVisualizerNew::PerformItemPaint(QPainter* painter, float, float, floa
         painter->setBrush(Qt::NoBrush);
         painter->setRenderHint(QPainter::Antialiasing, false);
         painter->drawRect(ItemRect());
-    } else if (!m_picture.isNull()) {
-        painter->setWorldTransform(m_matrix, true);
-        painter->drawImage(ItemRect(), m_picture, QRectF(m_picture.rect()));
+    } else {
+        // Under the picture's lock: no frame is converted into it while it is drawn.
+        m_live.With([&](const QImage& picture) {
+            if (picture.isNull()) return;
+            painter->setWorldTransform(m_matrix, true);
+            painter->drawImage(ItemRect(), picture, QRectF(picture.rect()));
+        });
     }
     painter->restore();
     return S_OK;
@@ -812,11 +807,8 @@ HRESULT CKpVisualizerNew::copy(kp::ComPtr<CKpVisualizerNew>* made) {
     // No picture file named: the reading answers E_FAIL, the rest is read.
     static_cast<IKpStorage*>(camera.get())->FromString(xml, loadBaseInformation);
     if (camera->ItemRect().isNull() && !ItemRect().isNull()) return E_FAIL;
-    {
-        QMutexLocker<QRecursiveMutex> locker(&m_lock);
-        camera->m_picture = m_picture;
-        camera->m_frameSize = m_frameSize;
-    }
+    camera->m_live.Put(m_live.Picture());
+    camera->m_live.SetSize(m_live.Size());
     camera->m_state = StateStatic;
     *made = camera;
     return S_OK;

@@ -5,8 +5,9 @@
 // its rectangle; when capture stops the last frame stays as a still picture.
 //
 // The frame source lives on the item's own capture thread: frames arrive
-// there, replace the picture under the item's lock, and the repaint is
-// posted to the user-interface thread. Everything else (start, stop, switch,
+// there as bytes and are converted into the item's one picture in place,
+// under the picture's lock (painting takes the same lock), and the repaint
+// is posted to the user-interface thread. Everything else (start, stop, switch,
 // photos, storage) runs on the user-interface thread and talks to the source
 // on the capture thread, waiting for its answer.
 //
@@ -24,6 +25,7 @@
 #include "interfaces/KpComItemControl.h"
 #include "interfaces/KpItemFacetsImpl.h"
 #include "platform/capture/KpFrameSource.h"
+#include "platform/capture/KpLivePicture.h"
 
 #include <QImage>
 #include <QObject>
@@ -177,7 +179,7 @@ public:
 
 private:
     friend class CKpVisualizerFrameSink;
-    void takeFrame(const QImage& frame);
+    bool takeFrame(const kp::capture::FrameBuffer& frame);
     void repaintPicture();
     void setRect(const QRectF& rect);
     void ensureCaptureThread();
@@ -197,13 +199,13 @@ private:
     QString m_dataFolder;
     bool m_dataFolderKnown = false;
 
-    // Guarded by m_lock (the item's): the picture and the frame size.
-    QImage m_picture;
-    QSize m_frameSize;
+    // The picture and the frame size, filled on the capture thread.
+    kp::capture::LivePicture m_live;
+    QImage m_turning; // capture thread only: a turned camera's frame before it is turned
     QString m_pictureFile;
     QString m_ownPictureFile; // the last picture file this item wrote into Temp
     QString m_networkFile;
-    bool m_pictureChanged = false; // guarded by m_lock: a frame came after the file was written
+    std::atomic<bool> m_pictureChanged{false}; // a frame came after the file was written
 
     int m_deviceIndex = 0;
     QList<kp::capture::CaptureDevice> m_devices;

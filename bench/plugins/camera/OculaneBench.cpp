@@ -4,9 +4,9 @@
 // QImage::convertToFormat of the same rows to the same format. Goal: the
 // item's path within 1.5 times the conversion, with no allocation per
 // frame: the rows are converted and put upright in one pass, in bands on
-// the layer's few helper threads, into the kept picture the item let go of
-// (the item shares the picture). The item's path is timed on the capture
-// thread itself.
+// the layer's few helper threads, into the item's one picture in place
+// ("pictures" counts the pictures the frames went into: 1). The item's path
+// is timed on the capture thread itself.
 #include "bench/support/BenchApp.h"
 #include "platform/capture/KpTestFrameSource.h"
 #include "plugins/camera/KpVisualizerNew.h"
@@ -16,6 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <set>
 
 namespace {
 
@@ -65,6 +66,7 @@ void BM_FrameToTheItemsPicture(benchmark::State& state) {
     const QImage rows = bottomUpRows();
     const kp::capture::FrameBuffer frame{rows.constBits(), rows.sizeInBytes(), rows.width(), rows.height(),
                                          rows.bytesPerLine(), kp::capture::PixelLayout::Rgb24, true};
+    std::set<const uchar*> pictures;
     for (auto _ : state) {
         // Timed on the capture thread, where a device hands its frames over:
         // the benchmark's own hop onto that thread is not part of the path.
@@ -75,7 +77,9 @@ void BM_FrameToTheItemsPicture(benchmark::State& state) {
             seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         });
         state.SetIterationTime(seconds);
+        pictures.insert(camera->Picture().constBits());
     }
+    state.counters["pictures"] = double(pictures.size());
     camera->StopCapture();
     kp::capture::SetFrameSourceFactory({});
     state.SetLabel("goal: within 1.5 x the yardstick");

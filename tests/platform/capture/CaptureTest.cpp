@@ -128,6 +128,27 @@ TEST(CaptureFrame, RowsAreReadByTheirOwnStrideAndOrderInEveryLayout) {
     LimitConversionWidth(ConversionWidth::Wide);
 }
 
+// Rows of every width up to several steps of sixteen pixels: the pixels
+// before the first aligned place, the steps and the tail (each buffer exactly
+// as long as its rows, so a read past them is a sanitizer's report).
+TEST(CaptureFrame, RowsOfEveryWidthUpToSeveralStepsConvertExactly) {
+    const ConversionWidth widths[] = {ConversionWidth::Scalar, ConversionWidth::Shuffle, ConversionWidth::Wide};
+    for (const ConversionWidth width : widths) {
+        LimitConversionWidth(width);
+        if (UsedConversionWidth() != width) continue;
+        for (int w = 1; w <= 90; ++w)
+            for (const bool bottomUp : {true, false})
+                for (const PixelLayout layout : {PixelLayout::Rgb24, PixelLayout::Bgr24}) {
+                    const QImage want = pattern(w, 3);
+                    const std::vector<uchar> bytes = bytesOf(want, layout, qsizetype(w) * 3, bottomUp);
+                    const QImage got = FrameImage({bytes.data(), qsizetype(bytes.size()), w, 3, 0, layout, bottomUp});
+                    ASSERT_EQ(got, want) << "width " << w << " bottom-up " << bottomUp << " layout " << int(layout)
+                                         << " width of code " << int(width);
+                }
+    }
+    LimitConversionWidth(ConversionWidth::Wide);
+}
+
 // A source fills the picture its receiver let go of again, never one still held.
 TEST(CaptureFrame, APictureLetGoIsFilledAgainAndOneStillHeldIsLeft) {
     const QImage first = pattern(640, 480), second = pattern(640, 480).mirrored(true, false);

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace kptest;
 
 namespace {
@@ -287,6 +289,26 @@ TEST(CameraItem, FramesArriveOnTheCaptureThreadAndPaintUnderTheLock) {
     EXPECT_EQ(camera->Picture(), still) << "no frame after the stop";
     EXPECT_FALSE(camera->Capturing());
     camera->StopCapture(); // stopping a stopped item does nothing
+}
+
+// Frames are converted into the item's one picture while nobody holds a copy
+// of it; a copy still held (a photo being written) is left as it was.
+TEST(CameraItem, FramesFillTheItemsOnePictureAndLeaveACopyStillHeld) {
+    CameraKit kit;
+    kp::ComPtr<CKpVisualizerNew> camera = kit.dragged(0, 0, 400, 300);
+    std::set<const uchar*> pictures;
+    for (int i = 0; i < 6; ++i) {
+        CameraKit::deliver(camera.get());
+        pictures.insert(camera->Picture().constBits()); // the copy goes at once
+    }
+    EXPECT_EQ(pictures.size(), 1u) << "every frame goes into the same picture";
+
+    const QImage held = camera->Picture();
+    const QImage heldBefore = held.copy();
+    CameraKit::deliver(camera.get());
+    EXPECT_EQ(held, heldBefore) << "a copy still held is never written";
+    EXPECT_NE(camera->Picture().constBits(), held.constBits());
+    EXPECT_NE(camera->Picture(), held) << "the next frame went into a picture of its own";
 }
 
 TEST(CameraItem, AVanishingDeviceStopsCaptureAndKeepsTheLastFrame) {
