@@ -30,6 +30,7 @@ void notify(const QString& text) {
 
 void CKpVotingAnswer::setReceiverMaker(ReceiverMaker maker) { receiverMaker() = std::move(maker); }
 void CKpVotingAnswer::setNotifier(std::function<void(const QString&)> n) { notifier() = std::move(n); }
+void CKpVotingAnswer::tellTeacher(const QString& text) { notify(text); }
 
 bool CKpVotingAnswer::ensureReceiver() {
     if (m_receiver && m_receiver->isOpen()) return true;

@@ -30,6 +30,8 @@ public:
     static void setReceiverMaker(ReceiverMaker maker);
     // Shows a notice to the teacher (no receiver, the receiver went away).
     static void setNotifier(std::function<void(const QString&)> notifier);
+    // A notice to the teacher through that notifier (and the log).
+    static void tellTeacher(const QString& text);
 
     HRESULT StartRollCall() override;
     HRESULT StopRollCall() override;

@@ -260,7 +260,12 @@ void CVotingDlg::ExecuteCommand(int32_t id) {
         return;
     case 42906: { // Answer: only on a slide that holds a question
         kp::ComPtr<IKpSlide> active;
-        if (!s || FAILED(s->get_ActiveSlide(active.put())) || !firstQuestionOf(active.get())) return;
+        if (!s || FAILED(s->get_ActiveSlide(active.put())) || !firstQuestionOf(active.get())) {
+            // Said, not silent: the teacher pressed Answer on a page without a question.
+            CKpVotingAnswer::tellTeacher(tr("This page holds no question: add one with Insert > Question..., "
+                                            "or go to a page that holds one, then start the answers."));
+            return;
+        }
         hideStatistics();
         WritePreparedQuestions();
         return;

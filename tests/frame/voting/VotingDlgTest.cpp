@@ -3,6 +3,7 @@
 // question slides at both ends, deleting the current question, the question
 // ids of quick and prepared questions, the statistics reused, the refresh,
 // the language switch, the help file and the settings dialog.
+#include "frame/voting/KpVotingAnswer.h"
 #include "frame/voting/VotingDlg.h"
 
 #include "frame/voting/VotingQuestionFile.h"
@@ -251,9 +252,14 @@ TEST(VotingDialog, QuickQuestionIdsAndAFailedSaveLeavingTheCounter) {
 
 TEST(VotingDialog, PreparedQuestionsStartOnlyOnAQuestionSlide) {
     VotingFixture f(3, {0, 1});
+    QStringList notices;
+    CKpVotingAnswer::setNotifier([&](const QString& text) { notices << text; });
     f.slides()->SlideChangeShow(2, nullptr);
     f.dlg->ExecuteCommand(42906);
     EXPECT_TRUE(f.answer->calls.isEmpty()) << "no question on the active slide";
+    ASSERT_EQ(notices.size(), 1) << "the teacher is told why nothing starts";
+    EXPECT_TRUE(notices[0].startsWith(u"This page holds no question"_qs)) << notices[0].toStdString();
+    CKpVotingAnswer::setNotifier({});
     f.slides()->SlideChangeShow(1, nullptr);
     f.dlg->ExecuteCommand(42906);
     ASSERT_EQ(f.answer->calls.size(), 2);
