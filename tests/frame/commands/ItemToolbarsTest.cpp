@@ -207,8 +207,14 @@ struct BarFrame : LogFrame {
     }
     std::optional<std::pair<QString, QString>> playRangeDialog(const QString& a, const QString& b) override {
         rangeShown = {a, b};
+        if (duringDialog) duringDialog();
         return range;
     }
+    std::optional<uint32_t> colorDialog(uint32_t initial) override {
+        if (duringDialog) duringDialog();
+        return LogFrame::colorDialog(initial);
+    }
+    std::function<void()> duringDialog; // what happens while a dialog is open
     int32_t trackItemMenu(const QList<int32_t>& entries) override {
         menuShown = entries;
         openDuringMenu = itemMenuOpen;
@@ -602,6 +608,29 @@ TEST_F(BarFixture, AnItemThatLeftTheSlideIsLetGo) {
     // The frame held its own reference: the item lives while the bar had it.
     EXPECT_EQ(audio->AddRef(), 2u);
     audio->Release();
+}
+
+// The item goes from its page while a bar's dialog is open (undone or
+// deleted by a peer meanwhile): the answer changes nothing on it.
+TEST_F(BarFixture, AnItemDeletedWhileADialogIsOpenIsLeftAlone) {
+    bars.duringDialog = [this] { slideItems().shown.clear(); };
+    auto audio = barItem<MediaItem>("KpMediaAudio");
+    audio->length = 100;
+    bars.range = std::pair{QStringLiteral("10"), QStringLiteral("20")};
+    log.calls.clear();
+    OnAudioToolbarCommand(bars, 42581);
+    EXPECT_EQ(bars.rangeShown.second, QStringLiteral("100")) << "the dialog was shown";
+    EXPECT_EQ(itemCalls(), QStringList{}) << "the play range reached an item that is gone";
+    EXPECT_EQ(bars.toolbarItem(), nullptr);
+    for (const int32_t others : {37162, 37165}) {
+        SCOPED_TRACE(others);
+        auto text = barItem<TextItem>("KpTextBoard");
+        bars.color = 0x00FF00;
+        log.calls.clear();
+        OnTextToolbarCommand(bars, others);
+        EXPECT_EQ(callsOf(log, QStringLiteral("frame.colorDialog")).size(), 1);
+        EXPECT_EQ(itemCalls(), QStringList{}) << "the colour reached a box that is gone";
+    }
 }
 
 TEST_F(BarFixture, TheContextMenuEntriesFollowSelectionAndOptions) {
