@@ -498,6 +498,11 @@ TEST_F(BarFixture, ThePlayRangeDialog) {
         {5, 50, 120, std::nullopt, "5", "50", {}}, // cancelled
         {5, 50, 120, std::pair{QString("-4"), QString("abc")}, "5", "50",
          {"item.SetStartMarker(0)", "item.SetEndMarker(0)", "item.SetPosition(0)"}},
+        // A start after the end is 0; a fraction of the end is kept.
+        {-1, -1, 120, std::pair{QString("30"), QString("12.5")}, "0", "120",
+         {"item.SetStartMarker(0)", "item.SetEndMarker(12.5)", "item.SetPosition(0)"}},
+        {-1, -1, 120, std::pair{QString("30"), QString("10")}, "0", "120",
+         {"item.SetStartMarker(0)", "item.SetEndMarker(10)", "item.SetPosition(0)"}},
     };
     for (const auto& c : cases) {
         auto audio = barItem<MediaItem>("KpMediaAudio");

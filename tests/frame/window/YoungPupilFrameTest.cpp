@@ -1214,6 +1214,10 @@ TEST_F(YoungPupilFrame, TheBarsLetGoOfAnItemThatLeftItsPage) {
         if (!leave.withoutTick) frame->OnTimer(timerItemBars);
         EXPECT_FALSE(bar->isVisible()) << "a bar stays up for an item that is gone";
         EXPECT_EQ(frame->heldBarItem(), nullptr) << "the bars still hold the item";
+        // The close of the lesson stops the bars' timers; the other ways keep them running.
+        const bool closed = std::string(leave.name) == "the lesson closes";
+        EXPECT_EQ(frame->timerRunning(timerItemBars), !closed);
+        EXPECT_EQ(frame->timerRunning(timerMediaSliders), !closed);
         // The slider has nothing to act on any more.
         if (auto* slider = bar->findChild<QSlider*>(u"Control37202"_qs)) slider->setValue(40);
         settle();
