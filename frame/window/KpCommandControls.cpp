@@ -262,11 +262,12 @@ protected:
             QSlider::paintEvent(event);
             return;
         }
+        // As the plain slider paints itself, with the band between its groove and its handle.
         QPainter painter(this);
         QStyleOptionSlider option;
         initStyleOption(&option);
-        const QStyle::SubControls all = option.subControls;
-        option.subControls = all & ~QStyle::SubControls(QStyle::SC_SliderHandle);
+        option.subControls = QStyle::SC_SliderGroove;
+        if (tickPosition() != QSlider::NoTicks) option.subControls |= QStyle::SC_SliderTickmarks;
         style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
         const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
         const int thickness = std::max(4, groove.height() / 2);

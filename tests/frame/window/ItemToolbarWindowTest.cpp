@@ -357,8 +357,10 @@ TEST_F(ItemToolbarWindow, TheVideosLoopRangeIsPaintedOnItsPositionSlider) {
     SetControlSlider(frame->window(), 42596, 60);
     ASSERT_TRUE(frame->OnFrameCommand(42602)); // loop end
     ASSERT_EQ(ControlSliderSelection(frame->window(), 42596), (std::pair<int32_t, int32_t>{25, 60}));
+    shot("video-loop-range");
     const auto band = kptest::loopRangeColumns(position);
     ASSERT_TRUE(band) << "the marked range is not painted";
     EXPECT_NEAR(band->first, width * 25 / 100, width / 10);
     EXPECT_NEAR(band->second, width * 60 / 100, width / 10);
+    EXPECT_EQ(kptest::changedOutsideColumns(position, *band), 0) << "the groove or the handle is not painted as without a range";
 }

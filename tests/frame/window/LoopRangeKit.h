@@ -42,6 +42,21 @@ inline std::optional<std::pair<int, int>> loopRangeColumns(QSlider* slider) {
     return std::pair<int, int>{first, last};
 }
 
+// Pixels of the slider outside the columns that differ from the same slider
+// painted without its marked part (the groove and the handle as before).
+inline int changedOutsideColumns(QSlider* slider, std::pair<int, int> columns) {
+    const QImage marked = slider->grab().toImage();
+    const QVariant range = slider->property("kpSelection");
+    slider->setProperty("kpSelection", QVariant());
+    const QImage plain = slider->grab().toImage();
+    slider->setProperty("kpSelection", range);
+    int changed = 0;
+    for (int x = 0; x < std::min(marked.width(), plain.width()); ++x)
+        if (x < columns.first - 1 || x > columns.second + 1)
+            for (int y = 0; y < std::min(marked.height(), plain.height()); ++y) changed += marked.pixel(x, y) != plain.pixel(x, y);
+    return changed;
+}
+
 // A two-second video clip placed on the frame's page and selected alone;
 // false (with the reason) when this machine makes no clip or no video item.
 inline bool placeSelectedVideo(kp::frame::CKpFrameWnd* frame, QTemporaryDir& folder, std::string* why) {

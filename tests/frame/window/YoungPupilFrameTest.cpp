@@ -1903,4 +1903,5 @@ TEST_F(YoungPupilFrame, TheVideosLoopRangeIsPaintedOnItsPositionSlider) {
     ASSERT_TRUE(band) << "the marked range is not painted";
     EXPECT_NEAR(band->first, width * 30 / 100, width / 10);
     EXPECT_NEAR(band->second, width * 70 / 100, width / 10);
+    EXPECT_EQ(kptest::changedOutsideColumns(position, *band), 0) << "the groove or the handle is not painted as without a range";
 }
