@@ -91,6 +91,13 @@ kp::ComPtr<I> barItemAs(CommandFrame& frame, const char* type) {
     return facet;
 }
 
+// After a dialog: whether the bars still hold that item of the type (it may
+// have left its page while the dialog was open: undone, deleted by a peer).
+template <class I>
+bool stillBarItem(CommandFrame& frame, const char* type, I* facet) {
+    return facet && barItemAs<I>(frame, type).get() == facet;
+}
+
 // Position / length x 100, truncated to 0 .. 100 (none when the length is not positive).
 std::optional<int32_t> positionPercent(IKpItemVideo* media) {
     double position = 0, length = 0;
@@ -370,7 +377,7 @@ void playRange(CommandFrame& frame, IKpItemVideo* media) {
     }
     auto whole = [](double v) { return QString::number(qint64(std::clamp(v, -1e9, 1e9))); };
     const auto answer = frame.playRangeDialog(whole(start), whole(end));
-    if (!answer) return;
+    if (!answer || !stillBarItem(frame, "KpMediaAudio", media)) return;
     const double c = secondsOf(answer->first), d = secondsOf(answer->second);
     const double newStart = qint64(c) < qint64(d) ? c : 0.0;
     frame.uiManager().SetCheck(42578, media->SetStartMarker(newStart) == S_OK);
@@ -423,7 +430,7 @@ void OnTextToolbarCommand(CommandFrame& frame, int32_t id) {
     }
     case 37162: case 37165: {
         const std::optional<uint32_t> color = frame.colorDialog(0x0000FF); // red preselected
-        if (!color) return;
+        if (!color || !stillBarItem(frame, "KpTextBoard", text.get())) return;
         const uint32_t chosen = *color;
         if (id == 37162) text->PutFrontColor(&chosen);
         else text->put_BackColor(chosen);

@@ -93,6 +93,7 @@ bool isKnownControlNotification(int32_t code, int32_t id) {
 
 #include <QComboBox>
 #include <QEvent>
+#include <algorithm>
 #include <cmath>
 #include <QDir>
 #include <QFontComboBox>
@@ -106,6 +107,8 @@ bool isKnownControlNotification(int32_t code, int32_t id) {
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -246,8 +249,58 @@ QWidget* makeTexturePalette(const ControlSinks& sinks, QMenu* menu, int32_t id) 
     return grid;
 }
 
+// A bar's slider that shows its marked part (a video's loop range) as a
+// band along its groove, under its handle.
+class MarkedSlider : public QSlider {
+public:
+    using QSlider::QSlider;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        const std::optional<std::pair<int, int>> band = markedPixels();
+        if (!band) {
+            QSlider::paintEvent(event);
+            return;
+        }
+        // As the plain slider paints itself, with the band between its groove and its handle.
+        QPainter painter(this);
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        option.subControls = QStyle::SC_SliderGroove;
+        if (tickPosition() != QSlider::NoTicks) option.subControls |= QStyle::SC_SliderTickmarks;
+        style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const int thickness = std::max(4, groove.height() / 2);
+        painter.fillRect(QRect(band->first, groove.center().y() - thickness / 2, band->second - band->first + 1, thickness),
+                         QColor::fromRgb(kMarkedRangeColour));
+        option.subControls = QStyle::SC_SliderHandle;
+        style()->drawComplexControl(QStyle::CC_Slider, &option, &painter, this);
+    }
+
+private:
+    // The band's first and last pixel column, none without a marked part.
+    std::optional<std::pair<int, int>> markedPixels() const {
+        const QVariantList range = property("kpSelection").toList();
+        if (range.size() != 2 || orientation() != Qt::Horizontal || maximum() <= minimum()) return std::nullopt;
+        const int start = std::clamp(range[0].toInt(), minimum(), maximum());
+        const int end = std::clamp(range[1].toInt(), minimum(), maximum());
+        if (end <= start) return std::nullopt;
+        QStyleOptionSlider option;
+        initStyleOption(&option);
+        const QRect groove = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+        const QRect handle = style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+        // Where the handle's middle stands at a value.
+        const int span = std::max(1, groove.width() - handle.width());
+        const auto at = [&](int value) {
+            return groove.left() + handle.width() / 2 +
+                   QStyle::sliderPositionFromValue(minimum(), maximum(), value, span, option.upsideDown);
+        };
+        return std::pair<int, int>{at(start), at(end)};
+    }
+};
+
 QSlider* makeSlider(QWidget* parent, int32_t id, const ControlShape& shape) {
-    auto* slider = new QSlider(Qt::Horizontal, parent);
+    auto* slider = new MarkedSlider(Qt::Horizontal, parent);
     slider->setObjectName(objectNameOf(id));
     slider->setRange(shape.minimum, shape.maximum);
     slider->setValue(shape.position);
@@ -488,8 +541,9 @@ std::optional<int32_t> ControlSliderValue(QWidget* root, int32_t id) {
 void SetControlSliderSelection(QWidget* root, int32_t id, int32_t start, int32_t end) {
     if (QSlider* slider = sliderUnder(root, id)) {
         slider->setProperty("kpSelection", QVariantList{start, end});
-        // The marked loop shows as the slider's groove between the two positions.
+        // The marked loop shows as a band along the groove between the two positions.
         slider->setToolTip(QStringLiteral("%1 - %2").arg(start).arg(end));
+        slider->update();
     }
 }
 

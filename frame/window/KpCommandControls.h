@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QRectF>
+#include <QRgb>
 #include <QString>
 
 #include <cstdint>
@@ -119,7 +120,10 @@ bool addCommandToBar(CKpMFCMainFrame& frame, QToolBar* bar, int32_t toolbarId, i
 // its position (set without a notification) and its marked part (a loop range).
 void SetControlSlider(QWidget* root, int32_t id, int32_t position);
 std::optional<int32_t> ControlSliderValue(QWidget* root, int32_t id);
+// The marked part is painted as a band of kMarkedRangeColour along the
+// slider's groove (nothing when it is empty or reversed).
 void SetControlSliderSelection(QWidget* root, int32_t id, int32_t start, int32_t end);
+inline constexpr QRgb kMarkedRangeColour = 0xFFF08C00;
 std::optional<std::pair<int32_t, int32_t>> ControlSliderSelection(QWidget* root, int32_t id);
 // A bar's controls without its separators: how many, and one taken off by its index.
 int BarControlCount(QToolBar* bar);

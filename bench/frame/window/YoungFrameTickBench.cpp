@@ -96,7 +96,8 @@ BENCHMARK(BM_DisplayStackingWalkOver50Windows)->Unit(benchmark::kMicrosecond);
 
 // One 100 ms tick of the young-pupil frame's item bars with a sound item's
 // bar up: the position and volume sliders read from the item and set.
-// Goal: within 1 ms.
+// Goal: within 1 ms, also with all six item bars up (the argument: the
+// bars shown), as the tick looks for its sliders among all of them.
 static void BM_YoungFrameMediaSliderTick(benchmark::State& state) {
     kptest::ensureWidgetApp("bench_frame_window");
     QTemporaryDir folder;
@@ -141,6 +142,16 @@ static void BM_YoungFrameMediaSliderTick(benchmark::State& state) {
         state.SkipWithError("the sound bar did not show");
         return;
     }
+    if (state.range(0) > 1) {
+        // The other five bars made and shown beside it; the sound bar stays the bars' own.
+        for (const int32_t id : {kp::frame::kPictureToolBar, kp::frame::kVideoToolBar, kp::frame::kFlashToolBar,
+                                 kp::frame::kTextToolBar, kp::frame::kTableToolBar})
+            if (QToolBar* other = frame->itemToolBar(id, true)) other->show();
+        for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+    }
+    int shown = 0;
+    for (QToolBar* each : frame->window()->findChildren<QToolBar*>()) shown += each->isVisible() ? 1 : 0;
     for (auto _ : state) frame->OnTimer(kp::frame::timerMediaSliders);
+    state.counters["bars_shown"] = shown;
 }
-BENCHMARK(BM_YoungFrameMediaSliderTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_YoungFrameMediaSliderTick)->Arg(1)->Arg(6)->Unit(benchmark::kMicrosecond);

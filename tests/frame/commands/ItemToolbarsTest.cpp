@@ -15,6 +15,8 @@
 #include <QImage>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -205,8 +207,14 @@ struct BarFrame : LogFrame {
     }
     std::optional<std::pair<QString, QString>> playRangeDialog(const QString& a, const QString& b) override {
         rangeShown = {a, b};
+        if (duringDialog) duringDialog();
         return range;
     }
+    std::optional<uint32_t> colorDialog(uint32_t initial) override {
+        if (duringDialog) duringDialog();
+        return LogFrame::colorDialog(initial);
+    }
+    std::function<void()> duringDialog; // what happens while a dialog is open
     int32_t trackItemMenu(const QList<int32_t>& entries) override {
         menuShown = entries;
         openDuringMenu = itemMenuOpen;
@@ -490,6 +498,11 @@ TEST_F(BarFixture, ThePlayRangeDialog) {
         {5, 50, 120, std::nullopt, "5", "50", {}}, // cancelled
         {5, 50, 120, std::pair{QString("-4"), QString("abc")}, "5", "50",
          {"item.SetStartMarker(0)", "item.SetEndMarker(0)", "item.SetPosition(0)"}},
+        // A start after the end is 0; a fraction of the end is kept.
+        {-1, -1, 120, std::pair{QString("30"), QString("12.5")}, "0", "120",
+         {"item.SetStartMarker(0)", "item.SetEndMarker(12.5)", "item.SetPosition(0)"}},
+        {-1, -1, 120, std::pair{QString("30"), QString("10")}, "0", "120",
+         {"item.SetStartMarker(0)", "item.SetEndMarker(10)", "item.SetPosition(0)"}},
     };
     for (const auto& c : cases) {
         auto audio = barItem<MediaItem>("KpMediaAudio");
@@ -600,6 +613,29 @@ TEST_F(BarFixture, AnItemThatLeftTheSlideIsLetGo) {
     // The frame held its own reference: the item lives while the bar had it.
     EXPECT_EQ(audio->AddRef(), 2u);
     audio->Release();
+}
+
+// The item goes from its page while a bar's dialog is open (undone or
+// deleted by a peer meanwhile): the answer changes nothing on it.
+TEST_F(BarFixture, AnItemDeletedWhileADialogIsOpenIsLeftAlone) {
+    bars.duringDialog = [this] { slideItems().shown.clear(); };
+    auto audio = barItem<MediaItem>("KpMediaAudio");
+    audio->length = 100;
+    bars.range = std::pair{QStringLiteral("10"), QStringLiteral("20")};
+    log.calls.clear();
+    OnAudioToolbarCommand(bars, 42581);
+    EXPECT_EQ(bars.rangeShown.second, QStringLiteral("100")) << "the dialog was shown";
+    EXPECT_EQ(itemCalls(), QStringList{}) << "the play range reached an item that is gone";
+    EXPECT_EQ(bars.toolbarItem(), nullptr);
+    for (const int32_t others : {37162, 37165}) {
+        SCOPED_TRACE(others);
+        auto text = barItem<TextItem>("KpTextBoard");
+        bars.color = 0x00FF00;
+        log.calls.clear();
+        OnTextToolbarCommand(bars, others);
+        EXPECT_EQ(callsOf(log, QStringLiteral("frame.colorDialog")).size(), 1);
+        EXPECT_EQ(itemCalls(), QStringList{}) << "the colour reached a box that is gone";
+    }
 }
 
 TEST_F(BarFixture, TheContextMenuEntriesFollowSelectionAndOptions) {
@@ -752,6 +788,84 @@ TEST_F(BarFixture, BackgroundGalleryAndOthers) {
                            "doc.slide0.put_SlideBackFile(" + existing + ")"}));
     EXPECT_TRUE(backgroundImageFilter().startsWith("Image Files(*.bmp;*.cur;*.dib;"));
     EXPECT_TRUE(backgroundImageFilter().endsWith("Metafiles(*.wmf;*.emf)|*.wmf;*.emf||"));
+}
+
+// Items of each bar whose every call of their own interface fails: their
+// bar shows with safe slider places, and every button, slider and format
+// choice (an empty face, sizes that are none, a play range typed "abc" and
+// "-1") calls nothing the handlers would act on and crashes nothing.
+class FailingMedia : public KpVideoStubs<TypedItem<FailingMedia, IKpItemVideo>> {};
+class FailingPicture : public KpPictureStub<TypedItem<FailingPicture, IKpItemPic>> {
+public:
+    HRESULT OpenFileName(const QString&) override { return E_FAIL; }
+    HRESULT PutGdiplusImage(QImage*) override { return E_FAIL; }
+    HRESULT GetFrameCount(LONG*) override { return E_FAIL; }
+    HRESULT get_DrawTransparency(int32_t*) override { return E_FAIL; }
+    HRESULT GetFileName(QString*) override { return E_FAIL; }
+    HRESULT GetGdiplusImage(QImage**) override { return E_FAIL; }
+    HRESULT StartMouseTransColor(int32_t) override { return E_FAIL; }
+};
+class FailingText : public KpTextBoxStubs<TypedItem<FailingText, IKpItemTextBox>> {
+public:
+    HRESULT SetPresentation(IKpPresentation*) override { return E_FAIL; }
+    HRESULT PutString(const QString&) override { return E_FAIL; }
+};
+class FailingFlash : public KpFlashStubs<TypedItem<FailingFlash, IKpItemFlash>> {};
+class FailingTable : public KpTableStubs<TypedItem<FailingTable, IGridlowTable>> {};
+
+TEST_F(BarFixture, ItemsThatFailEveryCallChangeNothing) {
+    const auto ids = [](int32_t first, int32_t last) {
+        QList<int32_t> all;
+        for (int32_t id = first; id <= last; ++id) all << id;
+        return all;
+    };
+    struct Case {
+        const char* type;
+        std::function<IKpPrimitiveItem*(BarFixture&)> make;
+        QList<int32_t> commands;
+        std::function<void(CommandFrame&, int32_t)> handler;
+    };
+    // The slide keeps each placed item.
+    const Case cases[] = {
+        {"KpMediaAudio", [&](BarFixture& f) { return f.place<FailingMedia>("KpMediaAudio")->primitive(); }, ids(42571, 42591),
+         OnAudioToolbarCommand},
+        {"KpMediaVideo", [&](BarFixture& f) { return f.place<FailingMedia>("KpMediaVideo")->primitive(); }, ids(42592, 42612),
+         OnVideoToolbarCommand},
+        {"KpImagePic", [&](BarFixture& f) { return f.place<FailingPicture>("KpImagePic")->primitive(); }, ids(37200, 37208),
+         OnPictureToolbarCommand},
+        {"KpTextBoard", [&](BarFixture& f) { return f.place<FailingText>("KpTextBoard")->primitive(); }, ids(37147, 37197),
+         OnTextToolbarCommand},
+        {"KpMediaFlash", [&](BarFixture& f) { return f.place<FailingFlash>("KpMediaFlash")->primitive(); }, ids(42660, 42680),
+         OnFlashToolbarCommand},
+        {"KpTable", [&](BarFixture& f) { return f.place<FailingTable>("KpTable")->primitive(); }, ids(42702, 42742),
+         OnTableToolbarCommand},
+    };
+    bars.range = std::pair{QStringLiteral("abc"), QStringLiteral("-1")};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        IKpPrimitiveItem* item = c.make(*this);
+        bars.sliders.clear();
+        ShowItemToolbar(bars, item);
+        bars.setToolbarItem(item);
+        // A bar for an item that cannot say its state shows no garbage: the
+        // media sliders stand at 0 (nothing readable), the others in range.
+        for (const int32_t positionSlider : {42575, 42596})
+            if (bars.sliders.contains(positionSlider)) EXPECT_EQ(bars.sliders.value(positionSlider), 0) << positionSlider;
+        for (auto it = bars.sliders.cbegin(); it != bars.sliders.cend(); ++it)
+            EXPECT_TRUE(it.value() >= -6000 && it.value() <= 255) << it.key() << " at " << it.value();
+        log.calls.clear();
+        for (const int32_t id : c.commands) c.handler(bars, id);
+        for (const int32_t slider : {42575, 42576, 42596, 42597, 37202})
+            for (const int32_t at : {-1, 0, 5, 1000}) OnItemToolbarSlider(bars, slider, at);
+        OnTextFormatChosen(bars, CharFormat{kCfmFace, 0, 0, 0, QString()});
+        for (const int32_t twips : {0, -1, 99999, -99999}) OnTextFormatChosen(bars, CharFormat{kCfmSize, twips, 0, 0, QString()});
+        OnTextColor(bars, 0x00FF00);
+        OnTextBackColor(bars, 0x0000FF);
+        // Only what the item template itself answers (its refresh and state) may be asked.
+        for (const QString& call : itemCalls())
+            EXPECT_TRUE(call.startsWith(u"item.Refresh") || call.startsWith(u"item.put_StateType")) << call.toStdString();
+        EXPECT_EQ(bars.toolbarItem(), item) << "a failing item is still the bars' item";
+    }
 }
 
 TEST(ItemToolbarResources, BarsHoldTheirButtonsInOrder) {

@@ -1,8 +1,9 @@
 // The item toolbars follow their item on a real X server, driven through
 // XTest as a teacher does: the "Text box" bar shows while a box is typed
 // into, below the box and not over it, and goes when the teacher clicks
-// elsewhere or picks Select, on every page after; a picture's bar goes when
-// Ctrl+Z removes the picture. The screen is read back where the bar stood.
+// elsewhere, picks Select or presses Undo taking the box back, on every
+// page after; a picture's bar goes when Ctrl+Z removes the picture. The
+// screen is read back where the bar stood.
 #include "frame/commands/ItemToolbars.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "interfaces/IKpPresentation.h"
@@ -95,7 +96,7 @@ protected:
 
 } // namespace
 
-TEST_F(ItemBars, TheTextBarShowsBelowTheTypedBoxAndGoesWithAClickElsewhereOrSelect) {
+TEST_F(ItemBars, TheTextBarShowsBelowTheTypedBoxAndGoesWithAClickElsewhereSelectOrUndo) {
     CKpMFCMainFrame* frame = shownFrame();
     IKpPresentation* lesson = frame->currentPresentation();
     QWidget* canvas = frame->currentCanvasWidget();
@@ -111,6 +112,21 @@ TEST_F(ItemBars, TheTextBarShowsBelowTheTypedBoxAndGoesWithAClickElsewhereOrSele
     const Leave leaves[] = {
         {"a click elsewhere on the page", [&] { x.click(origin + QPoint(canvas->width() * 3 / 4, canvas->height() * 3 / 4)); }},
         {"Select", [&] { frame->OnFrameCommand(37371); }},
+        // The teacher presses the frame's Undo while the box is typed into
+        // (Ctrl+Z there takes back letters): the new box goes, its bar with it.
+        {"the frame's Undo taking the box back",
+         [&] {
+             const ULONG typed = countOf(lesson);
+             QAction* undo = frame->commandAction(35516);
+             ASSERT_TRUE(undo);
+             QWidget* button = nullptr;
+             for (QToolBar* bar : frame->window()->findChildren<QToolBar*>())
+                 if (QWidget* w = bar->isVisible() ? bar->widgetForAction(undo) : nullptr; w && w->isVisible()) button = w;
+             ASSERT_TRUE(button) << "no Undo button on the frame's bars";
+             ASSERT_TRUE(waitFor([&] { return undo->isEnabled(); })) << "Undo is greyed with a new box";
+             x.click(button->mapToGlobal(button->rect().center()));
+             ASSERT_TRUE(waitFor([&] { return countOf(lesson) + 1 == typed; })) << "Undo left the text box";
+         }},
     };
     int round = 0;
     for (const Leave& leave : leaves) {

@@ -19,6 +19,7 @@
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
+#include "tests/frame/window/LoopRangeKit.h"
 #include "tests/frame/window/ScriptedFrameDialogs.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
@@ -329,4 +330,37 @@ TEST_F(ItemToolbarWindow, TheTickKeepsTheTextToolsBarUntilAnotherToolAndTakesThe
     picture->put_StateType(StateStatic);
     frame->UpdateItemContextToolbars();
     EXPECT_FALSE(shown(kPictureToolBar));
+}
+
+// A video's bar in the standard frame: the loop buttons mark the range from
+// the position slider's place at each press, and the slider paints it as a
+// band along its groove between the two places (none before).
+TEST_F(ItemToolbarWindow, TheVideosLoopRangeIsPaintedOnItsPositionSlider) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->resize(1200, 800);
+    frame->window()->show();
+    settle();
+    QTemporaryDir folder;
+    std::string why;
+    if (!kptest::placeSelectedVideo(frame, folder, &why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(frame->OnFrameCommand(36837));
+    settle();
+    QToolBar* bar = frame->toolBar(kVideoToolBar);
+    ASSERT_TRUE(bar && bar->isVisible()) << "no video bar";
+    auto* position = bar->findChild<QSlider*>(QStringLiteral("Control42596"));
+    ASSERT_TRUE(position);
+    const int width = position->width();
+    ASSERT_GT(width, 40);
+    EXPECT_FALSE(kptest::loopRangeColumns(position)) << "a range painted before any was marked";
+    SetControlSlider(frame->window(), 42596, 25);
+    ASSERT_TRUE(frame->OnFrameCommand(42605)); // loop begin
+    SetControlSlider(frame->window(), 42596, 60);
+    ASSERT_TRUE(frame->OnFrameCommand(42602)); // loop end
+    ASSERT_EQ(ControlSliderSelection(frame->window(), 42596), (std::pair<int32_t, int32_t>{25, 60}));
+    shot("video-loop-range");
+    const auto band = kptest::loopRangeColumns(position);
+    ASSERT_TRUE(band) << "the marked range is not painted";
+    EXPECT_NEAR(band->first, width * 25 / 100, width / 10);
+    EXPECT_NEAR(band->second, width * 60 / 100, width / 10);
+    EXPECT_EQ(kptest::changedOutsideColumns(position, *band), 0) << "the groove or the handle is not painted as without a range";
 }

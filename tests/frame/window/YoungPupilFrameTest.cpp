@@ -44,6 +44,7 @@
 #include "platform/win/KpWindowMessages.h"
 #include "tests/support/KpSoundFiles.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/LoopRangeKit.h"
 #include "tests/support/KpFakeApplication.h"
 
 #include <QComboBox>
@@ -1213,6 +1214,10 @@ TEST_F(YoungPupilFrame, TheBarsLetGoOfAnItemThatLeftItsPage) {
         if (!leave.withoutTick) frame->OnTimer(timerItemBars);
         EXPECT_FALSE(bar->isVisible()) << "a bar stays up for an item that is gone";
         EXPECT_EQ(frame->heldBarItem(), nullptr) << "the bars still hold the item";
+        // The close of the lesson stops the bars' timers; the other ways keep them running.
+        const bool closed = std::string(leave.name) == "the lesson closes";
+        EXPECT_EQ(frame->timerRunning(timerItemBars), !closed);
+        EXPECT_EQ(frame->timerRunning(timerMediaSliders), !closed);
         // The slider has nothing to act on any more.
         if (auto* slider = bar->findChild<QSlider*>(u"Control37202"_qs)) slider->setValue(40);
         settle();
@@ -1869,4 +1874,34 @@ TEST_F(YoungPupilFrame, TheSoundBarsSlidersFollowTheSoundItem) {
     volume->setValue(3); // the teacher turns it down
     media->GetVolume(&level);
     EXPECT_EQ(level, 30);
+}
+
+// A video's bar: the loop buttons mark the range from the position slider's
+// place at each press, and the slider paints it as a band along its groove
+// between the two places (none before a range is marked).
+TEST_F(YoungPupilFrame, TheVideosLoopRangeIsPaintedOnItsPositionSlider) {
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    QTemporaryDir folder;
+    std::string why;
+    if (!kptest::placeSelectedVideo(frame, folder, &why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(frame->OnFrameCommand(36837));
+    settle(20);
+    QToolBar* bar = frame->itemToolBar(13125, false);
+    ASSERT_TRUE(bar && bar->isVisible()) << "no video bar";
+    auto* position = bar->findChild<QSlider*>(u"Control42596"_qs);
+    ASSERT_TRUE(position);
+    const int width = position->width();
+    ASSERT_GT(width, 40);
+    EXPECT_FALSE(kptest::loopRangeColumns(position)) << "a range painted before any was marked";
+    kp::frame::SetControlSlider(frame->window(), 42596, 30);
+    ASSERT_TRUE(frame->OnFrameCommand(42605)); // loop begin
+    kp::frame::SetControlSlider(frame->window(), 42596, 70);
+    ASSERT_TRUE(frame->OnFrameCommand(42602)); // loop end
+    ASSERT_EQ(kp::frame::ControlSliderSelection(frame->window(), 42596), (std::pair<int32_t, int32_t>{30, 70}));
+    const auto band = kptest::loopRangeColumns(position);
+    ASSERT_TRUE(band) << "the marked range is not painted";
+    EXPECT_NEAR(band->first, width * 30 / 100, width / 10);
+    EXPECT_NEAR(band->second, width * 70 / 100, width / 10);
+    EXPECT_EQ(kptest::changedOutsideColumns(position, *band), 0) << "the groove or the handle is not painted as without a range";
 }

@@ -401,17 +401,17 @@ TEST_F(YoungPupilProgram, TheLibrariesFromTheResourcesPopupGoWithEscape) {
 }
 
 // With the text tool a tap on the page makes a text box; the pupil types,
-// and the text bar stands under the box; Select ends the typing and the bar
-// goes; Ctrl+Z then takes the box back.
-TEST_F(YoungPupilProgram, ATypedTextBoxShowsTheTextBarUntilTheTypingEnds) {
+// and the text bar stands under the box. Twice: the Window panel's Undo,
+// pressed while the box is typed into, takes the box back and its bar with
+// it; Select ends the typing and the bar goes, and Ctrl+Z then takes the box
+// back (while typing Ctrl+Z takes back the typed letters).
+TEST_F(YoungPupilProgram, ATypedTextBoxShowsTheTextBarUntilTheTypingEndsOrUndoTakesTheBoxBack) {
     const QSize size = screenShot().size();
     PanelLayout layout(size);
     ASSERT_TRUE(layout.ok()) << "the shipped panel files";
     RunningProgram run;
     ASSERT_TRUE(m_screen.start(run, {u"--mode"_qs, u"8"_qs})) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
     pause(800);
-    m_screen.command(37148); // the text tool
-    const QPoint at(size.width() / 3, size.height() / 4);
     const QImage plain = screenShot();
     const auto changed = [&](const QRect& area) {
         const QImage now = screenShot();
@@ -421,26 +421,34 @@ TEST_F(YoungPupilProgram, ATypedTextBoxShowsTheTextBarUntilTheTypingEnds) {
             for (int x = r.left(); x <= r.right(); ++x) n += now.pixel(x, y) != plain.pixel(x, y);
         return n;
     };
-    m_screen.click(at);
-    pause(400);
-    m_screen.type(u"Hello board"_qs);
-    // The box where the pupil tapped, the bar under it.
-    const QRect boxArea(at.x() - 20, at.y() - 20, 400, 80);
-    const QRect barArea(at.x() - 40, at.y() + 30, 700, 120);
-    ASSERT_TRUE(turnUntil([&] { return changed(boxArea) > 200; }, 5000)) << "no typed text box";
-    const bool barShown = turnUntil([&] { return changed(barArea) > 3000; }, 5000);
-    keepShot(screenShot(), "young-31-text-bar");
-    ASSERT_TRUE(barShown) << "no text bar under the typed box";
-    // Select ends the typing; Ctrl+Z then takes the new box back (while
-    // typing it takes back the typed letters).
-    m_screen.click(layout.button(u"ID_ITEM_SELECT"_qs));
-    const bool barGone = turnUntil([&] { return changed(barArea) < 200; }, 5000);
-    keepShot(screenShot(), "young-32-text-selected");
-    EXPECT_TRUE(barGone) << "the text bar stayed after the typing ended";
-    m_screen.key('Z', true);
-    const bool gone = turnUntil([&] { return changed(boxArea) < 50 && changed(barArea) < 200; }, 5000);
-    keepShot(screenShot(), "young-33-text-undone");
-    EXPECT_TRUE(gone) << "Ctrl+Z left the box or its bar";
+    int shot = 31;
+    for (const bool select : {false, true}) {
+        SCOPED_TRACE(select ? "Select, then Ctrl+Z" : "the Window panel's Undo");
+        m_screen.command(37148); // the text tool
+        const QPoint at(size.width() / 3, size.height() / 4);
+        m_screen.click(at);
+        pause(400);
+        m_screen.type(u"Hello board"_qs);
+        // The box where the pupil tapped, the bar under it.
+        const QRect boxArea(at.x() - 20, at.y() - 20, 400, 80);
+        const QRect barArea(at.x() - 40, at.y() + 30, 700, 120);
+        ASSERT_TRUE(turnUntil([&] { return changed(boxArea) > 200; }, 5000)) << "no typed text box";
+        const bool barShown = turnUntil([&] { return changed(barArea) > 3000; }, 5000);
+        keepShot(screenShot(), QStringLiteral("young-%1-text-bar").arg(shot++));
+        ASSERT_TRUE(barShown) << "no text bar under the typed box";
+        if (select) {
+            m_screen.click(layout.button(u"ID_ITEM_SELECT"_qs));
+            const bool barGone = turnUntil([&] { return changed(barArea) < 200; }, 5000);
+            keepShot(screenShot(), QStringLiteral("young-%1-text-selected").arg(shot++));
+            EXPECT_TRUE(barGone) << "the text bar stayed after the typing ended";
+            m_screen.key('Z', true);
+        } else {
+            m_screen.click(layout.button(u"ID_KP_EDIT_UNDO"_qs));
+        }
+        const bool gone = turnUntil([&] { return changed(boxArea) < 50 && changed(barArea) < 200; }, 5000);
+        keepShot(screenShot(), QStringLiteral("young-%1-text-undone").arg(shot++));
+        EXPECT_TRUE(gone) << "the undo left the box or its bar";
+    }
     exitWithoutSaving(layout, run);
 }
 
