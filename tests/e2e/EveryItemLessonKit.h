@@ -11,6 +11,7 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/storage/KpStorageSettings.h"
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpModule.h"
 #include "interfaces/IKpPrimitiveItem.h"
@@ -21,6 +22,7 @@
 #include "e2e/AccessibilityKit.h"
 #include "e2e/E2eKit.h"
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -429,6 +431,41 @@ protected:
     std::optional<AccessibleRef> m_program;
     QByteArray m_appLog;
     std::vector<std::pair<QString, QImage>> m_shots;
+
+    // Every XML entry of a saved lesson, read with an independent zip reader
+    // (the document password), joined.
+    QString savedXml(const QString& lesson) {
+        const QString folder = m_root.file(QStringLiteral("unzipped-") + QFileInfo(lesson).completeBaseName());
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("-P"),
+                                              QString::fromLatin1(kp::storage::documentPassword()), lesson,
+                                              QStringLiteral("-d"), folder});
+        if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) {
+            ADD_FAILURE() << "unzip failed: " << unzip.readAll().toStdString();
+            return {};
+        }
+        QString all;
+        QDirIterator it(folder, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll()) + u'\n';
+        }
+        return all;
+    }
+    // The page tab list holding a tab of that name.
+    std::optional<AccessibleRef> tabListOf(const AccessibleRef& root, const QString& name, int depth = 14) {
+        for (const AccessibleRef& child : m_access.children(root)) {
+            if (m_access.role(child) == u"page tab list") {
+                for (const AccessibleRef& tab : m_access.children(child))
+                    if (m_access.name(tab) == name) return child;
+            } else if (depth > 0) {
+                if (auto found = tabListOf(child, name, depth - 1)) return found;
+            }
+        }
+        return std::nullopt;
+    }
 };
 
 } // namespace e2e

@@ -207,29 +207,6 @@ protected:
         return QPoint(int(sx / n), int(sy / n));
     }
 
-    // Every XML entry of a saved lesson, read with an independent zip reader
-    // (the document password), joined.
-    QString savedXml(const QString& lesson) {
-        const QString folder = m_root.file(QStringLiteral("unzipped-") + QFileInfo(lesson).completeBaseName());
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("-P"),
-                                              QString::fromLatin1(kp::storage::documentPassword()), lesson,
-                                              QStringLiteral("-d"), folder});
-        if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) {
-            ADD_FAILURE() << "unzip failed: " << unzip.readAll().toStdString();
-            return {};
-        }
-        QString all;
-        QDirIterator it(folder, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll()) + u'\n';
-        }
-        return all;
-    }
-
     // Saves through File > Save as and reads the file back: each page's item
     // types (none when it was not saved).
     std::vector<QStringList> saveAndRead(const QString& lesson) {

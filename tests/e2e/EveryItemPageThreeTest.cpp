@@ -60,18 +60,6 @@ protected:
         XFlush(d);
         waitFor([] { return false; }, 60);
     }
-    // The page tab list holding a tab of that name.
-    std::optional<AccessibleRef> tabListOf(const AccessibleRef& root, const QString& name, int depth = 14) {
-        for (const AccessibleRef& child : m_access.children(root)) {
-            if (m_access.role(child) == u"page tab list") {
-                for (const AccessibleRef& tab : m_access.children(child))
-                    if (m_access.name(tab) == name) return child;
-            } else if (depth > 0) {
-                if (auto found = tabListOf(child, name, depth - 1)) return found;
-            }
-        }
-        return std::nullopt;
-    }
     // A page tab clicked; a tab cut off at its narrow pane's end is brought in with the arrows first.
     bool openTab(const QString& name) {
         const AccessibleRef tab = shown(QStringLiteral("page tab"), name);

@@ -344,6 +344,7 @@ bool CResourceSlideTemplateFrame::CreateToolBars() {
         range->setData(id);
         range->setCheckable(true);
         labelCommand(range, id, lang);
+        range->setIcon(QIcon()); // the menu shows the range's check mark in the picture's place
         connect(range, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
     QAction* popup = m_bar->addAction(QString());

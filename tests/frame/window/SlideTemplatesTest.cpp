@@ -256,4 +256,11 @@ TEST_F(SlideTemplateLibrary, BothCommandsOfTheLibrarysBarShowInTheNarrowSlidePan
         EXPECT_LE(button->geometry().right(), bar->width());
         EXPECT_FALSE(action->toolTip().isEmpty()) << "its text is its tip";
     }
+    // The range pop-up shows which range holds by its check mark, no picture in its place.
+    for (int id : {int(ID_APPLYCURSLIDE), int(ID_APPLYALLSLIDE)}) {
+        QAction* range = t->command(id);
+        ASSERT_TRUE(range);
+        EXPECT_TRUE(range->icon().isNull()) << id;
+        EXPECT_EQ(range->isChecked(), id == ID_APPLYCURSLIDE) << id;
+    }
 }
