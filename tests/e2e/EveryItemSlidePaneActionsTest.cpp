@@ -3,8 +3,8 @@
 // server of the test's own, the board service with a simulated EM board): a
 // blue page kept as a slide template and applied to all pages from the
 // "Slide template" tab; a hyperlink added to a stroke through the action
-// panel's Add, taken back with one Ctrl+Z, added again and found in the
-// saved lesson.
+// panel's Add, taken back with one Ctrl+Z, given back with Ctrl+Y and found
+// in the saved lesson.
 #include "e2e/EveryItemLessonKit.h"
 #include "canvas/storage/KpStorageSettings.h"
 
@@ -202,11 +202,13 @@ TEST_F(EveryItemSlidePaneActions, AnActionAddedToAStrokeFromTheActionPanelIsOneU
     EXPECT_FALSE(row(QStringLiteral("1."))) << "one undo did not take the added action back";
     grab(QStringLiteral("actions-5-undone"));
 
-    // Given again, it is the stroke's only action.
-    ASSERT_TRUE(addHyperlink(QStringLiteral("actions-6")));
-    ASSERT_TRUE(waitFor([&] { return row(QStringLiteral("1.")); }, 5000)) << m_access.dump(panel).toStdString();
+    // Ctrl+Y gives it back (a pen-drawn stroke reads its redone actions too).
+    key(XK_y, XK_Control_L);
+    waitFor([] { return false; }, 500);
+    click(onStroke);
+    EXPECT_TRUE(waitFor([&] { return row(QStringLiteral("1.")); }, 5000)) << "redo did not give the action back";
     EXPECT_FALSE(row(QStringLiteral("2.")));
-    grab(QStringLiteral("actions-7-added-again"));
+    grab(QStringLiteral("actions-6-redone"));
 
     // Saved: the stroke carries the hyperlink.
     const QString lesson = m_root.file(QStringLiteral("lessons/actions.tev"));

@@ -340,6 +340,8 @@ TEST(ActionPane, AnActionAddedToAStrokeComesBackWithRedo) {
     pen->CreateStart(20, 20, 0, 0.5f, 1);
     for (int i = 1; i <= 20; ++i) pen->CreateDrag(20.f + 10 * i, 20.f + i, ULONG(10 * i), 0.5f, 1);
     pen->CreateEnd(220, 40, 220, 0.5f, 1);
+    // As the program's pens leave it: without the lesson's action pool.
+    kp::query<IKpActionSettings>(stroke.get())->SetActionPool(nullptr);
     f.slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, stroke.get(), 1);
     f.select({stroke});
     ASSERT_EQ(f.actions.SetActionItem(stroke.get()), S_OK);
