@@ -2,6 +2,7 @@
 
 #include "canvas/commands/KpCommandItemWalk.h"
 #include "interfaces/IKpActionSettings.h"
+#include "interfaces/IKpModules.h"
 #include "interfaces/IKpStorage.h"
 
 using kp::ComPtr;
@@ -32,10 +33,17 @@ ComPtr<IKpSlide> slideHolding(IKpPresentation* presentation, IKpDocumentServices
 // The item's actions are part of its stored form: the target's lists become
 // the source's (an action added or taken away in the action pane comes back
 // with its undo and redo).
-void takeActions(IKpPrimitiveItem* source, IKpPrimitiveItem* target) {
+// A target drawn by a pen may have no action pool yet: it is given the
+// lesson's, without which it reads no action back.
+void takeActions(IKpPresentation* presentation, IKpPrimitiveItem* source, IKpPrimitiveItem* target) {
     ComPtr<IKpActionSettings> from = kp::query<IKpActionSettings>(source);
     ComPtr<IKpActionSettings> to = kp::query<IKpActionSettings>(target);
     if (!from || !to) return;
+    ComPtr<IKpModules> modules;
+    ComPtr<IKpActionPool> pool;
+    if (presentation && SUCCEEDED(presentation->get_Modules(modules.put())) && modules &&
+        SUCCEEDED(modules->GetActionPool(pool.put())) && pool)
+        to->SetActionPool(pool.get());
     kp::xml::Document document;
     kp::xml::Element element = document.setDocumentElement(document.createElement(QStringLiteral("Actions")));
     if (FAILED(from->ToXmlElement(document, element, saveBaseInformation))) return;
@@ -104,7 +112,7 @@ void CKpCommandItemContentChange::apply(const QString& text) {
     if (!fresh) return;
     const QRectF before = boundsOf(target.get());
     target->ItemUpdateContent(fresh.get());
-    takeActions(fresh.get(), target.get());
+    takeActions(m_presentation, fresh.get(), target.get());
     target->Refresh();
     repaint(m_services, slide.get(), before.united(boundsOf(target.get())));
 }

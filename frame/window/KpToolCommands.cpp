@@ -136,6 +136,12 @@ void recogniseIntoToolbarItem(CKpMFCMainFrame& frame) {
     text->PutString(QStringLiteral("second"));
 }
 
+// An entry as a notice names it: a stored path of any length is cut short.
+QString shownEntry(const QString& entry) {
+    constexpr qsizetype kMost = 260;
+    return entry.size() <= kMost ? entry : entry.left(kMost) + QChar(0x2026);
+}
+
 void openResourceCommand(int32_t id) {
     const QString* entry = resourceEntryOf(id);
     ToolLauncher& launcher = toolLauncher();
@@ -147,13 +153,13 @@ void openResourceCommand(int32_t id) {
     case ResourceOpening::Started: case ResourceOpening::Opened: case ResourceOpening::Raised: return;
     case ResourceOpening::Refused:
         if (launcher.notice)
-            launcher.notice(QStringLiteral("%1 is a Windows program; it cannot run here.").arg(*entry));
+            launcher.notice(QStringLiteral("%1 is a Windows program; it cannot run here.").arg(shownEntry(*entry)));
         return;
     case ResourceOpening::Missing:
-        if (launcher.notice) launcher.notice(QStringLiteral("The resource %1 does not exist.").arg(*entry));
+        if (launcher.notice) launcher.notice(QStringLiteral("The resource %1 does not exist.").arg(shownEntry(*entry)));
         return;
     case ResourceOpening::Failed:
-        if (launcher.notice) launcher.notice(QStringLiteral("The resource %1 could not be opened.").arg(*entry));
+        if (launcher.notice) launcher.notice(QStringLiteral("The resource %1 could not be opened.").arg(shownEntry(*entry)));
         return;
     }
 }
@@ -373,8 +379,8 @@ void FillExternalResourcePopup(CKpMFCMainFrame& frame, QAction* control) {
     for (int i = 0; i < entries.size() && ID_FIRST_EXTERNAL_RESOURCE + i <= ID_LAST_EXTERNAL_RESOURCE; ++i) {
         const QString path = QString(entries.at(i)).replace(u'\\', u'/');
         const QString name = QFileInfo(path).fileName();
-        QAction* entry = menu->addAction(resourceIcon(path), name.isEmpty() ? path : name);
-        entry->setToolTip(entries.at(i));
+        QAction* entry = menu->addAction(resourceIcon(path), shownEntry(name.isEmpty() ? path : name));
+        entry->setToolTip(shownEntry(entries.at(i)));
         const int32_t id = ID_FIRST_EXTERNAL_RESOURCE + i;
         entry->setData(id);
         QObject::connect(entry, &QAction::triggered, menu, [target, id] { target->OnFrameCommand(id); });

@@ -11,6 +11,7 @@
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/storage/KpStorageSettings.h"
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpModule.h"
 #include "interfaces/IKpPrimitiveItem.h"
@@ -21,6 +22,7 @@
 #include "e2e/AccessibilityKit.h"
 #include "e2e/E2eKit.h"
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -412,20 +414,28 @@ protected:
         }
         return std::nullopt;
     }
-    // A page tab clicked; a tab cut off at its narrow pane's end is brought in with the arrows first.
+    // A page tab clicked; a tab cut off at its narrow pane's ends is brought
+    // into sight with the tab bar's arrows first.
     bool openTab(const QString& name) {
         const AccessibleRef tab = shown(QStringLiteral("page tab"), name);
-        if (tab.service.isEmpty()) return false;
         const std::optional<AccessibleRef> list = tabListOf(*m_program, name);
-        for (int i = 0; i < 6 && list; ++i) {
-            const std::optional<AccessibleRef> right = m_access.find(*list, QStringLiteral("push button"), QStringLiteral("Scroll Right"), 1);
-            const QRect arrows = right ? m_access.extents(*right) : QRect();
-            const QRect r = m_access.extents(tab);
-            if (!arrows.isValid() || arrows.width() <= 0 || r.right() < arrows.left() - 4) break;
-            click(arrows.center());
+        if (tab.service.isEmpty() || !list) return false;
+        const auto arrow = [&](const QString& which) {
+            const std::optional<AccessibleRef> b = m_access.find(*list, QStringLiteral("push button"), which, 1);
+            return b ? m_access.extents(*b) : QRect();
+        };
+        for (int i = 0; i < 8; ++i) {
+            const QRect r = m_access.extents(tab), left = arrow(QStringLiteral("Scroll Left")),
+                        right = arrow(QStringLiteral("Scroll Right"));
+            const QRect bar = m_access.extents(*list);
+            if (r.left() < bar.left() && left.width() > 0) click(left.center());
+            else if (left.width() > 0 && r.right() > left.left() - 2 && right.width() > 0) click(right.center());
+            else break;
         }
         const QRect r = m_access.extents(tab);
         click(QPoint(r.left() + std::min(r.width() / 2, 24), r.center().y()));
+        waitFor([] { return false; }, 400);
+        grab(QStringLiteral("tab-") + name);
         return true;
     }
     // The shown dialog whose title starts so (a hidden one stays in the tree).
@@ -510,6 +520,29 @@ protected:
     std::optional<AccessibleRef> m_program;
     QByteArray m_appLog;
     std::vector<std::pair<QString, QImage>> m_shots;
+
+    // Every XML entry of a saved lesson, read with an independent zip reader
+    // (the document password), joined.
+    QString savedXml(const QString& lesson) {
+        const QString folder = m_root.file(QStringLiteral("unzipped-") + QFileInfo(lesson).completeBaseName());
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        QProcess unzip;
+        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("-P"),
+                                              QString::fromLatin1(kp::storage::documentPassword()), lesson,
+                                              QStringLiteral("-d"), folder});
+        if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) {
+            ADD_FAILURE() << "unzip failed: " << unzip.readAll().toStdString();
+            return {};
+        }
+        QString all;
+        QDirIterator it(folder, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile f(it.next());
+            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll()) + u'\n';
+        }
+        return all;
+    }
 };
 
 } // namespace e2e

@@ -120,7 +120,9 @@ protected:
     // entries below the first, chosen with the keyboard (a popup menu is no
     // window of its own for assistive technology).
     bool chooseActionOrEffect(const QRect& handleArea, int down, const QString& label) {
-        const std::optional<QPoint> handle = menuHandleIn(handleArea);
+        // A loaded machine paints the selection a moment after the drag.
+        std::optional<QPoint> handle;
+        waitFor([&] { return (handle = menuHandleIn(handleArea)).has_value(); }, 5000);
         if (!handle) {
             grab(QStringLiteral("no-menu-handle-") + label);
             ADD_FAILURE() << "no menu handle of the selection for " << label.toStdString();
@@ -205,29 +207,6 @@ protected:
             }
         if (n < least) return std::nullopt;
         return QPoint(int(sx / n), int(sy / n));
-    }
-
-    // Every XML entry of a saved lesson, read with an independent zip reader
-    // (the document password), joined.
-    QString savedXml(const QString& lesson) {
-        const QString folder = m_root.file(QStringLiteral("unzipped-") + QFileInfo(lesson).completeBaseName());
-        QDir(folder).removeRecursively();
-        QDir().mkpath(folder);
-        QProcess unzip;
-        unzip.start(QStringLiteral("unzip"), {QStringLiteral("-q"), QStringLiteral("-o"), QStringLiteral("-P"),
-                                              QString::fromLatin1(kp::storage::documentPassword()), lesson,
-                                              QStringLiteral("-d"), folder});
-        if (!unzip.waitForFinished(30000) || unzip.exitCode() != 0) {
-            ADD_FAILURE() << "unzip failed: " << unzip.readAll().toStdString();
-            return {};
-        }
-        QString all;
-        QDirIterator it(folder, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            QFile f(it.next());
-            if (f.open(QIODevice::ReadOnly)) all += QString::fromUtf8(f.readAll()) + u'\n';
-        }
-        return all;
     }
 
     // Saves through File > Save as and reads the file back: each page's item

@@ -69,7 +69,7 @@ void labelCommand(QAction* action, int id, uint16_t language) {
     }
     // The library's own commands take the desktop theme's picture where the icon set has none.
     static const QHash<int, const char*> themed = {{ID_ADDSLIDE_TEMPLATE, "list-add"},
-                                                   {IDR_APPLYSLIDE_TEMPLATE, "view-list-details"},
+                                                   {IDR_APPLYSLIDE_TEMPLATE, "edit-select-all"},
                                                    {ID_VIEW_DELETE_TEMPLATE, "edit-delete"}};
     const QIcon theme = themed.contains(id) ? QIcon::fromTheme(QLatin1String(themed.value(id))) : QIcon();
     action->setIcon(theme.isNull() ? commandIcon(id, 24) : theme);
@@ -325,7 +325,9 @@ bool CResourceSlideTemplateFrame::CreateToolBars() {
         layout->removeWidget(m_bar);
         layout->insertWidget(0, m_bar);
     }
-    m_bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    // Pictures with their texts as tips: both commands fit the narrow slide
+    // pane, none goes behind the bar's extension.
+    m_bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
     const uint16_t lang = language();
     QAction* add = m_bar->addAction(QString());
     add->setObjectName(QString::number(ID_ADDSLIDE_TEMPLATE));
@@ -342,6 +344,7 @@ bool CResourceSlideTemplateFrame::CreateToolBars() {
         range->setData(id);
         range->setCheckable(true);
         labelCommand(range, id, lang);
+        range->setIcon(QIcon()); // the menu shows the range's check mark in the picture's place
         connect(range, &QAction::triggered, this, [this, id] { OnCommand(id); });
     }
     QAction* popup = m_bar->addAction(QString());

@@ -235,3 +235,32 @@ TEST_F(SlideTemplateLibrary, BrokenTemplatesAndFoldersThatCannotBeMade) {
     EXPECT_EQ(t->pos(), QPoint(0, 0));
     EXPECT_TRUE(t->tree()->hasFocus() || !frame->window()->isActiveWindow());
 }
+
+TEST_F(SlideTemplateLibrary, BothCommandsOfTheLibrarysBarShowInTheNarrowSlidePane) {
+    CKpMFCMainFrame* frame = makeFrame();
+    CResourceSlideTemplateFrame* t = open(frame);
+    ASSERT_TRUE(t);
+    // The slide pane's width at the frame's start: nothing of the bar goes
+    // behind its extension, so the apply range is one click away.
+    t->resize(190, 500);
+    settle();
+    for (int id : {int(ID_ADDSLIDE_TEMPLATE), int(IDR_APPLYSLIDE_TEMPLATE)}) {
+        SCOPED_TRACE(id);
+        QAction* action = t->command(id);
+        ASSERT_TRUE(action);
+        QToolBar* bar = t->findChild<QToolBar*>(u"TopBar"_qs, Qt::FindDirectChildrenOnly);
+        ASSERT_TRUE(bar);
+        QWidget* button = bar->widgetForAction(action);
+        ASSERT_TRUE(button);
+        EXPECT_TRUE(button->isVisible()) << "behind the bar's extension";
+        EXPECT_LE(button->geometry().right(), bar->width());
+        EXPECT_FALSE(action->toolTip().isEmpty()) << "its text is its tip";
+    }
+    // The range pop-up shows which range holds by its check mark, no picture in its place.
+    for (int id : {int(ID_APPLYCURSLIDE), int(ID_APPLYALLSLIDE)}) {
+        QAction* range = t->command(id);
+        ASSERT_TRUE(range);
+        EXPECT_TRUE(range->icon().isNull()) << id;
+        EXPECT_EQ(range->isChecked(), id == ID_APPLYCURSLIDE) << id;
+    }
+}

@@ -552,6 +552,50 @@ TEST_F(ToolCommands, ExternalResourcesRaiseARunningProgramAndRefuseWindowsProgra
         if (entry->data().toInt() >= 37957 && entry->data().toInt() <= 37960) EXPECT_FALSE(entry->icon().isNull());
 }
 
+TEST_F(ToolCommands, ExternalResourcesThatVanishedOrAreFoldersStartNothing) {
+    // A folder carries the execute bit but is no program; a file removed after
+    // it was listed, and a link whose file went, are reported and not run.
+    const QString folder = file(u"lessons/unit one"_qs);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString vanished = file(u"tools/gone-program"_qs);
+    QDir().mkpath(QFileInfo(vanished).absolutePath());
+    ASSERT_TRUE(QFile::copy(u"/bin/true"_qs, vanished));
+    const QString linkedFolder = file(u"tools/to-lessons"_qs);
+    ASSERT_TRUE(QFile::link(folder, linkedFolder));
+    signIn({folder, vanished, linkedFolder, QString(1 << 20, u'x')});
+    CKpMFCMainFrame* frame = makeFrame();
+    ASSERT_TRUE(QFile::remove(vanished));
+
+    struct Case {
+        int32_t id;
+        bool opensFolder;
+    };
+    for (const Case& c : {Case{37957, true}, Case{37958, false}, Case{37959, true}, Case{37960, false}}) {
+        SCOPED_TRACE(c.id);
+        clear();
+        frame->OnFrameCommand(c.id);
+        EXPECT_TRUE(started.isEmpty()) << qPrintable(started.join(u", "));
+        if (c.opensFolder) {
+            // The shell's default verb: the folder opens in the file manager.
+            ASSERT_EQ(opened.size(), 1);
+            EXPECT_EQ(QUrl(opened[0]).toLocalFile(), QFileInfo(c.id == 37957 ? folder : linkedFolder).absoluteFilePath());
+            EXPECT_TRUE(notices.isEmpty());
+        } else {
+            EXPECT_TRUE(opened.isEmpty());
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_LT(notices[0].size(), 2000) << "the notice shows a long entry cut short";
+        }
+    }
+    // The popup names the long entry cut short too.
+    QAction* shortcuts = frame->commandAction(IDR_SHORTCUTS_BIN);
+    ASSERT_TRUE(shortcuts && shortcuts->menu());
+    FillExternalResourcePopup(*frame, shortcuts);
+    for (QAction* entry : shortcuts->menu()->actions()) {
+        EXPECT_LT(entry->text().size(), 2000);
+        EXPECT_LT(entry->toolTip().size(), 2000);
+    }
+}
+
 TEST_F(ToolCommands, AUserWithoutExternalResourcesSeesOnlyTheFixedItems) {
     signIn({});
     CKpMFCMainFrame* frame = makeFrame();

@@ -8,6 +8,9 @@
 #include "canvas/lesson/KpLessonStrings.h"
 #include "frame/library/panes/PaneAction.h"
 #include "frame/library/panes/PaneAnimation.h"
+#include "helpers/KpHelperSystem.h"
+#include "interfaces/IKpCreator.h"
+#include "interfaces/IKpModule.h"
 #include "interfaces/IKpSelection.h"
 
 #include <QAbstractButton>
@@ -16,6 +19,7 @@
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <QTreeWidget>
@@ -318,4 +322,47 @@ TEST(EffectsPane, ANewlyActivatedSlideReplacesTheList) {
     EXPECT_EQ(f.rows(f.effects), (QStringList{u"="_qs, u"1.=飞入"_qs}));
     EXPECT_EQ(f.effects.SetEffectInfos(nullptr), E_FAIL);
     EXPECT_EQ(f.effects.rowCount(), 0);
+}
+
+TEST(ActionPane, AnActionAddedToAStrokeComesBackWithRedo) {
+    PaneFixture f;
+    // The ink plug-in makes the strokes, as in the program.
+    void* made = nullptr;
+    ASSERT_EQ(KpHelperSystem::CreateObjectFromModule("Inkrill.dll", QStringLiteral("Inkrill.KpModuleSmooth"), &made), S_OK);
+    kp::ComPtr<IKpModule> ink;
+    ink.attach(static_cast<IKpModule*>(made));
+    f.presentation->AddItemBuilder(ink.get());
+    kp::ComPtr<IKpPrimitiveItem> stroke;
+    ASSERT_EQ(f.presentation->CreateItemByName(QStringLiteral("KpSmoothStroke"), stroke.put()), S_OK);
+    // Drawn as a pen draws it.
+    kp::ComPtr<IKpCreator> pen = kp::query<IKpCreator>(stroke.get());
+    ASSERT_TRUE(pen);
+    pen->CreateStart(20, 20, 0, 0.5f, 1);
+    for (int i = 1; i <= 20; ++i) pen->CreateDrag(20.f + 10 * i, 20.f + i, ULONG(10 * i), 0.5f, 1);
+    pen->CreateEnd(220, 40, 220, 0.5f, 1);
+    // As the program's pens leave it: without the lesson's action pool.
+    kp::query<IKpActionSettings>(stroke.get())->SetActionPool(nullptr);
+    f.slides()->activeSlide()->itemList()->AddPrimitiveItem(-1, stroke.get(), 1);
+    f.select({stroke});
+    ASSERT_EQ(f.actions.SetActionItem(stroke.get()), S_OK);
+    f.choose = u"Hyper link ..."_qs;
+    // The address typed into the dialog, then Ok.
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        for (QLineEdit* edit : dialog->findChildren<QLineEdit*>())
+            if (edit->isVisible()) edit->setText(u"http://example.org/stroke"_qs);
+        if (auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("ctl_1"))) ok->click();
+        poll->deleteLater();
+    });
+    poll->start(20);
+    f.actions.OnCommand(kPaneAdd);
+    ASSERT_EQ(f.count(stroke), 1);
+    ASSERT_EQ(f.presentation->UndoCommand(), S_OK);
+    EXPECT_EQ(f.count(stroke), 0);
+    ASSERT_EQ(f.presentation->RedoCommand(), S_OK);
+    EXPECT_EQ(f.count(stroke), 1) << "redo gives the stroke its action again";
+    ASSERT_EQ(f.presentation->UndoCommand(), S_OK);
+    EXPECT_EQ(f.count(stroke), 0);
 }
