@@ -3,7 +3,8 @@
 // frame's canvas and hands that lesson to the frame as the aid presentation.
 // The teacher's strokes, drawn with the mouse, land in the lesson of the
 // canvas they are drawn on; the board service's pen state (message 1424)
-// lays the pen-state strip over the top of both canvases.
+// lays the pen-state strip over the top of both canvases. And the side
+// panel, floated, tucks away behind its handle and comes back on a click.
 #include "e2e/EveryItemLessonKit.h"
 
 #include <QFileInfo>
@@ -131,6 +132,69 @@ TEST_F(EveryItemSecondBoard, AStrokeOverEachBoardLandsInItsOwnLessonAndThePenSta
         << "the pen-state strip stayed after the pen state went back to 0";
     EXPECT_EQ(boards().first.items, 1);
     EXPECT_EQ(boards().second.items, 1);
+}
+
+// The side panel floated by the teacher: with its caption's auto-hide
+// button pressed it tucks away once the pointer leaves it, and its handle
+// stands at the canvas's edge; a click on the handle brings it out again
+// under the pointer, and it tucks away again when the pointer leaves.
+TEST_F(EveryItemSecondBoard, TheFloatingSidePanelTucksAwayBehindItsHandleAndComesBackOnAClick) {
+    ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+    QRect slides = slideArea();
+    ASSERT_GT(slides.width(), 300);
+    const AccessibleRef pane = shown(QStringLiteral("frame"), QStringLiteral("Thumbnail"));
+    ASSERT_FALSE(pane.service.isEmpty());
+    const AccessibleRef floatButton = shown(QStringLiteral("push button"), QStringLiteral("Float"), &pane);
+    ASSERT_FALSE(floatButton.service.isEmpty());
+    click(m_access.extents(floatButton).center());
+    waitFor([] { return false; }, 600);
+    grab(QStringLiteral("side-panel-0-floated"));
+    // Floating, its caption has the auto-hide button; not pressed, the
+    // panel is held out against the canvas.
+    const AccessibleRef autoHide = shown(QStringLiteral("check box"), QStringLiteral("Auto Hide"));
+    ASSERT_FALSE(autoHide.service.isEmpty());
+    QRect panel;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            // The document area takes the room the docked panel leaves.
+            slides = slideArea();
+            panel = m_access.extents(pane);
+            return panel.intersects(slides) && std::abs(panel.top() - slides.top()) <= 40 && m_access.onScreen(pane);
+        },
+        5000))
+        << "the floating panel is not held out against the canvas: it stands at " << panel.x() << "," << panel.y() << " "
+        << panel.width() << "x" << panel.height() << (m_access.onScreen(pane) ? "" : ", off the screen");
+    grab(QStringLiteral("side-panel-1-floating"));
+
+    // Pressed, and the pointer off the panel: the panel goes, the handle comes.
+    click(m_access.extents(autoHide).center());
+    ASSERT_TRUE(waitFor([&] { return m_access.has(autoHide, AccessibleState::Checked); }, 3000))
+        << "the auto-hide button did not take the click at " << m_access.extents(autoHide).center().x() << ","
+        << m_access.extents(autoHide).center().y();
+    m_input->moveTo(slides.center() + QPoint(slides.width() / 4, 0));
+    std::optional<AccessibleRef> handle;
+    const auto handleShown = [&] {
+        for (const QString role : {QStringLiteral("window"), QStringLiteral("frame"), QStringLiteral("panel"), QStringLiteral("filler")})
+            if ((handle = m_access.find(*m_program, role, QStringLiteral("Side panel"), 2)) && m_access.onScreen(*handle)) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitFor([&] { return handleShown() && !m_access.onScreen(pane); }, 8000))
+        << "the panel did not tuck away behind its handle:\n"
+        << m_access.dump(*m_program).toStdString();
+    const QRect place = m_access.extents(*handle);
+    EXPECT_LE(std::abs(place.center().y() - slides.center().y()), slides.height() / 4) << "the handle is not at the canvas's middle";
+    grab(QStringLiteral("side-panel-2-tucked"));
+
+    // A click on the handle: the panel comes out under the pointer and stays.
+    click(place.center());
+    ASSERT_TRUE(waitFor([&] { return m_access.onScreen(pane) && !handleShown(); }, 5000)) << "the handle did not bring the panel out";
+    waitFor([] { return false; }, 1200); // two ticks of the handle
+    EXPECT_TRUE(m_access.onScreen(pane)) << "the panel went while the pointer was over it";
+    grab(QStringLiteral("side-panel-3-out-again"));
+
+    // The pointer leaves it: tucked again.
+    m_input->moveTo(slides.center() + QPoint(slides.width() / 4, 0));
+    EXPECT_TRUE(waitFor([&] { return handleShown() && !m_access.onScreen(pane); }, 8000)) << "the panel stayed out";
 }
 
 } // namespace

@@ -15,11 +15,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
+#include <QToolButton>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QDockWidget>
 #include <QWidget>
+
 
 namespace {
 
@@ -334,6 +336,28 @@ TEST_F(DualBoard, TheSecondBoardsBackgroundColourGoesToTheAidSlide) {
     frame->OnFrameCommand(kp::frame::cmd::ID_SLIDE_BACKCOLOR_CHANGE);
     EXPECT_EQ(owners.size(), 2) << "the menu's colour went to the aid slide";
     EXPECT_EQ(plainDialogs, 1) << "the menu's colour asked no colour for the frame's slide";
+}
+
+// The side panel's auto-hide button stands there only while the panel
+// floats, and pressing it is what the handle's steps read.
+TEST_F(DualBoard, TheFloatingSidePanelHasItsAutoHideButton) {
+    CKpMFCMainFrame* frame = makeFrame();
+    QDockWidget* panel = frame->sidePanel();
+    ASSERT_TRUE(panel);
+    QToolButton* autoHide = nullptr;
+    for (QToolButton* b : panel->findChildren<QToolButton*>())
+        if (b->accessibleName() == u"Auto Hide") autoHide = b;
+    ASSERT_TRUE(autoHide) << "the side panel has no auto-hide button";
+    EXPECT_TRUE(autoHide->isHidden()) << "docked, nothing is tucked away";
+    panel->setFloating(true);
+    EXPECT_FALSE(autoHide->isHidden());
+    EXPECT_FALSE(CKpMFCMainFrame::sidePanelAutoHide(panel));
+    autoHide->click();
+    EXPECT_TRUE(CKpMFCMainFrame::sidePanelAutoHide(panel));
+    autoHide->click();
+    EXPECT_FALSE(CKpMFCMainFrame::sidePanelAutoHide(panel));
+    panel->setFloating(false);
+    EXPECT_TRUE(autoHide->isHidden());
 }
 
 TEST_F(DualBoard, TheTabPanelStandsAgainstTheAidCanvasOnItsSide) {
