@@ -268,6 +268,10 @@ public:
                                                      const QString& proposedName);
     virtual std::optional<QString> openFileDialog(const QString& filter);
     virtual std::optional<uint32_t> colorDialog(uint32_t initialColorRef);
+    // The aid slide's background colour chosen over the aid board (its
+    // dialog owned by the aid canvas); false when the frame leaves it to the
+    // plain colour dialog.
+    virtual bool chooseAidSlideColor() { return false; }
     // The slide size dialog over the lesson's slides: the width and height texts as chosen or typed.
     virtual std::optional<std::pair<QString, QString>> slideSizeDialog(IKpSlides* slides);
     virtual std::optional<PrintChoice> printDialog(QPrinter& printer, int minPage, int maxPage);

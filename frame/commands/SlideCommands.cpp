@@ -158,6 +158,7 @@ void OnSlideCommand(CommandFrame& frame, int32_t id) {
     case 36513:
         if (frame.aidCommand) {
             frame.aidCommand = false;
+            if (frame.chooseAidSlideColor()) return;
             if (IKpPresentation* aid = frame.aidPresentation()) changeColorOf(frame, aid);
         } else {
             changeColorOf(frame, current);

@@ -25,6 +25,9 @@
 #include <QGuiApplication>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <QStyle>
+#include <QTimer>
+#include <QToolButton>
 #include <QWidget>
 
 #include <cstdlib>
@@ -279,7 +282,57 @@ bool CKpMFCMainFrame::sidePanelAutoHide(const QWidget* panel) {
     return panel && panel->property("kpAutoHide").toBool();
 }
 void CKpMFCMainFrame::setSidePanelAutoHide(QWidget* panel, bool pressed) {
-    if (panel) panel->setProperty("kpAutoHide", pressed);
+    if (!panel) return;
+    panel->setProperty("kpAutoHide", pressed);
+    qCInfo(dualBoardLog) << "the side panel's auto-hide button" << (pressed ? "pressed" : "released");
+}
+
+namespace {
+// The floating side panel's auto-hide button, at the top right corner of the
+// panel's content. Pressed, the panel tucks away once the pointer leaves it
+// and the handle stands for it at the canvas's edge. Docked, nothing is
+// tucked away: it hides.
+class SidePanelAutoHide final : public QToolButton {
+public:
+    SidePanelAutoHide(QDockWidget* panel, QWidget* content) : QToolButton(content), m_panel(panel) {
+        setObjectName(QStringLiteral("SidePanelAutoHide"));
+        setCheckable(true);
+        setChecked(CKpMFCMainFrame::sidePanelAutoHide(panel));
+        setIcon(style()->standardIcon(QStyle::SP_TitleBarShadeButton));
+        setIconSize(QSize(12, 12));
+        setToolTip(QStringLiteral("Auto Hide"));
+        setAccessibleName(QStringLiteral("Auto Hide"));
+        QObject::connect(this, &QToolButton::toggled, panel, [panel](bool on) { CKpMFCMainFrame::setSidePanelAutoHide(panel, on); });
+        QObject::connect(panel, &QDockWidget::topLevelChanged, this, [this] { follow(); });
+        content->installEventFilter(this);
+        setVisible(panel->isFloating());
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize) place();
+        return false;
+    }
+
+private:
+    void follow() {
+        setVisible(m_panel->isFloating());
+        place();
+    }
+    void place() {
+        if (isHidden() || !parentWidget()) return;
+        adjustSize();
+        move(parentWidget()->width() - width() - 2, 2);
+        raise();
+    }
+    QDockWidget* m_panel;
+};
+} // namespace
+
+void CKpMFCMainFrame::giveSidePanelAutoHide() {
+    QDockWidget* panel = sidePanel();
+    if (!panel || panel->findChild<QToolButton*>(QStringLiteral("SidePanelAutoHide"))) return;
+    new SidePanelAutoHide(panel, panel->widget() ? panel->widget() : panel);
 }
 
 CPaneShapeWnd* CKpMFCMainFrame::paneShapeWindow() const { return static_cast<CPaneShapeWnd*>(m_paneShape.data()); }
@@ -294,6 +347,7 @@ void CKpMFCMainFrame::createPaneShapeWindow() {
     if (!m_paneShapeHost) m_paneShapeHost = std::make_unique<FramePaneShapeHost>(*this);
     m_paneShape = new CPaneShapeWnd(*m_paneShapeHost, left, right,
                                     GetOrAssignCommandId(QStringLiteral("Twinpane.UIPanelSetParam")), m_window);
+    giveSidePanelAutoHide();
 }
 
 void CKpMFCMainFrame::watchDisplays() {

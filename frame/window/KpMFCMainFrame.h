@@ -251,6 +251,8 @@ public:
     // The side panel's auto-hide button (a property of the floating pane).
     static bool sidePanelAutoHide(const QWidget* panel);
     static void setSidePanelAutoHide(QWidget* panel, bool pressed);
+    // The floating side panel's auto-hide button.
+    void giveSidePanelAutoHide();
     // The side panel: the first pane of the frame (null without panes).
     QDockWidget* sidePanel() const;
     // The side panel's side: 1 left, 3 right.

@@ -334,17 +334,18 @@ bool CKpMFCMainFrame::ExecuteDeviceCommandEx(int32_t id, const QString& text, in
         m_secondBoardCommand = false;
         return true;
     }
-    if (id == cmd::ID_SLIDE_BACKCOLOR_CHANGE && m_secondBoardCommand) {
-        m_secondBoardCommand = false;
-        ChooseAidSlideColor();
-        return true;
-    }
     if (id == cmd::ID_ITEM_IMAGE_FROMLIB) {
         placeSidePanel(isCommandHidden(cmd::IDR_MENU_SUBJECT_SWITCH) ? cmd::ID_ITEM_IMAGE_FROMLIB : cmd::IDR_MENU_SUBJECT_SWITCH);
         m_secondBoardCommand = false;
         return true;
     }
-    return OnCommandRange(id);
+    // The handlers read the second board's flag while the command runs (the
+    // background colour goes to the aid slide); once it has run the flag is
+    // down, so the next command of the main board is not taken for one of
+    // the second board's.
+    const bool done = OnCommandRange(id);
+    m_secondBoardCommand = false;
+    return done;
 }
 
 bool CKpMFCMainFrame::IsTrayModeInDualBoard() {

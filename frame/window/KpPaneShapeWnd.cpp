@@ -5,6 +5,7 @@
 
 #include <QBitmap>
 #include <QCloseEvent>
+#include <QMouseEvent>
 #include <QLoggingCategory>
 #include <QPainter>
 
@@ -16,6 +17,7 @@ CPaneShapeWnd::CPaneShapeWnd(PaneShapeHost& host, QImage left, QImage right, int
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
       m_host(host), m_left(std::move(left)), m_right(std::move(right)), m_pending(pendingPane) {
     setObjectName(QStringLiteral("PaneShapeWnd"));
+    setAccessibleName(QStringLiteral("Side panel"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowOpacity(m_alpha / 255.0);
@@ -121,11 +123,7 @@ void CPaneShapeWnd::step(bool dual) {
         hide();
         if (dual) m_host.fireShapeEvent(-1, 0);
         if (overlaps) return;
-        const int width = panelRect.width();
-        const int left = side == 1 ? target.left() : target.left() + target.width() - width;
-        placeFrameRect(panel, QRect(left, target.top(), width, target.height()));
-        panel->show();
-        if (dual) panel->raise();
+        holdOut(panel, side, target, dual);
         return;
     }
     if (overlaps) {
@@ -144,6 +142,30 @@ void CPaneShapeWnd::step(bool dual) {
     hide(); // the dual-board plug-in draws its own handle
     if (m_host.aidCanvasVisible()) m_host.fireShapeEvent(side != 1 ? 1 : 0, 1);
     else m_host.fireShapeEvent(-1, 0);
+}
+
+void CPaneShapeWnd::holdOut(QWidget* panel, int side, const QRect& target, bool dual) {
+    const int width = panel->frameGeometry().width();
+    const int left = side == 1 ? target.left() : target.left() + target.width() - width;
+    placeFrameRect(panel, QRect(left, target.top(), width, target.height()));
+    panel->show();
+    if (dual) panel->raise();
+}
+
+void CPaneShapeWnd::bringPanelOut() {
+    QWidget* panel = m_host.sidePanel();
+    if (!panel || !m_host.frameVisible() || m_host.panelDocked()) return;
+    const bool dual = m_host.dualBoardFlag() && !m_mainSide;
+    const QRect target = dual ? m_host.aidCanvasRect() : m_host.canvasRect();
+    if (target.isEmpty()) return;
+    hide();
+    holdOut(panel, m_side, target, dual);
+    panel->raise();
+}
+
+void CPaneShapeWnd::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton) bringPanelOut();
+    event->accept();
 }
 
 void CPaneShapeWnd::announceLayout() {

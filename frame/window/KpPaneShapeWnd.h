@@ -78,6 +78,10 @@ public:
     // The item commands' request: 0 left, 1 right (main canvas), 3 and 4 the
     // dual-board sides; any other code does nothing.
     void showAtSide(int code, int32_t paneId);
+    // A click on the handle: the tucked panel comes out against the canvas
+    // on the handle's side (under the pointer, so it stays out until the
+    // pointer leaves it), and the handle hides.
+    void bringPanelOut();
 
     int side() const { return m_side; }
     bool mainSide() const { return m_mainSide; }
@@ -89,12 +93,15 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     // Left (1) when the handle's left edge lies left of the canvas's middle, else right (3).
     int sideFromPosition(const QRect& canvas) const;
     void placeHandle(int side, const QRect& canvas);
     void step(bool dual);
+    // The panel's frame against the target canvas on a side, as high as the canvas.
+    void holdOut(QWidget* panel, int side, const QRect& target, bool dual);
 
     PaneShapeHost& m_host;
     QImage m_left, m_right, m_shown;

@@ -188,6 +188,11 @@ std::optional<QString> StandardFrameCommands::openFileDialog(const QString& filt
     return CommandFrame::openFileDialog(filter);
 }
 
+bool StandardFrameCommands::chooseAidSlideColor() {
+    m_frame.ChooseAidSlideColor();
+    return true;
+}
+
 QRect StandardFrameCommands::printPartDialog() { return ShowPrintHelpDialog(m_frame.currentCanvasWidget()); }
 
 ScreenRecorder& StandardFrameCommands::screenRecorder() {
@@ -352,10 +357,27 @@ void mailLessonKeepingItsFile(CKpMFCMainFrame& frame) {
     if (dirty != VARIANT_FALSE) lesson->SetDirty(VARIANT_TRUE);
 }
 
+namespace {
+// A command runs knowing which board it came from: while a key of the
+// second board is being handled the handlers see the aid-board and aid-side
+// flags raised (the background colour then goes to the aid slide); a handler
+// that takes the flag clears the frame's too. Both are down once it returns.
+template <typename Run> void runForItsBoard(CKpMFCMainFrame& frame, Run run) {
+    CommandFrame& commands = commandFrameOf(frame);
+    const bool secondBoard = frame.secondBoardCommand();
+    commands.aidCommand = commands.aidSide = secondBoard;
+    run(commands);
+    if (secondBoard && !commands.aidCommand) frame.clearSecondBoardCommand();
+    commands.aidCommand = commands.aidSide = false;
+}
+} // namespace
+
 void registerStandardCommandHandlers() {
     using F = CommandFamily;
     auto on = [](F family, void (*handler)(CommandFrame&, int32_t)) {
-        setFrameCommandHandler(family, [handler](CKpMFCMainFrame& frame, int32_t id) { handler(commandFrameOf(frame), id); });
+        setFrameCommandHandler(family, [handler](CKpMFCMainFrame& frame, int32_t id) {
+            runForItsBoard(frame, [&](CommandFrame& commands) { handler(commands, id); });
+        });
     };
     on(F::SlideNew, &OnSlideNew);
     on(F::SlideBackground, &OnSlideBackgroundLines);
@@ -371,7 +393,7 @@ void registerStandardCommandHandlers() {
     // Mailing the lesson: the copy in the Temp folder goes as the attachment; the lesson keeps its own file.
     setFrameCommandHandler(F::File, [](CKpMFCMainFrame& frame, int32_t id) {
         if (id == 35363) mailLessonKeepingItsFile(frame);
-        else OnFileCommand(commandFrameOf(frame), id);
+        else runForItsBoard(frame, [id](CommandFrame& commands) { OnFileCommand(commands, id); });
     });
     on(F::PasteTool, [](CommandFrame& frame, int32_t) { OnItemPasteTool(frame); });
     on(F::PasteClear, [](CommandFrame& frame, int32_t) { OnItemPasteClear(frame); });

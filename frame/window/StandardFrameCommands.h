@@ -115,6 +115,7 @@ public:
     std::optional<FileChoice> saveFileDialog(const QString& filter, const QString& defaultExtension,
                                              const QString& proposedName) override;
     std::optional<QString> openFileDialog(const QString& filter) override;
+    bool chooseAidSlideColor() override;
     QRect printPartDialog() override;
     bool startScreenRecorder() override;
     void stopScreenRecorder() override;

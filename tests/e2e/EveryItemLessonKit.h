@@ -127,7 +127,7 @@ protected:
         env.insert(QStringLiteral("KP_LOG_VERBOSE"), QStringLiteral("1"));
         m_app->setProcessEnvironment(env);
         m_app->setProcessChannelMode(QProcess::MergedChannels);
-        m_app->start(QStringLiteral(KP_MARMALO), QStringList{QStringLiteral("--mode"), QString::number(mode)} + extra);
+        m_app->start(m_marmalo, QStringList{QStringLiteral("--mode"), QString::number(mode)} + extra);
         if (!m_app->waitForStarted(10000)) return false;
         m_program.reset();
         const auto idle = [this] { m_appLog += m_app->readAll(); };
@@ -543,6 +543,9 @@ protected:
         }
         return all;
     }
+
+    // The program the runs start (a run may start it from a folder of its own).
+    QString m_marmalo = QStringLiteral(KP_MARMALO);
 };
 
 } // namespace e2e

@@ -626,12 +626,18 @@ TEST_F(CommandDispatch, BoardKeysRunDeviceOnlyCommandsFirst) {
     EXPECT_FALSE(frame->secondBoardCommand());
     EXPECT_TRUE(frame->ExecuteDeviceCommandEx(37932, QString(), 5, pen, 1));
     EXPECT_EQ(m_events->plugin, QStringList{u"plugin:1:ID_TOOL_SPOTLIGHT"_qs});
-    // A key of the second board keeps its flag while its command runs.
+    // A key of the second board keeps its flag while its command runs, and
+    // only then: the next command of the main board is not the second board's.
     m_reached.clear();
+    bool flagWhileRunning = false;
+    setFrameCommandHandler(F::Slide, [&](CKpMFCMainFrame& running, int32_t id) {
+        flagWhileRunning = running.secondBoardCommand();
+        m_reached << QStringLiteral("Slide:%1").arg(id);
+    });
     EXPECT_TRUE(frame->ExecuteDeviceCommandEx(36505, QString(), 5, pen, 3));
     EXPECT_EQ(m_reached, QStringList{u"Slide:36505"_qs});
-    EXPECT_TRUE(frame->secondBoardCommand());
-    frame->clearSecondBoardCommand();
+    EXPECT_TRUE(flagWhileRunning);
+    EXPECT_FALSE(frame->secondBoardCommand());
 }
 
 } // namespace

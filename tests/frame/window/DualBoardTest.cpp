@@ -4,6 +4,7 @@
 #include "frame/window/KpCommandDispatch.h"
 #include "frame/window/KpDualBoard.h"
 #include "frame/window/KpPenStateStrip.h"
+#include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpSlides.h"
 #include "platform/ui/KpUiWidgets.h"
 #include "platform/ui/KpWindowRegistry.h"
@@ -11,12 +12,16 @@
 #include "tests/support/KpCanvasControlFakes.h"
 #include "tests/support/KpFakeApplication.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTimer>
+#include <QToolButton>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QGuiApplication>
 #include <QDockWidget>
 #include <QWidget>
+
 
 namespace {
 
@@ -38,6 +43,10 @@ public:
 class AidSlides : public kp::ComObject<AidSlides, kptest::SlidesStub> {
 public:
     kp::ComPtr<ColouredSlide> active = ColouredSlide::create();
+    HRESULT get_SlideCount(LONG* count) override {
+        *count = 1;
+        return S_OK;
+    }
     HRESULT get_ActiveSlide(IKpSlide** out) override {
         *out = active.get();
         (*out)->AddRef();
@@ -277,9 +286,22 @@ TEST_F(DualBoard, AHotKeyRunsItsCommandOnlyWhenAPluginTakesIt) {
 }
 
 TEST_F(DualBoard, TheSecondBoardsBackgroundColourGoesToTheAidSlide) {
+    // The second board's key reaches the frame's own slide handlers.
+    kp::frame::registerStandardCommandHandlers();
     CKpMFCMainFrame* frame = makeFrame();
-    auto own = kptest::canvas::Lesson::create();
+    auto own = AidLesson::create(); // the frame's lesson, with a page of its own
     ASSERT_GE(frame->addDocument(own.get()), 0);
+    // A plain colour dialog (the main board's) would wait for a teacher: it is
+    // counted and cancelled.
+    int plainDialogs = 0;
+    QTimer guard;
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            ++plainDialogs;
+            modal->close();
+        }
+    });
+    guard.start(50);
     QList<QWidget*> owners;
     QList<QColor> initial;
     QColor answer;
@@ -302,6 +324,40 @@ TEST_F(DualBoard, TheSecondBoardsBackgroundColourGoesToTheAidSlide) {
     EXPECT_EQ(aid->aidSlides->active->colour, 0xFF8000u) << "a colour reference: red in the low byte";
     EXPECT_EQ(owners, (QList<QWidget*>{m_canvas.get(), m_canvas.get()})) << "owned by the aid canvas";
     EXPECT_EQ(initial.value(0), QColor(255, 0, 0));
+    EXPECT_EQ(plainDialogs, 0) << "the second board's colour went to the main slide's dialog";
+    EXPECT_FALSE(frame->secondBoardCommand());
+
+    // Another key of the second board runs through the handlers; afterwards
+    // the flag is down, so the teacher's next colour from the menu is the
+    // main slide's.
+    EXPECT_TRUE(frame->ExecuteDeviceCommandEx(kp::frame::cmd::ID_SLIDE_NEXT, QString(), 5, QPoint(), 4));
+    EXPECT_FALSE(frame->secondBoardCommand()) << "the second board's flag outlived its command";
+    EXPECT_FALSE(kp::frame::commandFrameOf(*frame).aidCommand);
+    frame->OnFrameCommand(kp::frame::cmd::ID_SLIDE_BACKCOLOR_CHANGE);
+    EXPECT_EQ(owners.size(), 2) << "the menu's colour went to the aid slide";
+    EXPECT_EQ(plainDialogs, 1) << "the menu's colour asked no colour for the frame's slide";
+}
+
+// The side panel's auto-hide button stands there only while the panel
+// floats, and pressing it is what the handle's steps read.
+TEST_F(DualBoard, TheFloatingSidePanelHasItsAutoHideButton) {
+    CKpMFCMainFrame* frame = makeFrame();
+    QDockWidget* panel = frame->sidePanel();
+    ASSERT_TRUE(panel);
+    QToolButton* autoHide = nullptr;
+    for (QToolButton* b : panel->findChildren<QToolButton*>())
+        if (b->accessibleName() == u"Auto Hide") autoHide = b;
+    ASSERT_TRUE(autoHide) << "the side panel has no auto-hide button";
+    EXPECT_TRUE(autoHide->isHidden()) << "docked, nothing is tucked away";
+    panel->setFloating(true);
+    EXPECT_FALSE(autoHide->isHidden());
+    EXPECT_FALSE(CKpMFCMainFrame::sidePanelAutoHide(panel));
+    autoHide->click();
+    EXPECT_TRUE(CKpMFCMainFrame::sidePanelAutoHide(panel));
+    autoHide->click();
+    EXPECT_FALSE(CKpMFCMainFrame::sidePanelAutoHide(panel));
+    panel->setFloating(false);
+    EXPECT_TRUE(autoHide->isHidden());
 }
 
 TEST_F(DualBoard, TheTabPanelStandsAgainstTheAidCanvasOnItsSide) {
@@ -423,64 +479,6 @@ TEST_F(DualBoard, TheStripStandsOverTheFramesOwnCanvas) {
 
 namespace {
 
-// What the dual-board plug-in does: a canvas of the canvas server on a
-// window of its own beside the frame (the second board), its lesson handed to
-// the frame as the aid presentation and its pen the smooth pen.
-class AidBoardPlugin {
-public:
-    bool open(IKpMainFrame* frame, IKpApplication* application, QRect place) {
-        kp::ComPtr<IUnknown> object;
-        if (KpHelperSystem::CreateObjectFromModule(QStringLiteral("Slatewell.dll"), QStringLiteral("Slatewell.ATLCanvasWindow"),
-                                                   object.put()) != S_OK)
-            return false;
-        m_control = kp::query<IATLCanvasWindow>(object.get());
-        if (!m_control || FAILED(m_control->get_Presentation(m_lesson.put())) || !m_lesson) return false;
-        m_board = std::make_unique<QWidget>();
-        m_board->setWindowTitle(QStringLiteral("Second board"));
-        m_board->setGeometry(place);
-        QWidget* canvas = nullptr;
-        if (FAILED(m_control->get_CanvasWidget(&canvas)) || !canvas) return false;
-        canvas->setParent(m_board.get());
-        canvas->setGeometry(m_board->rect());
-        m_canvas = canvas;
-        m_window = kp::win::CreateMessageWindow(QStringLiteral("KpCanvasWindow"), QString(),
-                                                [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; });
-        m_control->put_CanvasWnd(LONG(reinterpret_cast<uintptr_t>(m_window) & 0x7FFFFFFFu));
-        m_lesson->put_Application(application);
-        void* device = nullptr;
-        m_lesson->CreateTabletDevice(&device);
-        LONG wnd = 0;
-        m_lesson->get_CanvasWnd(&wnd);
-        kp::ui::registerWindow(intptr_t(wnd), canvas);
-        kp::ComPtr<IKpSlides> slides;
-        kp::ComPtr<IKpSlide> slide;
-        if (FAILED(m_lesson->get_Slides(slides.put())) || !slides) return false;
-        slides->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, QString(), slide.put());
-        kp::ComPtr<IKpModules> modules;
-        if (SUCCEEDED(m_lesson->get_Modules(modules.put())) && modules) modules->ProcessSwitchModule(1, 0, KpVariant(QString()), -1);
-        m_board->show();
-        canvas->show();
-        return frame->SetAidPresentation(m_lesson.get()) == S_OK;
-    }
-    void close(IKpMainFrame* frame) {
-        if (frame) frame->SetAidPresentation(nullptr);
-        if (m_control) m_control->put_CanvasWnd(0);
-        if (m_window) kp::win::DestroyWindow(m_window);
-        m_lesson.reset();
-        m_control.reset();
-        m_board.reset();
-    }
-    IKpPresentation* lesson() const { return m_lesson.get(); }
-    QWidget* canvas() const { return m_canvas; }
-
-private:
-    kp::ComPtr<IATLCanvasWindow> m_control;
-    kp::ComPtr<IKpPresentation> m_lesson;
-    std::unique_ptr<QWidget> m_board;
-    QWidget* m_canvas = nullptr;
-    HWND m_window = nullptr;
-};
-
 // On a real X server: the plug-in's second board stands beside the frame; a
 // stroke over either canvas lands in that canvas's lesson only, the frame's
 // commands follow the lesson under the cursor, and message 1424 "1;" lays the
@@ -496,7 +494,7 @@ TEST_F(DualBoard, AStrokeOverEachCanvasLandsInItsOwnLesson) {
     IKpPresentation* own = frame->currentPresentation();
     QWidget* ownCanvas = frame->currentCanvasWidget();
     ASSERT_TRUE(own && ownCanvas);
-    AidBoardPlugin plugin;
+    kptest::SecondBoardCanvas plugin;
     ASSERT_TRUE(plugin.open(m_object.get(), m_app.get(), QRect(1030, 60, 540, 700))) << "the second board's canvas";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(plugin.canvas()));
     QTest::qWait(300);

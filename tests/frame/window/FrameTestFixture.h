@@ -20,6 +20,7 @@
 #include "interfaces/IKpSlides.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "tests/support/KpFakeApplication.h"
+#include "tests/support/SecondBoardCanvas.h"
 #include "tests/support/TempRoot.h"
 
 #include <QCoreApplication>
@@ -29,18 +30,6 @@
 #include <memory>
 
 namespace kptest {
-
-// The items (strokes among them) on a lesson's active slide; 0 without one.
-inline ULONG activeSlideItemCount(IKpPresentation* p) {
-    kp::ComPtr<IKpSlides> slides;
-    kp::ComPtr<IKpSlide> slide;
-    kp::ComPtr<IKpPrimitiveItems> items;
-    ULONG n = 0;
-    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide &&
-        SUCCEEDED(slide->get_PrimitiveItems(items.put())) && items)
-        items->get_Count(&n);
-    return n;
-}
 
 // A user pen of a kind with its width and colour (ARGB).
 inline std::unique_ptr<kp::frame::KpPen> penOf(const QString& type, float width, uint32_t argb) {

@@ -10,6 +10,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QStringList>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -225,6 +226,47 @@ TEST_F(PaneShape, TheDualBoardStepReportsThePanelsSide) {
     m_wnd->showAtSide(7, 5);
     EXPECT_EQ(m_host.commands, QStringList{QStringLiteral("12009")});
     EXPECT_EQ(m_wnd->pendingPane(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// A click on the handle of a tucked panel brings the panel out against the
+// canvas on the handle's side, under the pointer; the next tick keeps it out
+// while the pointer stays there, and tucks it again once the pointer leaves.
+TEST_F(PaneShape, AClickOnTheHandleBringsThePanelOutUntilThePointerLeavesIt) {
+    struct Case {
+        int side;
+        QRect panelOut;
+    };
+    for (const Case& c : {Case{1, QRect(100, 100, 200, 600)}, Case{3, QRect(700, 100, 200, 600)}}) {
+        m_host.side = c.side;
+        m_host.autoHide = true;
+        kp::frame::placeFrameRect(m_panel.get(), QRect(c.side == 1 ? 150 : 650, 150, 200, 300));
+        m_host.mouse = {5, 5};
+        m_wnd->tick(); // tucked: the handle stands at the canvas's edge
+        ASSERT_FALSE(m_panel->isVisible());
+        ASSERT_TRUE(m_wnd->isVisible());
+        const QPoint onHandle = m_wnd->geometry().center();
+        QTest::mouseClick(m_wnd.get(), Qt::LeftButton, {}, m_wnd->rect().center());
+        EXPECT_TRUE(m_panel->isVisible()) << "side " << c.side;
+        EXPECT_EQ(m_panel->frameGeometry(), c.panelOut) << "side " << c.side;
+        EXPECT_FALSE(m_wnd->isVisible());
+        m_host.mouse = onHandle;
+        ASSERT_TRUE(c.panelOut.contains(onHandle)) << "the panel comes out under the pointer";
+        m_wnd->tick();
+        EXPECT_TRUE(m_panel->isVisible()) << "the panel went under the pointer";
+        m_host.mouse = {5, 5};
+        m_wnd->tick();
+        EXPECT_FALSE(m_panel->isVisible()) << "the panel stayed out after the pointer left";
+        EXPECT_TRUE(m_wnd->isVisible());
+    }
+    // Docked, or with the frame hidden, a click does nothing.
+    m_host.docked = true;
+    m_panel->hide();
+    m_wnd->bringPanelOut();
+    EXPECT_FALSE(m_panel->isVisible());
 }
 
 } // namespace
