@@ -67,6 +67,11 @@ void CPaneShapeWnd::paintEvent(QPaintEvent*) {
 // never reach a window here).
 void CPaneShapeWnd::closeEvent(QCloseEvent* event) { event->ignore(); }
 
+namespace {
+// Set on the side panel while this handle holds it tucked away.
+constexpr char kTuckedByHandle[] = "kpTuckedByHandle";
+} // namespace
+
 void CPaneShapeWnd::tick() {
     if (m_host.panelDocked()) {
         hide();
@@ -106,6 +111,14 @@ void CPaneShapeWnd::step(bool dual) {
     }
     const bool frameShown = m_host.frameVisible();
     const bool panelShown = panel->isVisible();
+    // A panel the teacher closed stays closed: only one this handle tucked
+    // away is held out again (a panel shown by any way is no longer tucked).
+    if (panelShown) panel->setProperty(kTuckedByHandle, false);
+    else if (!panel->property(kTuckedByHandle).toBool()) {
+        hide();
+        if (dual) m_host.fireShapeEvent(-1, 0);
+        return;
+    }
     int side = dual ? m_side : (m_host.dualBoardFlag() ? sideFromPosition(canvas) : m_host.panelSide());
     const QRect panelRect = panel->frameGeometry();
     const bool mouseOver = panelRect.contains(m_host.cursor());
@@ -131,6 +144,7 @@ void CPaneShapeWnd::step(bool dual) {
         else if (panelRect.right() >= target.right() - 10) side = 3;
         m_host.setPanelSide(side);
         panel->move(kTucked);
+        panel->setProperty(kTuckedByHandle, true);
         panel->hide();
         m_host.repaintCanvas(dual);
     }
@@ -148,6 +162,7 @@ void CPaneShapeWnd::holdOut(QWidget* panel, int side, const QRect& target, bool 
     const int width = panel->frameGeometry().width();
     const int left = side == 1 ? target.left() : target.left() + target.width() - width;
     placeFrameRect(panel, QRect(left, target.top(), width, target.height()));
+    panel->setProperty(kTuckedByHandle, false);
     panel->show();
     if (dual) panel->raise();
 }

@@ -139,6 +139,26 @@ TEST_F(PaneShape, TheSingleBoardStepHoldsOutOrTucksThePanel) {
             EXPECT_EQ(m_wnd->pos(), QPoint(right ? 900 - 20 : 100, 100 + (600 - 80) / 2)) << c.what << ": centred on its edge";
         }
     }
+    // A floating panel the teacher closed is not brought back by the steps,
+    // whether the button is pressed or not; one the handle tucked away is.
+    for (bool autoHide : {false, true}) {
+        m_host.autoHide = autoHide;
+        m_panel->setGeometry(2000, 100, 200, 600);
+        m_panel->hide();
+        m_wnd->singleBoardStep();
+        m_wnd->dualBoardStep();
+        EXPECT_FALSE(m_panel->isVisible()) << "auto-hide " << autoHide;
+        EXPECT_FALSE(m_wnd->isVisible()) << "no handle for a closed panel";
+    }
+    m_host.autoHide = true;
+    m_panel->setGeometry(300, 150, 200, 300);
+    m_panel->show();
+    m_host.mouse = {5, 5};
+    m_wnd->singleBoardStep();
+    ASSERT_FALSE(m_panel->isVisible()) << "tucked by the handle";
+    m_host.autoHide = false;
+    m_wnd->singleBoardStep();
+    EXPECT_TRUE(m_panel->isVisible()) << "a panel the handle tucked is held out again";
     // The frame hidden: the handle hides, the panel is never held out.
     m_host.visible = false;
     m_host.autoHide = false;
