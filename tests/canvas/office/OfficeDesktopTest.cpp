@@ -85,7 +85,9 @@ private:
     QProcess m_process;
 };
 
-kp::office::DesktopWindow waitForClass(const QString& windowClass, const QPoint& at, int ms = 15000) {
+// A stand-in is a second start of this test program: on a loaded machine its
+// window can take a while to come up.
+kp::office::DesktopWindow waitForClass(const QString& windowClass, const QPoint& at, int ms = 45000) {
     kp::office::DesktopWindow found;
     turnUntil([&] {
         found = kp::office::DesktopOfficeWindows().windowAt(at);
