@@ -458,6 +458,14 @@ TEST_F(LessonEndToEnd, AnUnpluggedBoardAKilledServiceAndAKilledSaveLoseNothing) 
         m_board.send(devtest::penFrame(0x11, 16384 + 1000 * i, 26214, 21000));
         waitFor([] { return false; }, 4);
     }
+    // Unplugged once the service has passed those points on (the pen still
+    // down): a hang-up drops what the service has not read yet.
+    waitFor(
+        [&] {
+            const QImage now = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+            return inked(now, QRect(330, 310, 150, 20)) > 60;
+        },
+        10000);
     m_board.stop();
     m_pty.hangUp();
     EXPECT_TRUE(m_gallion.waitForLog("board lost", 8000)) << m_gallion.log().toStdString();
