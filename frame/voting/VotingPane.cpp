@@ -2,6 +2,7 @@
 
 #include "frame/voting/VotingFiles.h"
 
+#include <QAction>
 #include <QLabel>
 #include <QLoggingCategory>
 #include <QToolButton>
@@ -25,11 +26,13 @@ CKpVotingPane::CKpVotingPane(VotingPaneHost host, QWidget* parent) : QWidget(par
         b->setObjectName(QString::number(id));
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-        connect(b, &QToolButton::clicked, this, [this, id] {
-            if (m_host.commandWorks && !m_host.commandWorks(id)) return;
-            if (m_host.runCommand) m_host.runCommand(id);
-            Relabel();
-        });
+        if (QAction* action = m_host.commandAction ? m_host.commandAction(id) : nullptr) {
+            b->setDefaultAction(action);
+        } else {
+            // A command without its strings stands greyed under its number.
+            b->setText(QString::number(id));
+            b->setEnabled(false);
+        }
         layout->addWidget(b);
         m_buttons.append(b);
     }
@@ -57,17 +60,6 @@ bool CKpVotingPane::SetLanguage(const QString& languageText) {
 }
 
 void CKpVotingPane::Relabel() {
-    for (int i = 0; i < commands().size() && i < m_buttons.size(); ++i) {
-        QToolButton* b = m_buttons.at(i);
-        if (!b) continue;
-        const int32_t id = commands().at(i);
-        QString text = m_host.commandText ? m_host.commandText(id) : QString();
-        if (text.isEmpty()) text = QString::number(id);
-        b->setText(text);
-        b->setAccessibleName(text);
-        if (m_host.commandTip) b->setToolTip(m_host.commandTip(id));
-        b->setEnabled(!m_host.commandWorks || m_host.commandWorks(id));
-    }
     const VotingSettings settings = loadSettings(m_host.votingFolder);
     m_receiver->setText(settings.receiverNode.isEmpty()
                             ? tr("No handset receiver is set:\nchoose one in the settings\nof the question manager.")
@@ -75,7 +67,7 @@ void CKpVotingPane::Relabel() {
 }
 
 void CKpVotingPane::showEvent(QShowEvent* event) {
-    Relabel(); // the settings and the commands' state may have changed while it was hidden
+    Relabel(); // the settings may have changed while it was hidden
     QWidget::showEvent(event);
 }
 

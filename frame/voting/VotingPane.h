@@ -1,7 +1,8 @@
 // The voting pane (the frame's "Voting" pane): the classroom voting commands
 // as buttons beside the lesson, and whether a handset receiver is set. The
-// frame hands it the interface language as decimal text after a language
-// switch, its only input besides the clicks; it then relabels its buttons.
+// buttons are the frame's own command actions (their captions, tips and
+// greying follow the frame's); the frame hands the pane the interface
+// language as decimal text after a language switch.
 #pragma once
 
 #include <QPointer>
@@ -9,17 +10,15 @@
 
 #include <functional>
 
+class QAction;
 class QLabel;
 class QToolButton;
 
 namespace kp::voting {
 
 struct VotingPaneHost {
-    std::function<void(int32_t)> runCommand;          // a voting command, as from the Voting menu
-    std::function<bool(int32_t)> commandWorks;         // whether it does something now (else greyed)
-    std::function<QString(int32_t)> commandText;       // its caption in the current language
-    std::function<QString(int32_t)> commandTip;        // its description
-    QString votingFolder;                              // where the voting settings are kept
+    std::function<QAction*(int32_t)> commandAction; // the frame's action of a voting command
+    QString votingFolder;                            // where the voting settings are kept
 };
 
 class CKpVotingPane : public QWidget {
@@ -33,7 +32,7 @@ public:
     int32_t language() const { return m_language; }
     QToolButton* button(int32_t id) const;
     QLabel* receiverLine() const { return m_receiver; }
-    // Captions, greying and the receiver line again.
+    // The receiver the voting settings name, read again.
     void Relabel();
 
 protected:

@@ -4,7 +4,6 @@
 #include "frame/window/KpMFCMainFrame.h"
 
 #include "frame/LanguageManager.h"
-#include "frame/KpCommandNames.h"
 #include "frame/KpNotice.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
@@ -107,17 +106,7 @@ void CKpMFCMainFrame::relabelVoting(int32_t language) {
 QWidget* CKpMFCMainFrame::makeVotingPane() {
     if (!m_votingPane) {
         kp::voting::VotingPaneHost host;
-        host.runCommand = [this](int32_t id) { OnVotingCommand(id); };
-        host.commandWorks = [this](int32_t id) { return votingCommandWorks(id); };
-        host.commandText = [](int32_t id) {
-            QString text, tip;
-            LoadCommandString(&text, &tip, id);
-            return text;
-        };
-        host.commandTip = [](int32_t id) {
-            const QStringList parts = GetCommandNameTable().commandString(id).split(u'\n');
-            return parts.isEmpty() ? QString() : parts.first();
-        };
+        host.commandAction = [this](int32_t id) { return commandAction(id); };
         CUIBuilder* builder = state().builder;
         host.votingFolder = kp::voting::votingFolder(builder ? builder->dataFolder : QString());
         auto* pane = new kp::voting::CKpVotingPane(std::move(host));
