@@ -377,7 +377,6 @@ public:
     void setPlaybackMode(bool on) { m_playback = on; }
     // Set while a key command of the second board is being handled.
     bool secondBoardCommand() const { return m_secondBoardCommand; }
-    void clearSecondBoardCommand() { m_secondBoardCommand = false; }
 
     // The frame's own handlers of the document commands (new, open, save,
     // save as, save all, close, mail) until the file-command family brings its own.

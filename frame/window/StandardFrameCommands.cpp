@@ -360,14 +360,13 @@ void mailLessonKeepingItsFile(CKpMFCMainFrame& frame) {
 namespace {
 // A command runs knowing which board it came from: while a key of the
 // second board is being handled the handlers see the aid-board and aid-side
-// flags raised (the background colour then goes to the aid slide); a handler
-// that takes the flag clears the frame's too. Both are down once it returns.
+// flags raised (the background colour then goes to the aid slide). Both are
+// down once it returns; the frame lowers its own flag after the command
+// (ExecuteDeviceCommandEx).
 template <typename Run> void runForItsBoard(CKpMFCMainFrame& frame, Run run) {
     CommandFrame& commands = commandFrameOf(frame);
-    const bool secondBoard = frame.secondBoardCommand();
-    commands.aidCommand = commands.aidSide = secondBoard;
+    commands.aidCommand = commands.aidSide = frame.secondBoardCommand();
     run(commands);
-    if (secondBoard && !commands.aidCommand) frame.clearSecondBoardCommand();
     commands.aidCommand = commands.aidSide = false;
 }
 } // namespace

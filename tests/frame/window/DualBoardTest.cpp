@@ -263,7 +263,6 @@ TEST_F(DualBoard, AHotKeyRunsItsCommandOnlyWhenAPluginTakesIt) {
     EXPECT_TRUE(reached.isEmpty());
     EXPECT_TRUE(frame->OnDualBoardHotKey(nextSlide, 3, 0, 7, QPoint(10, 10)));
     EXPECT_EQ(reached, QStringList{QString::number(nextSlide)});
-    frame->clearSecondBoardCommand();
     EXPECT_FALSE(frame->OnDualBoardHotKey(987654, 3, 0, 7, QPoint(10, 10))) << "an unknown command id";
     EXPECT_EQ(plugin->asked, (QList<int>{6, 7, 7}));
     EXPECT_EQ(reached.size(), 1);
@@ -281,7 +280,6 @@ TEST_F(DualBoard, AHotKeyRunsItsCommandOnlyWhenAPluginTakesIt) {
     device->ExecuteTwinBoardCommand(nextSlide, 4, 1900, 300);
     EXPECT_EQ(reached, QStringList{QString::number(nextSlide)});
     EXPECT_EQ(plugin->asked, (QList<int>{previousSlide, nextSlide}));
-    frame->clearSecondBoardCommand();
     m_object->events.Unadvise(cookie);
 }
 
