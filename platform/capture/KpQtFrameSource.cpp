@@ -133,12 +133,12 @@ void QtFrameSource::deliverNewest(quint64 generation) {
                 if (sink(buffer)) size = QSize(buffer.width, buffer.height);
             }) || size.isEmpty())
             return;
-        if (!UsableSize(m_size) || m_size != size) m_size = size;
+        m_size = size; // the size the frames come in
         return;
     }
     const QImage picture = PictureOf(frame, &m_pictures);
     if (picture.isNull()) return;
-    if (!UsableSize(m_size) || m_size != picture.size()) m_size = picture.size();
+    m_size = picture.size(); // the size the frames come in
     emit frameReady(picture);
 }
 
