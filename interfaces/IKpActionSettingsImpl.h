@@ -186,6 +186,14 @@ public:
         }
     }
 
+    // Whether any trigger holds an action (the actions' own elements look
+    // up pages and files of the lesson when they are written).
+    bool holdsActions() const {
+        for (const auto& m : m_multiActions)
+            if (!m->m_actions.empty()) return true;
+        return false;
+    }
+
     HRESULT ToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                          SaveFileOption option) final {
         if (element.isNull()) return E_POINTER;

@@ -44,7 +44,7 @@
 template <class T, class I, class... Own>
 using CKpComItemObject =
     kp::ComObject<T, Own..., IKpGdiplusInitImpl<T>, IKpPrimitiveItemImpl<T>, IKpCreatorImpl<T>, IKpStorageImpl<T>,
-                  IKpTransformImpl<T>, IKpPickOperationImpl<T>, IKpClickToChangePropertyImpl<T>,
+                  IKpThreadFreeStorageImpl<T>, IKpTransformImpl<T>, IKpPickOperationImpl<T>, IKpClickToChangePropertyImpl<T>,
                   kp::Via<IKpItemProperties, I>, IKpItemPropertiesImpl<T, I>, kp::Via<IDispatch, I>,
                   ICategorizePropertiesImpl<T>, IPerPropertyBrowsingImpl2<T>,
                   kp::Via<IPerPropertyBrowsing, IPerPropertyBrowsing2>, IKpPrimitiveItemProcessMouseImpl<T>,

@@ -19,11 +19,14 @@
 #include "interfaces/IKpPrimitiveItemRange.h"
 #include "interfaces/IKpPrimitiveItemProcessMouse.h"
 #include "interfaces/IKpStorage.h"
+#include "interfaces/IKpThreadFreeStorage.h"
 #include "interfaces/IKpTransform.h"
 #include "interfaces/KpComItemBase.h"
 #include "interfaces/KpPropertyBrowsing.h"
 #include "platform/com/KpVariant.h"
 #include "platform/win/KpThreadLocale.h"
+
+#include <type_traits>
 
 template <class T>
 class IKpGdiplusInitImpl : public IKpGdiplusInit {
@@ -196,6 +199,42 @@ public:
     HRESULT CreateDrag(float, float, uint64_t, float, LONG) override { return S_OK; }
     HRESULT CreateEnd(float, float, uint64_t, float, LONG) override { return S_OK; }
     HRESULT CreateFinish(float, float, float, float) override { return S_OK; }
+};
+
+namespace kp::item_storage {
+// The item class writes its element with the framework's own save (the
+// shared attributes, its render property and its action triggers).
+template <class T>
+concept FrameworkSave = std::is_same_v<decltype(&T::ItemToXmlElement),
+                                       HRESULT (CKpComItemBase<T>::*)(const kp::xml::Document&,
+                                                                      const kp::xml::Element&, SaveFileOption)>;
+// The item class writes its element with the save of the class it names as
+// `ThreadFreeSave`, one whose writing touches only the item itself: a class
+// that overrides that save again is not taken for it.
+template <class T>
+concept DeclaredThreadFreeSave =
+    requires { typename T::ThreadFreeSave; } &&
+    std::is_same_v<decltype(&T::ItemToXmlElement),
+                   HRESULT (T::ThreadFreeSave::*)(const kp::xml::Document&, const kp::xml::Element&, SaveFileOption)>;
+} // namespace kp::item_storage
+
+// Whether the item may be written on another thread than the lesson's (see
+// IKpThreadFreeStorage): its class writes with a save known to touch only
+// the item, it is not part of an object that may store itself otherwise,
+// and none of its triggers holds an action.
+template <class T>
+class IKpThreadFreeStorageImpl : public IKpThreadFreeStorage {
+public:
+    using KpImplementedInterface = IKpThreadFreeStorage;
+
+public:
+    HRESULT GetWritesOnAnyThread(VARIANT_BOOL* value) override {
+        if (!value) return E_POINTER;
+        constexpr bool byClass = kp::item_storage::FrameworkSave<T> || kp::item_storage::DeclaredThreadFreeSave<T>;
+        const T* self = static_cast<T*>(this);
+        *value = byClass && !self->isAggregated() && !self->holdsActions() ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
 };
 
 template <class T>

@@ -1,4 +1,5 @@
 #include "canvas/document/KpPresentation.h"
+#include "canvas/document/KpMarkedDocumentStream.h"
 #include "canvas/office/KpOfficeDoc.h"
 #include "canvas/storage/KpOpenFolders.h"
 #include "canvas/playback/KpRecordingAndPlay.h"
@@ -815,17 +816,40 @@ HRESULT CKpPresentation::OnChangeActivePresentation(const QString& type) {
 HRESULT CKpPresentation::SaveDocumentXml(int32_t options, QByteArray& out) {
     out.clear();
     if (!m_slides) return E_FAIL;
-    kp::xml::Document document;
-    document.setPrintOnly();  // printed into `out` and dropped
-    document.appendProcessingInstruction(QStringLiteral("xml"), QStringLiteral("version='1.0' encoding='UTF-8'"));
-    const kp::xml::Element workSpace = document.setDocumentElement(document.createElement("WorkSpace"));
-    const kp::xml::Element dataManager = workSpace.appendChildElement("DataManager");
-    dataManager.setAttributeInt32("Tev-Version", 5);
-    if (m_netId) dataManager.setAttributeUInt64("PresentationNetID", m_netId);
-    const HRESULT hr = m_slides->SaveToXml(document, dataManager, options);
-    if (FAILED(hr)) return hr;
-    document.writeTo(out);
-    return S_OK;
+    // The document is only printed into `out` and dropped; its slides go to
+    // `out` as they are written, and the parts around them when known.
+    auto write = [&](bool streamed) {
+        kp::xml::Document document;
+        document.setPrintOnly();
+        document.appendProcessingInstruction(QStringLiteral("xml"),
+                                             QStringLiteral("version='1.0' encoding='UTF-8'"));
+        const kp::xml::Element workSpace = document.setDocumentElement(document.createElement("WorkSpace"));
+        const kp::xml::Element dataManager = workSpace.appendChildElement("DataManager");
+        dataManager.setAttributeInt32("Tev-Version", 5);
+        if (m_netId) dataManager.setAttributeUInt64("PresentationNetID", m_netId);
+        if (!streamed) {
+            const HRESULT hr = m_slides->SaveToXml(document, dataManager, options);
+            if (SUCCEEDED(hr)) document.writeTo(out);
+            return hr;
+        }
+        KpByteArrayDocumentStream stream(document, out);
+        const HRESULT hr = m_slides->SaveToXml(document, dataManager, options, &stream);
+        if (SUCCEEDED(hr) && !stream.finishText()) return S_FALSE;
+        return hr;
+    };
+    // Documents saved one after another are about as long: room for as much
+    // as the last one and a little more is made at once.
+    thread_local qsizetype lastSize = 0;
+    if (lastSize) out.reserve(lastSize + lastSize / 8 + 4096);
+    HRESULT hr = write(true);
+    if (hr == S_FALSE) {
+        // The document's text changed where it had been sent: written anew.
+        out.clear();
+        hr = write(false);
+    }
+    if (FAILED(hr)) out.clear();
+    else lastSize = std::min<qsizetype>(out.size(), qsizetype(1) << 30);
+    return FAILED(hr) ? hr : S_OK;
 }
 
 HRESULT CKpPresentation::LoadDocumentXml(const QByteArray& bytes, int32_t options) {

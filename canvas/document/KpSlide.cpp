@@ -6,6 +6,7 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/document/KpTagTable.h"
 #include "interfaces/IKpPrimitiveItemRange.h"
+#include "interfaces/IKpThreadFreeStorage.h"
 #include "canvas/paint/KpSlideCache.h"
 #include "canvas/paint/KpSlideSetup.h"
 #include "helpers/KpHelperString.h"
@@ -480,6 +481,17 @@ HRESULT CKpSlide::WriteXml(const kp::xml::Document& document, const kp::xml::Ele
     }
     if ((flags & kp::slide_xml::WriteNetID) && m_netId) SetAttrInt64(e, "NetID", m_netId);
     return S_OK;
+}
+
+bool CKpSlide::WritesOnAnyThread() const {
+    if (m_effects && !m_effects->effects().empty()) return false;
+    if (!m_items) return true;
+    for (IKpPrimitiveItem* item : m_items->items(CKpPrimitiveItems::List::All)) {
+        kp::ComPtr<IKpThreadFreeStorage> free = item ? kp::query<IKpThreadFreeStorage>(item) : nullptr;
+        VARIANT_BOOL yes = VARIANT_FALSE;
+        if (!free || FAILED(free->GetWritesOnAnyThread(&yes)) || !yes) return false;
+    }
+    return true;
 }
 
 HRESULT CKpSlide::ReadXml(const kp::xml::Element& e, const kp::xml::Document& document, int32_t flags) {

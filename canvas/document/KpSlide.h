@@ -200,6 +200,10 @@ public:
     // The "Slide" element: WriteXml/ReadXml on a caller's element, GetXml and
     // LoadXml as text. LoadXml answers E_FAIL for text that does not parse.
     HRESULT WriteXml(const kp::xml::Document& document, const kp::xml::Element& element, int32_t flags);
+    // Whether WriteXml may run on another thread than the lesson's while
+    // that thread writes other pages: the page has no effects and every item
+    // on it (shown or kept) writes only itself (IKpThreadFreeStorage).
+    bool WritesOnAnyThread() const;
     HRESULT ReadXml(const kp::xml::Element& element, const kp::xml::Document& document, int32_t flags);
     QString GetXml(int32_t flags);
     HRESULT LoadXml(const QString& text, int32_t flags);

@@ -22,6 +22,12 @@
 #include <QLoggingCategory>
 #include <QMimeData>
 #include <algorithm>
+#include <QThread>
+#include <QThreadPool>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 Q_LOGGING_CATEGORY(lcSlides, "kp.canvas.slides")
 
@@ -540,6 +546,134 @@ void CKpSlides::RemoveVisibleAt(int index) {
     m_visibleIndex.erased(m_visible, gone, size_t(index));
 }
 
+namespace {
+// Pages are written side by side once the list holds this many items in
+// all: fewer are written sooner than helper threads start.
+constexpr size_t kItemsWorthHelpers = 256;
+constexpr unsigned kMostHelpers = 7;
+thread_local size_t t_pagesWrittenAside = 0;
+
+// The helper threads of the saves, kept a while between saves (a thread
+// takes longer to start than a page to write).
+QThreadPool& pageWriters() {
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(int(kMostHelpers));
+        pool.setExpiryTimeout(30000);
+        return true;
+    }();
+    (void)sized;
+    return pool;
+}
+
+// How many helper threads may write the pages of a save: none for a few
+// items in all, else one fewer than the processors this process may run on
+// (fewer than the machine's where it is bound to some), within a bound.
+size_t pageHelpersFor(const std::vector<CKpSlide*>& pages) {
+    size_t items = 0;
+    for (CKpSlide* slide : pages)
+        if (slide->itemList()) items += size_t(slide->itemList()->GetItemCount(CKpPrimitiveItems::List::All));
+    if (items < kItemsWorthHelpers || pages.size() < 2) return 0;
+    const size_t cores = size_t(std::max(1, QThread::idealThreadCount()));
+    return std::min<size_t>(cores - 1, kMostHelpers);
+}
+
+// One page as the text of a print-only document of its own.
+void printSlide(CKpSlide* slide, const char* slideName, KpStrokeOutlineMaker& outlines, size_t outlineList,
+                std::string& text) {
+    outlines.WaitFor(outlineList);
+    const CKpPrimitiveItems::OutlinesMadeAhead madeAhead;
+    kp::xml::Document own;
+    own.setPrintOnly();
+    kp::xml::Element e = own.createElement(slideName);
+    slide->WriteXml(own, e, kp::slide_xml::WriteBase);
+    e.writeTo(text);
+}
+
+// Each page of `list` is printed on its own and handed to `take` in order.
+// Helper threads write the pages whose items write only themselves
+// (CKpSlide::WritesOnAnyThread); this thread writes every other page, hands
+// the texts over as they are done, and writes pages no helper has taken
+// while it waits for the next one.
+template <typename Take>
+void writeSlideTexts(const std::vector<CKpSlide*>& list, const char* slideName, KpStrokeOutlineMaker& outlines,
+                     size_t firstOutlineList, size_t mostHelpers, Take&& take) {
+    const size_t n = list.size();
+    const size_t helpers = n >= 2 ? std::min(mostHelpers, n - 1) : 0;
+    if (helpers == 0) {
+        for (size_t i = 0; i < n; ++i) {
+            std::string text;
+            printSlide(list[i], slideName, outlines, firstOutlineList + i, text);
+            take(std::move(text));
+        }
+        return;
+    }
+    enum : int { Open, Done, ForThisThread };
+    struct Page {
+        std::atomic<int> state{Open};
+        std::string text;
+    };
+    const std::unique_ptr<Page[]> pages(new Page[n]);
+    std::atomic<size_t> next{0};
+    std::atomic<size_t> aside{0};
+    // Takes the next page nobody took and writes it (a helper only when the
+    // page allows); false when none is left.
+    auto writeNext = [&](bool helper) {
+        const size_t i = next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= n) return false;
+        Page& page = pages[i];
+        if (helper && !list[i]->WritesOnAnyThread()) {
+            page.state.store(ForThisThread, std::memory_order_release);
+        } else {
+            printSlide(list[i], slideName, outlines, firstOutlineList + i, page.text);
+            if (helper) aside.fetch_add(1, std::memory_order_relaxed);
+            page.state.store(Done, std::memory_order_release);
+        }
+        page.state.notify_all();
+        return true;
+    };
+    // Helpers start only where a thread is free at once (a save running
+    // beside this one may hold them): this thread writes what they leave.
+    std::mutex helping;
+    std::condition_variable helpersDone;
+    size_t running = 0;
+    for (size_t t = 0; t < helpers; ++t) {
+        {
+            const std::lock_guard<std::mutex> lock(helping);
+            ++running;
+        }
+        const bool started = pageWriters().tryStart([&] {
+            while (writeNext(true)) {
+            }
+            const std::lock_guard<std::mutex> lock(helping);
+            if (--running == 0) helpersDone.notify_all();
+        });
+        if (!started) {
+            const std::lock_guard<std::mutex> lock(helping);
+            --running;
+            break;
+        }
+    }
+    for (size_t i = 0; i < n; ++i) {
+        Page& page = pages[i];
+        while (page.state.load(std::memory_order_acquire) == Open && writeNext(false)) {
+        }
+        int state;
+        while ((state = page.state.load(std::memory_order_acquire)) == Open) page.state.wait(Open, std::memory_order_acquire);
+        if (state == ForThisThread) printSlide(list[i], slideName, outlines, firstOutlineList + i, page.text);
+        take(std::move(page.text));
+        std::string().swap(page.text);
+    }
+    {
+        std::unique_lock<std::mutex> lock(helping);
+        helpersDone.wait(lock, [&] { return running == 0; });
+    }
+    t_pagesWrittenAside += aside.load();
+}
+} // namespace
+
+size_t CKpSlides::PagesWrittenAsideInLastSave() { return t_pagesWrittenAside; }
+
 HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags) {
     return SaveToXml(document, root, flags, nullptr);
 }
@@ -556,17 +690,23 @@ HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::E
         for (CKpSlide* slide : m_owned)
             if (!shownIds.contains(slide->netId())) held.push_back(slide);
     }
-    // The strokes read from the lesson and never shown fit their curves
-    // (for their stored bounds) on helper threads, slide after slide, while
-    // the slides before are written.
     std::vector<CKpSlide*> order;
     if (flags & loadBaseInformation) order = m_visible;
     order.insert(order.end(), held.begin(), held.end());
+    // Pages written apart may be written side by side (writeSlideTexts);
+    // otherwise the strokes read from the lesson and never shown fit their
+    // curves (for their stored bounds) on helper threads, slide after slide,
+    // while the slides before are written. Pages written side by side fit
+    // their strokes as they are written.
+    t_pagesWrittenAside = 0;
+    const size_t helpers = stream ? pageHelpersFor(order) : 0;
     std::vector<CKpPrimitiveItems::ItemVector> lists;
-    lists.reserve(order.size());
-    for (CKpSlide* slide : order)
-        lists.push_back(slide->itemList() ? slide->itemList()->items(CKpPrimitiveItems::List::All)
-                                          : CKpPrimitiveItems::ItemVector());
+    if (helpers == 0) {
+        lists.reserve(order.size());
+        for (CKpSlide* slide : order)
+            lists.push_back(slide->itemList() ? slide->itemList()->items(CKpPrimitiveItems::List::All)
+                                              : CKpPrimitiveItems::ItemVector());
+    }
     KpStrokeOutlineMaker outlines(lists);
     const CKpPrimitiveItems::OutlinesMadeAhead madeAhead;
     size_t written = 0;
@@ -578,23 +718,20 @@ HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::E
             root.appendChild(element);
             stream->listBegins(element);
         }
+        if (stream) {
+            const size_t first = written;
+            written += list.size();
+            writeSlideTexts(list, slideName, outlines, first, helpers,
+                            [&](std::string&& text) { stream->slideText(std::move(text)); });
+            return;
+        }
         for (CKpSlide* slide : list) {
             outlines.WaitFor(written++);
-            if (!stream) {
-                kp::xml::Element e = document.createElement(slideName);
-                slide->WriteXml(document, e, kp::slide_xml::WriteBase);
-                element.appendChild(e);
-                continue;
-            }
-            kp::xml::Document own;
-            own.setPrintOnly();
-            kp::xml::Element e = own.createElement(slideName);
-            slide->WriteXml(own, e, kp::slide_xml::WriteBase);
-            std::string text;
-            e.writeTo(text);
-            stream->slideText(std::move(text));
+            kp::xml::Element e = document.createElement(slideName);
+            slide->WriteXml(document, e, kp::slide_xml::WriteBase);
+            element.appendChild(e);
         }
-        if (!stream) root.appendChild(element);
+        root.appendChild(element);
     };
     if (flags & loadBaseInformation) {
         kp::xml::Element slides = document.createElement("Slides");

@@ -149,6 +149,9 @@ public:
     };
     HRESULT SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags,
                       SlideTextStream* stream);
+    // How many pages the last save with a stream on this thread had written
+    // on helper threads.
+    static size_t PagesWrittenAsideInLastSave();
     HRESULT LoadFromXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags,
                         bool dropReadSlides = false);
 

@@ -1,6 +1,7 @@
 #include "canvas/storage/KpDocumentContainer.h"
 
 #include "canvas/commands/KpCommandsBuffer.h"
+#include "canvas/document/KpMarkedDocumentStream.h"
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpPixelEraserText.h"
@@ -170,77 +171,29 @@ QString firstFileWithSuffix(const QString& folder, const QString& suffix) {
 
 std::atomic<bool> g_deflatesWhileWriting{true};
 
-// The document XML of a save, deflated while the slides are written: the
-// document holds the parts around the slides (the root, "DataManager", the
-// slide lists with their attributes), each list a mark where its slides
-// go; the slides' texts go to the deflating thread as they come, and the
-// document's own text between the marks when it is known. The marks are
-// control characters, which attribute values never show unescaped.
-class DocumentStream final : public CKpSlides::SlideTextStream {
+// The document XML of a save, deflated while the slides are written (see
+// KpMarkedDocumentStream).
+class DocumentStream final : public KpMarkedDocumentStream {
 public:
     DocumentStream(const kp::xml::Document& document, const kp::xml::Element& dataManager, QString attachTags)
-        : m_document(document), m_dataManager(dataManager), m_attachTags(std::move(attachTags)) {}
+        : KpMarkedDocumentStream(document), m_dataManager(dataManager), m_attachTags(std::move(attachTags)) {}
 
-    void listBegins(const kp::xml::Element& list) override {
-        // The last attribute of "DataManager" is set as the lesson's save
-        // sets it after the slides, before its text is sent.
-        if (m_lists == 0 && !m_attachTags.isEmpty())
-            m_dataManager.setAttribute(QStringLiteral("AttchFileTagsInfo"), m_attachTags);
-        ++m_lists;
-        if (!list.appendPrintedText(mark(m_lists))) m_broken = true;
-        sendDocumentText(size_t(m_lists));
-    }
-    void slideText(std::string&& text) override {
-        if (!m_broken) m_writer.write(std::move(text));
-    }
     // Once the document is complete: its last text, and the deflated whole.
     // False when the document's text changed where it was sent already (the
     // caller then writes the document anew) or the compression failed.
-    bool finish(kp::zip::DeflatedEntry* out) {
-        sendDocumentText(size_t(m_lists) + 1);
-        return !m_broken && m_writer.finish(out);
-    }
+    bool finish(kp::zip::DeflatedEntry* out) { return finishText() && m_writer.finish(out); }
 
 private:
-    static std::string mark(int n) { return "\x01" + std::to_string(n) + "\x01"; }
-
-    // Sends the document's text up to the `pieces`-th mark (all of it past
-    // the number of marks), checking that what was sent stands unchanged.
-    void sendDocumentText(size_t pieces) {
-        if (m_broken) return;
-        QByteArray printed;
-        m_document.writeTo(printed);
-        const std::string_view text(printed.constData(), size_t(printed.size()));
-        std::vector<std::string_view> parts;
-        size_t from = 0;
-        for (int n = 1; n <= m_lists; ++n) {
-            const std::string m = mark(n);
-            const size_t at = text.find(m, from);
-            if (at == std::string_view::npos) {
-                m_broken = true;
-                return;
-            }
-            parts.push_back(text.substr(from, at - from));
-            from = at + m.size();
-        }
-        parts.push_back(text.substr(from));
-        for (size_t i = 0; i < m_sent.size(); ++i)
-            if (parts[i] != m_sent[i]) {
-                m_broken = true;
-                return;
-            }
-        for (size_t i = m_sent.size(); i < pieces && i < parts.size(); ++i) {
-            m_sent.emplace_back(parts[i]);
-            m_writer.write(parts[i].data(), parts[i].size());
-        }
+    // The last attribute of "DataManager" is set as the lesson's save sets
+    // it after the slides, before its text is sent.
+    void beforeFirstList() override {
+        if (!m_attachTags.isEmpty()) m_dataManager.setAttribute(QStringLiteral("AttchFileTagsInfo"), m_attachTags);
     }
+    void send(std::string&& text) override { m_writer.write(std::move(text)); }
+    void send(const char* data, size_t size) override { m_writer.write(data, size); }
 
-    kp::xml::Document m_document;
     kp::xml::Element m_dataManager;
     QString m_attachTags;
-    int m_lists = 0;
-    bool m_broken = false;
-    std::vector<std::string> m_sent;
     kp::zip::DeflatingWriter m_writer;
 };
 

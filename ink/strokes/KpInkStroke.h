@@ -514,6 +514,10 @@ public:
     }
 
     // --- storage -------------------------------------------------------------------------------
+    // The save below touches the stroke alone (its points under its own
+    // lock, its attributes, texts kept per thread): strokes of different
+    // pages may be written side by side.
+    using ThreadFreeSave = CKpInkStroke;
     HRESULT ItemToXmlElement(const kp::xml::Document& document, const kp::xml::Element& element,
                              SaveFileOption option) override {
         if (element.isNull()) return E_POINTER;

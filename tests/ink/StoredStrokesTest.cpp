@@ -11,12 +11,14 @@
 #include "interfaces/IKpItemBuilder.h"
 #include "interfaces/IKpModule.h"
 #include "interfaces/IKpStroke.h"
+#include "tests/canvas/document/WrittenInTurn.h"
 #include "tests/support/KpTestApp.h"
 
 #include <QCryptographicHash>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -159,14 +161,14 @@ namespace {
 
 // A lesson of real ink: 3 pages of 40 smooth strokes of 60 points each,
 // written at changing speeds (a few of them slowly), with fixed NetIDs.
-void realInk(InkDocument& doc) {
+void realInk(InkDocument& doc, int pages = 3) {
     doc.presentation->put_NetID(1800000000000000001ull);
     uint32_t seed = 12345;
     auto next = [&] {
         seed = seed * 1664525u + 1013904223u;
         return double(seed >> 8) / double(1u << 24);
     };
-    for (int page = 0; page < 3; ++page) {
+    for (int page = 0; page < pages; ++page) {
         doc.addSlide(1800000000000100000ull + uint64_t(page));
         for (int s = 0; s < 40; ++s) {
             const double x0 = 40 + 900 * next(), y0 = 40 + 650 * next();
@@ -230,6 +232,39 @@ TEST(StoredStrokes, ALessonOfRealInkStoresEveryPointWithinHalfThePrecision) {
         }
     }
     EXPECT_EQ(strokes, 120);
+}
+
+// A longer lesson of real ink read back is written with its pages side by
+// side (each stroke fitting its curve where its page is written) to the
+// bytes of a save that writes every page in turn.
+TEST(StoredStrokes, ALongLessonOfRealInkReadBackIsWrittenSideBySideToTheBytesOfASaveInTurn) {
+    QByteArray bytes;
+    {
+        InkDocument doc;
+        realInk(doc, 9);
+        ASSERT_EQ(doc.presentation->SaveDocumentXml(loadBaseInformation, bytes), S_OK);
+        EXPECT_EQ(bytes.toStdString(), kptest::writtenInTurn(doc.presentation.get()).toStdString());
+    }
+    QByteArray inTurn;
+    {
+        InkDocument read;
+        ASSERT_EQ(read.presentation->LoadDocumentXml(bytes, loadBaseInformation), S_OK);
+        inTurn = kptest::writtenInTurn(read.presentation.get());
+    }
+    ASSERT_NE(inTurn.toStdString(), bytes.toStdString());  // fitted to the stored points, the bounds change
+    // Read again until one save wrote some page aside (the saving thread
+    // takes pages no helper has taken yet).
+    const bool helpers = QThread::idealThreadCount() > 1;
+    size_t aside = 0;
+    for (int attempt = 0; attempt < 10 && (attempt == 0 || (helpers && aside == 0)); ++attempt) {
+        InkDocument read;
+        ASSERT_EQ(read.presentation->LoadDocumentXml(bytes, loadBaseInformation), S_OK);
+        QByteArray sideBySide;
+        ASSERT_EQ(read.presentation->SaveDocumentXml(loadBaseInformation, sideBySide), S_OK);
+        ASSERT_EQ(sideBySide.toStdString(), inTurn.toStdString());
+        aside = CKpSlides::PagesWrittenAsideInLastSave();
+    }
+    if (helpers) EXPECT_GT(aside, 0u);
 }
 
 // The document bytes of a lesson of real strokes, and what a page of it

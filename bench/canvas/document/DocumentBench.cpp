@@ -12,7 +12,10 @@
 // of the same document through its interface (elements and attributes
 // appended, the values given as the texts they print as) and printing it
 // into memory. Even that reference does less than ours: it neither walks
-// item objects nor formats a number.
+// item objects nor formats a number. A save of this many items writes its
+// pages on helper threads, one fewer than the processors the benchmark may
+// run on (at most seven): "pages_aside" tells how many of the 200 the helpers
+// wrote; bound to one processor (taskset -c 0) every page is written in turn.
 #include "tests/canvas/document/DocumentTestKit.h"
 
 #include "bench/support/BestOf.h"
@@ -108,6 +111,7 @@ void BM_Write200Slides(benchmark::State& state) {
     state.counters["pugixml_ms"] = pugixml * 1e3;
     state.counters["built_ms"] = built * 1e3;
     state.counters["bytes"] = double(bytes.size());
+    state.counters["pages_aside"] = double(CKpSlides::PagesWrittenAsideInLastSave());
 }
 BENCHMARK(BM_Write200Slides)->Unit(benchmark::kMillisecond);
 

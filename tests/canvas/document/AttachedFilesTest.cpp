@@ -1,6 +1,7 @@
 // The files a document carries along: background pictures of the shown
 // slides and the files the items' actions refer to, filed as inside or
 // outside the document's folder.
+#include "tests/canvas/document/ActionStub.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/TempRoot.h"
 
@@ -10,31 +11,13 @@
 namespace {
 
 // An "open a file" action that names one file.
-class FileAction : public kp::ComObject<FileAction, IKpActionSetting, IKpAttachFileInfo> {
+class FileAction : public kptest::ActionStub<FileAction, IKpAttachFileInfo> {
 public:
+    FileAction() { type = QStringLiteral("actionOpen"); }
     QString file;
-    HRESULT get_Action(QString* type) override {
-        if (type) *type = QStringLiteral("actionOpen");
-        return S_OK;
-    }
-    HRESULT put_Action(const QString&) override { return S_OK; }
-    HRESULT get_Description(uint16_t, QString*) override { return E_NOTIMPL; }
     HRESULT get_Param(QString* text) override {
         if (text) *text = file;
         return S_OK;
-    }
-    HRESULT put_Param(const QString&) override { return S_OK; }
-    HRESULT ShowSetParamDlg(uint16_t) override { return E_NOTIMPL; }
-    HRESULT ExcuteAction() override { return S_OK; }
-    HRESULT ActionSettingToXmlElement(const kp::xml::Document&, const kp::xml::Element&, SaveFileOption) override {
-        return S_OK;
-    }
-    HRESULT ActionSettingFromXmlElement(const kp::xml::Document&, const kp::xml::Element&, LoadFileOption) override {
-        return S_OK;
-    }
-    HRESULT Clone(IKpActionSetting** copy) override {
-        if (copy) *copy = nullptr;
-        return E_NOTIMPL;
     }
     HRESULT GetAttachFileCount(int32_t* count) override {
         if (count) *count = 1;
