@@ -816,8 +816,9 @@ HRESULT CKpPresentation::OnChangeActivePresentation(const QString& type) {
 HRESULT CKpPresentation::SaveDocumentXml(int32_t options, QByteArray& out) {
     out.clear();
     if (!m_slides) return E_FAIL;
-    // The document is only printed into `out` and dropped; its slides go to
-    // `out` as they are written, and the parts around them when known.
+    // The document is only printed into `out` and dropped. Pages written
+    // side by side go to `out` as they are done, and the parts around them
+    // when known; otherwise they are written in turn into the document.
     auto write = [&](bool streamed) {
         kp::xml::Document document;
         document.setPrintOnly();
@@ -841,7 +842,7 @@ HRESULT CKpPresentation::SaveDocumentXml(int32_t options, QByteArray& out) {
     // as the last one and a little more is made at once.
     thread_local qsizetype lastSize = 0;
     if (lastSize) out.reserve(lastSize + lastSize / 8 + 4096);
-    HRESULT hr = write(true);
+    HRESULT hr = write(m_slides->WritesPagesSideBySide(options));
     if (hr == S_FALSE) {
         // The document's text changed where it had been sent: written anew.
         out.clear();

@@ -674,16 +674,9 @@ void writeSlideTexts(const std::vector<CKpSlide*>& list, const char* slideName, 
 
 size_t CKpSlides::PagesWrittenAsideInLastSave() { return t_pagesWrittenAside; }
 
-HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags) {
-    return SaveToXml(document, root, flags, nullptr);
-}
-
-HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags,
-                             SlideTextStream* stream) {
-    using namespace KpHelperXml;
-    KP_CHECK(!root.isNull(), E_FAIL);  // the caller makes the root
-    // The slides kept for undo (not shown).
-    std::vector<CKpSlide*> held;
+std::vector<CKpSlide*> CKpSlides::pagesToWrite(int32_t flags, std::vector<CKpSlide*>& held) const {
+    // The slides kept for undo (not shown) follow the shown ones.
+    held.clear();
     if (flags & loadDPBInformation) {
         QSet<uint64_t> shownIds;
         for (CKpSlide* slide : m_visible) shownIds.insert(slide->netId());
@@ -693,6 +686,24 @@ HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::E
     std::vector<CKpSlide*> order;
     if (flags & loadBaseInformation) order = m_visible;
     order.insert(order.end(), held.begin(), held.end());
+    return order;
+}
+
+bool CKpSlides::WritesPagesSideBySide(int32_t flags) const {
+    std::vector<CKpSlide*> held;
+    return pageHelpersFor(pagesToWrite(flags, held)) > 0;
+}
+
+HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags) {
+    return SaveToXml(document, root, flags, nullptr);
+}
+
+HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags,
+                             SlideTextStream* stream) {
+    using namespace KpHelperXml;
+    KP_CHECK(!root.isNull(), E_FAIL);  // the caller makes the root
+    std::vector<CKpSlide*> held;
+    const std::vector<CKpSlide*> order = pagesToWrite(flags, held);
     // Pages written apart may be written side by side (writeSlideTexts);
     // otherwise the strokes read from the lesson and never shown fit their
     // curves (for their stored bounds) on helper threads, slide after slide,

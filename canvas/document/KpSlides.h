@@ -149,6 +149,10 @@ public:
     };
     HRESULT SaveToXml(const kp::xml::Document& document, const kp::xml::Element& root, int32_t flags,
                       SlideTextStream* stream);
+    // Whether a save with a stream writes its pages side by side (helper
+    // threads write the pages whose items allow it): a save of many items
+    // where more than one processor may run this process.
+    bool WritesPagesSideBySide(int32_t flags) const;
     // How many pages the last save with a stream on this thread had written
     // on helper threads.
     static size_t PagesWrittenAsideInLastSave();
@@ -156,6 +160,9 @@ public:
                         bool dropReadSlides = false);
 
 private:
+    // The pages a save with these flags writes, in order: the shown ones,
+    // then those kept for undo (also given in `held`).
+    std::vector<CKpSlide*> pagesToWrite(int32_t flags, std::vector<CKpSlide*>& held) const;
     bool isBuildOptionSet(const char* option) const;
     // Whether new slide objects are lecture pages (a build option).
     bool makesLecturePages() const;
