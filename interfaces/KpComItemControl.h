@@ -44,7 +44,7 @@
 template <class T, class I, class... Own>
 using CKpComItemObject =
     kp::ComObject<T, Own..., IKpGdiplusInitImpl<T>, IKpPrimitiveItemImpl<T>, IKpCreatorImpl<T>, IKpStorageImpl<T>,
-                  IKpThreadFreeStorageImpl<T>, IKpTransformImpl<T>, IKpPickOperationImpl<T>, IKpClickToChangePropertyImpl<T>,
+                  IKpTransformImpl<T>, IKpPickOperationImpl<T>, IKpClickToChangePropertyImpl<T>,
                   kp::Via<IKpItemProperties, I>, IKpItemPropertiesImpl<T, I>, kp::Via<IDispatch, I>,
                   ICategorizePropertiesImpl<T>, IPerPropertyBrowsingImpl2<T>,
                   kp::Via<IPerPropertyBrowsing, IPerPropertyBrowsing2>, IKpPrimitiveItemProcessMouseImpl<T>,
@@ -90,6 +90,15 @@ public:
 
     // Events are frozen while the count is above 0.
     void FreezeEvents(bool freeze) { this->m_freezeEvents += freeze ? 1 : (this->m_freezeEvents > 0 ? -1 : 0); }
+
+    // Interfaces the item answers beyond its map: whether it writes only
+    // itself (IKpThreadFreeStorage), asked for by saves that write pages
+    // side by side. An item class with a fallback of its own hides this one
+    // and so never answers yes.
+    HRESULT queryInterfaceFallback(const IID& iid, void** out) {
+        if (iid == kp::iidOf<IKpThreadFreeStorage>()) return CKpThreadFreeStorageAnswer<T>::make(static_cast<T*>(this), out);
+        return E_NOINTERFACE;
+    }
 
 protected:
     // Inline into the item class's own constructor, so that the interface

@@ -26,6 +26,7 @@
 #include "platform/com/KpVariant.h"
 #include "platform/win/KpThreadLocale.h"
 
+#include <new>
 #include <type_traits>
 
 template <class T>
@@ -221,20 +222,45 @@ concept DeclaredThreadFreeSave =
 // Whether the item may be written on another thread than the lesson's (see
 // IKpThreadFreeStorage): its class writes with a save known to touch only
 // the item, it is not part of an object that may store itself otherwise,
-// and none of its triggers holds an action.
+// and none of its triggers holds an action. Handed out by the item when the
+// interface is asked for (a tear-off holding the item), so that items carry
+// nothing for it: only a save that writes pages side by side asks.
 template <class T>
-class IKpThreadFreeStorageImpl : public IKpThreadFreeStorage {
+class CKpThreadFreeStorageAnswer final : public IKpThreadFreeStorage {
 public:
-    using KpImplementedInterface = IKpThreadFreeStorage;
-
-public:
+    static HRESULT make(T* item, void** out) {
+        auto* answer = new (std::nothrow) CKpThreadFreeStorageAnswer(item);
+        if (!answer) return E_OUTOFMEMORY;
+        *out = static_cast<IKpThreadFreeStorage*>(answer);
+        return S_OK;
+    }
+    HRESULT QueryInterface(const IID& iid, void** out) override {
+        if (!out) return E_POINTER;
+        if (iid == kp::iidOf<IKpThreadFreeStorage>()) {
+            AddRef();
+            *out = static_cast<IKpThreadFreeStorage*>(this);
+            return S_OK;
+        }
+        return static_cast<IKpPrimitiveItem*>(m_item)->QueryInterface(iid, out);  // the item's own identity
+    }
+    ULONG AddRef() override { return ++m_refs; }
+    ULONG Release() override {
+        const ULONG left = --m_refs;
+        if (left == 0) delete this;
+        return left;
+    }
     HRESULT GetWritesOnAnyThread(VARIANT_BOOL* value) override {
         if (!value) return E_POINTER;
         constexpr bool byClass = kp::item_storage::FrameworkSave<T> || kp::item_storage::DeclaredThreadFreeSave<T>;
-        const T* self = static_cast<T*>(this);
-        *value = byClass && !self->isAggregated() && !self->holdsActions() ? VARIANT_TRUE : VARIANT_FALSE;
+        *value = byClass && !m_item->isAggregated() && !m_item->holdsActions() ? VARIANT_TRUE : VARIANT_FALSE;
         return S_OK;
     }
+
+private:
+    explicit CKpThreadFreeStorageAnswer(T* item) : m_item(item) { static_cast<IKpPrimitiveItem*>(m_item)->AddRef(); }
+    ~CKpThreadFreeStorageAnswer() { static_cast<IKpPrimitiveItem*>(m_item)->Release(); }
+    T* m_item;
+    ULONG m_refs = 1;
 };
 
 template <class T>

@@ -838,11 +838,13 @@ HRESULT CKpPresentation::SaveDocumentXml(int32_t options, QByteArray& out) {
         if (SUCCEEDED(hr) && !stream.finishText()) return S_FALSE;
         return hr;
     };
-    // Documents saved one after another are about as long: room for as much
-    // as the last one and a little more is made at once.
+    // Pages sent as they are done go into room made at once for as much as
+    // the last document and a little more (documents saved one after another
+    // are about as long); the document written in turn makes its own room.
     thread_local qsizetype lastSize = 0;
-    if (lastSize) out.reserve(lastSize + lastSize / 8 + 4096);
-    HRESULT hr = write(m_slides->WritesPagesSideBySide(options));
+    const bool sideBySide = m_slides->WritesPagesSideBySide(options);
+    if (sideBySide && lastSize) out.reserve(lastSize + lastSize / 8 + 4096);
+    HRESULT hr = write(sideBySide);
     if (hr == S_FALSE) {
         // The document's text changed where it had been sent: written anew.
         out.clear();

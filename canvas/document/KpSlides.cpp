@@ -669,6 +669,7 @@ void writeSlideTexts(const std::vector<CKpSlide*>& list, const char* slideName, 
         helpersDone.wait(lock, [&] { return running == 0; });
     }
     t_pagesWrittenAside += aside.load();
+    qCDebug(lcSlides) << n << "pages written," << aside.load() << "of them on" << helpers << "helper threads";
 }
 } // namespace
 
