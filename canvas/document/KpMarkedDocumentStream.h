@@ -32,7 +32,6 @@ protected:
     virtual void beforeFirstList() {}
     virtual void send(std::string&& text) = 0;
     virtual void send(const char* data, size_t size) = 0;
-    bool broken() const { return m_broken; }
 
 private:
     static std::string mark(int n);

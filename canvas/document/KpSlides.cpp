@@ -27,7 +27,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
-#include <thread>
 
 Q_LOGGING_CATEGORY(lcSlides, "kp.canvas.slides")
 
@@ -556,13 +555,13 @@ thread_local size_t t_pagesWrittenAside = 0;
 // The helper threads of the saves, kept a while between saves (a thread
 // takes longer to start than a page to write).
 QThreadPool& pageWriters() {
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(int(kMostHelpers));
-        pool.setExpiryTimeout(30000);
-        return true;
-    }();
-    (void)sized;
+    struct PageWriters : QThreadPool {
+        PageWriters() {
+            setMaxThreadCount(int(kMostHelpers));
+            setExpiryTimeout(30000);
+        }
+    };
+    static PageWriters pool;
     return pool;
 }
 
@@ -600,14 +599,6 @@ void writeSlideTexts(const std::vector<CKpSlide*>& list, const char* slideName, 
                      size_t firstOutlineList, size_t mostHelpers, Take&& take) {
     const size_t n = list.size();
     const size_t helpers = n >= 2 ? std::min(mostHelpers, n - 1) : 0;
-    if (helpers == 0) {
-        for (size_t i = 0; i < n; ++i) {
-            std::string text;
-            printSlide(list[i], slideName, outlines, firstOutlineList + i, text);
-            take(std::move(text));
-        }
-        return;
-    }
     enum : int { Open, Done, ForThisThread };
     struct Page {
         std::atomic<int> state{Open};
@@ -662,7 +653,7 @@ void writeSlideTexts(const std::vector<CKpSlide*>& list, const char* slideName, 
         while ((state = page.state.load(std::memory_order_acquire)) == Open) page.state.wait(Open, std::memory_order_acquire);
         if (state == ForThisThread) printSlide(list[i], slideName, outlines, firstOutlineList + i, page.text);
         take(std::move(page.text));
-        std::string().swap(page.text);
+        std::string().swap(page.text);  // a taker that copies leaves the text here: it goes now
     }
     {
         std::unique_lock<std::mutex> lock(helping);
@@ -729,8 +720,6 @@ HRESULT CKpSlides::SaveToXml(const kp::xml::Document& document, const kp::xml::E
         if (stream) {
             root.appendChild(element);
             stream->listBegins(element);
-        }
-        if (stream) {
             const size_t first = written;
             written += list.size();
             writeSlideTexts(list, slideName, outlines, first, helpers,
