@@ -102,3 +102,11 @@ function(kp_add_products_target)
     add_dependencies(kp_products ${_products})
   endif()
 endfunction()
+
+# The command that runs a test program on an X server of its own
+# (tests/support/x-session): ${KP_X_SESSION} [--screen WxH] [--wm]
+# [--compositor] program args... Empty when Xvfb is not installed.
+find_program(KP_XVFB Xvfb)
+if(KP_XVFB)
+  set(KP_X_SESSION ${CMAKE_SOURCE_DIR}/tests/support/x-session --ready $<TARGET_FILE:kp_xready>)
+endif()

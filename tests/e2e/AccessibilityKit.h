@@ -174,14 +174,27 @@ public:
     // The first object below `root` (depth first) of that role and name that
     // is on the screen; an empty role or name matches any.
     std::optional<AccessibleRef> find(const AccessibleRef& root, const QString& role, const QString& name, int depth = 14) const {
+        return findWhere(
+            root,
+            [&](const AccessibleRef& child) {
+                return (name.isEmpty() || this->name(child) == name) && (role.isEmpty() || this->role(child) == role);
+            },
+            depth);
+    }
+    // The object below `root` on the screen that takes the keys.
+    std::optional<AccessibleRef> focused(const AccessibleRef& root, int depth = 14) const {
+        return findWhere(root, [&](const AccessibleRef& child) { return has(child, AccessibleState::Focused); }, depth);
+    }
+    // The first object below `root` (depth first) on the screen for which `is` holds.
+    std::optional<AccessibleRef> findWhere(const AccessibleRef& root, const std::function<bool(const AccessibleRef&)>& is,
+                                           int depth) const {
         if (depth < 0) return std::nullopt;
         for (const AccessibleRef& child : children(root)) {
             const QRect r = extents(child);
-            if ((name.isEmpty() || this->name(child) == name) && (role.isEmpty() || this->role(child) == role) && onScreen(child, r))
-                return child;
+            if (is(child) && onScreen(child, r)) return child;
             // Objects off the screen (parked panes, closed menus) hold nothing on it.
             if (r.isValid() && (r.right() < 0 || r.bottom() < 0)) continue;
-            if (auto found = find(child, role, name, depth - 1)) return found;
+            if (auto found = findWhere(child, is, depth - 1)) return found;
         }
         return std::nullopt;
     }

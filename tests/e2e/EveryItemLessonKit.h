@@ -70,7 +70,7 @@ protected:
         m_windowManager.setProcessEnvironment(wm);
         m_windowManager.start(QStringLiteral("openbox"), {});
         ASSERT_TRUE(m_windowManager.waitForStarted(5000)) << "openbox is needed (package openbox)";
-        ASSERT_TRUE(waitFor([this] { return workAreaAnnounced(); }, 30000)) << "openbox did not come up";
+        ASSERT_TRUE(waitFor([this] { return workAreaAnnounced(); }, 60000)) << "openbox did not come up";
         m_gallion.setPlatform(QStringLiteral("xcb"), xServer().name());
         ASSERT_EQ(m_gallion.prepare(), "");
 
@@ -176,7 +176,7 @@ protected:
 
     // The object of that role and name on the screen, within a few seconds;
     // the test fails with what the screen holds when it does not come.
-    AccessibleRef shown(const QString& role, const QString& name, const AccessibleRef* under = nullptr, int ms = 8000) {
+    AccessibleRef shown(const QString& role, const QString& name, const AccessibleRef* under = nullptr, int ms = 30000) {
         const auto idle = [this] { m_appLog += m_app->readAll(); };
         if (auto found = m_access.waitFor(under ? *under : *m_program, role, name, ms, idle)) return *found;
         ADD_FAILURE() << "no " << role.toStdString() << " \"" << name.toStdString() << "\" on the screen; it shows:\n"
@@ -216,7 +216,7 @@ protected:
                 }
                 return item.has_value();
             },
-            5000);
+            20000);
         if (!open) {
             ADD_FAILURE() << "menu \"" << menu.toStdString() << "\" shows no entry \"" << entry.toStdString() << "\":\n"
                           << m_access.dump(top).toStdString();
@@ -232,10 +232,26 @@ protected:
         return true;
     }
 
+    // True once something in the dialog (a window of the program, or of
+    // `under`) has the keyboard focus: keys typed before would go elsewhere.
+    bool keysTaken(const QString& dialogName = QString(), const AccessibleRef* under = nullptr, int ms = 30000) {
+        const auto idle = [this] { m_appLog += m_app->readAll(); };
+        const bool taken = waitFor(
+            [&] {
+                idle();
+                const std::optional<AccessibleRef> dialog =
+                    under ? std::optional<AccessibleRef>(*under) : m_access.find(*m_program, QStringLiteral("dialog"), dialogName, 2);
+                return dialog && (m_access.has(*dialog, AccessibleState::Focused) || m_access.focused(*dialog).has_value());
+            },
+            ms);
+        if (!taken) ADD_FAILURE() << "no dialog \"" << dialogName.toStdString() << "\" takes the keys";
+        return taken;
+    }
+
     // --- the File and Insert menus ---------------------------------------------------------
     // A file dialog answered: the path typed, Return (a screenshot first, for the evidence).
     void answerFileDialog(const QString& path, const QString& label) {
-        waitFor([] { return false; }, 1000);
+        keysTaken();
         grab(label);
         type(path);
         key(XK_Return);
@@ -245,7 +261,7 @@ protected:
         QDir().mkpath(QFileInfo(path).path());
         if (!choose(QStringLiteral("File"), QStringLiteral("Save as"))) return false;
         answerFileDialog(path, QStringLiteral("save-as-") + QFileInfo(path).completeBaseName());
-        const bool saved = waitFor([&] { return QFileInfo(path).size() > 0; }, 15000);
+        const bool saved = waitFor([&] { return QFileInfo(path).size() > 0; }, 30000);
         if (!saved) grab(QStringLiteral("not-saved"));
         waitFor([] { return false; }, 500);
         return saved;
@@ -267,11 +283,10 @@ protected:
     bool placeFromFile(const QString& path, QPoint at, std::optional<QPoint> to = std::nullopt) {
         if (!choose(QStringLiteral("Insert"), QStringLiteral("Insert Picture..."))) return false;
         const AccessibleRef dialog = shown(QStringLiteral("dialog"), QString());
-        if (dialog.service.isEmpty()) return false;
-        waitFor([] { return false; }, 400);
+        if (dialog.service.isEmpty() || !keysTaken(QString(), &dialog)) return false;
         type(path);
         key(XK_Return);
-        if (!waitFor([&] { return !m_access.find(*m_program, QStringLiteral("dialog"), QString(), 2); }, 5000)) {
+        if (!waitFor([&] { return !m_access.find(*m_program, QStringLiteral("dialog"), QString(), 2); }, 20000)) {
             ADD_FAILURE() << "the file dialog stayed after " << path.toStdString();
             grab(QStringLiteral("dialog-stayed"));
             key(XK_Escape);

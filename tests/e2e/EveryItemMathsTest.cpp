@@ -315,7 +315,7 @@ TEST_F(EveryItemMaths, ThePlotsAndTheFormulasAreMadeShownAndSaved) {
     drag(formulaCell.topLeft() + QPoint(10, 20), formulaCell.bottomRight() - QPoint(10, 20));
     const AccessibleRef editor = shown(QString(), QStringLiteral("Formula editor"), nullptr, 10000);
     ASSERT_FALSE(editor.service.isEmpty()) << "the formula editor did not open";
-    waitFor([] { return false; }, 500);
+    ASSERT_TRUE(keysTaken(QString(), &editor));
     type(QStringLiteral("x+1"));
     waitFor([] { return false; }, 300);
     grab(QStringLiteral("04-formula-typed"));

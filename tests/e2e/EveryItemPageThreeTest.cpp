@@ -44,9 +44,12 @@ protected:
         XFlush(m_input->display());
         waitFor([] { return false; }, 400);
     }
-    // A pen line through the points, as a hand writes it.
-    void stroke(const std::vector<QPoint>& points) {
-        if (points.empty()) return;
+    // A pen line through the points, as a hand writes it. It ends once its
+    // ink is on the screen near its end, so the next line starts only when the
+    // program has caught up with this one (a program far behind the input
+    // would see the lines of one word come in slowly and end the word early).
+    bool stroke(const std::vector<QPoint>& points) {
+        if (points.empty()) return true;
         Display* d = m_input->display();
         m_input->moveTo(points.front());
         waitFor([] { return false; }, 20);
@@ -58,7 +61,14 @@ protected:
         }
         XTestFakeButtonEvent(d, 1, False, 0);
         XFlush(d);
-        waitFor([] { return false; }, 60);
+        const QPoint nearEnd = points[points.size() * 9 / 10];
+        return waitFor([&] { return !inkIn(screenPart(QRect(nearEnd - QPoint(6, 6), QSize(13, 13))), QRect(0, 0, 13, 13)).isEmpty(); }, 30000);
+    }
+    // A part of the screen (not kept with the run's screenshots).
+    static QImage screenPart(const QRect& part) {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? screen->grabWindow(0, part.x(), part.y(), part.width(), part.height()).toImage().convertToFormat(QImage::Format_RGB32)
+                      : QImage();
     }
     // The box of the pixels near a colour inside an area of a screenshot.
     static QRect colourIn(const QImage& shot, const QRect& area, QRgb colour, int tolerance = 40) {
@@ -99,8 +109,7 @@ protected:
     // A second start of the program, the lesson opened with File > Open.
     bool reopen(const QString& lesson) {
         if (!startApplication()) return false;
-        if (!choose(QStringLiteral("File"), QStringLiteral("Open"))) return false;
-        waitFor([] { return false; }, 1000);
+        if (!choose(QStringLiteral("File"), QStringLiteral("Open")) || !keysTaken()) return false;
         type(lesson);
         key(XK_Return);
         // The lesson's name shown on its document tab and in the status bar.
@@ -256,14 +265,21 @@ TEST_F(EveryItemPageThree, HandwritingTheCameraANoteAndAScreenCaptureAreSavedAnd
     for (const kptest::ink::Stroke& s : kptest::ink::BlockWord("HEAT", 0, 0, 100)) {
         std::vector<QPoint> points;
         for (const auto& p : s) points.push_back(origin + QPoint(int(p.x), int(p.y)));
-        stroke(points);
+        ASSERT_TRUE(stroke(points)) << "a line of the word left no ink";
     }
     const QRect writing(origin - QPoint(10, 10), QSize(520, 130));
     const QImage inked = grab(QStringLiteral("p3b-02-ink"));
     EXPECT_GT(inkIn(inked, writing).width(), 300) << "the pointer left no ink";
     // The ink gives way to typed letters.
-    EXPECT_TRUE(waitFor([&] { return changed(inked, grab(QStringLiteral("p3b-03-recognised")), writing) > 800; }, 15000))
+    const QImage inkedWriting = inked.copy(writing);
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QImage now = screenPart(writing);
+            return changed(inkedWriting, now, now.rect()) > 800;
+        },
+        30000))
         << "the handwriting was not turned into text";
+    grab(QStringLiteral("p3b-03-recognised"));
     ASSERT_TRUE(press(QStringLiteral("Select")));
     click(QPoint(page.right() - 20, page.bottom() - 20)); // nothing selected
 

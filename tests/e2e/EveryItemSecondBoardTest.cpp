@@ -147,28 +147,37 @@ TEST_F(EveryItemSecondBoard, TheFloatingSidePanelTucksAwayBehindItsHandleAndCome
     const AccessibleRef floatButton = shown(QStringLiteral("push button"), QStringLiteral("Float"), &pane);
     ASSERT_FALSE(floatButton.service.isEmpty());
     click(m_access.extents(floatButton).center());
-    waitFor([] { return false; }, 600);
-    grab(QStringLiteral("side-panel-0-floated"));
     // Floating, its caption has the auto-hide button; not pressed, the
     // panel is held out against the canvas.
-    const AccessibleRef autoHide = shown(QStringLiteral("check box"), QStringLiteral("Auto Hide"));
+    const AccessibleRef autoHide = shown(QStringLiteral("check box"), QStringLiteral("Auto Hide"), nullptr, 30000);
     ASSERT_FALSE(autoHide.service.isEmpty());
-    QRect panel;
+    grab(QStringLiteral("side-panel-0-floated"));
+    // The window manager places the new window and the frame then holds it
+    // out: the clicks go there only once the panel, with its button inside,
+    // stands still at that place through several rounds of questions to the
+    // program (each answered from its event loop, after what came before).
+    QRect panel, button;
+    int still = 0;
     EXPECT_TRUE(waitFor(
         [&] {
             // The document area takes the room the docked panel leaves.
             slides = slideArea();
-            panel = m_access.extents(pane);
-            return panel.intersects(slides) && std::abs(panel.top() - slides.top()) <= 40 && m_access.onScreen(pane);
+            const QRect nowPanel = m_access.extents(pane), nowButton = m_access.extents(autoHide);
+            const bool held = nowPanel.intersects(slides) && std::abs(nowPanel.top() - slides.top()) <= 40 &&
+                              nowPanel.contains(nowButton) && m_access.onScreen(pane);
+            still = held && nowPanel == panel && nowButton == button ? still + 1 : 0;
+            panel = nowPanel;
+            button = nowButton;
+            return still >= 3;
         },
-        5000))
+        30000))
         << "the floating panel is not held out against the canvas: it stands at " << panel.x() << "," << panel.y() << " "
         << panel.width() << "x" << panel.height() << (m_access.onScreen(pane) ? "" : ", off the screen");
     grab(QStringLiteral("side-panel-1-floating"));
 
     // Pressed, and the pointer off the panel: the panel goes, the handle comes.
     click(m_access.extents(autoHide).center());
-    ASSERT_TRUE(waitFor([&] { return m_access.has(autoHide, AccessibleState::Checked); }, 3000))
+    ASSERT_TRUE(waitFor([&] { return m_access.has(autoHide, AccessibleState::Checked); }, 15000))
         << "the auto-hide button did not take the click at " << m_access.extents(autoHide).center().x() << ","
         << m_access.extents(autoHide).center().y();
     m_input->moveTo(slides.center() + QPoint(slides.width() / 4, 0));
@@ -178,7 +187,7 @@ TEST_F(EveryItemSecondBoard, TheFloatingSidePanelTucksAwayBehindItsHandleAndCome
             if ((handle = m_access.find(*m_program, role, QStringLiteral("Side panel"), 2)) && m_access.onScreen(*handle)) return true;
         return false;
     };
-    ASSERT_TRUE(waitFor([&] { return handleShown() && !m_access.onScreen(pane); }, 8000))
+    ASSERT_TRUE(waitFor([&] { return handleShown() && !m_access.onScreen(pane); }, 30000))
         << "the panel did not tuck away behind its handle:\n"
         << m_access.dump(*m_program).toStdString();
     const QRect place = m_access.extents(*handle);
@@ -187,14 +196,14 @@ TEST_F(EveryItemSecondBoard, TheFloatingSidePanelTucksAwayBehindItsHandleAndCome
 
     // A click on the handle: the panel comes out under the pointer and stays.
     click(place.center());
-    ASSERT_TRUE(waitFor([&] { return m_access.onScreen(pane) && !handleShown(); }, 5000)) << "the handle did not bring the panel out";
+    ASSERT_TRUE(waitFor([&] { return m_access.onScreen(pane) && !handleShown(); }, 30000)) << "the handle did not bring the panel out";
     waitFor([] { return false; }, 1200); // two ticks of the handle
     EXPECT_TRUE(m_access.onScreen(pane)) << "the panel went while the pointer was over it";
     grab(QStringLiteral("side-panel-3-out-again"));
 
     // The pointer leaves it: tucked again.
     m_input->moveTo(slides.center() + QPoint(slides.width() / 4, 0));
-    EXPECT_TRUE(waitFor([&] { return handleShown() && !m_access.onScreen(pane); }, 8000)) << "the panel stayed out";
+    EXPECT_TRUE(waitFor([&] { return handleShown() && !m_access.onScreen(pane); }, 30000)) << "the panel stayed out";
 }
 
 } // namespace

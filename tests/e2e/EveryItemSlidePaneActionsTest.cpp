@@ -151,8 +151,7 @@ TEST_F(EveryItemSlidePaneActions, AnActionAddedToAStrokeFromTheActionPanelIsOneU
         for (int i = 0; i < 3; ++i) key(XK_Down);
         key(XK_Return);
         const AccessibleRef dialog = shown(QStringLiteral("dialog"), QStringLiteral("Set action"));
-        if (dialog.service.isEmpty()) return false;
-        waitFor([] { return false; }, 300);
+        if (dialog.service.isEmpty() || !keysTaken(QString(), &dialog)) return false;
         type(QStringLiteral("http"));
         key(XK_semicolon, XK_Shift_L);
         type(QStringLiteral("//example.org/actions"));

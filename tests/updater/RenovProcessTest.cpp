@@ -45,15 +45,8 @@ protected:
     void SetUp() override {
         if (!kptest::XvfbServer::installed()) GTEST_SKIP() << "needs Xvfb";
         ASSERT_TRUE(xvfb.start(QSize(1024, 768)));
-        // openbox (with a home of its own, so runs side by side share no session
-        // files) names its work area once it has finished starting.
-        QProcessEnvironment env = environment();
-        env.insert(QStringLiteral("HOME"), dir.path());
-        openbox.setProcessEnvironment(env);
-        openbox.start(QStringLiteral("openbox"), {});
-        ASSERT_TRUE(openbox.waitForStarted(5000));
-        ASSERT_TRUE(waitFor([this] { return x({"xprop", "-root", "_NET_WORKAREA"}).contains(" = "); }, 30000))
-            << openbox.readAll().toStdString();
+        ASSERT_TRUE(kptest::startWindowManager(openbox, xvfb.name(), dir.filePath(QStringLiteral("wm"))))
+            << "openbox did not start managing windows: " << openbox.readAll().toStdString();
 
         // A program folder of the test's own, with its own update key.
         const QString bin = QCoreApplication::applicationDirPath();
@@ -96,7 +89,7 @@ protected:
         QProcess p;
         p.setProcessEnvironment(environment());
         p.start(command.front(), command.mid(1));
-        p.waitForFinished(5000);
+        p.waitForFinished(20000);
         return QString::fromLocal8Bit(p.readAllStandardOutput() + p.readAllStandardError()).trimmed();
     }
     // The X window of that exact title, empty when there is none.
@@ -111,7 +104,7 @@ protected:
     static void finish(QProcess& p) {
         if (p.state() == QProcess::NotRunning) return;
         p.kill();
-        p.waitForFinished(5000);
+        p.waitForFinished(20000);
     }
 };
 
@@ -128,19 +121,19 @@ TEST_F(RenovProcess, SecondStartBringsTheOpenDialogToTheFront) {
 
     // Another window takes the front; the second start gives it back to the dialog.
     x({"xdotool", "windowminimize", "--sync", dialog});
-    ASSERT_TRUE(waitFor([&] { return windowNamed("Board Update").isEmpty(); }, 5000));
+    ASSERT_TRUE(waitFor([&] { return windowNamed("Board Update").isEmpty(); }, 30000));
     QProcess second;
     startRenov(second);
     ASSERT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 20000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(second.readAllStandardOutput().contains("raised the running updater"));
     EXPECT_EQ(server.requestLines.size(), 1); // the second start asked nothing
-    EXPECT_TRUE(waitFor([&] { return windowNamed("Board Update") == dialog; }, 10000));
-    EXPECT_TRUE(waitFor([&] { return x({"xdotool", "getactivewindow"}) == dialog; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return windowNamed("Board Update") == dialog; }, 30000));
+    EXPECT_TRUE(waitFor([&] { return x({"xdotool", "getactivewindow"}) == dialog; }, 30000));
 
     // Escape closes it and the program ends.
     x({"xdotool", "key", "--window", dialog, "Escape"});
-    EXPECT_TRUE(waitFor([&] { return first.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return first.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(first.exitCode(), 0);
     finish(first);
 }
@@ -155,7 +148,7 @@ TEST_F(RenovProcess, HeldLockWithoutWindowShowsTheRunningMessage) {
     EXPECT_EQ(second.state(), QProcess::Running); // waits for the teacher
     x({"xdotool", "windowactivate", "--sync", box});
     x({"xdotool", "key", "--window", box, "Return"});
-    EXPECT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 10000));
+    EXPECT_TRUE(waitFor([&] { return second.state() == QProcess::NotRunning; }, 30000));
     EXPECT_TRUE(server.requestLines.isEmpty());
     finish(second);
 }
@@ -191,7 +184,7 @@ TEST(RenovWithoutScreen, NoDataFolderPartEndsAtOnceAndAsksNothing) {
     env.insert("QT_QPA_PLATFORM", "offscreen");
     p.setProcessEnvironment(env);
     p.start(QCoreApplication::applicationDirPath() + "/Renov", {"1033"});
-    ASSERT_TRUE(waitFor([&] { return p.state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return p.state() == QProcess::NotRunning; }, 30000));
     EXPECT_EQ(p.exitCode(), 0);
     EXPECT_FALSE(p.readAllStandardError().contains("Update error")); // nothing was read or asked
     EXPECT_TRUE(server.requestLines.isEmpty());

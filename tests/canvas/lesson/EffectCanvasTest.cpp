@@ -75,7 +75,7 @@ TEST(EffectCanvas, AnItemFliesInFromItsButtonAndEndsInPlace) {
     EXPECT_GT(inkedPixels(before, QRect(426, 216, 30, 30)), 100) << "the effect button beside it";
     save(before, "effect-before");
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(f.canvas));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f.canvas, 30000));
         QTest::qWait(300);
         saveScreen("effect-before-screen");
     }

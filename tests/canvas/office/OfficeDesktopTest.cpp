@@ -152,7 +152,7 @@ TEST(OfficeDesktop, TheShowWindowOfAnotherProgramIsFoundFollowedAndLeftWhenItGoe
     const QPoint centre(x.screen.width() / 2, x.screen.height() / 2);
     const kp::office::DesktopWindow found = waitForClass(QStringLiteral("libreoffice-impress"), centre);
     ASSERT_TRUE(found) << "the stand-in show did not come up";
-    ASSERT_TRUE(turnUntil([&] { return kp::office::DesktopOfficeWindows().windowAt(centre).rect.size() == x.screen; }, 10000))
+    ASSERT_TRUE(turnUntil([&] { return kp::office::DesktopOfficeWindows().windowAt(centre).rect.size() == x.screen; }, 30000))
         << "the show is not full screen";
 
     auto deck = std::make_shared<kp::office::KpFakeOfficeBridge>(3);
@@ -164,7 +164,7 @@ TEST(OfficeDesktop, TheShowWindowOfAnotherProgramIsFoundFollowedAndLeftWhenItGoe
     x.doc.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
     canvas.setGeometry(QRect(QPoint(0, 0), x.screen));
     canvas.show();
-    ASSERT_TRUE(turnUntil([&] { return canvas.isVisible() && canvas.windowHandle() && canvas.windowHandle()->isExposed(); }, 10000));
+    ASSERT_TRUE(turnUntil([&] { return canvas.isVisible() && canvas.windowHandle() && canvas.windowHandle()->isExposed(); }, 30000));
     x.doc.addProbe(200, 200);
     canvas.update();
     turnUntil([] { return false; }, 400);
@@ -199,7 +199,7 @@ TEST(OfficeDesktop, TheShowWindowOfAnotherProgramIsFoundFollowedAndLeftWhenItGoe
     // The show goes: the next tick leaves it, the bound slides become screen pages.
     x.office->PutMouseMode(1);
     show->stop();
-    ASSERT_TRUE(turnUntil([&] { return !kp::office::DesktopOfficeWindows().isWindow(found.id); }, 10000));
+    ASSERT_TRUE(turnUntil([&] { return !kp::office::DesktopOfficeWindows().isWindow(found.id); }, 30000));
     x.office->FollowTick();
     EXPECT_EQ(x.office->showWindow(), 0u);
     EXPECT_TRUE(x.office->positions().empty());

@@ -176,7 +176,7 @@ TEST(TouchGesture, TwoWritersKeepTheirOwnStrokeOnScreenWhileTheOtherLifts) {
 // each; the first has lifted, the second is still writing.
 TEST(TouchGesture, APinchAndTwoWritersAsTheUserSeesThem) {
     CanvasFixture f{RealPens{}};
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) ASSERT_TRUE(QTest::qWaitForWindowExposed(f.canvas));
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) ASSERT_TRUE(QTest::qWaitForWindowExposed(f.canvas, 30000));
     f.drawWithMouse({{60, 80}, {110, 80}, {160, 80}});
     ASSERT_EQ(f.itemCount(), 1u);
 

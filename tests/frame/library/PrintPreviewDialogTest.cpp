@@ -72,7 +72,7 @@ TEST(PrintPreviewDialog, ShowsTheGridAtEachZoomAndClosesWithEscape) {
     slides->fill(40);
     kp::print::KpPrintPreviewDialog dialog(slides.get(), QSize(1200, 300));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     auto* preview = dialog.preview();
     const int client = preview->layout().client.width();
     ASSERT_GT(client, 900);
@@ -125,7 +125,7 @@ TEST(PrintPreviewDialog, ThumbnailsArePaintedOncePerZoom) {
     slides->fill(60);
     kp::print::KpPrintPreviewDialog dialog(slides.get(), QSize(1200, 300));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     auto* preview = dialog.preview();
     auto total = [&] {
         int n = 0;

@@ -347,7 +347,7 @@ TEST_F(UserDialogs, TheUserManagerListsSwitchesAndMarksTheLaunchUser) {
     EXPECT_EQ(frame->OnCommand(KpUserManagerFrame::kSwitchUser), 0);
     // A double click switches.
     QListWidgetItem* second = frame->view()->item(1);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame, 30000));
     frame->view()->doItemsLayout();
     const QRect place = frame->view()->visualItemRect(second);
     ASSERT_TRUE(frame->view()->viewport()->rect().contains(place.center()));

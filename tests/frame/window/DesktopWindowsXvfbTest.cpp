@@ -81,7 +81,7 @@ TEST(DesktopWindowsOnX, AnotherProgramsWindowIsListedWithItsClassPlaceAndOrder) 
     ASSERT_TRUE(kp::win::desktopWindows().available());
     auto ours = floatingBar(QRect(100, 100, 300, 80));
     ours->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(ours.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(ours.get(), 30000));
     OtherProgram other;
     ASSERT_TRUE(other.start(QRect(150, 120, 320, 140))) << "xmessage did not show";
     const kp::win::DesktopWindow shown = *other.window();
@@ -111,7 +111,7 @@ TEST(DesktopWindowsOnX, TheToggleSetComesToTheFrontWhenAnotherProgramCoversIt) {
     CToggleToolBar set;
     ASSERT_EQ(set.Attach(third.get(), second.get(), first.get()), 1);
     set.Show(1);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(first.get()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(first.get(), 30000));
     OtherProgram other;
     ASSERT_TRUE(other.start(QRect(380, 280, 340, 120)));
     ASSERT_TRUE(waitFor([&] { return stackedAbove(other.window()->id, first->internalWinId()); }, 5000));
@@ -137,7 +137,7 @@ TEST_F(DesktopWindowsFrame, TheLessonUnderAnotherProgramsWindowOverATransparentP
     CKpMFCMainFrame* frame = makeFrame();
     frame->window()->setGeometry(80, 60, 1100, 720);
     frame->window()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->window(), 30000));
     ASSERT_TRUE(waitFor([&] { return !frame->canvasScreenRect().isEmpty(); }, 5000));
     const QPoint centre = frame->canvasScreenRect().center();
     const auto lessonAt = [&](QPoint p) {

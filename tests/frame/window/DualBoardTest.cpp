@@ -21,6 +21,15 @@
 #include <QGuiApplication>
 #include <QDockWidget>
 #include <QWidget>
+#include "interfaces/IKpSlide.h"
+#include "platform/win/KpWindowMessages.h"
+#include <QMainWindow>
+#include <QTest>
+#include <QToolBar>
+#include <gtest/gtest.h>
+
+// Xlib's names last: they clash with Qt's.
+#include "tests/frame/window/XInputKit.h"
 
 
 namespace {
@@ -147,7 +156,7 @@ TEST_F(DualBoard, TheCursorPicksThePresentationOnlyOverTheVisibleAidCanvas) {
 
     AidLesson* aid = giveAid(QRect(1000, 100, 400, 300));
     m_canvas->show();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(kptest::waitUntilPlaced(m_canvas.get()));
     const QPoint origin = m_canvas->mapToGlobal(QPoint(0, 0));
     struct Case {
         const char* what;
@@ -197,7 +206,7 @@ TEST_F(DualBoard, TheAidPresentationOutlivesItsPluginsLastReference) {
     frame->cursorAt = [&] { return cursor; };
     giveAid(QRect(100, 100, 300, 200));
     m_canvas->show();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(kptest::waitUntilPlaced(m_canvas.get()));
     cursor = m_canvas->mapToGlobal(QPoint(20, 20));
     AidLesson* raw = m_aid.get();
     m_aid = nullptr; // the plug-in lets its document go
@@ -372,7 +381,7 @@ TEST_F(DualBoard, TheTabPanelStandsAgainstTheAidCanvasOnItsSide) {
     EXPECT_TRUE(moved.isEmpty()) << "no aid canvas: the panel stays";
     giveAid(QRect(300, 120, 500, 400));
     m_canvas->show();
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_TRUE(kptest::waitUntilPlaced(m_canvas.get()));
     const QRect canvas(m_canvas->mapToGlobal(QPoint(0, 0)), m_canvas->size());
     frame->setSidePanelSide(3);
     frame->PlaceTabsManagerPanel(0);
@@ -487,14 +496,14 @@ TEST_F(DualBoard, AStrokeOverEachCanvasLandsInItsOwnLesson) {
     QMainWindow* w = frame->window();
     w->setGeometry(10, 10, 1000, 760);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
     w->activateWindow();
     IKpPresentation* own = frame->currentPresentation();
     QWidget* ownCanvas = frame->currentCanvasWidget();
     ASSERT_TRUE(own && ownCanvas);
     kptest::SecondBoardCanvas plugin;
     ASSERT_TRUE(plugin.open(m_object.get(), m_app.get(), QRect(1030, 60, 540, 700))) << "the second board's canvas";
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(plugin.canvas()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(plugin.canvas(), 30000));
     QTest::qWait(300);
     kptest::XInput x;
     ASSERT_TRUE(x.ok());

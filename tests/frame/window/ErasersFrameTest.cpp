@@ -65,9 +65,9 @@ TEST_F(ErasersFrame, BothErasersAndTheBambooPenLookEnabledAndEraseFromEveryBar) 
     QMainWindow* w = frame->window();
     w->setGeometry(40, 30, 1400, 900);
     w->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
     w->activateWindow();
-    QTest::qWait(300);
+    waitFor([&] { return w->isActiveWindow(); }, 30000);
     IKpPresentation* lesson = frame->currentPresentation();
     QWidget* canvas = frame->currentCanvasWidget();
     ASSERT_TRUE(lesson && canvas);

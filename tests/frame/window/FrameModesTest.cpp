@@ -113,7 +113,7 @@ protected:
         if (QGuiApplication::platformName() != QLatin1String("xcb")) GTEST_SKIP() << "needs an X display";
         // The window-manager run starts openbox beside the test: wait until it manages windows.
         if (qEnvironmentVariableIsSet("KP_TEST_WINDOW_MANAGER"))
-            ASSERT_TRUE(waitFor([] { return kp::ui::windowManagerRunning(); }, 15000)) << "the window manager did not start";
+            ASSERT_TRUE(waitFor([] { return kp::ui::windowManagerRunning(); }, 60000)) << "the window manager did not start";
         else
             ASSERT_FALSE(kp::ui::windowManagerRunning()) << "this run is meant to have no window manager";
     }
@@ -122,9 +122,9 @@ protected:
         QMainWindow* w = frame->window();
         w->setGeometry(120, 90, 1100, 720);
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
         w->activateWindow();
-        waitFor([w] { return w->isActiveWindow(); }, 3000);
+        waitFor([w] { return w->isActiveWindow(); }, 30000);
         settleLayout(frame);
         return frame;
     }
@@ -147,7 +147,7 @@ protected:
         return w->isVisible() && !w->isMinimized() && w->geometry() == w->screen()->geometry();
     }
     // Waits for the window to look as before (after leaving a mode).
-    bool backTo(CKpMFCMainFrame* frame, const FrameLook& before, int ms = 5000) {
+    bool backTo(CKpMFCMainFrame* frame, const FrameLook& before, int ms = 30000) {
         return waitFor([&] { return lookOf(frame) == before; }, ms);
     }
 };
@@ -178,10 +178,10 @@ TEST_F(FrameModes, FullScreenIsLeftByItsButtonItsMenuEntryF11AndEscape) {
         if (!view) return false;
         const QRect title = w->menuBar()->actionGeometry(view->menuAction());
         x.click(w->menuBar()->mapToGlobal(title.center()));
-        if (!waitFor([view] { return view->isVisible(); }, 3000)) return false;
+        if (!waitFor([view] { return view->isVisible(); }, 30000)) return false;
         const QRect entry = view->actionGeometry(frame->commandAction(35337));
         x.click(view->mapToGlobal(entry.center()));
-        return waitFor([view] { return !view->isVisible(); }, 3000);
+        return waitFor([view] { return !view->isVisible(); }, 30000);
     };
     const auto pressKey = [&](KeySym key) {
         return [&x, key, frame] {
@@ -392,7 +392,7 @@ TEST_F(FrameModes, AThousandUIStateCallsInARowEndInTheLastStateWithNothingLeftBe
     EXPECT_TRUE(waitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return lookOf(frame) == before;
-    }, 10000)) << describe(lookOf(frame)) << "\nbefore: " << describe(before);
+    }, 30000)) << describe(lookOf(frame)) << "\nbefore: " << describe(before);
     settleLayout(frame);
     QTest::qWait(300);
     EXPECT_EQ(index(), 1);
@@ -491,7 +491,7 @@ TEST(ProgramFullScreen, EntersAndLeavesWithAndWithoutAWindowManager) {
                                    items == 1;
                 if (data) XFree(data);
                 return there;
-            }, 15000));
+            }, 60000));
         }
         kptest::RunningProgram program;
         QProcessEnvironment env;
@@ -504,7 +504,7 @@ TEST(ProgramFullScreen, EntersAndLeavesWithAndWithoutAWindowManager) {
         ASSERT_TRUE(waitFor([&] {
             window = findClient(x.display(), title.left(6));
             return window.window && window.viewable;
-        }, 15000)) << "the frame window is not on the screen";
+        }, 30000)) << "the frame window is not on the screen";
         // The window at rest: the same place over a second (a window manager
         // on a loaded machine may still be placing it a moment later).
         QRect rest;
@@ -515,7 +515,7 @@ TEST(ProgramFullScreen, EntersAndLeavesWithAndWithoutAWindowManager) {
             rest = now;
             QThread::msleep(200);
             return stillFor >= 5;
-        }, 20000)) << "the window did not come to rest";
+        }, 30000)) << "the window did not come to rest";
         ASSERT_NE(rest.size(), screenSize);
         const auto fills = [&] {
             const XClient now = findClient(x.display(), title.left(6));
@@ -546,7 +546,7 @@ TEST(ProgramFullScreen, EntersAndLeavesWithAndWithoutAWindowManager) {
         };
         const auto press = [&](KeySym key) {
             x.moveTo(QPoint(screenSize.width() / 2, screenSize.height() / 2));
-            EXPECT_TRUE(waitFor(focused, 8000)) << "the frame did not take the keyboard";
+            EXPECT_TRUE(waitFor(focused, 30000)) << "the frame did not take the keyboard";
             x.key(key);
         };
         // What the screen showed when a step failed.
@@ -574,9 +574,9 @@ TEST(ProgramFullScreen, EntersAndLeavesWithAndWithoutAWindowManager) {
             SCOPED_TRACE(way.name);
             way.enter();
             // A missed entry would make the next key enter instead of leave.
-            ASSERT_TRUE(waitFor(fills, 15000)) << "full screen was not entered: " << seen();
+            ASSERT_TRUE(waitFor(fills, 30000)) << "full screen was not entered: " << seen();
             way.leave();
-            EXPECT_TRUE(waitFor(back, 15000)) << "the window did not come back: " << seen();
+            EXPECT_TRUE(waitFor(back, 30000)) << "the window did not come back: " << seen();
         }
         kp::win::PostMessage(program.frame, 0x0010 /* WM_CLOSE */, 0, 0);
         program.waitForExit(15000);

@@ -714,7 +714,7 @@ TEST_F(FrameShell, CtrlSSavesTheLesson) {
         return QString(); // the teacher cancels the dialog
     };
     frame->window()->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(frame->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame->window(), 30000));
     QTest::keyClick(frame->window(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(asked, 1) << "the new lesson has no file yet: saving asks for one";
     // Also while the main toolbar is hidden (the keys belong to the frame).

@@ -274,7 +274,7 @@ TEST_F(FrameRules, PanesTellThePlugInsWhenTheyCollapseAndExpandAndStayDocked) {
         }
     };
     frame->window()->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->window()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame->window(), 30000));
     settleQuietly();
     QDockWidget* thumbs = frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"));
     ASSERT_TRUE(thumbs);

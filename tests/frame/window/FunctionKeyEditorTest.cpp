@@ -100,7 +100,7 @@ protected:
 TEST_F(FunctionKeyEditor, SevenKeysThreeARowAreLaidOutInThreeRowsAndColumns) {
     KpUniFunctionKeyEditor& e = open();
     e.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e, 30000));
     EXPECT_EQ(e.windowTitle(), QStringLiteral("Function Editor"));
     ASSERT_EQ(e.buttonCount(), 7);
     auto at = [&](int slot) { return e.group(slot)->geometry().topLeft(); };
@@ -176,7 +176,7 @@ TEST_F(FunctionKeyEditor, DefineDeleteAndClear) {
     e.menuAction(14660)->trigger();
     EXPECT_EQ(told, QStringList{u"Please select a function key needed to be removed firstly"_qs});
     e.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e, 30000));
     e.activateWindow();
     e.captionBox(3)->setFocus(Qt::MouseFocusReason);
     ASSERT_TRUE(QTest::qWaitFor([&] { return e.selectedButton() == 4; }, 2000));
@@ -326,7 +326,7 @@ TEST_F(FunctionKeyEditor, ATeacherDefinesAKeyOnTheScreen) {
     ASSERT_TRUE(x.ok());
     KpUniFunctionKeyEditor& e = open();
     e.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&e, 30000));
     e.activateWindow();
     QTest::qWait(300);
     auto shot = [&](const char* name) {

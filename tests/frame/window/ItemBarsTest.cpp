@@ -82,9 +82,9 @@ protected:
         QMainWindow* w = frame->window();
         w->setGeometry(60, 40, 1300, 860);
         w->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
         w->activateWindow();
-        waitFor([w] { return w->isActiveWindow(); }, 3000);
+        waitFor([w] { return w->isActiveWindow(); }, 30000);
         QTest::qWait(300);
         return frame;
     }
@@ -158,8 +158,7 @@ TEST_F(ItemBars, TheTextBarShowsBelowTheTypedBoxAndGoesWithAClickElsewhereSelect
 
         leave.act();
         EXPECT_TRUE(waitFor([&] { return !visibleItemBar(frame, kTextToolBar); })) << "the text bar stayed";
-        QTest::qWait(100);
-        EXPECT_LT(notWhite(x.screen(), where.adjusted(4, 4, -4, -4)), where.width() * where.height() / 50)
+        EXPECT_TRUE(waitFor([&] { return notWhite(x.screen(), where.adjusted(4, 4, -4, -4)) < where.width() * where.height() / 50; }))
             << "the bar is still drawn over the page";
         // On the next page and back it does not come again.
         frame->OnFrameCommand(36304);

@@ -83,7 +83,7 @@ TEST_F(KeyCommandDialog, TheEmptyActionOpensAsTheToolChoiceAndOkTakesIt) {
 TEST_F(KeyCommandDialog, KeysAreCapturedAndEscapeAndReturnDoNotClose) {
     KpUniFKCmdDlg dialog(1, kKpNoAction, u"SideButton"_qs);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     dialog.keyboardRadio()->click();
     EXPECT_TRUE(dialog.capturing());
     EXPECT_EQ(dialog.result(), u"Keyboard|NULL|NULL|"_qs);

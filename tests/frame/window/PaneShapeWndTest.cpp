@@ -14,6 +14,9 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+// Xlib's names last: they clash with Qt's.
+#include "tests/frame/window/XInputKit.h"
+
 namespace {
 
 using kp::frame::CPaneShapeWnd;
@@ -119,7 +122,7 @@ TEST_F(PaneShape, TheSingleBoardStepHoldsOutOrTucksThePanel) {
         m_host.repaints.clear();
         m_panel->show();
         kp::frame::placeFrameRect(m_panel.get(), c.panel);
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(kptest::waitUntilPlaced(m_panel.get())) << c.what << ": the panel was not placed";
         m_host.autoHide = c.autoHide;
         m_host.mouse = c.mouse;
         m_wnd->singleBoardStep();

@@ -199,7 +199,7 @@ TEST(PenStateStrip, AFloatingToolbarsBottomCornerSizesItInHeightOnly) {
     floating.setWindowFlags(Qt::Tool);
     floating.setGeometry(100, 100, 260, 40);
     floating.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&floating));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&floating, 30000));
     auto* proxy = kp::frame::ToolbarResizeProxy::attach(&floating);
     ASSERT_TRUE(proxy);
     EXPECT_EQ(kp::frame::ToolbarResizeProxy::attach(&floating), proxy) << "one proxy a bar";
@@ -229,7 +229,7 @@ TEST(PenStateStrip, AFloatingToolbarsBottomCornerSizesItInHeightOnly) {
     window.addToolBar(Qt::TopToolBarArea, docked);
     window.resize(500, 300);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     auto* dockedProxy = kp::frame::ToolbarResizeProxy::attach(docked);
     const QSize before = docked->size();
     EXPECT_FALSE(dockedProxy->onGrip(QPoint(docked->width() - 2, docked->height() - 2)));
@@ -254,7 +254,7 @@ TEST(PenStateStrip, ATeacherDragsAFloatingBarsCornerOnTheScreen) {
     bar.setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     bar.setGeometry(200, 200, 260, 40);
     bar.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, 30000));
     kp::frame::ToolbarResizeProxy::attach(&bar);
     QTest::qWait(200);
     const int width = bar.width(), height = bar.height();

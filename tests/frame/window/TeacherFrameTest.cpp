@@ -533,7 +533,7 @@ TEST_F(TeacherFrame, FullScreenHasItsWaysBack) {
         SCOPED_TRACE(way.name);
         frame->OnFrameCommand(35337);
         settle();
-        QTest::qWaitForWindowExposed(frame->window());
+        QTest::qWaitForWindowExposed(frame->window(), 30000);
         settle();
         EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_FULLSCREEN);
         EXPECT_TRUE(frame->window()->isFullScreen());

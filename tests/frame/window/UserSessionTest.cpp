@@ -32,7 +32,7 @@ protected:
         QMenu* menu = fileMenu();
         ASSERT_TRUE(menu);
         menu->popup(m_frame->window()->mapToGlobal(QPoint(10, 30)));
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu, 30000));
         QAction* entry = nullptr;
         for (QAction* a : menu->actions())
             if (a->data().toInt() == command) entry = a;
@@ -115,7 +115,7 @@ TEST_F(UserSession, NewDrawSaveNewAndOpenThroughTheMenus) {
     EXPECT_TRUE(recent->actions().first()->text().contains(u"Water cycle.tev"));
     // What the File menu shows with its recent files open.
     fileMenu()->popup(frame->window()->mapToGlobal(QPoint(10, 30)));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu()));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu(), 30000));
     QDir().mkpath(KP_SCREENSHOT_DIR);
     fileMenu()->grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/user-session-file-menu-%1.png").arg(QGuiApplication::platformName()));
     fileMenu()->close();

@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QWidget>
 #include <QImage>
 #include <QPoint>
 #include <QThread>
@@ -20,7 +22,9 @@
 
 namespace kptest {
 
-inline bool waitFor(const std::function<bool()>& done, int ms = 5000) {
+// The default bound holds on a machine loaded by a build beside the tests: a
+// wait that is met returns at once, only a failing one takes that long.
+inline bool waitFor(const std::function<bool()>& done, int ms = 30000) {
     QElapsedTimer clock;
     clock.start();
     while (!done() && clock.elapsed() < ms) {
@@ -40,6 +44,34 @@ inline int tolerateGoneWindows(Display* display, XErrorEvent* error) {
     XGetErrorText(display, error->error_code, text, sizeof text);
     fprintf(stderr, "X error: %s (request %d)\n", text, int(error->request_code));
     return 0;
+}
+
+// Called right after a window was placed (its geometry is then the place
+// asked for): waits until the X server holds the window there and this
+// process has taken every event the server sent until then, so that a late
+// configure of an earlier place can no longer overwrite the new one. Off an
+// X display a place is taken at once.
+inline bool waitUntilPlaced(QWidget* window, int ms = 30000) {
+    const QRect asked = window->geometry();
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    Display* display = x11 ? x11->display() : nullptr;
+    if (!display) return true;
+    const Window id = Window(window->winId());
+    const bool there = waitFor(
+        [&] {
+            XWindowAttributes a;
+            Window child = 0;
+            int x = 0, y = 0;
+            if (!XGetWindowAttributes(display, id, &a) ||
+                !XTranslateCoordinates(display, id, DefaultRootWindow(display), 0, 0, &x, &y, &child))
+                return false;
+            return QRect(x, y, a.width, a.height) == asked;
+        },
+        ms);
+    // A round trip: whatever the server sent before it is in this process now.
+    XSync(display, False);
+    QCoreApplication::processEvents();
+    return there && window->geometry() == asked;
 }
 
 // Input through the X server's XTest extension on a display.

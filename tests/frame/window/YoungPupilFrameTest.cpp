@@ -1246,8 +1246,9 @@ TEST_F(YoungPupilFrame, TheTextBarActsOnATypedTextBoxThroughTheFontRecord) {
     ASSERT_TRUE(frame->OnFrameCommand(37148)); // the text tool
     QTest::mouseClick(canvas, Qt::LeftButton, {}, QPoint(300, 260));
     ASSERT_TRUE(kptest::waitFor([&] { return count() == 1; })) << "no text box where the pupil tapped";
-    QWidget* typing = QApplication::focusWidget();
-    ASSERT_TRUE(typing) << "nothing takes the keys";
+    // The new box takes the keys once the X server has given the frame the focus.
+    QWidget* typing = nullptr;
+    ASSERT_TRUE(kptest::waitFor([&] { return (typing = QApplication::focusWidget()) != nullptr; })) << "nothing takes the keys";
     QTest::keyClicks(typing, u"Hello"_qs);
     kp::ComPtr<IKpPrimitiveItem> item;
     ASSERT_EQ(items->Item(KpVariant(int32_t(0)), item.put()), S_OK);

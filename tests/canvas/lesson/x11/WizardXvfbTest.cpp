@@ -69,7 +69,7 @@ TEST(QuestionWizardXvfb, ATeacherWritesATrueFalseQuestionWithThePointer) {
     w.Initialize();
     w.move(100, 60);
     w.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w, 30000));
     screenshot(&w, QStringLiteral("wizard-1-kind.png"));
     click(pointer, w.kindTrueFalse);
     ASSERT_TRUE(QTest::qWaitFor([&] { return w.kindTrueFalse->isChecked(); }, 3000));
@@ -113,7 +113,7 @@ TEST(QuestionWizardXvfb, ATeacherWritesATrueFalseQuestionWithThePointer) {
     second.Initialize();
     second.move(100, 60);
     second.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&second, 30000));
     click(pointer, second.next);
     ASSERT_TRUE(QTest::qWaitFor([&] { return second.currentPage() == 1; }, 3000));
     screenshot(&second, QStringLiteral("wizard-4-single-choice.png"));
@@ -150,7 +150,7 @@ TEST(QuestionWizardXvfb, TheSlideSizeDialogTakesATypedSizeAndClosesWithEscape) {
     kp::young::TevSlideSettingsDlg d(f.slides());
     d.move(100, 60);
     d.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&d, 30000));
     EXPECT_EQ(d.sizeList->currentIndex(), kp::young::TevSlideSettingsDlg::kUserDefined);
     click(pointer, d.widthBox);
     QTest::keyClick(d.widthBox, Qt::Key_A, Qt::ControlModifier);
@@ -165,7 +165,7 @@ TEST(QuestionWizardXvfb, TheSlideSizeDialogTakesATypedSizeAndClosesWithEscape) {
     kp::young::TevSlideSettingsDlg again(f.slides());
     again.move(100, 60);
     again.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again, 30000));
     QTest::keyClick(&again, Qt::Key_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !again.isVisible(); }, 3000));
     EXPECT_EQ(again.result(), QDialog::Rejected);

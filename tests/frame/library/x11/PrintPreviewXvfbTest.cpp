@@ -76,7 +76,7 @@ TEST(PrintPreviewXvfb, ATeacherZoomsThroughTheStepsAndLeaves) {
     {
         D dialog(slides.get(), QSize(1280, 800));
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
         screenshot(QStringLiteral("print-preview-100.png"));
         ASSERT_FALSE(dialog.action(D::kZoomIn)->isEnabled());
         for (int step = 1; step <= 4; ++step) {
@@ -99,7 +99,7 @@ TEST(PrintPreviewXvfb, ATeacherZoomsThroughTheStepsAndLeaves) {
     // Opened again, Escape from the keyboard closes it.
     D dialog(slides.get(), QSize(1280, 800));
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     dialog.activateWindow();
     QTest::qWait(200);
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});

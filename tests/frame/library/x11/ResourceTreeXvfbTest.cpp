@@ -56,7 +56,7 @@ void tap(kptest::XTestPointer& pointer, QWidget* w, QPoint local) {
 }
 
 template <class F>
-bool waitFor(F condition, int ms = 5000) {
+bool waitFor(F condition, int ms = 30000) {
     QDeadlineTimer deadline(ms);
     while (!condition()) {
         if (deadline.hasExpired()) return false;
@@ -116,7 +116,7 @@ TEST(ResourceTreeXvfb, ToolbarFavouritesMenuAndTreeClickThroughXTest) {
     frame.resize(700, 600);
     frame.move(40, 40);
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, 30000));
 
     // "Default" lists the picture library and roots the tree there.
     QWidget* defaultButton = buttonOf(frame, ID_RESOURCE_DEFAULT);
@@ -193,7 +193,7 @@ TEST(ResourceTreeXvfb, ToolbarFavouritesMenuAndTreeClickThroughXTest) {
     bool editorClosed = false;
     frame.editListOpened = [&](QDialog* dialog) {
         QTimer::singleShot(0, dialog, [&, dialog] {
-            QTest::qWaitForWindowExposed(dialog);
+            QTest::qWaitForWindowExposed(dialog, 30000);
             for (QListWidget* list : dialog->findChildren<QListWidget*>())
                 for (int i = 0; i < list->count(); ++i) shown << list->item(i)->text();
             shot("resource_tree_edit_list.png");
@@ -237,7 +237,7 @@ TEST(ResourceTreeXvfb, ListBarSizesSearchAndResetThroughXTest) {
     frame.resize(700, 600);
     frame.move(40, 40);
     frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame, 30000));
     frame.OnCommand(ID_RESOURCE_DEFAULT);
     CResourceListFrame* list = frame.listFrame();
     ASSERT_EQ(list->GetItemCount(), 3);

@@ -72,7 +72,7 @@ TEST_F(PenDialogsXvfb, ATeacherEditsThePenTube) {
     };
     dialog.move(100, 60);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     auto* list = qobject_cast<kp::flash::CKpPenListPanel*>(dialog.penList());
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->height() > 4 * list->rowHeight(); }, 5000));
@@ -124,7 +124,7 @@ TEST_F(PenDialogsXvfb, EachPageAlone) {
         CPenPropertySetting dialog(pen.get());
         dialog.move(120, 80);
         dialog.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
         ASSERT_EQ(dialog.tabStrip()->count(), 1);
         EXPECT_EQ(dialog.currentPage(), dialog.page(p.kind));
         EXPECT_FALSE(dialog.listGroup()->isVisible());

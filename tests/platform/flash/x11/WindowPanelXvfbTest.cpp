@@ -52,7 +52,7 @@ TEST(WindowPanelXvfbTest, ClicksPassThroughTransparentSpotsAndHitButtons) {
     below.setPalette(palette);
     below.setGeometry(0, 0, 1600, 1000);
     below.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, 30000));
 
     CFlashControlHost host;
     const QString movie = QDir(kp::win::programFolder()).filePath(u"Image/Interface/Neutrality/Window.swf"_qs);
@@ -60,14 +60,14 @@ TEST(WindowPanelXvfbTest, ClicksPassThroughTransparentSpotsAndHitButtons) {
                                        QRect(0, 0, 1600, 1000)));
     auto* panel = qobject_cast<kp::flash::CKpWindowPanel*>(host.GetHwnd());
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 30000));
     QTest::qWait(200);
 
     // The middle of the screen: the panel draws nothing there.
     pointer.moveTo(800, 500);
     pointer.press();
     pointer.release();
-    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return below.presses > 0; }, 30000)) << "the click did not reach the window below";
     EXPECT_EQ(below.presses, 1);
     EXPECT_EQ(below.last, QPoint(800, 500));
     EXPECT_TRUE(g_commands.empty());
@@ -78,7 +78,7 @@ TEST(WindowPanelXvfbTest, ClicksPassThroughTransparentSpotsAndHitButtons) {
     pointer.moveTo(button.x(), button.y());
     pointer.press();
     pointer.release();
-    QTest::qWait(200);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !g_commands.empty(); }, 30000)) << "the button did not take the click";
     EXPECT_EQ(below.presses, 1) << "the button's click stays with the panel";
     ASSERT_EQ(g_commands.size(), 1u);
     EXPECT_EQ(g_commands[0], std::make_pair(4, u"ID_PALETTE"_qs));

@@ -45,7 +45,7 @@ TEST(ControlHostXvfbTest, ADragGivesPressMovesAndReleaseInOrder) {
               1);
     QWidget* window = host.GetSafeHwnd();
     ASSERT_NE(window, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 30000));
 
     pointer.moveTo(150, 150);
     pointer.moveTo(200, 180);

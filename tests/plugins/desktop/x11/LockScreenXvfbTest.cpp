@@ -12,13 +12,14 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <functional>
 
 namespace {
 
-bool waitFor(const std::function<bool()>& condition, int ms = 5000) {
+bool waitFor(const std::function<bool()>& condition, int ms = 30000) {
     QElapsedTimer t;
     t.start();
     while (!condition()) {
@@ -49,17 +50,14 @@ TEST(LockScreenXvfbTest, CoversATopmostWindowUnlocksByTheDragAndCoversItAgain) {
     if (!pointer.ok()) GTEST_SKIP() << "no XTest on the display";
     QTemporaryDir home;
     QProcess openbox;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("HOME", home.path());
-    openbox.setProcessEnvironment(env);
-    openbox.start("openbox", {});
-    if (!openbox.waitForStarted(5000)) GTEST_SKIP() << "no openbox";
-    QTest::qWait(500);
+    if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) GTEST_SKIP() << "no openbox";
+    ASSERT_TRUE(kptest::startWindowManager(openbox, qEnvironmentVariable("DISPLAY"), home.path()))
+        << "openbox did not start managing windows: " << openbox.readAll().toStdString();
 
     Topmost other;
     other.setGeometry(100, 100, 300, 200);
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 30000));
     ASSERT_TRUE(waitFor([] { return isRed(screenPixel(QPoint(250, 200))); }));
 
     kp::ComPtr<kp::tramble::CKpToolsLockScreen> tool = kp::tramble::CKpToolsLockScreen::create();
@@ -67,7 +65,7 @@ TEST(LockScreenXvfbTest, CoversATopmostWindowUnlocksByTheDragAndCoversItAgain) {
     ASSERT_EQ(tool->CreateTool(0, 5, nullptr), S_OK);
     auto* panel = qobject_cast<kp::flash::CKpLockScreenPanel*>(tool->movieWindow());
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 30000));
     EXPECT_TRUE(waitFor([&] { return panel->frameGeometry() == QRect(0, 0, 1024, 768); })) << "geometry "
         << panel->frameGeometry().width() << "x" << panel->frameGeometry().height();
     EXPECT_TRUE(waitFor([] { return !isRed(screenPixel(QPoint(250, 200))); })) << "the topmost window shows through";

@@ -60,12 +60,12 @@ TEST(SlideShowTransitionXvfbTest, HalfWayThroughAFadeTheScreenShowsBothSlides) {
     canvas.setPalette(palette);
     canvas.setGeometry(0, 0, 800, 600);
     canvas.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&canvas, 30000));
     ASSERT_EQ(hub.CreateWorkspace(), 0);
     ASSERT_NE(hub.hostWindow(), nullptr);
     auto* panel = qobject_cast<CKpWorkspacePanel*>(hub.hostWindow()->window());
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 30000));
     canvas.raise();  // the show's window comes up over the workspace
     QTest::qWait(200);
 

@@ -56,7 +56,7 @@ TEST(WorkspacePanelXvfbTest, AFadeShowsThePictureHalfWayAndClicksBesideItGoBelow
     below.setWindowFlags(Qt::FramelessWindowHint);
     below.setGeometry(0, 0, 800, 600);
     below.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&below, 30000));
 
     QTemporaryDir dir;
     const QString movie = kptest::writeMovieFile(dir, u"Main.swf"_qs);
@@ -77,7 +77,7 @@ TEST(WorkspacePanelXvfbTest, AFadeShowsThePictureHalfWayAndClicksBesideItGoBelow
     auto* panel = qobject_cast<CKpWorkspacePanel*>(host.window());
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->geometry() == QRect(100, 100, 600, 400); }, 5000));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 30000));
 
     host.CallFunction(kp::flash::FormatInvoke(
         u"onInteractive"_qs,

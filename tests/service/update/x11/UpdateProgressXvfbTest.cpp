@@ -29,7 +29,7 @@ QProgressDialog* progressDialog() {
     return nullptr;
 }
 
-bool waitUntil(const std::function<bool()>& done, int ms = 5000) {
+bool waitUntil(const std::function<bool()>& done, int ms = 30000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms) QTest::qWait(20);
@@ -58,7 +58,7 @@ TEST(UpdateProgressXvfb, TheTeacherSeesTheDownloadAndEndsItWithCancelOrEscape) {
     prompter.showProgress(file, [&] { ++cancelled; });
     QProgressDialog* d = progressDialog();
     ASSERT_NE(d, nullptr);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d, 30000));
     prompter.setProgress(qint64(2) << 30, qint64(5) << 30); // 2 GB of 5 GB
     EXPECT_EQ(d->windowTitle(), QStringLiteral("Board service update"));
     EXPECT_EQ(d->labelText(), QStringLiteral("Downloading ") + file);
@@ -85,7 +85,7 @@ TEST(UpdateProgressXvfb, TheTeacherSeesTheDownloadAndEndsItWithCancelOrEscape) {
 
     // Shown again for the next download, Escape ends it.
     prompter.showProgress(file, [&] { ++cancelled; });
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d, 30000));
     d->activateWindow();
     QTest::keyClick(d, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return cancelled == 2; })) << "Escape did not end the update";

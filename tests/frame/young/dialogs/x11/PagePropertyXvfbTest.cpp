@@ -76,7 +76,7 @@ TEST(PagePropertyXvfb, OpensClicksAndClosesOnARealDisplay) {
     CPagePropertyDlgNew dlg(kit.env);
     dlg.move(20, 20);
     dlg.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dlg, 30000));
     CPageBGImageDlg* pictures = dlg.imageTab()->imagePage();
     shot("kp-pagebg-opening.png");
     // The close box as the window manager sends it: refused while loading.
@@ -125,7 +125,7 @@ TEST(PagePropertyXvfb, OpensClicksAndClosesOnARealDisplay) {
     // Opened again, Escape ends it.
     CPagePropertyDlgNew again(kit.env);
     again.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&again, 30000));
     ASSERT_TRUE(waitUntil([&] { return again.imageTab()->imagePage()->loaded(); }));
     again.activateWindow();
     QTest::keyClick(&again, Qt::Key_Escape);

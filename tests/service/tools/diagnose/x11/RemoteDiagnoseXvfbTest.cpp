@@ -66,7 +66,7 @@ TEST_F(RemoteDiagnoseXvfb, AUserRunsTheDiagnosisAndSendsTheMail) {
     g_gui_nIsRemoteDiagnose = 1;
     dialog.move(100, 80);
     dialog.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     const char* const texts[3] = {"Ann Teacher", "North School", "The pen jumps at the left edge"};
     for (int i = 0; i < 3; ++i) {
         click(pointer, dialog.field(i));
@@ -79,7 +79,7 @@ TEST_F(RemoteDiagnoseXvfb, AUserRunsTheDiagnosisAndSendsTheMail) {
     EXPECT_FALSE(dialog.startButton()->isEnabled());
     EXPECT_EQ(starts, 1);
     MailConfirm* confirm = dialog.confirmation();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(confirm, 30000));
     EXPECT_TRUE(confirm->content()->toPlainText().contains("To: support@example.org"));
     screenshot(confirm, QStringLiteral("remote-diagnosis-confirmation.png"));
     click(pointer, confirm->sendButton());
