@@ -44,12 +44,9 @@ protected:
         XFlush(m_input->display());
         waitFor([] { return false; }, 400);
     }
-    // A pen line through the points, as a hand writes it. It ends once its
-    // ink is on the screen near its end, so the next line starts only when the
-    // program has caught up with this one (a program far behind the input
-    // would see the lines of one word come in slowly and end the word early).
-    bool stroke(const std::vector<QPoint>& points) {
-        if (points.empty()) return true;
+    // A pen line through the points, as a hand writes it.
+    void stroke(const std::vector<QPoint>& points) {
+        if (points.empty()) return;
         Display* d = m_input->display();
         m_input->moveTo(points.front());
         waitFor([] { return false; }, 20);
@@ -61,8 +58,7 @@ protected:
         }
         XTestFakeButtonEvent(d, 1, False, 0);
         XFlush(d);
-        const QPoint nearEnd = points[points.size() * 9 / 10];
-        return waitFor([&] { return !inkIn(screenPart(QRect(nearEnd - QPoint(6, 6), QSize(13, 13))), QRect(0, 0, 13, 13)).isEmpty(); }, 30000);
+        waitFor([] { return false; }, 60);
     }
     // A part of the screen (not kept with the run's screenshots).
     static QImage screenPart(const QRect& part) {
@@ -262,14 +258,26 @@ TEST_F(EveryItemPageThree, HandwritingTheCameraANoteAndAScreenCaptureAreSavedAnd
     // pointer (as large as a teacher writes on the board) become a text box.
     ASSERT_TRUE(choose(QStringLiteral("Insert"), QStringLiteral("Handwriting Recognition")));
     const QPoint origin(page.left() + page.width() / 8, page.top() + page.height() / 10);
+    int wordRight = origin.x();
     for (const kptest::ink::Stroke& s : kptest::ink::BlockWord("HEAT", 0, 0, 100)) {
         std::vector<QPoint> points;
         for (const auto& p : s) points.push_back(origin + QPoint(int(p.x), int(p.y)));
-        ASSERT_TRUE(stroke(points)) << "a line of the word left no ink";
+        for (const QPoint& p : points) wordRight = std::max(wordRight, p.x());
+        stroke(points);
     }
     const QRect writing(origin - QPoint(10, 10), QSize(520, 130));
+    // The program may be behind the pointer: the word's ink comes on the
+    // screen when it has caught up (the letters of the word then stand
+    // there until the recogniser's pause after the last line): the ink from
+    // the first line to the last.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            const QRect ink = inkIn(screenPart(writing), QRect(QPoint(0, 0), writing.size())).translated(writing.topLeft());
+            return ink.width() > 300 && ink.right() >= wordRight - 12;
+        },
+        30000))
+        << "the pointer left no ink";
     const QImage inked = grab(QStringLiteral("p3b-02-ink"));
-    EXPECT_GT(inkIn(inked, writing).width(), 300) << "the pointer left no ink";
     // The ink gives way to typed letters.
     const QImage inkedWriting = inked.copy(writing);
     EXPECT_TRUE(waitFor(
