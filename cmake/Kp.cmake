@@ -52,7 +52,10 @@ endfunction()
 # Its main is the shared one of tests/support/KpTestMain.cpp: one widget
 # application for the process, each case isolated from the ones before.
 function(kp_test name)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  cmake_parse_arguments(A "" "TIMEOUT" "SOURCES;LIBS;DEPENDS" ${ARGN})
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 300)
+  endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} GTest::gmock kp_test_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
@@ -63,7 +66,7 @@ function(kp_test name)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-               ENVIRONMENT_MODIFICATION "KP_LAN_BROADCAST=set:127.0.0.1" TIMEOUT 300)
+               ENVIRONMENT_MODIFICATION "KP_LAN_BROADCAST=set:127.0.0.1" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 # kp_bench(<name> SOURCES ... [LIBS ...]): a Google Benchmark program.

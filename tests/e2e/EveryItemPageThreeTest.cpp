@@ -270,14 +270,15 @@ TEST_F(EveryItemPageThree, HandwritingTheCameraANoteAndAScreenCaptureAreSavedAnd
     // screen when it has caught up (the letters of the word then stand
     // there until the recogniser's pause after the last line): the ink from
     // the first line to the last.
-    EXPECT_TRUE(waitFor(
+    const bool inkedAll = waitFor(
         [&] {
             const QRect ink = inkIn(screenPart(writing), QRect(QPoint(0, 0), writing.size())).translated(writing.topLeft());
             return ink.width() > 300 && ink.right() >= wordRight - 12;
         },
-        30000))
-        << "the pointer left no ink";
+        30000);
     const QImage inked = grab(QStringLiteral("p3b-02-ink"));
+    if (!inkedAll) stacksOfApplication(); // where the program stands when it does not draw
+    ASSERT_TRUE(inkedAll) << "the pointer's lines are not all drawn";
     // The ink gives way to typed letters.
     const QImage inkedWriting = inked.copy(writing);
     EXPECT_TRUE(waitFor(

@@ -25,6 +25,18 @@ Window windowProperty(Display* d, Window w, Atom name) {
     return out;
 }
 
+bool hasProperty(Display* d, Window w, const char* name) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool there = XGetWindowProperty(d, w, XInternAtom(d, name, False), 0, 4, False, AnyPropertyType, &type, &format,
+                                          &items, &after, &data) == Success &&
+                       items > 0;
+    if (data) XFree(data);
+    return there;
+}
+
 int ignoreErrors(Display*, XErrorEvent*) { return 0; }
 
 } // namespace
@@ -36,9 +48,12 @@ int main(int argc, char** argv) {
     bool ready = true;
     for (int i = 1; i < argc && ready; ++i) {
         if (!std::strcmp(argv[i], "wm")) {
+            // The check window is set as the manager takes the screen, the
+            // work area later in its start: a window mapped in between may
+            // never show.
             const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
             const Window child = windowProperty(d, DefaultRootWindow(d), check);
-            ready = child != 0 && windowProperty(d, child, check) == child;
+            ready = child != 0 && windowProperty(d, child, check) == child && hasProperty(d, DefaultRootWindow(d), "_NET_WORKAREA");
         } else if (!std::strcmp(argv[i], "compositor")) {
             const std::string name = "_NET_WM_CM_S" + std::to_string(DefaultScreen(d));
             ready = XGetSelectionOwner(d, XInternAtom(d, name.c_str(), False)) != None;

@@ -101,17 +101,20 @@ private:
 };
 
 // Whether a window manager has announced itself on the display's root
-// window (_NET_SUPPORTING_WM_CHECK, set once it manages windows).
+// window: its check window (_NET_SUPPORTING_WM_CHECK, set as it takes the
+// screen) and its work area (_NET_WORKAREA, set later in its start; a window
+// mapped in between may never show).
 inline bool windowManagerAnnounced(const QString& display) {
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {QStringLiteral("-display"), display, QStringLiteral("-root"),
-                                          QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+                                          QStringLiteral("_NET_SUPPORTING_WM_CHECK"), QStringLiteral("_NET_WORKAREA")});
     if (!xprop.waitForFinished(20000)) {
         xprop.kill();
         xprop.waitForFinished(1000);
         return false;
     }
-    return xprop.readAllStandardOutput().contains("window id");
+    const QByteArray said = xprop.readAllStandardOutput();
+    return said.contains("window id") && said.contains("_NET_WORKAREA(CARDINAL) = ");
 }
 
 // openbox started on the display with a home of its own (so runs side by
@@ -123,7 +126,7 @@ inline bool startWindowManager(QProcess& manager, const QString& display, const 
     env.insert(QStringLiteral("HOME"), home);
     QDir().mkpath(home);
     manager.setProcessEnvironment(env);
-    manager.setProcessChannelMode(QProcess::MergedChannels);
+    manager.setProcessChannelMode(QProcess::ForwardedChannels); // its complaints go with the test's output
     manager.start(QStringLiteral("openbox"), {});
     if (!manager.waitForStarted(30000)) return false;
     QElapsedTimer waited;

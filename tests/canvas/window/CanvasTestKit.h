@@ -182,7 +182,9 @@ inline XvfbRun runUnderXvfb(const QString& filter, const QString& out) {
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::MergedChannels);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + filter});
-    const bool finished = child.waitForFinished(60000);
+    // The run reads text with the recognition engine: on a loaded machine it
+    // takes minutes (the test's own bound is five).
+    const bool finished = child.waitForFinished(240000);
     if (!finished) child.kill();
     server.stop();
     run.output = QString::fromLocal8Bit(child.readAll());

@@ -479,19 +479,8 @@ TEST(ProgramFullScreen, EntersAndLeavesWithAndWithoutAWindowManager) {
             manager.setProcessEnvironment(env);
             manager.start(openbox, {});
             ASSERT_TRUE(manager.waitForStarted(5000));
-            // openbox announces itself on the root window once it manages windows.
-            const Atom check = XInternAtom(x.display(), "_NET_SUPPORTING_WM_CHECK", False);
-            ASSERT_TRUE(waitFor([&] {
-                Atom type = 0;
-                int format = 0;
-                unsigned long items = 0, after = 0;
-                unsigned char* data = nullptr;
-                const bool there = XGetWindowProperty(x.display(), DefaultRootWindow(x.display()), check, 0, 1, False,
-                                                      AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
-                                   items == 1;
-                if (data) XFree(data);
-                return there;
-            }, 60000));
+            // openbox announces itself on the root window as it starts.
+            ASSERT_TRUE(waitFor([&] { return kptest::windowManagerAnnounced(server.name()); }, 60000));
         }
         kptest::RunningProgram program;
         QProcessEnvironment env;

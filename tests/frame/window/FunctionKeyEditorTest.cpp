@@ -328,20 +328,32 @@ TEST_F(FunctionKeyEditor, ATeacherDefinesAKeyOnTheScreen) {
     e.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&e, 30000));
     e.activateWindow();
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return e.isActiveWindow(); }, 30000)) << "the editor did not take the keyboard";
     auto shot = [&](const char* name) {
         QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
         x.screen().save(QStringLiteral(KP_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name)));
     };
     shot("function-key-editor");
     // The key command dialog runs modally inside the click: a timer answers it.
-    bool answered = false;
+    // It takes the keys once it is the active window, and OK once it shows
+    // what they made.
+    bool answered = false, typed = false;
+    QString shownBefore;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
         auto* dialog = dynamic_cast<KpUniFKCmdDlg*>(QApplication::activeModalWidget());
         if (!dialog || answered || !dialog->isVisible()) return;
-        answered = true;
-        answer.stop();
+        if (typed) {
+            if (dialog->keyBox()->text() == shownBefore) return;
+            answered = true;
+            answer.stop();
+            shot("key-command-dialog");
+            x.click(dialog->okButton()->mapToGlobal(dialog->okButton()->rect().center()));
+            return;
+        }
+        if (QApplication::activeWindow() != dialog) return;
+        typed = true;
+        shownBefore = dialog->keyBox()->text();
         XTestFakeKeyEvent(x.display(), XKeysymToKeycode(x.display(), XK_Control_L), True, 0);
         XTestFakeKeyEvent(x.display(), XKeysymToKeycode(x.display(), XK_Shift_L), True, 0);
         XTestFakeKeyEvent(x.display(), XKeysymToKeycode(x.display(), XK_s), True, 0);
@@ -349,13 +361,11 @@ TEST_F(FunctionKeyEditor, ATeacherDefinesAKeyOnTheScreen) {
         XTestFakeKeyEvent(x.display(), XKeysymToKeycode(x.display(), XK_Shift_L), False, 0);
         XTestFakeKeyEvent(x.display(), XKeysymToKeycode(x.display(), XK_Control_L), False, 0);
         XFlush(x.display());
-        QTest::qWait(400);
-        shot("key-command-dialog");
-        x.click(dialog->okButton()->mapToGlobal(dialog->okButton()->rect().center()));
     });
     answer.start(100);
     x.click(e.defineButton(2)->mapToGlobal(e.defineButton(2)->rect().center()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered && !QApplication::activeModalWidget(); }, 30000))
+        << (typed ? "the dialog did not show the keys pressed" : "the dialog did not take the keyboard");
     EXPECT_EQ(action(2, "WriteMode"), u"Keyboard|Ctrl+Shift+S|Ctrl+Shift+S|"_qs);
     EXPECT_EQ(e.captionBox(2)->text(), u"Ctrl+Shift+S"_qs);
     // Switching mode > Mouse model from the editor's menu bar.
@@ -364,9 +374,9 @@ TEST_F(FunctionKeyEditor, ATeacherDefinesAKeyOnTheScreen) {
     auto* modes = e.findChild<QMenu*>(u"Menu12266"_qs);
     ASSERT_NE(modes, nullptr);
     x.click(bar->mapToGlobal(bar->actionGeometry(modes->menuAction()).center()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return modes->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return modes->isVisible(); }, 30000));
     x.click(modes->mapToGlobal(modes->actionGeometry(e.menuAction(14662)).center()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !e.writeMode(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !e.writeMode(); }, 30000));
     EXPECT_EQ(e.captionBox(0)->text(), u"Copy"_qs);
     QTest::qWait(300);
     shot("function-key-editor-mouse-mode");
