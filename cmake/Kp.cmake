@@ -65,7 +65,9 @@ function(kp_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+    # One thread for each text recognition: the engine's OpenMP workers spin
+    # while they wait, and dozens of tests side by side then starve each other.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OMP_THREAD_LIMIT=1"
                ENVIRONMENT_MODIFICATION "KP_LAN_BROADCAST=set:127.0.0.1" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
