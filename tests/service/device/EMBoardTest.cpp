@@ -333,7 +333,7 @@ TEST_F(EMBoardTest, AStopRequestBeforeTheReaderRunsIsKept) {
     EXPECT_EQ(host.GetSeq(kComNo), -1);
 }
 
-TEST_F(EMBoardTest, ABurstLongerThanTheBufferIsCaughtUpWith) {
+TEST_F(EMBoardTest, ABurstLongerThanTheBufferIsCaughtUpWithEveryFrameDelivered) {
     startBoard();
     connect();
     Bytes burst;
@@ -346,11 +346,12 @@ TEST_F(EMBoardTest, ABurstLongerThanTheBufferIsCaughtUpWith) {
     ASSERT_TRUE(host.waitFor([](const std::vector<Event>& ev) {
         return !ev.empty() && ev.back().kind == Event::Cursor && ev.back().v[3] == 9999;
     }));
+    // Every frame of the burst reaches the pen layer, in order: the reader
+    // says it is behind while it catches up, and is back in step after.
     const auto pens = host.events(Event::Cursor);
-    EXPECT_LT(pens.size(), 400u);        // older frames were dropped to catch up...
-    EXPECT_GT(pens.size(), 400u / 3 - 5); // ...two of every three at most
+    ASSERT_EQ(pens.size(), 401u);
+    for (size_t i = 0; i < 400; ++i)
+        EXPECT_EQ(pens[i].v[3], 100 + int(i));
     EXPECT_EQ(host.maxMouseRate.load(), 3);
-    EXPECT_EQ(host.mouseRate.load(), 0); // and the reader is back in step
-    for (size_t i = 1; i < pens.size(); ++i)
-        EXPECT_LT(pens[i - 1].v[3], pens[i].v[3]); // in order
+    EXPECT_EQ(host.mouseRate.load(), 0);
 }
