@@ -405,7 +405,15 @@ int COMDevice::WaitReadable(int timeoutMs) {
         return -1;
     if (timeoutMs <= 0)
         return 0;
-    return deviceClock().waitReadable(m_fd, timeoutMs);
+    const int32_t start = deviceClock().nowMs();
+    const int r = deviceClock().waitReadable(m_fd, timeoutMs);
+    if (r == 0 && m_nEndPos == m_nStartPos) {
+        // Nothing came for the whole wait: a look at the port that bytes
+        // read later must have come after.
+        m_lookedAt = start + timeoutMs;
+        m_lookKnown = true;
+    }
+    return r;
 }
 
 int COMDevice::WaitForBytes(int count, int timeoutMs) {

@@ -74,7 +74,8 @@ public:
 
     // Sleeps until the port has bytes to read, hangs up, or timeoutMs pass:
     // above 0 when readable, 0 on time-out, -1 for a closed or lost port.
-    // Readers wait here between packets instead of polling.
+    // Readers wait here between packets instead of polling; a wait that
+    // timed out counts as a look at the port for FrameEarliest.
     int WaitReadable(int timeoutMs);
 
     // Cuts one whole 7E..CE packet from data[*start, end) into out (which

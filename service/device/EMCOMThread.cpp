@@ -122,9 +122,11 @@ int EMCOM_ThreadFn(CONNECTINFO* record) {
             // Sleep on the port until the board sends, at most until the
             // pen-left delay or the silence limit falls due, and never
             // longer than the port's total read time-out.
+            // While the pen is down it waits a report period at a time, so
+            // that the port's looks tell when the next frame came.
             int wait = std::min(COMDevice::kReadTotalMs, kSilenceLimitMs - GetElapsedTime(lastData));
             if (penDown)
-                wait = std::min(wait, penLeftDelay - GetElapsedTime(lastData));
+                wait = std::min({wait, penLeftDelay - GetElapsedTime(lastData), kReportPeriodMs});
             if (dev.WaitReadable(std::max(wait, 1)) < 0)
                 deviceClock().sleepMs(1);
         } else {
@@ -137,8 +139,9 @@ int EMCOM_ThreadFn(CONNECTINFO* record) {
             // reader took them: from the read that brought the last frame
             // to the last look at the port that did not yet find this one.
             // A pen in range is never silent for several report periods.
+            // A heartbeat is no pen report: it postpones the lift instead.
             const int32_t earliest = dev.FrameEarliest();
-            if (penDown && earliest != COMDevice::kUnknownTime) {
+            if (penDown && earliest != COMDevice::kUnknownTime && frame[4] != 0x52) {
                 const int32_t silence = earliest - lastArrival;
                 if (silence >= std::min(penLeftDelay, kSilentPeriods * kReportPeriodMs)) {
                     KP_DEVLOG(6, "Pub_PenLeftBoard, preTime:%d, silent %d ms before the frame", lastData, silence);
