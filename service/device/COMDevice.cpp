@@ -244,19 +244,25 @@ void COMDevice::noteArrival(int n, int32_t readAt, bool filledRoom) {
     m_lookedAt = readAt;
 }
 
-void COMDevice::frameArrival(int64_t offset, int32_t* earliest, int32_t* latest) {
+void COMDevice::frameArrival(int64_t first, int64_t last, int32_t* earliest, int32_t* latest) {
+    // The read holding a byte is the first whose end lies past it: the
+    // frame began after the look before the read of its first byte and was
+    // whole by the read of its last byte.
     *earliest = kUnknownTime;
     *latest = deviceClock().nowMs();
-    int used = 0;
-    while (used < m_arrivalCount && m_arrivals[used].end <= offset)
-        ++used;
-    if (used < m_arrivalCount) {
-        *earliest = m_arrivals[used].lookedBefore;
-        *latest = m_arrivals[used].readAt;
-    }
-    if (used > 0) { // reads whose bytes were all taken
-        std::memmove(m_arrivals, m_arrivals + used, sizeof m_arrivals[0] * size_t(m_arrivalCount - used));
-        m_arrivalCount -= used;
+    int i = 0;
+    while (i < m_arrivalCount && m_arrivals[i].end <= first)
+        ++i;
+    if (i < m_arrivalCount)
+        *earliest = m_arrivals[i].lookedBefore;
+    int j = i;
+    while (j < m_arrivalCount && m_arrivals[j].end <= last)
+        ++j;
+    if (j < m_arrivalCount)
+        *latest = m_arrivals[j].readAt;
+    if (j > 0) { // reads whose bytes were all taken
+        std::memmove(m_arrivals, m_arrivals + j, sizeof m_arrivals[0] * size_t(m_arrivalCount - j));
+        m_arrivalCount -= j;
     }
 }
 
@@ -407,7 +413,7 @@ int COMDevice::WaitReadable(int timeoutMs) {
         return 0;
     const int32_t start = deviceClock().nowMs();
     const int r = deviceClock().waitReadable(m_fd, timeoutMs);
-    if (r == 0 && m_nEndPos == m_nStartPos) {
+    if (r == 0) {
         // Nothing came for the whole wait: a look at the port that bytes
         // read later must have come after.
         m_lookedAt = start + timeoutMs;
@@ -443,7 +449,7 @@ int COMDevice::GetOnePack1(uint8_t* buffer, int* remaining) {
         // that fell behind catches up by reading, never by dropping frames,
         // and every byte's arrival is known to lie between two looks at the
         // port.
-        const int room = roomAtEnd(kBufferSize);
+        const int room = roomAtEnd(1500);
         const int32_t now = deviceClock().nowMs();
         const int n = readWaiting(m_buffer + m_nEndPos, room);
         if (n > 0) {
@@ -459,7 +465,8 @@ int COMDevice::GetOnePack1(uint8_t* buffer, int* remaining) {
     }
     const int len = CutFrame(m_buffer, &m_nStartPos, m_nEndPos, buffer);
     if (len > 0) {
-        frameArrival(m_baseOffset + m_nStartPos - len, &m_frameEarliest, &m_frameLatest);
+        frameArrival(m_baseOffset + m_nStartPos - len, m_baseOffset + m_nStartPos - 1, &m_frameEarliest,
+                     &m_frameLatest);
         if (remaining)
             *remaining = m_nEndPos - m_nStartPos;
     }

@@ -116,8 +116,8 @@ private:
     void compactIfPast800();
     // A read of n bytes at readAt appended at the end of the buffer.
     void noteArrival(int n, int32_t readAt, bool filledRoom);
-    // The window of arrival of the byte at a stream offset.
-    void frameArrival(int64_t offset, int32_t* earliest, int32_t* latest);
+    // When the frame between two stream offsets came (its first and last byte).
+    void frameArrival(int64_t first, int64_t last, int32_t* earliest, int32_t* latest);
     void markLost(const char* tag);
     bool writeByte(uint8_t b);
     void hlReaderLoop();

@@ -287,8 +287,15 @@ private:
                 std::this_thread::sleep_for(std::chrono::milliseconds(kSilenceMs));
                 while (m_running && msSince(m_start) < until) {
                     auto next = Clock::now();
+                    auto sentAt = next;
                     for (int i = 0; i < kReportsPerStroke; ++i) {
                         const QPoint p = reportAt(b, stroke, i);
+                        // A busy machine may hold this board's own thread
+                        // up: a pause of the board in the middle of a stroke.
+                        const auto now = Clock::now();
+                        if (i > 0 && now - sentAt > std::chrono::milliseconds(5 * kReportMs))
+                            m_senderPauses.fetch_add(1);
+                        sentAt = now;
                         board.send(devtest::penFrame(0x11, p.x(), p.y(), kPenDownFreq));
                         ++plug.reports;
                         next += std::chrono::milliseconds(kReportMs);
@@ -401,13 +408,13 @@ private:
                         unlifted == 0 && silentPlugs == 0 && unfound == 0;
         std::printf("board soak %s: %d boards, %d s, %d plugs (found after %lld ms median, %d not found), "
                     "%lld tips sent, %lld received, %.2f%% lost, per board [%s], %d contacts, %d joined two boards, "
-                    "%d ran on into the next stroke, %d cut short, "
+                    "%d ran on into the next stroke, %d cut short (%d pauses of the simulated boards within strokes), "
                     "%d began without a down, %d downs without an up, %d never lifted, %d plugs drew nothing, "
                     "%d data jumps logged, rss %.1f -> %.1f MB (max %.1f), fds %d -> %d (max %d), "
                     "threads %d -> %d (max %d)\n",
                     ok ? "passed" : "FAILED", m_boards, m_seconds, int(m_plugs.size()), (long long)findMedian, unfound,
                     (long long)allSent, (long long)allGot, lost, perBoard.toLatin1().constData(), int(m_contacts.size()),
-                    joined, strokesJoined, strokesCut, withoutDown, m_downsWithoutUp, unlifted, silentPlugs, jumps,
+                    joined, strokesJoined, strokesCut, m_senderPauses.load(), withoutDown, m_downsWithoutUp, unlifted, silentPlugs, jumps,
                     first.rssMB, last.rssMB, rssMax, first.fds, last.fds, fdMax, first.threads, last.threads,
                     threadMax);
         std::fflush(stdout);
@@ -421,6 +428,7 @@ private:
     Clock::time_point m_start;
     std::atomic<bool> m_running{false};
     std::atomic<int> m_boardsDone{0};
+    std::atomic<int> m_senderPauses{0}; // strokes' reports sent 25 ms or more after the one before
     bool m_draining = false;
     std::mutex m_lock;
     std::vector<Point> m_points;

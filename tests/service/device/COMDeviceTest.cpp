@@ -102,6 +102,40 @@ TEST_F(COMDeviceTest, GetOnePackHandsOnEveryFrameInOrderWhenTheReaderIsBehind) {
     EXPECT_EQ(dev.GetOnePack(out, &speed), -1);
 }
 
+TEST_F(COMDeviceTest, APacketCameAfterTheLastLookThatMissedItAndBeforeTheReadThatFoundIt) {
+    uint8_t out[COMDevice::kMaxFrame + 1];
+    auto take = [&](const Bytes& f) {
+        int r = -1;
+        for (int tries = 0; tries < 200 && r < 0; ++tries)
+            if ((r = dev.GetOnePack(out, nullptr)) < 0)
+                dev.WaitReadable(10);
+        ASSERT_EQ(r, int(f.size()));
+        EXPECT_EQ(Bytes(out, out + r), f);
+    };
+    const Bytes a = penFrame(0x11, 1, 2, 21000), b = penFrame(0x11, 3, 4, 21000), c = penFrame(0x11, 5, 6, 21000),
+                d = penFrame(0x11, 7, 8, 21000);
+    pty.write(a);
+    take(a);
+    const int32_t aLatest = dev.FrameLatest();
+    // 30 ms in which nothing comes, then b: b came after them.
+    EXPECT_EQ(dev.GetOnePack(out, nullptr), -1);
+    EXPECT_EQ(dev.WaitReadable(30), 0);
+    pty.write(b);
+    take(b);
+    EXPECT_NE(dev.FrameEarliest(), COMDevice::kUnknownTime);
+    EXPECT_GE(dev.FrameEarliest() - aLatest, 30);
+    EXPECT_GE(dev.FrameLatest(), dev.FrameEarliest());
+    // c and d come together: nothing tells a pause between them.
+    const int32_t bLatest = dev.FrameLatest();
+    pty.write(concat({c, d}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    take(c);
+    EXPECT_GE(dev.FrameEarliest(), bLatest);
+    const int32_t cLatest = dev.FrameLatest();
+    take(d);
+    EXPECT_LE(dev.FrameEarliest() - cLatest, 0);
+}
+
 TEST_F(COMDeviceTest, GetDataSkipsNoiseAndHeartbeatsBeforeTheAnswer) {
     const Bytes answer{0x7E, 0x09, 0x00, 0xFA, 0xFF, 0x03, 0x03, 0x01, 0x25, 0x0C, 0xCE};
     pty.write(concat({{0x33, 0x44}, {0x7E, 0x04, 0x00, 0x01, 0x52, 0xCE}, answer}));
