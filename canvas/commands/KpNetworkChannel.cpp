@@ -22,6 +22,8 @@
 #include <mutex>
 #include <thread>
 
+#include <pthread.h>
+
 Q_LOGGING_CATEGORY(lcKpNetwork, "kp.canvas.network")
 
 // --- record --------------------------------------------------------------------------------------
@@ -102,6 +104,15 @@ QString kp::network::PublishedFileName(const QString& commandName, const QString
 }
 
 // --- publisher -----------------------------------------------------------------------------------
+//
+// Locks: the state's mutex guards the list of peers, the lesson kept for
+// joining peers, the counts and the dropped sinks; each peer's own mutex
+// guards its queue and its flags, and its own condition variable is all its
+// writer ever waits on. A writer is woken only when its queue gains work (or
+// the publisher stops, the timer starts, the peer is dropped), never by
+// another peer's traffic. The state's mutex is taken before a peer's, never
+// the other way round; a writer takes the state's mutex only when the last
+// peer is done with an entry.
 
 namespace {
 
@@ -110,9 +121,9 @@ struct Payload {
     QString name;
     QList<QPair<QString, QString>> files;
     QByteArray record;
-    qsizetype bytes = 0;   // what it holds, as the queues count it
-    int waitingPeers = 0;  // peers that have yet to send it (guarded by the state's mutex)
-    bool counted = false;  // counted as sent once (a joining peer is sent it again)
+    qsizetype bytes = 0;              // what it holds, as the queues count it
+    std::atomic<int> waitingPeers{0}; // peers that have yet to send it
+    bool counted = false;             // counted as sent once (guarded by the state's mutex)
 };
 
 qsizetype payloadBytes(const KpPublishEntry& e) {
@@ -125,6 +136,8 @@ qsizetype payloadBytes(const KpPublishEntry& e) {
 
 struct CKpNetworkPublisher::Peer {
     kp::ComPtr<IDispatch> sink;
+    std::mutex mutex;            // guards what follows, up to the writer
+    std::condition_variable wake; // the writer's only wait
     std::deque<std::shared_ptr<Payload>> queue;
     qsizetype queuedBytes = 0;
     // The lesson so far, queued ahead of everything else when the peer
@@ -133,19 +146,20 @@ struct CKpNetworkPublisher::Peer {
     size_t catchUpLeft = 0;
     qsizetype catchUpBytes = 0;
     std::shared_ptr<Payload> inFlight; // the entry being sent
-    bool dropped = false;   // no longer served; its writer ends
-    bool handedBack = false; // dropped, and handed to the owner to be unsubscribed
-    bool exited = false;    // its writer has ended
+    bool dropped = false;              // no longer served; its writer ends (set with both mutexes held)
+    std::atomic<bool> exited{false};   // its writer has ended
+    bool handedBack = false;           // dropped, and handed to the owner (state's mutex)
     std::thread writer;
 };
 
 struct CKpNetworkPublisher::State {
     mutable std::mutex mutex;
-    mutable std::condition_variable changed;
+    mutable std::condition_variable idle;  // pending fell to 0
+    mutable std::condition_variable ended; // a writer ended
     std::vector<std::shared_ptr<Peer>> peers;    // in the order they first appeared
     QList<kp::ComPtr<IDispatch>> dropped;        // dropped sinks for the owner to unsubscribe
-    bool timerRunning = false;
-    bool stopping = false;
+    std::atomic<bool> timerRunning{false};
+    std::atomic<bool> stopping{false};
     qsizetype pending = 0;                        // entries some live peer has yet to send
     qsizetype sent = 0;
     qsizetype queuedBytes = 0;                    // distinct payloads waiting
@@ -160,8 +174,32 @@ struct CKpNetworkPublisher::State {
     qsizetype lessonLimit = CKpNetworkPublisher::kDefaultLessonLimitBytes;
     bool lessonWhole = true;
 
-    // Called with the mutex held: a peer new to the publisher is sent the
-    // lesson so far before anything else.
+    // Called with the state's mutex held: one more peer is to send the payload.
+    void hold(const std::shared_ptr<Payload>& p) {
+        if (p->waitingPeers.fetch_add(1) == 0) {
+            queuedBytes += p->bytes;
+            ++pending;
+        }
+    }
+    // Called with the state's mutex held: one peer is done with a payload (sent or dropped).
+    void releaseLocked(const std::shared_ptr<Payload>& p) {
+        if (p->waitingPeers.fetch_sub(1) != 1) return;
+        queuedBytes -= p->bytes;
+        --pending;
+        if (!std::exchange(p->counted, true)) ++sent;
+        if (pending == 0) idle.notify_all();
+    }
+    // The same from a writer, which holds no mutex: only the last peer done
+    // with the payload takes the state's mutex.
+    void release(const std::shared_ptr<Payload>& p) {
+        int left = p->waitingPeers.load();
+        while (left > 1)
+            if (p->waitingPeers.compare_exchange_weak(left, left - 1)) return;
+        std::lock_guard lock(mutex);
+        releaseLocked(p);
+    }
+    // Called with the state's mutex and the peer's held: a peer new to the
+    // publisher is sent the lesson so far before anything else.
     void queueLesson(Peer& peer) {
         if (lesson.empty()) return;
         if (!lessonWhole) {
@@ -170,10 +208,7 @@ struct CKpNetworkPublisher::State {
             return;
         }
         for (const std::shared_ptr<Payload>& p : lesson) {
-            if (p->waitingPeers++ == 0) {
-                queuedBytes += p->bytes;
-                ++pending;
-            }
+            hold(p);
             peer.queue.push_back(p);
             peer.queuedBytes += p->bytes;
             peer.catchUpBytes += p->bytes;
@@ -181,7 +216,7 @@ struct CKpNetworkPublisher::State {
         peer.catchUpLeft = lesson.size();
         qCInfo(lcKpNetwork) << "network peer joined: the lesson's" << lesson.size() << "commands go first";
     }
-    // Called with the mutex held: the entry becomes part of the lesson kept
+    // Called with the state's mutex held: the entry becomes part of the lesson kept
     // for peers joining later.
     void keep(const std::shared_ptr<Payload>& p) {
         if (!lessonWhole) return;
@@ -197,26 +232,27 @@ struct CKpNetworkPublisher::State {
         lesson.push_back(p);
         lessonBytes += p->bytes;
     }
-    // Called with the mutex held: one peer is done with a payload (sent or dropped).
-    void release(const std::shared_ptr<Payload>& p) {
-        if (--p->waitingPeers == 0) {
-            queuedBytes -= p->bytes;
-            --pending;
-            if (!std::exchange(p->counted, true)) ++sent;
-        }
-    }
-    // Called with the mutex held: the peer is served no longer.
+    // Called with the state's mutex held (not the peer's): the peer is served
+    // no longer; its writer is woken to end.
     void drop(Peer& peer) {
+        std::lock_guard peerLock(peer.mutex);
         if (peer.dropped) return;
         peer.dropped = true;
-        if (peer.inFlight) release(std::exchange(peer.inFlight, nullptr));
-        for (const std::shared_ptr<Payload>& p : peer.queue) release(p);
+        if (peer.inFlight) releaseLocked(std::exchange(peer.inFlight, nullptr));
+        for (const std::shared_ptr<Payload>& p : peer.queue) releaseLocked(p);
         peer.queue.clear();
         peer.queuedBytes = 0;
         peer.catchUpLeft = 0;
         peer.catchUpBytes = 0;
         dropped.append(peer.sink);
-        changed.notify_all();
+        peer.wake.notify_one();
+    }
+    // Wakes every writer (the publisher stops or its timer starts).
+    void wakeAll() {
+        for (const std::shared_ptr<Peer>& peer : peers) {
+            std::lock_guard peerLock(peer->mutex);
+            peer->wake.notify_one();
+        }
     }
     // The next tick of the publish timer after now.
     std::chrono::steady_clock::time_point nextTick() const {
@@ -248,18 +284,18 @@ Refusal sendPayload(IDispatch* sink, const Payload& p) {
     return FAILED(hr) ? Refusal{SendCMDData, hr} : Refusal{};
 }
 
-// A peer's writer: waits for something queued, then for the next tick, and
-// sends what waits, in order. Ends when the peer is dropped or the publisher stops.
+// A peer's writer: waits on its own queue for something queued, then for the
+// next tick, and sends what waits, in order. Ends when the peer is dropped or
+// the publisher stops.
 void writerLoop(std::shared_ptr<CKpNetworkPublisher::State> state, std::shared_ptr<CKpNetworkPublisher::Peer> peer) {
-    std::unique_lock lock(state->mutex);
-    while (!state->stopping && !peer->dropped) {
-        state->changed.wait(lock, [&] {
-            return state->stopping || peer->dropped || (state->timerRunning && !peer->queue.empty());
-        });
-        if (state->stopping || peer->dropped) break;
-        const auto tick = state->nextTick();
-        state->changed.wait_until(lock, tick, [&] { return state->stopping || peer->dropped; });
-        while (!state->stopping && !peer->dropped && state->timerRunning && !peer->queue.empty()) {
+    pthread_setname_np(pthread_self(), "kp-net-writer");
+    std::unique_lock lock(peer->mutex);
+    const auto over = [&] { return state->stopping.load() || peer->dropped; };
+    while (!over()) {
+        peer->wake.wait(lock, [&] { return over() || (state->timerRunning.load() && !peer->queue.empty()); });
+        if (over()) break;
+        peer->wake.wait_until(lock, state->nextTick(), over);
+        while (!over() && state->timerRunning.load() && !peer->queue.empty()) {
             std::shared_ptr<Payload> p = peer->queue.front();
             peer->queue.pop_front();
             peer->queuedBytes -= p->bytes;
@@ -271,21 +307,34 @@ void writerLoop(std::shared_ptr<CKpNetworkPublisher::State> state, std::shared_p
             IDispatch* sink = peer->sink.get();
             lock.unlock();
             const Refusal refused = sendPayload(sink, *p);
-            lock.lock();
-            if (peer->inFlight) state->release(std::exchange(peer->inFlight, nullptr));
-            // The first refusal drops the peer, with one line (none when it
-            // was dropped for its full queue while this write hung).
-            if (FAILED(refused.hr) && !peer->dropped) {
-                qCWarning(lcKpNetwork).noquote()
-                    << "network sink refused event" << refused.id
-                    << QString::number(uint32_t(refused.hr), 16) + QStringLiteral(": it is unsubscribed");
-                state->drop(*peer);
+            if (FAILED(refused.hr)) {
+                // The first refusal drops the peer, with one line (none when
+                // it was dropped for its full queue while this write hung).
+                std::lock_guard stateLock(state->mutex);
+                bool already = false;
+                {
+                    std::lock_guard peerLock(peer->mutex);
+                    already = peer->dropped;
+                }
+                if (!already) {
+                    qCWarning(lcKpNetwork).noquote()
+                        << "network sink refused event" << refused.id
+                        << QString::number(uint32_t(refused.hr), 16) + QStringLiteral(": it is unsubscribed");
+                    state->drop(*peer);
+                }
             }
-            state->changed.notify_all();
+            lock.lock();
+            if (std::shared_ptr<Payload> done = std::exchange(peer->inFlight, nullptr)) {
+                lock.unlock();
+                state->release(done);
+                lock.lock();
+            }
         }
     }
+    lock.unlock();
+    std::lock_guard stateLock(state->mutex);
     peer->exited = true;
-    state->changed.notify_all();
+    state->ended.notify_all();
 }
 
 } // namespace
@@ -304,13 +353,14 @@ CKpNetworkPublisher::~CKpNetworkPublisher() {
         m_state->stopping = true;
         m_state->timerRunning = false;
         for (const std::shared_ptr<Peer>& peer : m_state->peers) {
-            for (const std::shared_ptr<Payload>& p : peer->queue) m_state->release(p);
+            std::lock_guard peerLock(peer->mutex);
+            for (const std::shared_ptr<Payload>& p : peer->queue) m_state->releaseLocked(p);
             peer->queue.clear();
+            peer->wake.notify_one();
         }
-        m_state->changed.notify_all();
         // A sink that does not return keeps its writer; the writer keeps the
         // peer (and its sink) and ends on its own.
-        const bool allEnded = m_state->changed.wait_for(lock, std::chrono::seconds(2), [&] {
+        const bool allEnded = m_state->ended.wait_for(lock, std::chrono::seconds(2), [&] {
             for (const std::shared_ptr<Peer>& peer : m_state->peers)
                 if (peer->writer.joinable() && !peer->exited) return false;
             return true;
@@ -356,36 +406,40 @@ bool CKpNetworkPublisher::Append(KpPublishEntry&& entry) {
                 if (it == m_state->peers.end()) {
                     peer = std::make_shared<Peer>();
                     peer->sink = sink;
-                    m_state->queueLesson(*peer);
+                    {
+                        std::lock_guard peerLock(peer->mutex);
+                        m_state->queueLesson(*peer);
+                    }
                     m_state->peers.push_back(peer);
                     peer->writer = std::thread(writerLoop, m_state, peer);
                 } else {
                     peer = *it;
                 }
+                std::unique_lock peerLock(peer->mutex);
                 if (peer->dropped) continue;
                 if (peer->queuedBytes - peer->catchUpBytes + payload->bytes > m_state->peerLimit) {
                     qCWarning(lcKpNetwork).nospace()
                         << "network peer dropped: " << peer->queuedBytes << " bytes wait for it and command "
                         << payload->name << " would pass its limit of " << m_state->peerLimit
                         << " bytes; it may rejoin and be sent the whole lesson";
+                    peerLock.unlock();
                     m_state->drop(*peer);
                     continue;
                 }
-                if (payload->waitingPeers == 0) {
-                    m_state->queuedBytes += payload->bytes;
-                    ++m_state->pending;
-                }
-                ++payload->waitingPeers;
+                m_state->hold(payload);
+                const bool hadWork = !peer->queue.empty();
                 peer->queue.push_back(payload);
                 peer->queuedBytes += payload->bytes;
+                // Only a writer whose queue was empty waits for work; one
+                // with work already sends this entry on the same tick.
+                if (!hadWork) peer->wake.notify_one();
             }
-            if (payload->waitingPeers == 0) { // no peer to send to
+            if (payload->waitingPeers.load() == 0) { // no peer to send to
                 ++m_state->sent;
                 payload->counted = true;
             }
             m_state->keep(payload);
             m_state->peakBytes = std::max(m_state->peakBytes, m_state->queuedBytes);
-            m_state->changed.notify_all();
         }
     }
     for (const std::shared_ptr<Peer>& peer : finished)
@@ -397,7 +451,7 @@ bool CKpNetworkPublisher::Append(KpPublishEntry&& entry) {
 void CKpNetworkPublisher::StartTimer() {
     std::lock_guard lock(m_state->mutex);
     m_state->timerRunning = true;
-    m_state->changed.notify_all();
+    m_state->wakeAll();
 }
 
 void CKpNetworkPublisher::StopTimer() {
@@ -406,8 +460,7 @@ void CKpNetworkPublisher::StopTimer() {
 }
 
 bool CKpNetworkPublisher::IsTimerRunning() const {
-    std::lock_guard lock(m_state->mutex);
-    return m_state->timerRunning;
+    return m_state->timerRunning.load();
 }
 
 qsizetype CKpNetworkPublisher::Pending() const {
@@ -422,7 +475,7 @@ qsizetype CKpNetworkPublisher::Sent() const {
 
 bool CKpNetworkPublisher::WaitIdle(int ms) const {
     std::unique_lock lock(m_state->mutex);
-    return m_state->changed.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_state->pending == 0; });
+    return m_state->idle.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_state->pending == 0; });
 }
 
 qsizetype CKpNetworkPublisher::QueuedBytes() const {

@@ -703,18 +703,25 @@ struct OutConns {
     }
 };
 thread_local OutConns tl_out;
+// Posted messages of every thread of the process leave through one
+// connection per receiving process, one at a time: two messages posted one
+// after the other, from any threads, arrive in that order (a stroke's lift
+// posted by one board's reader comes before the next stroke's first point
+// that another board's reader posts under the same contact number).
+OutConns g_postOut;
+std::mutex g_postLock;
 
 enum class ConnectResult { Ok, NoProcess, Refused };
 
-ConnectResult connectTo(uint32_t pid, int* fdOut) {
+ConnectResult connectTo(OutConns& out, uint32_t pid, int* fdOut) {
     Bus& bus = Bus::instance();
-    auto it = tl_out.byPid.find(pid);
-    if (it != tl_out.byPid.end()) {
+    auto it = out.byPid.find(pid);
+    if (it != out.byPid.end()) {
         if (it->second.generation == bus.generation()) {
             *fdOut = it->second.fd;
             return ConnectResult::Ok;
         }
-        tl_out.forget(pid);
+        out.forget(pid);
     }
     const QString dir = bus.folder();
     if (dir.isEmpty())
@@ -746,17 +753,17 @@ ConnectResult connectTo(uint32_t pid, int* fdOut) {
         ::close(fd);
         return ConnectResult::Refused;
     }
-    tl_out.byPid[pid] = {fd, bus.generation()};
+    out.byPid[pid] = {fd, bus.generation()};
     *fdOut = fd;
     return ConnectResult::Ok;
 }
 
 // Sends one packet to a process, connecting again once when an older
 // connection has gone. Posts wait at most 100 ms for room in the queue.
-bool deliver(uint32_t pid, const Wire& w, const QByteArray& data, int* fdOut) {
+bool deliver(OutConns& out, uint32_t pid, const Wire& w, const QByteArray& data, int* fdOut) {
     for (int attempt = 0; attempt < 2; ++attempt) {
         int fd = -1;
-        if (connectTo(pid, &fd) != ConnectResult::Ok)
+        if (connectTo(out, pid, &fd) != ConnectResult::Ok)
             return false;
         if (sendPacket(fd, w, data, MSG_DONTWAIT)) {
             *fdOut = fd;
@@ -771,7 +778,7 @@ bool deliver(uint32_t pid, const Wire& w, const QByteArray& data, int* fdOut) {
             qCWarning(lcWinMsg, "the queue of process %u is full; message %u not delivered", pid, w.msg);
             return false;
         }
-        tl_out.forget(pid);
+        out.forget(pid);
     }
     return false;
 }
@@ -844,7 +851,7 @@ bool awaitAnswer(uint32_t pid, int fd, uint32_t seq, int timeoutMs, Wire* reply,
 bool ask(uint32_t pid, Wire w, const QByteArray& data, int timeoutMs, Wire* reply, QByteArray* replyData) {
     w.seq = ++tl_out.seq;
     int fd = -1;
-    if (!deliver(pid, w, data, &fd))
+    if (!deliver(tl_out, pid, w, data, &fd))
         return false;
     return awaitAnswer(pid, fd, w.seq, timeoutMs, reply, replyData);
 }
@@ -1134,7 +1141,8 @@ bool PostMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     w.wParam = int64_t(wParam);
     w.lParam = int64_t(lParam);
     int fd = -1;
-    return deliver(handlePid(hwnd), w, {}, &fd);
+    std::lock_guard<std::mutex> lock(g_postLock);
+    return deliver(g_postOut, handlePid(hwnd), w, {}, &fd);
 }
 
 bool ReplyMessage(LRESULT result) {

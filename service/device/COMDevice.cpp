@@ -116,6 +116,10 @@ int COMDevice::OpenCom(const char* name, int baudRate, int, char, char) {
     std::memset(m_buffer, 0, sizeof m_buffer);
     m_nStartPos = 0;
     m_nEndPos = 0;
+    m_baseOffset = 0;
+    m_arrivalCount = 0;
+    m_lookedAt = deviceClock().nowMs();
+    m_lookKnown = false;
     return 1;
 }
 
@@ -214,6 +218,7 @@ int COMDevice::roomAtEnd(int want) {
     if (kBufferSize - m_nEndPos < want && m_nStartPos > 0) {
         std::memmove(m_buffer, m_buffer + m_nStartPos, size_t(m_nEndPos - m_nStartPos));
         m_nEndPos -= m_nStartPos;
+        m_baseOffset += m_nStartPos;
         m_nStartPos = 0;
     }
     return kBufferSize - m_nEndPos;
@@ -223,7 +228,41 @@ void COMDevice::compactIfPast800() {
     if (m_nStartPos > 800) {
         std::memmove(m_buffer, m_buffer + m_nStartPos, size_t(m_nEndPos - m_nStartPos));
         m_nEndPos -= m_nStartPos;
+        m_baseOffset += m_nStartPos;
         m_nStartPos = 0;
+    }
+}
+
+void COMDevice::noteArrival(int n, int32_t readAt, bool filledRoom) {
+    if (m_arrivalCount == kArrivalSlots) { // the oldest read is forgotten: its bytes' time is unknown
+        std::memmove(m_arrivals, m_arrivals + 1, sizeof m_arrivals[0] * (kArrivalSlots - 1));
+        --m_arrivalCount;
+    }
+    m_arrivals[m_arrivalCount++] = Arrival{m_baseOffset + m_nEndPos + n, m_lookKnown ? m_lookedAt : kUnknownTime, readAt};
+    // Bytes left at the port by a read that filled the buffer were there already.
+    m_lookKnown = !filledRoom;
+    m_lookedAt = readAt;
+}
+
+void COMDevice::frameArrival(int64_t first, int64_t last, int32_t* earliest, int32_t* latest) {
+    // The read holding a byte is the first whose end lies past it: the
+    // frame began after the look before the read of its first byte and was
+    // whole by the read of its last byte.
+    *earliest = kUnknownTime;
+    *latest = deviceClock().nowMs();
+    int i = 0;
+    while (i < m_arrivalCount && m_arrivals[i].end <= first)
+        ++i;
+    if (i < m_arrivalCount)
+        *earliest = m_arrivals[i].lookedBefore;
+    int j = i;
+    while (j < m_arrivalCount && m_arrivals[j].end <= last)
+        ++j;
+    if (j < m_arrivalCount)
+        *latest = m_arrivals[j].readAt;
+    if (j > 0) { // reads whose bytes were all taken
+        std::memmove(m_arrivals, m_arrivals + j, sizeof m_arrivals[0] * size_t(m_arrivalCount - j));
+        m_arrivalCount -= j;
     }
 }
 
@@ -372,7 +411,15 @@ int COMDevice::WaitReadable(int timeoutMs) {
         return -1;
     if (timeoutMs <= 0)
         return 0;
-    return deviceClock().waitReadable(m_fd, timeoutMs);
+    const int32_t start = deviceClock().nowMs();
+    const int r = deviceClock().waitReadable(m_fd, timeoutMs);
+    if (r == 0) {
+        // Nothing came for the whole wait: a look at the port that bytes
+        // read later must have come after.
+        m_lookedAt = start + timeoutMs;
+        m_lookKnown = true;
+    }
+    return r;
 }
 
 int COMDevice::WaitForBytes(int count, int timeoutMs) {
@@ -397,19 +444,32 @@ int COMDevice::WaitForBytes(int count, int timeoutMs) {
 int COMDevice::GetOnePack1(uint8_t* buffer, int* remaining) {
     if (!buffer)
         return -1;
-    if (m_nEndPos - m_nStartPos < 20) {
-        int room = roomAtEnd(1500);
-        int n = readWaiting(m_buffer + m_nEndPos, std::min(1500, room));
+    {
+        // Everything that waits at the port and fits, each time: a reader
+        // that fell behind catches up by reading, never by dropping frames,
+        // and every byte's arrival is known to lie between two looks at the
+        // port.
+        const int room = roomAtEnd(1500);
+        const int32_t now = deviceClock().nowMs();
+        const int n = readWaiting(m_buffer + m_nEndPos, room);
         if (n > 0) {
             if (deviceLogEnabled(6))
                 KP_DEVLOG_AS("COMDevice::GetOnePack1", 6, "In ReadCom, bytes from COM(%d)(%s)", n,
                              FormatHexBytes(m_buffer + m_nEndPos, std::min(n, 30)).c_str());
+            noteArrival(n, now, n == room);
             m_nEndPos += n;
+        } else if (n == 0) {
+            m_lookedAt = now;
+            m_lookKnown = true;
         }
     }
     const int len = CutFrame(m_buffer, &m_nStartPos, m_nEndPos, buffer);
-    if (len > 0 && remaining)
-        *remaining = m_nEndPos - m_nStartPos;
+    if (len > 0) {
+        frameArrival(m_baseOffset + m_nStartPos - len, m_baseOffset + m_nStartPos - 1, &m_frameEarliest,
+                     &m_frameLatest);
+        if (remaining)
+            *remaining = m_nEndPos - m_nStartPos;
+    }
     return len;
 }
 
@@ -439,23 +499,13 @@ int COMDevice::CutFrame(const uint8_t* data, int* start, int end, uint8_t* out) 
 
 int COMDevice::GetOnePack(uint8_t* buffer, int* speedFlag) {
     int remaining = 0;
-    int len = GetOnePack1(buffer, &remaining);
+    const int len = GetOnePack1(buffer, &remaining);
     if (len < 0)
         return -1;
-    int flag = 0;
-    if (remaining > 50) {
-        flag = 3;
-        for (int i = 0; i < 2; ++i) {
-            KP_DEVLOG_AS("COMDevice::GetOnePack", 6, "In GetOnePack, lost one, m_nStartPos = %d, m_nEndPos = %d",
-                         m_nStartPos, m_nEndPos);
-            len = GetOnePack1(buffer, &remaining);
-            if (len < 0) {
-                if (speedFlag)
-                    *speedFlag = flag;
-                return -1;
-            }
-        }
-    }
+    // More than 50 bytes behind the frame: the reader is behind. It still
+    // hands on every whole frame in order (the next calls take the ones
+    // waiting without a pause); the speed flag only says that it is behind.
+    const int flag = remaining > 50 ? 3 : 0;
     if (speedFlag)
         *speedFlag = flag;
     compactIfPast800();

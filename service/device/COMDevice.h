@@ -17,6 +17,7 @@
 #include "service/device/DeviceTypes.h"
 
 #include <atomic>
+#include <climits>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -60,8 +61,8 @@ public:
     // One whole 7E..CE packet (at most kMaxFrame bytes) and the number of
     // unread bytes behind it; -1 when no whole packet is buffered.
     int GetOnePack1(uint8_t* buffer, int* remaining);
-    // One packet; speedFlag 3 when the reader was behind and two packets were
-    // dropped to catch up, else 0; -1 when none.
+    // The next whole packet, none ever dropped; speedFlag 3 when more than
+    // 50 bytes wait behind it (the reader is behind), else 0; -1 when none.
     int GetOnePack(uint8_t* buffer, int* speedFlag);
     // One 5- or 6-byte HL record (the buffer must hold 6 bytes), or -1 when
     // none arrived within 20 ms.
@@ -73,7 +74,8 @@ public:
 
     // Sleeps until the port has bytes to read, hangs up, or timeoutMs pass:
     // above 0 when readable, 0 on time-out, -1 for a closed or lost port.
-    // Readers wait here between packets instead of polling.
+    // Readers wait here between packets instead of polling; a wait that
+    // timed out counts as a look at the port for FrameEarliest.
     int WaitReadable(int timeoutMs);
 
     // Cuts one whole 7E..CE packet from data[*start, end) into out (which
@@ -85,6 +87,14 @@ public:
     // True once the port hung up or failed; reads then answer -1 at once.
     bool PortLost() const { return m_lost.load(); }
     const std::string& PortName() const { return m_name; }
+
+    // When the last packet that GetOnePack delivered came from the board,
+    // on the service clock: after `earliest` (the last look at the port that
+    // did not find it; kUnknownTime when that is not known) and no later than
+    // `latest` (the read that found it).
+    static constexpr int32_t kUnknownTime = INT32_MIN;
+    int32_t FrameEarliest() const { return m_frameEarliest; }
+    int32_t FrameLatest() const { return m_frameLatest; }
 
     // Positions of the unread bytes, for tests and log lines.
     int StartPos() const { return m_nStartPos; }
@@ -104,6 +114,10 @@ private:
     int roomAtEnd(int want);
     void deliver(uint8_t* buffer, int n);
     void compactIfPast800();
+    // A read of n bytes at readAt appended at the end of the buffer.
+    void noteArrival(int n, int32_t readAt, bool filledRoom);
+    // When the frame between two stream offsets came (its first and last byte).
+    void frameArrival(int64_t first, int64_t last, int32_t* earliest, int32_t* latest);
     void markLost(const char* tag);
     bool writeByte(uint8_t b);
     void hlReaderLoop();
@@ -124,6 +138,23 @@ private:
     uint8_t m_buffer[kBufferSize];
     int m_nStartPos = 0;
     int m_nEndPos = 0;
+
+    // Arrival of the direct reads' bytes: each read's end as an offset in
+    // the stream of bytes read since the open, the time of the look at the
+    // port before it and its own time.
+    struct Arrival {
+        int64_t end;
+        int32_t lookedBefore;
+        int32_t readAt;
+    };
+    static constexpr int kArrivalSlots = 64;
+    Arrival m_arrivals[kArrivalSlots];
+    int m_arrivalCount = 0;
+    int64_t m_baseOffset = 0; // stream offset of m_buffer[0]
+    int32_t m_lookedAt = 0;
+    bool m_lookKnown = false;
+    int32_t m_frameEarliest = kUnknownTime;
+    int32_t m_frameLatest = 0;
 };
 
 // Milliseconds between `start` and now on the service clock, as an absolute

@@ -14,6 +14,11 @@ using namespace kp::device;
 namespace {
 
 constexpr int kSilenceLimitMs = 8000;
+// An EM board reports 200 times a second while its pen is in range.
+constexpr int kReportPeriodMs = 5;
+// A pause of this many report periods before a frame that the reader took
+// late is the board's silence too: the pen left the board.
+constexpr int kSilentPeriods = 5;
 
 bool poolFull() {
     return boardHost().ConnectedCount() >= deviceConfig().totalConnect;
@@ -89,6 +94,7 @@ int EMCOM_ThreadFn(CONNECTINFO* record) {
     KP_DEVLOG(6, "[%d]OpenCom(%s) OK, subType(%04x).", comNo, record->sDeviceName, subType);
     const bool started = enterRunState(record);
     int32_t lastData = deviceClock().nowMs();
+    int32_t lastArrival = lastData; // the latest the last frame can have come
     bool penDown = false;
     const char* leaving = nullptr;
     uint8_t frame[COMDevice::kMaxFrame + 1];
@@ -116,12 +122,34 @@ int EMCOM_ThreadFn(CONNECTINFO* record) {
             // Sleep on the port until the board sends, at most until the
             // pen-left delay or the silence limit falls due, and never
             // longer than the port's total read time-out.
+            // While the pen is down it waits a report period at a time, so
+            // that the port's looks tell when the next frame came.
             int wait = std::min(COMDevice::kReadTotalMs, kSilenceLimitMs - GetElapsedTime(lastData));
             if (penDown)
-                wait = std::min(wait, penLeftDelay - GetElapsedTime(lastData));
+                wait = std::min({wait, penLeftDelay - GetElapsedTime(lastData), kReportPeriodMs});
             if (dev.WaitReadable(std::max(wait, 1)) < 0)
                 deviceClock().sleepMs(1);
         } else {
+            // The board's own silence before this frame ends the stroke as
+            // the reader's idle wait would have, had it woken in time: on a
+            // busy machine (or while other boards' reports held the pen
+            // layer) the reader falls behind, and the next stroke's first
+            // frames wait at the port already when it looks again. The
+            // silence is judged on when the frames came, not on when the
+            // reader took them: from the read that brought the last frame
+            // to the last look at the port that did not yet find this one.
+            // A pen in range is never silent for several report periods.
+            // A heartbeat is no pen report: it postpones the lift instead.
+            const int32_t earliest = dev.FrameEarliest();
+            if (penDown && earliest != COMDevice::kUnknownTime && frame[4] != 0x52) {
+                const int32_t silence = earliest - lastArrival;
+                if (silence >= std::min(penLeftDelay, kSilentPeriods * kReportPeriodMs)) {
+                    KP_DEVLOG(6, "Pub_PenLeftBoard, preTime:%d, silent %d ms before the frame", lastData, silence);
+                    host.PenLeftBoard(comNo, 0, 0, 0);
+                    penDown = false;
+                }
+            }
+            lastArrival = dev.FrameLatest();
             host.SetMouseRate(speed);
             KP_DEVLOG(6, "[%d] Get data(%d):%02X %02X, g_nMouseRate = %d", comNo, len, frame[3], frame[4], speed);
             if (frame[3] != 0xFA) {

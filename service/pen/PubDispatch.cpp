@@ -331,9 +331,12 @@ void Pub::testReport(const Report& r, int mtID) {
                                     r.parm2, r.parm3, r.parm4);
 }
 
-// The first pen that reports anything but an up becomes the working pen.
+// The first pen that reports anything but an up becomes the working pen. A
+// pen whose stroke already goes to the application as a second pen (the
+// working pen's board was lost meanwhile) finishes it so and may become the
+// working pen with its next stroke: one contact never changes its road.
 void Pub::claimWorkPen(const Report& r, int mtID) {
-    if (m_workPenID != 0 || r.penType == PEN_LEFTUP)
+    if (m_workPenID != 0 || r.penType == PEN_LEFTUP || m_slots[r.seq].pen[r.penID].appDown)
         return;
     m_workPenID = mtID;
     m_workSeq = r.seq;
@@ -942,11 +945,17 @@ void Pub::penLeft(int seq, int comNo, int penID, int position) {
         // board drives touch contacts (the desktop handles press and hold).
         s.holdArmed = s.mouseOnly ? 1 : 0;
         s.holdDone = 0;
-    } else if (m_workPenID != 0) {
+    } else {
+        // A second pen's stroke went to the application: its lift goes there
+        // too, also when no working pen is left (its board was lost), so that
+        // the contact ends and its number is free for another stroke.
         if (ps.appDown && m_deps.app)
             m_deps.app->SendPenSignal(comNo, penID, PEN_LEFTUP, ps.lastAbs.x, ps.lastAbs.y, 0, 0);
-        finish();
-        return;
+        ps.appDown = false;
+        if (m_workPenID != 0) {
+            finish();
+            return;
+        }
     }
 
     if (m_appState == 6) {

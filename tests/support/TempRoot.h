@@ -15,6 +15,8 @@ public:
     ~TempRoot() { ::unsetenv("KP_DATA_ROOT"); }
     QString path() const { return m_dir.path(); }
     QString file(const QString& name) const { return m_dir.filePath(name); }
+    // The folder stays after the run, to be looked at.
+    void keep() { m_dir.setAutoRemove(false); }
 
 private:
     QTemporaryDir m_dir;

@@ -3,11 +3,14 @@
 // stalled (it never reads and is dropped once its queue is full). Reports the
 // latency from publishing to a reading peer's arrival (p50, p95) and the
 // process's CPU while publishing (the writers, and the 39 or 40 readers of
-// the peers' ends, which run in this process too).
+// the peers' ends, which run in this process too), and the writers' own CPU.
 #include "canvas/commands/KpNetworkChannel.h"
 #include "tests/canvas/network/SocketPeerSink.h"
 
 #include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <time.h>
@@ -20,12 +23,25 @@ int64_t processCpuNs() {
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+// CPU time (ns) the publisher's writer threads have used so far, from the
+// scheduler's own count of each thread of this process that bears their name.
+int64_t writerCpuNs() {
+    int64_t sum = 0;
+    for (const QString& tid : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "kp-net-writer") continue;
+        QFile sched(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+        if (sched.open(QIODevice::ReadOnly)) sum += sched.readAll().split(' ').value(0).toLongLong();
+    }
+    return sum;
+}
+
 void BM_FortyPeers(benchmark::State& state) {
     constexpr int kPeers = 40;
     constexpr int kStrokes = 40;
     const bool stalled = state.range(0) != 0;
     std::vector<double> latencies;
-    int64_t cpu = 0, wall = 0;
+    int64_t cpu = 0, writersCpu = 0, wall = 0;
     int dropped = 0;
     for (auto _ : state) {
         std::vector<kp::ComPtr<kptest::SocketPeerSink>> peers;
@@ -51,6 +67,8 @@ void BM_FortyPeers(benchmark::State& state) {
             }
             if (!publisher.WaitIdle(10000)) state.SkipWithError("the strokes were not all sent");
             cpu += processCpuNs() - cpuStart;
+            // The writers start with the first entry: all they used is this run's.
+            writersCpu += writerCpuNs();
             wall += std::chrono::duration_cast<std::chrono::nanoseconds>(kptest::PeerClock::now() - start).count();
             dropped += int(publisher.TakeDroppedSinks().size());
             peers[0]->hangUp();
@@ -71,6 +89,7 @@ void BM_FortyPeers(benchmark::State& state) {
     state.counters["latency_p50_ms"] = at(0.50);
     state.counters["latency_p95_ms"] = at(0.95);
     state.counters["cpu_percent_of_a_core"] = 100.0 * double(cpu) / double(std::max<int64_t>(wall, 1));
+    state.counters["writers_cpu_percent_of_a_core"] = 100.0 * double(writersCpu) / double(std::max<int64_t>(wall, 1));
     state.counters["peers_dropped"] = dropped;
 }
 BENCHMARK(BM_FortyPeers)->Arg(0)->Arg(1)->ArgName("stalled")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);

@@ -18,6 +18,7 @@
 #include <atomic>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -33,6 +34,8 @@ constexpr UINT kPostBack = WM_USER + 3;     // posts kPosted(wParam) to the wind
 constexpr UINT kPosted = WM_USER + 4;
 constexpr UINT kSendBack = WM_USER + 5;     // sends kAdd(wParam, 1) to the window in lParam, + 1000
 constexpr UINT kSlow = WM_USER + 7;         // sleeps 400 ms
+constexpr UINT kRecord = WM_USER + 8;       // keeps wParam in a list
+constexpr UINT kRecorded = WM_USER + 9;     // answers how many were kept (wParam 0) or how many came out of order (1)
 constexpr UINT kQuit = WM_USER + 16;
 
 const char* const kRoleVar = "KP_WINMSG_TEST_ROLE";
@@ -45,9 +48,19 @@ int runPeer() {
     char* argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     const QString title = QString::fromLocal8Bit(qgetenv("KP_WINMSG_TEST_TITLE"));
+    static std::vector<WPARAM> kept;
     HWND self = CreateMessageWindow(QStringLiteral("KpTestPeer"), title,
                                     [](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
         switch (msg) {
+        case kRecord: kept.push_back(wp); return 0;
+        case kRecorded: {
+            if (wp == 0)
+                return LRESULT(kept.size());
+            LRESULT disorder = 0;
+            for (size_t i = 0; i < kept.size(); ++i)
+                disorder += kept[i] != WPARAM(i) ? 1 : 0;
+            return disorder;
+        }
         case kAdd: return LRESULT(wp) + lp;
         case kReplyEarly: ReplyMessage(LRESULT(wp) * 2); return 99;
         case kPostBack: PostMessage(reinterpret_cast<HWND>(lp), kPosted, wp, 7); return 1;
@@ -330,6 +343,32 @@ TEST_F(WindowMessages, BetweenProcesses) {
     EXPECT_FALSE(SendMessageEx(p, kAdd, 1, 1, 500).delivered);
     EXPECT_EQ(FindWindow(QString(), QStringLiteral("Peer Window")), nullptr);
     DestroyWindow(mine);
+}
+
+TEST_F(WindowMessages, MessagesPostedToAnotherProcessFromSeveralThreadsArriveInTheOrderTheyWerePosted) {
+    Peer peer(QStringLiteral("Order Window"));
+    ASSERT_NE(peer.hwnd(), nullptr) << "peer window not found";
+    const HWND p = peer.hwnd();
+    // Four threads take turns: each posts the next number once the one
+    // before has been posted by another thread.
+    constexpr int kThreads = 4, kEach = 300;
+    std::atomic<int> next{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t)
+        posters.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                const int n = i * kThreads + t;
+                while (next.load() != n)
+                    std::this_thread::yield();
+                PostMessage(p, kRecord, WPARAM(n), 0);
+                next.store(n + 1);
+            }
+        });
+    for (std::thread& t : posters)
+        t.join();
+    ASSERT_TRUE(spinUntil([&] { return SendMessageEx(p, kRecorded, 0, 0, 2000).result == kThreads * kEach; }, 10000))
+        << SendMessageEx(p, kRecorded, 0, 0, 2000).result << " arrived";
+    EXPECT_EQ(SendMessageEx(p, kRecorded, 1, 0, 2000).result, 0) << "messages out of order";
 }
 
 // Raw packets at this process's own socket, from a thread.

@@ -105,13 +105,18 @@ protected:
         }
     }
 
+    // How a stroke ends: with reports of the pen in range above the board,
+    // or with the pen out of range at once (no report at all, as a board is
+    // silent while the pen is away).
+    enum class StrokeEnd { Hover, Silence };
+
     // Every board draws its strokes at 200 reports a second, all at once,
     // each 40 ms after the one before, so that some board is always down,
     // with pauses between its strokes; answers the tips sent.
-    int drawAtOnce() {
+    int drawAtOnce(StrokeEnd end = StrokeEnd::Hover) {
         std::vector<std::thread> senders;
         for (int b = 0; b < kBoards; ++b) {
-            senders.emplace_back([this, b] {
+            senders.emplace_back([this, b, end] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(40 * b));
                 auto next = std::chrono::steady_clock::now();
                 auto tick = [&] {
@@ -124,14 +129,16 @@ protected:
                         tick();
                     }
                     // In range above the board, then away long enough for the lift.
-                    for (int i = 0; i < 4; ++i) {
+                    for (int i = 0; end == StrokeEnd::Hover && i < 4; ++i) {
                         boards[b]->send(penFrame(0x11, pointX(s, kPointsPerStroke), pointY(b, 0), 23500));
                         tick();
                     }
                     // The first board pauses longest: the others' pens, back
                     // on their boards meanwhile, take the pen numbers its
-                    // lifted pen gave back.
-                    std::this_thread::sleep_for(std::chrono::milliseconds(b == 0 ? 400 : 60));
+                    // lifted pen gave back. Out of range at once, the others
+                    // pause 100 ms.
+                    std::this_thread::sleep_for(
+                        std::chrono::milliseconds(b == 0 ? 400 : end == StrokeEnd::Hover ? 60 : 100));
                     next = std::chrono::steady_clock::now();
                 }
             });
@@ -185,6 +192,7 @@ protected:
 
     // Every contact lies in one board's band; each board's strokes come as
     // kStrokes contacts of their own; answers the points received.
+    void checkWindowLink(int sent);
     int checkContacts(const char* road) {
         SCOPED_TRACE(road);
         std::lock_guard<std::mutex> g(m_lock);
@@ -229,7 +237,18 @@ protected:
 TEST_F(BoardsAtOnceTest, EveryBoardDrawsItsOwnContactsOnTheWindowLinkAndHardlyAReportIsLost) {
     registerApplication();
     connectBoards();
-    const int sent = drawAtOnce();
+    const int sent = drawAtOnce(StrokeEnd::Hover);
+    checkWindowLink(sent);
+}
+
+TEST_F(BoardsAtOnceTest, StrokesEndedBySilenceAloneAreContactsOfTheirOwnOnTheWindowLink) {
+    registerApplication();
+    connectBoards();
+    const int sent = drawAtOnce(StrokeEnd::Silence);
+    checkWindowLink(sent);
+}
+
+void BoardsAtOnceTest::checkWindowLink(int sent) {
     // The lifts come after the boards' quiet time; the posted points are
     // delivered on this thread.
     ASSERT_TRUE(linktest::spinUntil([&] { return endedContacts() >= size_t(kBoards * kStrokes); }, 10000))

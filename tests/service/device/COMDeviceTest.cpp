@@ -68,24 +68,72 @@ TEST_F(COMDeviceTest, GetOnePack1CutsWholeFramesAndKeepsPartialOnes) {
     }
 }
 
-TEST_F(COMDeviceTest, GetOnePackDropsTwoFramesWhenTheReaderIsBehind) {
-    const Bytes f1 = emFrame(0x11, {1}), f2 = emFrame(0x11, {2}), f3 = emFrame(0x11, {3});
-    // 51 bytes behind the first frame: the reader is behind.
-    arrive(concat({f1, f2, f3, Bytes(51 - f2.size() - f3.size(), 0x00)}));
+TEST_F(COMDeviceTest, GetOnePackHandsOnEveryFrameInOrderWhenTheReaderIsBehind) {
+    // 40 frames of 12 bytes wait at the port at once (480 bytes, far more
+    // than 50 behind the first): every one is delivered, in order; the speed
+    // flag says the reader is behind until it has caught up.
+    std::vector<Bytes> frames;
+    Bytes all;
+    for (int i = 0; i < 40; ++i) {
+        frames.push_back(penFrame(0x11, 1000 + i, 2000, 21000));
+        all = concat({all, frames.back()});
+    }
+    pty.write(all);
+    dev.WaitReadable(2000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the rest arrives at the port too
     uint8_t out[COMDevice::kMaxFrame + 1];
+    std::vector<int> speeds;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        SCOPED_TRACE(i);
+        int speed = -1;
+        int r = -1;
+        for (int tries = 0; tries < 200 && r < 0; ++tries) {
+            r = dev.GetOnePack(out, &speed);
+            if (r < 0)
+                dev.WaitReadable(10);
+        }
+        ASSERT_EQ(r, int(frames[i].size()));
+        EXPECT_EQ(Bytes(out, out + r), frames[i]);
+        speeds.push_back(speed);
+    }
+    EXPECT_EQ(speeds.front(), 3);
+    EXPECT_EQ(speeds.back(), 0);
     int speed = -1;
-    int r = dev.GetOnePack(out, &speed);
-    EXPECT_EQ(speed, 3);
-    ASSERT_EQ(r, int(f3.size()));
-    EXPECT_EQ(Bytes(out, out + r), f3);
+    EXPECT_EQ(dev.GetOnePack(out, &speed), -1);
+}
 
-    // 50 bytes behind: every frame is delivered.
-    dev.OpenCom(pty.path(), 115200, 8, '1', 'N');
-    arrive(concat({f1, f2, f3, Bytes(50 - f2.size() - f3.size(), 0x00)}));
-    r = dev.GetOnePack(out, &speed);
-    EXPECT_EQ(speed, 0);
-    ASSERT_EQ(r, int(f1.size()));
-    EXPECT_EQ(Bytes(out, out + r), f1);
+TEST_F(COMDeviceTest, APacketCameAfterTheLastLookThatMissedItAndBeforeTheReadThatFoundIt) {
+    uint8_t out[COMDevice::kMaxFrame + 1];
+    auto take = [&](const Bytes& f) {
+        int r = -1;
+        for (int tries = 0; tries < 200 && r < 0; ++tries)
+            if ((r = dev.GetOnePack(out, nullptr)) < 0)
+                dev.WaitReadable(10);
+        ASSERT_EQ(r, int(f.size()));
+        EXPECT_EQ(Bytes(out, out + r), f);
+    };
+    const Bytes a = penFrame(0x11, 1, 2, 21000), b = penFrame(0x11, 3, 4, 21000), c = penFrame(0x11, 5, 6, 21000),
+                d = penFrame(0x11, 7, 8, 21000);
+    pty.write(a);
+    take(a);
+    const int32_t aLatest = dev.FrameLatest();
+    // 30 ms in which nothing comes, then b: b came after them.
+    EXPECT_EQ(dev.GetOnePack(out, nullptr), -1);
+    EXPECT_EQ(dev.WaitReadable(30), 0);
+    pty.write(b);
+    take(b);
+    EXPECT_NE(dev.FrameEarliest(), COMDevice::kUnknownTime);
+    EXPECT_GE(dev.FrameEarliest() - aLatest, 30);
+    EXPECT_GE(dev.FrameLatest(), dev.FrameEarliest());
+    // c and d come together: nothing tells a pause between them.
+    const int32_t bLatest = dev.FrameLatest();
+    pty.write(concat({c, d}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    take(c);
+    EXPECT_GE(dev.FrameEarliest(), bLatest);
+    const int32_t cLatest = dev.FrameLatest();
+    take(d);
+    EXPECT_LE(dev.FrameEarliest() - cLatest, 0);
 }
 
 TEST_F(COMDeviceTest, GetDataSkipsNoiseAndHeartbeatsBeforeTheAnswer) {

@@ -138,7 +138,12 @@ public:
     }
     void ProcessCursorData(int c, int pen, int type, int x, int y, int p1, int p2, int p3, int p4) override {
         push(Event::Cursor, {c, pen, type, x, y, p1, p2, p3, p4});
+        if (onCursor)
+            onCursor(x);
     }
+    // Called on the reader's thread after a pen event is recorded: a pen
+    // layer that holds the reader up (set before the reader runs).
+    std::function<void(int x)> onCursor;
     void ProcessPentrayData(int c, int sel, int code) override { push(Event::Tray, {c, sel, code}); }
     void ProcessButtonData(int c, int key) override { push(Event::Button, {c, key}); }
     void PenLeftBoard(int c, int pen, int type, int pos) override { push(Event::PenLeft, {c, pen, type, pos}); }

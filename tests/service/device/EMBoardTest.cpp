@@ -262,6 +262,48 @@ TEST_F(EMBoardTest, PenLeftAfterTheQuietTimeAndTheBoardDroppedAfterItsSilenceLim
     EXPECT_TRUE(logContains("[5] End(0312), long time no receive!!"));
 }
 
+TEST_F(EMBoardTest, TheSilenceBetweenTwoStrokesLiftsThePenWhileThePenLayerHoldsTheReaderUp) {
+    // Real time: the board sends 200 reports a second, a stroke of 40, then
+    // 100 ms with no report at all, then the next stroke. Near the end of
+    // the first stroke the pen layer holds the reader up for 60 ms, so that
+    // it takes the stroke's last frames late: the silence still ends the
+    // stroke before the next one begins.
+    clock.setScale(1);
+    startBoard();
+    connect();
+    constexpr int kHeldAt = 1000 + 37 * 10;
+    host.onCursor = [this](int x) {
+        if (x == kHeldAt)
+            clock.sleepMs(60);
+    };
+    auto stroke = [&](int first) {
+        auto next = std::chrono::steady_clock::now();
+        for (int i = 0; i < 40; ++i) {
+            board->send(penFrame(0x11, first + 10 * i, 5000, 21000));
+            next += std::chrono::milliseconds(5);
+            std::this_thread::sleep_until(next);
+        }
+    };
+    stroke(1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    stroke(30000);
+    ASSERT_TRUE(host.waitForCount(Event::PenLeft, 2, 10000));
+    int lastOfFirst = -1, firstOfSecond = -1, liftBetween = -1;
+    const std::vector<Event> ev = host.events();
+    for (int i = 0; i < int(ev.size()); ++i) {
+        if (ev[size_t(i)].kind == Event::Cursor && ev[size_t(i)].v[3] < 30000)
+            lastOfFirst = i;
+        if (ev[size_t(i)].kind == Event::Cursor && ev[size_t(i)].v[3] >= 30000 && firstOfSecond < 0)
+            firstOfSecond = i;
+        if (ev[size_t(i)].kind == Event::PenLeft && firstOfSecond < 0)
+            liftBetween = i;
+    }
+    ASSERT_EQ(host.events(Event::Cursor).size(), 80u) << "every report is handed on";
+    EXPECT_GT(liftBetween, lastOfFirst) << "no lift between the two strokes";
+    EXPECT_LT(liftBetween, firstOfSecond);
+    EXPECT_EQ(host.events(Event::PenLeft).size(), 2u) << "neither stroke is cut";
+}
+
 TEST_F(EMBoardTest, BoardsBehindTheWirelessReceiverGetALongerPenLeftDelay) {
     startBoard();
     connect(CONNECT_WIRELESS_SERIAL);
@@ -333,7 +375,7 @@ TEST_F(EMBoardTest, AStopRequestBeforeTheReaderRunsIsKept) {
     EXPECT_EQ(host.GetSeq(kComNo), -1);
 }
 
-TEST_F(EMBoardTest, ABurstLongerThanTheBufferIsCaughtUpWith) {
+TEST_F(EMBoardTest, ABurstLongerThanTheBufferIsCaughtUpWithEveryFrameDelivered) {
     startBoard();
     connect();
     Bytes burst;
@@ -346,11 +388,12 @@ TEST_F(EMBoardTest, ABurstLongerThanTheBufferIsCaughtUpWith) {
     ASSERT_TRUE(host.waitFor([](const std::vector<Event>& ev) {
         return !ev.empty() && ev.back().kind == Event::Cursor && ev.back().v[3] == 9999;
     }));
+    // Every frame of the burst reaches the pen layer, in order: the reader
+    // says it is behind while it catches up, and is back in step after.
     const auto pens = host.events(Event::Cursor);
-    EXPECT_LT(pens.size(), 400u);        // older frames were dropped to catch up...
-    EXPECT_GT(pens.size(), 400u / 3 - 5); // ...two of every three at most
+    ASSERT_EQ(pens.size(), 401u);
+    for (size_t i = 0; i < 400; ++i)
+        EXPECT_EQ(pens[i].v[3], 100 + int(i));
     EXPECT_EQ(host.maxMouseRate.load(), 3);
-    EXPECT_EQ(host.mouseRate.load(), 0); // and the reader is back in step
-    for (size_t i = 1; i < pens.size(); ++i)
-        EXPECT_LT(pens[i - 1].v[3], pens[i].v[3]); // in order
+    EXPECT_EQ(host.mouseRate.load(), 0);
 }

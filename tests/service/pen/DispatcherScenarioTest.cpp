@@ -198,6 +198,33 @@ TEST(Dispatcher, ASecondPenGoesToTheApplication) {
     EXPECT_EQ(rig.pub.workPenID(), 0);
 }
 
+TEST(Dispatcher, ASecondBoardsStrokeEndsOnTheApplicationWhenTheWorkingBoardIsLostMeanwhile) {
+    Rig rig;
+    ASSERT_EQ(rig.connect(3, EM), 0);
+    ASSERT_EQ(rig.connect(4, EM), 0);
+    rig.report(3, 1, 1, 20000, 20000); // board 3's pen is the working pen
+    rig.report(4, 1, 1, 40000, 40000); // board 4 draws as a second pen
+    rig.advance(5);
+    EXPECT_EQ(rig.rec.count("Down"), 1);
+    EXPECT_EQ(rig.rec.count("PenSignal 4 1 1"), 1);
+    rig.pub.BoardDisconnected(3); // unplugged while board 4 draws on
+    EXPECT_EQ(rig.rec.count("Up"), 1);
+    // The rest of board 4's stroke stays on the application's contact, and
+    // its lift ends that contact.
+    rig.report(4, 1, 1, 40050, 40000);
+    rig.advance(5);
+    rig.report(4, 1, 1, 40100, 40000);
+    EXPECT_EQ(rig.rec.count("Down"), 1) << "the stroke changed its road half way";
+    EXPECT_EQ(rig.rec.count("PenSignal 4 1 1"), 3);
+    rig.pub.PenLeftBoard(4, 0, 0, 0);
+    EXPECT_EQ(rig.rec.count("PenSignal 4 1 3"), 1) << "the second pen's contact was never lifted";
+    // Its next stroke is the working pen's.
+    rig.advance(100);
+    rig.report(4, 1, 1, 30000, 30000);
+    EXPECT_EQ(rig.rec.count("Down"), 2);
+    EXPECT_EQ(rig.rec.count("PenSignal 4 1 1"), 3);
+}
+
 TEST(Dispatcher, TestModeSendsPointsToTheTestPageAndInjectsNothing) {
     Rig rig;
     ASSERT_EQ(rig.connect(3, EM), 0);
