@@ -142,6 +142,14 @@ void CKpControlPanel::LoadPictures(const QString& folder) {
     update();
 }
 
+bool CKpControlPanel::LoadDataAndPicturesBesideMovie() {
+    if (!CKpControlPanel::LoadData()) return false;
+    QString path = moviePath;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    LoadPictures(QFileInfo(path).absolutePath());
+    return true;
+}
+
 int CKpControlPanel::ControlAt(const QPoint& point) const {
     for (int i = 0; i < m_controls.size(); ++i)
         if (m_controls[i].rect.contains(point)) return i;
