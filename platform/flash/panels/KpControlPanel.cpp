@@ -217,9 +217,10 @@ void CKpControlPanel::PaintControl(QPainter& p, const KpPanelControl& control, b
         p.setFont(before);
     }
     if (marked) {
-        p.setPen(QPen(QColor(255, 170, 0), 3));
+        // Wide enough to be seen across the room.
+        p.setPen(QPen(QColor(255, 170, 0), 5));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5));
+        p.drawRect(QRectF(r).adjusted(2.5, 2.5, -2.5, -2.5));
     }
 }
 

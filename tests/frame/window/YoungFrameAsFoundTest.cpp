@@ -70,11 +70,17 @@ public:
         XTestFakeButtonEvent(m_display, 1, False, 0);
         XSync(m_display, False);
     }
-    void drag(QPoint from, QPoint to) {
+    // A stroke: each step waits for the ink to reach the pointer (`inked`),
+    // so the pen moves at a hand's pace.
+    void drag(QPoint from, QPoint to, const std::function<bool(QPoint)>& inked) {
         move(from);
         XTestFakeButtonEvent(m_display, 1, True, 0);
         XSync(m_display, False);
-        for (int i = 1; i <= 16; ++i) move(from + (to - from) * i / 16);
+        for (int i = 1; i <= 12; ++i) {
+            const QPoint at = from + (to - from) * i / 12;
+            move(at);
+            turnUntil([&] { return inked(at); }, 3000);
+        }
         XTestFakeButtonEvent(m_display, 1, False, 0);
         XSync(m_display, False);
     }
@@ -227,15 +233,22 @@ protected:
         m_panels = std::make_unique<Panels>(m_size);
         ASSERT_TRUE(m_panels->ok()) << "the shipped panel files";
     }
-    // Starts the young-pupil frame and waits for its page and its Window panel's pictures.
-    void start(RunningProgram& run, const QStringList& more = {}) {
+    // Starts the young-pupil frame and waits for its Window panel's pictures
+    // and the page (a new lesson's white page unless told otherwise).
+    void start(RunningProgram& run, const QStringList& more = {}, bool whitePage = true) {
         ASSERT_TRUE(run.start(QStringLiteral(KP_MARMALO), QStringList{u"--mode"_qs, u"8"_qs} + more))
             << QString::fromLocal8Bit(run.process.readAll()).toStdString();
         const QRect file = m_panels->button(u"IDR_PRESCHOOLEDU_FILE"_qs);
         ASSERT_TRUE(turnUntil([&] {
             const QImage shot = screenShot();
-            return !areasOf(shot, kWhite, 40000, 2).isEmpty() && pixelsNear(shot, file, kWhite, 10) < file.width() * file.height() / 4;
+            return (!whitePage || !areasOf(shot, kWhite, 40000, 2).isEmpty()) &&
+                   pixelsNear(shot, file, qRgb(240, 150, 30), 60) > file.width() * file.height() / 3;
         }, 30000)) << "the page and the Window panel did not come";
+    }
+    // A stroke across the page that waits for its ink step by step.
+    void stroke(QPoint from, QPoint to) {
+        const QImage before = screenShot();
+        m_hands.drag(from, to, [&](QPoint at) { return changed(before, screenShot(), QRect(at - QPoint(12, 12), QSize(24, 24))) > 4; });
     }
     // The user file of the Default user in the program's data folder.
     QString defaultUserFile(const RunningProgram& run) const {
@@ -244,11 +257,13 @@ protected:
     }
     // Exit, and "No" to the save question when one comes; the program ends.
     void exitProgram(RunningProgram& run) {
+        const QImage before = screenShot();
         m_hands.click(m_panels->button(u"ID_SYSTEM_EXIT"_qs).center());
+        // The save question stands in the middle of the screen.
         const QRect middle(m_size.width() / 2 - 100, m_size.height() / 2 - 70, 200, 60);
         turnUntil([&] {
             return run.process.state() == QProcess::NotRunning ||
-                   pixelsNear(screenShot(), middle, kWhite, 4) < middle.width() * middle.height() / 2;
+                   changed(before, screenShot(), middle) > middle.width() * middle.height() / 2;
         }, 10000);
         if (run.process.state() != QProcess::NotRunning) m_hands.key(XK_n);
         EXPECT_EQ(run.waitForExit(20000), 0);
@@ -296,7 +311,7 @@ TEST_F(YoungFrameAsFound, AFreshInstallsPenTubeHoldsPensThatDrawAndRestoreBrings
     const QRect band(m_size.width() / 3, m_size.height() / 5, m_size.width() / 3, 80);
     // The pick is taken before the drag: the tube marks the slot.
     ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), slot, qRgb(255, 170, 0), 20) > 40; }, 5000));
-    m_hands.drag(band.topLeft() + QPoint(0, 40), band.topRight() + QPoint(0, 40));
+    stroke(band.topLeft() + QPoint(0, 40), band.topRight() + QPoint(0, 40));
     EXPECT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), band, penBlue, 40) > band.width(); }, 5000))
         << "the blue pen of the tube did not draw blue";
 
@@ -310,9 +325,18 @@ TEST_F(YoungFrameAsFound, AFreshInstallsPenTubeHoldsPensThatDrawAndRestoreBrings
     const QRect list = places.list.translated(dialog->topLeft());
     ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), list, penBlue, 30) > 40; }, 5000)) << "the list shows no pens";
     shot(u"171-pen-tube-dialog"_qs);
-    // The first pen picked, deleted twice (the second is the one after it), OK.
-    m_hands.click(list.topLeft() + QPoint(list.width() / 2, 18));
-    for (int i = 0; i < 2; ++i) m_hands.click(places.deleteButton.translated(dialog->topLeft()).center());
+    // The blue pen (the second row) picked: its row is marked. Delete: the
+    // blue pen goes and the first pen is picked; Delete again: the red one goes. OK.
+    const int rowHeight = 36;
+    const QRect secondRow(list.left(), list.top() + rowHeight, list.width(), rowHeight);
+    const QRgb rowMark = qRgb(0xFF, 0xC8, 0x50), penRed = qRgb(230, 30, 30);
+    m_hands.click(secondRow.center());
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), secondRow, rowMark, 12) > 500; }, 5000)) << "the pick is not marked";
+    const QRect deleteButton = places.deleteButton.translated(dialog->topLeft());
+    m_hands.click(deleteButton.center());
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), list, penBlue, 30) < 10; }, 5000)) << "Delete left the blue pen";
+    m_hands.click(deleteButton.center() + QPoint(4, 0));
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), list, penRed, 8) < 10; }, 5000)) << "Delete left the red pen";
     m_hands.click(places.ok.translated(dialog->topLeft()).center());
     ASSERT_TRUE(turnUntil([] { return !windowTitled(u"Pen Tube"_qs).has_value(); }, 5000));
     exitProgram(run);
@@ -324,11 +348,15 @@ TEST_F(YoungFrameAsFound, AFreshInstallsPenTubeHoldsPensThatDrawAndRestoreBrings
     RunningProgram& again = run;
     ASSERT_NO_FATAL_FAILURE(start(again));
     m_hands.click(m_panels->button(u"ID_PEN_TUBE"_qs).center());
-    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), m_panels->tube(), penBlue, 30) > 60; }, 8000));
+    const QRgb penGreen = qRgb(30, 150, 50);
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), m_panels->tube(), penGreen, 20) > 60; }, 8000));
     m_hands.click(m_panels->tubeButton(u"onCustomPen"_qs).center());
     ASSERT_TRUE(turnUntil([&] { return (dialog = windowPlace(u"Pen Tube"_qs)).has_value(); }, 8000));
-    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), places.list.translated(dialog->topLeft()), penBlue, 30) > 40; }, 5000));
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), places.list.translated(dialog->topLeft()), penGreen, 20) > 40; }, 5000));
+    EXPECT_LT(pixelsNear(screenShot(), places.list.translated(dialog->topLeft()), penBlue, 30), 10) << "the deleted pens came back by themselves";
     m_hands.click(places.restore.translated(dialog->topLeft()).center());
+    EXPECT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), places.list.translated(dialog->topLeft()), penBlue, 30) > 40; }, 5000))
+        << "Restore did not show the blue pen again";
     m_hands.click(places.ok.translated(dialog->topLeft()).center());
     ASSERT_TRUE(turnUntil([] { return !windowTitled(u"Pen Tube"_qs).has_value(); }, 5000));
     const QString againFile = defaultUserFile(again);
@@ -540,7 +568,7 @@ TEST_F(YoungFrameAsFound, ALessonsPageColourReadsBackWhenItOpensAgain) {
     kp::young::CPagePropertyDlgNew local(kp::young::PageBackgroundEnv{});
     const auto place = [&](QWidget* w) { return QRect(w->mapTo(&local, QPoint(0, 0)), w->size()); };
     RunningProgram run;
-    ASSERT_NO_FATAL_FAILURE(start(run, {path}));
+    ASSERT_NO_FATAL_FAILURE(start(run, {path}, false));
     const QRect screen(QPoint(), m_size);
     const auto orangePage = [&] { return pixelsNear(screenShot(), screen, orange, 6) > m_size.width() * m_size.height() / 2; };
     ASSERT_TRUE(turnUntil(orangePage, 10000)) << "the lesson did not open orange";
@@ -612,6 +640,7 @@ TEST_F(YoungFrameAsFound, ThePanelShowsPicturesAFramedNumberedPageWideSwatchesAn
     EXPECT_GE(blue.first().width(), 46) << "the palette's cells are narrower than a finger";
     EXPECT_GE(blue.first().height(), 46);
     m_hands.click(m_panels->button(u"ID_PALETTE"_qs).center());
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), blueCell, qRgb(0, 0, 255), 10) < 50; }, 5000)) << "Colours left the palette open";
 
     const QRgb mark = qRgb(255, 170, 0);
     const QRect select = m_panels->button(u"ID_ITEM_SELECT"_qs), pen = m_panels->button(u"ID_ITEM_STROKE_SMOOTH"_qs);
@@ -628,7 +657,7 @@ TEST_F(YoungFrameAsFound, ThePanelShowsPicturesAFramedNumberedPageWideSwatchesAn
     EXPECT_FALSE(windowTitled(u"Pen Attributes"_qs).has_value()) << "a tap on Pen opened a dialog";
     const QImage before = screenShot();
     const QRect band(m_size.width() / 3, m_size.height() / 4, m_size.width() / 3, 80);
-    m_hands.drag(band.topLeft() + QPoint(0, 40), band.topRight() + QPoint(0, 40));
+    stroke(band.topLeft() + QPoint(0, 40), band.topRight() + QPoint(0, 40));
     EXPECT_TRUE(turnUntil([&] { return changed(before, screenShot(), band) > band.width(); }, 5000)) << "the pen did not draw";
     exitProgram(run);
 }
