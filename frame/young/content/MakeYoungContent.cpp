@@ -774,7 +774,8 @@ int main(int argc, char** argv) {
                 fail(QStringLiteral("cannot write ") + path);
         }
 
-    // The Window panel's pictures, both sizes.
+    // The Window panel's pictures, both sizes; no tile takes the blue of a
+    // menu's marked entry, so the entry a teacher is on stands out.
     const struct {
         const char* command;
         const char* caption;
@@ -782,11 +783,11 @@ int main(int argc, char** argv) {
     } buttons[] = {
         {"IDR_PRESCHOOLEDU_FILE", "File", QColor(240, 150, 30)},
         {"IDR_SLIDE_NEW", "New", QColor(60, 170, 80)},
-        {"IDR_PRESCHOOLEDU_RESOURCE", "Pictures", QColor(40, 150, 200)},
+        {"IDR_PRESCHOOLEDU_RESOURCE", "Pictures", QColor(0, 170, 190)},
         {"IDR_PRESCHOOLEDU_SUB_TOOLS", "Tools", QColor(120, 100, 200)},
         {"IDR_SLIDES_PROPERTY", "Page", QColor(230, 90, 120)},
         {"IDR_SLIDES_EFFECTS", "Magic", QColor(200, 80, 200)},
-        {"ID_SLIDE_PRE", "Back", QColor(70, 130, 220)},
+        {"ID_SLIDE_PRE", "Back", QColor(110, 120, 230)},
         {"ID_ITEM_SELECT", "Select", QColor(90, 90, 110)},
         {"ID_PEN_TUBE", "Pens", QColor(220, 120, 40)},
         {"ID_ITEM_STROKE_SMOOTH", "Pen", QColor(220, 70, 60)},
@@ -794,8 +795,8 @@ int main(int argc, char** argv) {
         {"ID_PALETTE", "Colours", QColor(40, 170, 160)},
         {"ID_ITEM_DELETE_ITEM", "Eraser", QColor(200, 100, 140)},
         {"ID_KP_EDIT_UNDO", "Undo", QColor(110, 120, 140)},
-        {"ID_SLIDE_NEXT", "Next", QColor(70, 130, 220)},
-        {"ID_UISTATE_DESKTOP_RETURN", "Desktop", QColor(60, 110, 160)},
+        {"ID_SLIDE_NEXT", "Next", QColor(110, 120, 230)},
+        {"ID_UISTATE_DESKTOP_RETURN", "Desktop", QColor(80, 100, 120)},
         {"ID_SYSTEM_EXIT", "Exit", QColor(210, 60, 50)},
     };
     for (int side : {64, 48})

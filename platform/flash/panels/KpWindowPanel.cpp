@@ -106,7 +106,7 @@ void CKpWindowPanel::paintEvent(QPaintEvent*) {
     for (const QRect& r : FrameRegion()) p.fillRect(r, m_frameColour);
     if (const QRect number = PageNumberRect(); !number.isEmpty()) {
         // Square: the input shape is the rectangle.
-        p.fillRect(number, m_frameColour.isValid() ? m_frameColour : QColor(60, 140, 220));
+        p.fillRect(number, m_frameColour.isValid() ? m_frameColour : QColor(126, 87, 194));
         QFont font = p.font();
         font.setBold(true);
         font.setPixelSize(number.height() * 3 / 5);

@@ -625,10 +625,10 @@ TEST_F(YoungFrameAsFound, ThePanelShowsPicturesAFramedNumberedPageWideSwatchesAn
     const QRect file = m_panels->button(u"IDR_PRESCHOOLEDU_FILE"_qs);
     EXPECT_GT(pixelsNear(started, file, qRgb(240, 150, 30), 60), file.width() * file.height() / 3) << "the File button is no picture";
     const QRect leftEdge(1, 100, 3, m_size.height() - 200);
-    EXPECT_GT(pixelsNear(started, leftEdge, qRgb(0x3C, 0x8D, 0xDC), 10), leftEdge.width() * leftEdge.height() * 9 / 10) << "no page frame";
+    EXPECT_GT(pixelsNear(started, leftEdge, qRgb(0x7E, 0x57, 0xC2), 10), leftEdge.width() * leftEdge.height() * 9 / 10) << "no page frame";
     // The page number: "1 / 1" in white on the frame's colour at the top right.
     const QRect number(m_size.width() - 200, 0, 200, 80);
-    EXPECT_GT(pixelsNear(started, number, qRgb(0x3C, 0x8D, 0xDC), 10), 2000) << "no page number";
+    EXPECT_GT(pixelsNear(started, number, qRgb(0x7E, 0x57, 0xC2), 10), 2000) << "no page number";
 
     m_hands.click(m_panels->button(u"ID_PALETTE"_qs).center());
     const QRect blueCell = m_panels->colour(qRgb(0, 0, 255));
