@@ -281,7 +281,12 @@ HRESULT CKpVisualizerNew::StartCapture() {
         warnNoDevice();
         return E_FAIL;
     }
-    if (m_deviceIndex >= m_devices.size() || m_deviceIndex < 0) m_deviceIndex = std::abs(m_deviceIndex) % int(m_devices.size());
+    if (m_deviceIndex >= m_devices.size() || m_deviceIndex < 0) {
+        // A stored index past the devices found (a camera unplugged since):
+        // the device it comes to is used and remembered in its place.
+        m_deviceIndex = std::abs(m_deviceIndex) % int(m_devices.size());
+        KpHelperCamera::WriteDeviceIndex(KpHelperCamera::ConfigFile(DataFolder()), m_deviceIndex);
+    }
     const kp::capture::CaptureDevice& device = m_devices[m_deviceIndex];
     m_resolutions.clear();
     for (const kp::capture::VideoFormat& f : device.formats) {
