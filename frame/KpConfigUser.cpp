@@ -376,6 +376,34 @@ bool KpConfigUser::Load() {
     return true;
 }
 
+bool KpConfigUser::TakeShippedSettings(const QString& shippedFile, const QString& programFolder) {
+    if (shippedFile.isEmpty() || !QFile::exists(shippedFile)) return false;
+    kp::xml::Result result;
+    const kp::xml::Document doc = kp::xml::Document::fromFile(shippedFile, &result);
+    const kp::xml::Element root = result.ok() ? doc.documentElement() : kp::xml::Element();
+    const kp::xml::Element section =
+        root && root.tagName() == u"Configuration" ? root.firstChildElement(QStringLiteral("UsersInfo")) : kp::xml::Element();
+    if (!section) {
+        qCWarning(frameLog) << "the shipped user settings" << shippedFile << "cannot be read";
+        return false;
+    }
+    // Only what a fresh user starts with: no name, password or portrait.
+    const QString hash = m_passwordHash, icon = iconFile;
+    exchange(section, true, nullptr);
+    m_passwordHash = hash;
+    iconFile = icon;
+    QString folder = programFolder;
+    if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
+    for (int i = 0; i < penTube.count(); ++i) {
+        IKpRenderProperty* property = penTube.GetPen(i)->renderProperty();
+        QString texture;
+        if (!property || FAILED(property->GetDrawTexture(&texture)) || texture.isEmpty()) continue;
+        texture.replace(u'\\', u'/');
+        if (QFileInfo(texture).isRelative() && !texture.contains(QStringLiteral(".."))) property->SetDrawTexture(folder + texture);
+    }
+    return true;
+}
+
 namespace {
 // The user file's document for a change: the file as it is, a new one when
 // it is missing; none (with a log line) when it is there but no user file,

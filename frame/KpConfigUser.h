@@ -60,6 +60,12 @@ public:
     // Reads the user file; a key it lacks (or holds no number of its kind)
     // leaves the value. False when the file is missing or no user file.
     bool Load();
+    // Takes the settings a fresh install gives its users from the shipped
+    // file (the program's "Config/Default.Config.xml", section "UsersInfo":
+    // the pen tube); a pen texture given relative to the
+    // program folder becomes a full path there. False when the file is
+    // missing or no user file.
+    bool TakeShippedSettings(const QString& shippedFile, const QString& programFolder);
     // Writes every key; the file's other sections and keys stay.
     bool Save() const;
     // Each writes its one key into the file and nothing else ("PaletteCustomColor"

@@ -528,10 +528,23 @@ int CUIBuilder::LoadUsers() {
         }
     }
     m_current = nullptr;
+    // The pens a fresh install's users start with; a
+    // Default or Restore user of an older install with an empty pen tube
+    // gets the shipped pens.
+    const QString shipped = programFolder + QStringLiteral("Config/Default.Config.xml");
+    const auto shippedPens = [&](KpConfigUser* user) {
+        if (!user || user->penTube.count() > 0) return;
+        KpConfigUser fresh(user->GetName(), configFolder);
+        if (!fresh.TakeShippedSettings(shipped, programFolder) || fresh.penTube.count() == 0) return;
+        user->penTube.CopyFrom(&fresh.penTube);
+        if (QFile::exists(user->configFile())) user->Save();
+    };
     m_restore = FindUser(QStringLiteral("Restore"));
+    shippedPens(m_restore);
     if (!m_restore) {
         auto* r = new KpConfigUser(QStringLiteral("Restore"), configFolder);
         r->insertList = false; // the template of new users is never listed
+        r->TakeShippedSettings(shipped, programFolder);
         if (AddUser(r)) m_restore = r;
         else m_restore = FindUser(QStringLiteral("Restore"));
     }
@@ -547,8 +560,10 @@ int CUIBuilder::LoadUsers() {
         if (!QFile::exists(m_restore->configFile())) m_restore->Save();
     }
     KpConfigUser* def = FindUser(QStringLiteral("Default"));
+    shippedPens(def);
     if (!def) {
         auto* d = new KpConfigUser(QStringLiteral("Default"), configFolder);
+        d->TakeShippedSettings(shipped, programFolder);
         d->canChangeConfig = false; // always there: neither configured nor removed
         AddUser(d);
         def = FindUser(QStringLiteral("Default"));

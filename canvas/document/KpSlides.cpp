@@ -324,9 +324,19 @@ HRESULT CKpSlides::GetQuestionManager(IKpQuestionManager** manager) {
     return m_questionManager.copyTo(manager);
 }
 HRESULT CKpSlides::GetSlidesProperty(uint32_t* color, QString* backFile, QString* backFlash) {
-    if (color) *color = ((m_slidesColor >> 16) & 0xFF) | (m_slidesColor & 0xFF00) | ((m_slidesColor & 0xFF) << 16);
-    if (backFile) *backFile = m_slidesBackFile;
-    if (backFlash) *backFlash = m_slidesBackFlash;
+    // The background of the page on show: a lesson read back from its file
+    // answers the colour, picture and animation its pages were given, not
+    // the defaults of a new slide list.
+    uint32_t argb = m_slidesColor;
+    QString file = m_slidesBackFile, flash = m_slidesBackFlash;
+    if (m_activeSlide) {
+        argb = m_activeSlide->color();
+        file = m_activeSlide->backgroundFile();
+        flash = m_activeSlide->flashFile();
+    }
+    if (color) *color = ((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16);
+    if (backFile) *backFile = file;
+    if (backFlash) *backFlash = flash;
     return S_OK;
 }
 HRESULT CKpSlides::SetSlidesProperty(uint32_t color, const QString& backFile, const QString& backFlash) {

@@ -155,6 +155,9 @@ void CPreschoolEducationFrame::ShowPageProperty() {
     env.userName = user ? user->GetName() : QString();
     env.pluginNotify = [this](int32_t code, const QString& text) { commands().firePluginNotify(code, text); };
     env.folderCaption = &kp::young::PageBackgroundEnv::commandCaption;
+    // "More colours", an empty custom cell and Browse ask the system's dialogs.
+    env.chooseColor = &kp::young::PageBackgroundEnv::systemColorDialog;
+    env.choosePicture = &kp::young::PageBackgroundEnv::systemPictureDialog;
     kp::young::CPagePropertyDlgNew dialog(env, m_window);
     if (pageDialogShown) pageDialogShown(&dialog);
     dialog.exec();

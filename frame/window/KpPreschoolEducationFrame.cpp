@@ -15,6 +15,7 @@
 #include "frame/commands/CommandFrame.h"
 #include "frame/commands/FileCommands.h"
 #include "frame/young/YoungFileCommands.h"
+#include "frame/young/YoungContent.h"
 #include "frame/commands/ItemCommands.h"
 #include "frame/commands/ItemToolbars.h"
 #include "frame/commands/PenCommands.h"
@@ -35,6 +36,7 @@
 #include "launcher/KpHandOver.h"
 #include "platform/flash/KpFlashControlHost.h"
 #include "platform/flash/KpFlashInvoke.h"
+#include "platform/flash/panels/KpWindowPanel.h"
 #include "platform/ui/KpWindowStacking.h"
 #include "platform/win/KpScreenInfo.h"
 
@@ -54,6 +56,7 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
 #include <string>
 
 #include <unistd.h>
@@ -230,6 +233,10 @@ QString CPreschoolEducationFrame::activeSlideType() const {
 
 bool CPreschoolEducationFrame::create() {
     if (!CKpFrameWnd::create()) return false;
+    // A fresh data folder gets the libraries' pictures, sounds and puzzles the program ships.
+    if (const CUIBuilder* builder = state().builder; builder && !builder->configFolder.isEmpty())
+        kp::young::SeedShippedLibraries(builder->programFolder, builder->imageLibFolder, builder->boutiqueFlashFolder,
+                                        builder->configFolder + QStringLiteral("ShippedLibraries.txt"));
     // The text bar's font record starts as the interface font.
     m_fontRecord.face = QGuiApplication::font().family().left(31);
     // Caption-less over the whole primary screen.
@@ -922,14 +929,47 @@ void CPreschoolEducationFrame::idleUpdate() {
     }
     int32_t tool = 0;
     kp::ComPtr<IKpModules> modules;
+    ULONG module = 0, branch = 0;
     if (!officeMouse && SUCCEEDED(p->get_Modules(modules.put())) && modules) {
-        ULONG module = 0, branch = 0;
         if (SUCCEEDED(modules->GetPenModuleID(-1, &module, &branch))) tool = kp::young::toolCommandOfModule(module, branch);
     }
+    MarkActiveTool(officeMouse ? 0 : module);
+    ShowPageNumber();
     // One tool command checked, the others not.
     static constexpr int32_t kTools[] = {37028, 37008, 37048, 37108, 37068, 37371, 12006, 36834,
                                          37109, 36521, 36523, 36524, 37110, 37088, 40777};
     for (int32_t id : kTools) builder->SetCheck(id, id == tool);
+}
+
+QString CPreschoolEducationFrame::activeToolButton(uint32_t module) {
+    switch (module) {
+    case 1: return QStringLiteral("ID_ITEM_STROKE_SMOOTH");   // the Pen button
+    case 6: return QStringLiteral("ID_ITEM_SELECT");
+    case 7: return QStringLiteral("ID_ITEM_DELETE_ITEM");     // the erasers
+    case 2: case 3: case 5: case 25: return QStringLiteral("ID_PEN_TUBE"); // the tube's other pens
+    default: return QString();
+    }
+}
+
+void CPreschoolEducationFrame::ShowPageNumber() {
+    QString text;
+    kp::ComPtr<IKpSlides> slides;
+    if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->get_Slides(slides.put())) && slides) {
+        int32_t shown = -1;
+        LONG count = 0;
+        if (SUCCEEDED(slides->get_ShowSlideID(&shown)) && SUCCEEDED(slides->get_SlideCount(&count)) && shown >= 0 && count > 0)
+            text = QStringLiteral("%1 / %2").arg(shown + 1).arg(count);
+    }
+    if (!m_windowPanel || !m_windowPanel->GetHwnd() || text == m_pageNumber) return;
+    m_pageNumber = text;
+    m_windowPanel->CallFunction(kp::flash::FormatInvoke(QStringLiteral("onPageNumber"), text));
+}
+
+void CPreschoolEducationFrame::MarkActiveTool(uint32_t module) {
+    const QString button = activeToolButton(module);
+    if (!m_windowPanel || !m_windowPanel->GetHwnd() || button == m_markedTool) return;
+    m_markedTool = button;
+    m_windowPanel->CallFunction(kp::flash::FormatInvoke(QStringLiteral("onActiveTool"), button));
 }
 
 bool CPreschoolEducationFrame::hasYoungHandler(int32_t id) const {
@@ -971,6 +1011,13 @@ void CPreschoolEducationFrame::ToggleLibraryWindow(int32_t id) {
     place.owner = owner;
     const QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
     place.workspace = screen ? screen->geometry() : QRect(owner->mapToGlobal(QPoint(0, 0)), owner->size());
+    // The strip lies above the Window panel's bottom bar, not under it: the
+    // room ends a gap above the bar (the place leaves 64 pixels below the room).
+    if (const auto* panel = m_windowPanel ? qobject_cast<const kp::flash::CKpWindowPanel*>(m_windowPanel->GetHwnd()) : nullptr) {
+        const QRect bar = panel->BarRect(kp::flash::CKpWindowPanel::Bottom).translated(panel->geometry().topLeft());
+        if (bar.isValid() && bar.top() < place.workspace.bottom())
+            place.workspace.setBottom(std::min(place.workspace.bottom(), bar.top() - kp::flash::CKpWindowPanel::kGap - 1 + 64));
+    }
     if (builder) {
         place.imageLibFolder = builder->imageLibFolder;
         place.boutiqueFlashFolder = builder->boutiqueFlashFolder;

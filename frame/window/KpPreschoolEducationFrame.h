@@ -101,8 +101,18 @@ public:
     // The resource and puzzle library windows (made on first use).
     const LibraryWindows& libraryWindows() const { return m_libraryWindows; }
     // The tool of the pen in use checked among the tool commands (none
-    // while an Office document is in mouse mode, which checks 38627).
+    // while an Office document is in mouse mode, which checks 38627); the
+    // Window panel marks the button of that tool.
     void idleUpdate() override;
+    // The Window panel's button that stands for the tool of an ink module:
+    // the Pen button for the smooth pen, Select, the Eraser for the
+    // erasers, Pens for the tube's other pen kinds; empty for other tools.
+    static QString activeToolButton(uint32_t module);
+    // Tells the Window panel the button to mark ("onActiveTool"), when it changed.
+    void MarkActiveTool(uint32_t module);
+    // Tells the Window panel the number of the page on show and the page
+    // count ("onPageNumber", "2 / 5"), when they changed.
+    void ShowPageNumber();
     // A command from a board key or pen button: filter, preparation, the
     // commands at a point, then the dispatch.
     void ExecuteInputCommand(int32_t id, QPoint point);
@@ -359,6 +369,7 @@ private:
     bool m_shown = false;
     bool m_inputLock = false;
     bool m_closing = false;
+    QString m_markedTool, m_pageNumber;
     qint64 m_glottoPid = 0, m_tonewheelPid = 0;
 };
 

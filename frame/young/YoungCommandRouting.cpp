@@ -102,8 +102,8 @@ uint32_t quickPenColour(QuickPen pen) {
 }
 
 std::span<const int32_t> youngPopupCommands(int32_t popupId) {
-    // New, Open, Save, Save As, Export PDF, Print, Exit.
-    static constexpr int32_t kFile[] = {35353, 35356, 35354, 35355, 35360, 35366, 35311};
+    // New, Open, Save, Save As, Export PDF, Print, Print preview, Exit.
+    static constexpr int32_t kFile[] = {35353, 35356, 35354, 35355, 35360, 35366, 35367, 35311};
     // Insert Picture, the resource library, the puzzle library.
     static constexpr int32_t kResources[] = {37210, 37209, 37211};
     // Screen keyboard, screen capture, the regular polygon of the maths tools, the document camera,

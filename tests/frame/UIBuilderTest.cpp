@@ -4,11 +4,13 @@
 #include "frame/EditionBuilders.h"
 #include "frame/KpCommandNames.h"
 #include "frame/ShellwardState.h"
+#include "interfaces/IKpRenderProperty.h"
 #include "platform/win/KpKnownFolders.h"
 #include "platform/win/KpScreenInfo.h"
 #include "platform/xml/KpXml.h"
 #include "support/TempRoot.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 
@@ -374,3 +376,52 @@ TEST(FileTypeTest, FilesFallIntoTheResourceGroups) {
 }
 
 } // namespace
+
+// A fresh install's Default and Restore users start with the pens the
+// program ships (a texture taken beside the program); an older install's
+// Default user with an empty tube gets them at the next start, one with pens
+// keeps its own.
+TEST_F(UIBuilderTest, FreshUsersStartWithTheShippedPens) {
+    const QString shipped = QCoreApplication::applicationDirPath() + QStringLiteral("/Config/Default.Config.xml");
+    ASSERT_TRUE(QFile::exists(shipped)) << "the build ships the pens";
+    QDir().mkpath(m_program + QStringLiteral("Config"));
+    ASSERT_TRUE(QFile::copy(shipped, m_program + QStringLiteral("Config/Default.Config.xml")));
+    const int pens = int(kp::xml::Document::fromFile(shipped).documentElement().selectNodes(QStringLiteral("UsersInfo/PenTube/Pen")).size());
+    ASSERT_GE(pens, 5);
+    const auto texturesOf = [](const KpConfigUser& user) {
+        QStringList textures;
+        for (int i = 0; i < user.penTube.count(); ++i) {
+            QString texture;
+            if (IKpRenderProperty* p = user.penTube.GetPen(i)->renderProperty()) p->GetDrawTexture(&texture);
+            if (!texture.isEmpty()) textures << texture;
+        }
+        return textures;
+    };
+    QString defaultFile;
+    {
+        CMultiSubjectsBuilder b(QStringLiteral("M"), 0);
+        ASSERT_EQ(b.LoadConfiguration(), 0);
+        ASSERT_EQ(b.LoadUsers(), 1);
+        for (const char* name : {"Default", "Restore"}) {
+            KpConfigUser* user = b.FindUser(QString::fromLatin1(name));
+            ASSERT_NE(user, nullptr) << name;
+            EXPECT_EQ(user->penTube.count(), pens) << name;
+            EXPECT_EQ(texturesOf(*user), QStringList{m_program + QStringLiteral("Image/Texture/TE01.bmp")}) << name;
+        }
+        defaultFile = b.FindUser(QStringLiteral("Default"))->configFile();
+        EXPECT_EQ(int(kp::xml::Document::fromFile(defaultFile).documentElement().selectNodes(QStringLiteral("UsersInfo/PenTube/Pen")).size()),
+                  pens)
+            << "written into the Default user's file";
+    }
+    // An older install: the Default user's file holds an empty tube.
+    write(defaultFile, "<Configuration><UsersInfo><PenTube PaletteCustomColor=\"\"/></UsersInfo><CustomColor Color1=\"255\"/></Configuration>");
+    {
+        kptest::FreshFrameState();
+        CMultiSubjectsBuilder b(QStringLiteral("M"), 0);
+        ASSERT_EQ(b.LoadConfiguration(), 0);
+        ASSERT_EQ(b.LoadUsers(), 1);
+        EXPECT_EQ(b.FindUser(QStringLiteral("Default"))->penTube.count(), pens);
+        EXPECT_EQ(readAttribute(defaultFile, QStringLiteral("CustomColor"), QStringLiteral("Color1")), u"255")
+            << "the page colours of the same file stay";
+    }
+}

@@ -69,7 +69,11 @@ void CPagePropertyDlgNew::OnInitDialog() {
 void CPagePropertyDlgNew::SetupPages() {
     m_folders = AnimationFolders(m_env.backgroundFlashFolder);
     const auto caption = m_env.folderCaption ? m_env.folderCaption : &PageBackgroundEnv::commandCaption;
-    for (const QString& f : std::as_const(m_folders)) m_flashTab->tabBar()->addTab(caption(f));
+    // A folder without a command caption is shown by its name.
+    for (const QString& f : std::as_const(m_folders)) {
+        const QString text = caption(f);
+        m_flashTab->tabBar()->addTab(text.isEmpty() ? f : text);
+    }
     if (!m_folders.isEmpty()) m_flashTab->CreatePages(m_folders);
     m_imageTab->imagePage()->OnInitDialog();
     m_imageTab->colorPage()->OnInitDialog();

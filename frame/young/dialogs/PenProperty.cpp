@@ -58,8 +58,9 @@ uint32_t toColorRef(const QColor& c) {
 
 // The label text up to its last colon (empty without one), ":" and the value.
 QString labelWithValue(const QString& label, const QString& value) {
+    // A label without a colon keeps its text before the value ("Brush width:5").
     const qsizetype colon = label.lastIndexOf(u':');
-    return (colon < 0 ? QString() : label.left(colon)) + u':' + value;
+    return (colon < 0 ? label.trimmed() : label.left(colon)) + u':' + value;
 }
 
 // Drawing pens of render property texts, kept for the texts drawn lately.

@@ -241,7 +241,7 @@ public:
     int GetPenCommandId() const override { return 37008; }
 
 protected:
-    Features features() const override { return {true, false, false, false, u"Pen color", u"Width"}; }
+    Features features() const override { return {true, false, false, false, u"Pen color", u"Brush width"}; }
     void ReadPen(IKpRenderProperty* property) override;
     void WritePen(IKpRenderProperty* property) override;
 };

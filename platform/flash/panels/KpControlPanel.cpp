@@ -142,6 +142,14 @@ void CKpControlPanel::LoadPictures(const QString& folder) {
     update();
 }
 
+bool CKpControlPanel::LoadDataAndPicturesBesideMovie() {
+    if (!CKpControlPanel::LoadData()) return false;
+    QString path = moviePath;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    LoadPictures(QFileInfo(path).absolutePath());
+    return true;
+}
+
 int CKpControlPanel::ControlAt(const QPoint& point) const {
     for (int i = 0; i < m_controls.size(); ++i)
         if (m_controls[i].rect.contains(point)) return i;
@@ -209,9 +217,10 @@ void CKpControlPanel::PaintControl(QPainter& p, const KpPanelControl& control, b
         p.setFont(before);
     }
     if (marked) {
-        p.setPen(QPen(QColor(255, 170, 0), 3));
+        // Wide enough to be seen across the room.
+        p.setPen(QPen(QColor(255, 170, 0), 5));
         p.setBrush(Qt::NoBrush);
-        p.drawRect(QRectF(r).adjusted(1.5, 1.5, -1.5, -1.5));
+        p.drawRect(QRectF(r).adjusted(2.5, 2.5, -2.5, -2.5));
     }
 }
 

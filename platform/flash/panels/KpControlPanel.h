@@ -85,6 +85,8 @@ protected:
     virtual void Layout() {}
     // Reads the controls' pictures from the folder (missing ones stay texts).
     void LoadPictures(const QString& folder);
+    // The data, then the controls' pictures from the movie's own folder.
+    bool LoadDataAndPicturesBesideMovie();
     // The input region: the controls and what `ExtraInput` adds.
     void UpdateInputShape();
     virtual QRegion ExtraInput() const { return QRegion(); }

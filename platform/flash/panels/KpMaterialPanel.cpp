@@ -2,7 +2,6 @@
 
 #include "platform/flash/KpMovieHost.h"
 
-#include <QFileInfo>
 #include <QLoggingCategory>
 
 #include <pugixml.hpp>
@@ -33,13 +32,7 @@ bool CKpMaterialPanel::ReadData(const pugi::xml_node& root) {
     return true;
 }
 
-bool CKpMaterialPanel::LoadData() {
-    if (!CKpControlPanel::LoadData()) return false;
-    QString path = moviePath;
-    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    LoadPictures(QFileInfo(path).absolutePath());
-    return true;
-}
+bool CKpMaterialPanel::LoadData() { return LoadDataAndPicturesBesideMovie(); }
 
 QString CKpMaterialPanel::CallFunction(const QString& request) {
     qCInfo(lcMaterial) << "the material panel has no functions:" << request.left(80);

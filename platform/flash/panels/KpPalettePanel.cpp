@@ -20,10 +20,12 @@ namespace kp::flash {
 
 namespace {
 
-constexpr int kCell = 24;
+// Cells a child's finger hits (48 pixels square); the buttons stand in a
+// column at the right of the cells.
+constexpr int kCell = 48;
 constexpr int kGap = 4;
 constexpr int kMargin = 8;
-constexpr int kButtonHeight = 26;
+constexpr int kButtonWidth = 64;
 
 // The commands of the three buttons, in button order.
 const char* const kButtonCommands[] = {"onCustomColor", "onSaveCustomColor", "onClosePalette"};
@@ -86,9 +88,9 @@ bool CKpPalettePanel::LoadData() {
 }
 
 QSize CKpPalettePanel::sizeHint() const {
-    const int rows = int((m_colours.size() + kColumns - 1) / kColumns);
-    const int width = 2 * kMargin + kColumns * kCell + (kColumns - 1) * kGap;
-    const int height = 2 * kMargin + (rows + 1) * (kCell + kGap) + kGap + kButtonHeight;
+    const int rows = int((m_colours.size() + kColumns - 1) / kColumns) + 1; // and the custom row
+    const int width = 2 * kMargin + kColumns * kCell + kColumns * kGap + kButtonWidth;
+    const int height = 2 * kMargin + rows * kCell + (rows - 1) * kGap;
     return QSize(width, height);
 }
 
@@ -98,13 +100,13 @@ QRect CKpPalettePanel::colourRect(int index) const {
 
 QRect CKpPalettePanel::customRect(int index) const {
     const int rows = int((m_colours.size() + kColumns - 1) / kColumns);
-    return QRect(kMargin + index * (kCell + kGap), kMargin + rows * (kCell + kGap) + kGap, kCell, kCell);
+    return QRect(kMargin + index * (kCell + kGap), kMargin + rows * (kCell + kGap), kCell, kCell);
 }
 
 QRect CKpPalettePanel::buttonRect(Button button) const {
-    const QRect lastCustom = customRect(0);
-    const int width = (sizeHint().width() - 2 * kMargin - 2 * kGap) / 3;
-    return QRect(kMargin + int(button) * (width + kGap), lastCustom.bottom() + 1 + kGap, width, kButtonHeight);
+    // Three buttons one above the other over the height of the cells.
+    const int height = (sizeHint().height() - 2 * kMargin - 2 * kGap) / 3;
+    return QRect(kMargin + kColumns * (kCell + kGap), kMargin + int(button) * (height + kGap), kButtonWidth, height);
 }
 
 QString CKpPalettePanel::CallFunction(const QString& request) {
@@ -206,7 +208,10 @@ void CKpPalettePanel::paintEvent(QPaintEvent*) {
         p.setBrush(QColor(245, 245, 245));
         p.drawRect(r.adjusted(0, 0, -1, -1));  // square: the input shape is the buttons' rectangles
         p.setPen(Qt::black);
-        p.drawText(r, Qt::AlignCenter, m_buttonTexts[b]);
+        const QFont before = p.font();
+        p.setFont(CKpControlPanel::FittedFont(before, r.adjusted(2, 2, -2, -2), m_buttonTexts[b]));
+        p.drawText(r.adjusted(2, 2, -2, -2), Qt::AlignCenter | Qt::TextWordWrap, m_buttonTexts[b]);
+        p.setFont(before);
     }
 }
 

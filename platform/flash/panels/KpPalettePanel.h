@@ -34,8 +34,8 @@ QString ColourText(const QColor& colour);
 class CKpPalettePanel : public CKpMoviePanel {
     Q_OBJECT
 public:
-    static constexpr int kColumns = 8;
-    static constexpr int kCustomSlots = 8;
+    static constexpr int kColumns = 7;
+    static constexpr int kCustomSlots = 7;
     enum Button { CustomButton, SaveButton, CloseButton };
 
     explicit CKpPalettePanel(QWidget* parent = nullptr);

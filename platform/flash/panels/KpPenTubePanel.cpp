@@ -155,6 +155,8 @@ QStringList SplitPenList(QStringView text) {
 
 CKpPenTubePanel::CKpPenTubePanel(QWidget* parent) : CKpControlPanel(parent) {}
 
+bool CKpPenTubePanel::LoadData() { return LoadDataAndPicturesBesideMovie(); }
+
 bool CKpPenTubePanel::ReadData(const pugi::xml_node& root) {
     CKpControlPanel::ReadData(root);
     const pugi::xml_node area = root.child("Pens");

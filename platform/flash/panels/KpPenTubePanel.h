@@ -69,6 +69,8 @@ public:
 
     explicit CKpPenTubePanel(QWidget* parent = nullptr);
 
+    // The data, then the buttons' pictures from beside the movie.
+    bool LoadData() override;
     QString CallFunction(const QString& request) override;
     const QList<KpPenSample>& pens() const { return m_pens; }
     int selected() const { return m_selected; }

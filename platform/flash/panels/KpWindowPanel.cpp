@@ -4,6 +4,7 @@
 #include "platform/flash/KpMovieHost.h"
 
 #include <QLoggingCategory>
+#include <QPainter>
 
 #include <algorithm>
 
@@ -25,6 +26,16 @@ void RegisterWindowPanel() {
 CKpWindowPanel::CKpWindowPanel(QWidget* parent) : CKpControlPanel(parent) {}
 
 bool CKpWindowPanel::ReadData(const pugi::xml_node& root) {
+    if (const pugi::xml_node frame = root.child("Frame")) {
+        const std::optional<int> width = ReadNumber(frame, "width", 0, 32, 0);
+        const QColor colour(QString::fromUtf8(frame.attribute("colour").value()));
+        if (width && colour.isValid()) {
+            m_frameWidth = *width;
+            m_frameColour = colour;
+        } else {
+            qCInfo(lcWindowPanel) << "a page frame without a good width or colour is not drawn";
+        }
+    }
     static const struct {
         const char* name;
         Edge edge;
@@ -76,6 +87,44 @@ void CKpWindowPanel::Layout() {
     update();
 }
 
+QRegion CKpWindowPanel::FrameRegion() const {
+    if (m_frameWidth <= 0 || width() <= 2 * m_frameWidth || height() <= 2 * m_frameWidth) return QRegion();
+    return QRegion(rect()).subtracted(QRegion(rect().adjusted(m_frameWidth, m_frameWidth, -m_frameWidth, -m_frameWidth)));
+}
+
+QRect CKpWindowPanel::PageNumberRect() const {
+    if (m_pageNumber.isEmpty()) return QRect();
+    const int side = buttonSide();
+    return QRect(width() - kMargin - 2 * side, kMargin, 2 * side, side * 2 / 3);
+}
+
+void CKpWindowPanel::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (const QRect& r : FrameRegion()) p.fillRect(r, m_frameColour);
+    if (const QRect number = PageNumberRect(); !number.isEmpty()) {
+        // Square: the input shape is the rectangle.
+        p.fillRect(number, m_frameColour.isValid() ? m_frameColour : QColor(126, 87, 194));
+        QFont font = p.font();
+        font.setBold(true);
+        font.setPixelSize(number.height() * 3 / 5);
+        p.setFont(font);
+        p.setPen(Qt::white);
+        p.drawText(number, Qt::AlignCenter, m_pageNumber);
+    }
+    p.setRenderHint(QPainter::Antialiasing);
+    for (int i = 0; i < m_controls.size(); ++i) PaintControl(p, m_controls[i], i == m_marked);
+}
+
+QRect CKpWindowPanel::BarRect(Edge edge) const {
+    QRect bar;
+    for (int i = 0; i < m_controls.size(); ++i)
+        if (m_edges[i] == edge) bar = bar.united(m_controls[i].rect);
+    return bar;
+}
+
 int CKpWindowPanel::ButtonOf(const QString& commandName) const {
     for (int i = 0; i < m_controls.size(); ++i)
         if (m_controls[i].argument == commandName) return i;
@@ -86,6 +135,20 @@ QString CKpWindowPanel::CallFunction(const QString& request) {
     const std::optional<KpRawInvoke> call = ReadRawInvoke(request);
     if (!call) {
         qCInfo(lcWindowPanel) << "not a call:" << request.left(80);
+        return QString();
+    }
+    if (call->name == u"onPageNumber") {
+        m_pageNumber = call->argument.left(16);
+        UpdateInputShape();
+        update();
+        return QString();
+    }
+    if (call->name == u"onActiveTool") {
+        const int marked = call->argument.isEmpty() ? -1 : ButtonOf(call->argument);
+        if (marked != m_marked) {
+            m_marked = marked;
+            update();
+        }
         return QString();
     }
     if (call->name != u"onInteractive") {

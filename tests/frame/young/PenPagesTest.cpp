@@ -189,11 +189,11 @@ TEST_F(PenPages, PresetsAndLabels) {
 
     CBrushPenProperty brush;
     ASSERT_TRUE(brush.CreatePage(nullptr));
-    EXPECT_EQ(brush.widthGroup()->title(), u":5"_qs) << "a label without colon gets colon and width";
+    EXPECT_EQ(brush.widthGroup()->title(), u"Brush width:5"_qs) << "a label without colon keeps its text before the width";
     auto brushPen = kptest::makePen(u"ID_ITEM_STROKE_BRUSH"_qs, 5, 0xFF000000);
     brush.SetPen(brushPen.get());
     brush.OnWidthScrolled(11);
-    EXPECT_EQ(brush.widthGroup()->title(), u":11"_qs);
+    EXPECT_EQ(brush.widthGroup()->title(), u"Brush width:11"_qs);
     EXPECT_EQ(brush.colourGroup()->title(), u"Pen color"_qs) << "only the smooth pen shows its transparency";
 }
 

@@ -60,7 +60,12 @@ TEST(PalettePanelTest, MarksTheCurrentColourAndReportsClicks) {
                                        QRect(20, 20, 300, 260)));
     auto* palette = qobject_cast<CKpPalettePanel*>(host.GetHwnd());
     ASSERT_NE(palette, nullptr);
-    EXPECT_EQ(palette->colours().size(), 32);
+    EXPECT_EQ(palette->colours().size(), 14);
+    // Cells a child's finger hits.
+    EXPECT_GE(palette->colourRect(0).width(), 48);
+    EXPECT_GE(palette->customRect(0).height(), 48);
+    EXPECT_LE(palette->sizeHint().width(), 452) << "the palette fits its panel";
+    EXPECT_LE(palette->sizeHint().height(), 188);
     EXPECT_EQ(palette->buttonText(CKpPalettePanel::SaveButton), u"Save"_qs);
 
     host.CallFunction(FormatInvoke(u"onSetCurrentColor"_qs, u"0XFF0000"_qs));

@@ -105,7 +105,7 @@ TEST_F(YoungPanelsTest, TheWindowPanelRaisesItsButtonsCommandNames) {
     // Every command of the edition has its button.
     for (const char* name : {"IDR_SLIDE_NEW", "IDR_PRESCHOOLEDU_FILE", "IDR_PRESCHOOLEDU_RESOURCE",
                              "IDR_PRESCHOOLEDU_SUB_TOOLS", "IDR_SLIDES_PROPERTY", "IDR_SLIDES_EFFECTS", "ID_KP_EDIT_UNDO",
-                             "ID_PEN_PROPERTY", "ID_PALETTE", "ID_PEN_TUBE", "ID_SLIDE_PRE", "ID_SLIDE_NEXT",
+                             "ID_ITEM_STROKE_SMOOTH", "ID_PALETTE", "ID_PEN_TUBE", "ID_SLIDE_PRE", "ID_SLIDE_NEXT",
                              "ID_ITEM_DELETE_ITEM", "ID_ITEM_SELECT", "ID_UISTATE_DESKTOP_RETURN", "ID_SYSTEM_EXIT"})
         EXPECT_GE(window->ButtonOf(QString::fromUtf8(name)), 0) << name;
     EXPECT_EQ(window->buttonSide(), 64);
@@ -126,6 +126,23 @@ TEST_F(YoungPanelsTest, TheWindowPanelRaisesItsButtonsCommandNames) {
     for (int i = 0; i < window->controls().size(); ++i)
         for (int j = i + 1; j < window->controls().size(); ++j)
             EXPECT_FALSE(window->controls()[i].rect.intersects(window->controls()[j].rect)) << i << " " << j;
+
+    // The page's frame along the edges is the panel's; the tool in use is
+    // marked; the page number stands at the top right.
+    EXPECT_TRUE(window->mask().contains(QPoint(2, 540)));
+    EXPECT_FALSE(window->mask().contains(QPoint(20, 20)));
+    EXPECT_EQ(window->markedButton(), -1);
+    host.CallFunction(FormatInvoke(u"onActiveTool"_qs, u"ID_ITEM_SELECT"_qs));
+    EXPECT_EQ(window->markedButton(), window->ButtonOf(u"ID_ITEM_SELECT"_qs));
+    host.CallFunction(FormatInvoke(u"onActiveTool"_qs, QString()));
+    EXPECT_EQ(window->markedButton(), -1);
+    EXPECT_TRUE(window->PageNumberRect().isEmpty());
+    host.CallFunction(FormatInvoke(u"onPageNumber"_qs, u"2 / 5"_qs));
+    EXPECT_EQ(window->pageNumber(), u"2 / 5"_qs);
+    const QRect number = window->PageNumberRect();
+    EXPECT_TRUE(QRect(1920 - 300, 0, 300, 100).contains(number));
+    EXPECT_TRUE(window->mask().contains(number.center()));
+    for (const KpPanelControl& c : window->controls()) EXPECT_FALSE(c.rect.intersects(number));
 
     // A narrower screen gets the small buttons.
     window->resize(1439, 900);

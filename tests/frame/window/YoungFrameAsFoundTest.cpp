@@ -1,0 +1,663 @@
+// The young-pupil edition as a teacher finds it on a fresh install, in the
+// running program (Marmalo --mode 8 under openbox, driven through XTest and
+// looked at on the screen): the pen tube holds pens that draw, and the pen
+// list dialog's Restore brings them back; the resource and puzzle libraries
+// show their pictures above the Window panel's bottom bar, go with Escape and
+// stay away after Exit; the page dialog's backgrounds and animations load at
+// once, "More colours" opens the colour dialog and the colour is kept; a
+// lesson's page colour reads back when the lesson opens again; the File
+// popup reaches the print preview; the panel's buttons are pictures, the
+// page is framed and numbered, the palette's cells are a finger wide, and a
+// tap on Pen chooses the pen, marked as the tool in use.
+#include "frame/library/frames/ResourceLibFrame.h"
+#include "frame/window/KpPreschoolEducationFrame.h"
+#include "frame/young/dialogs/PagePropertyDlgNew.h"
+#include "frame/young/dialogs/PenPropertySetting.h"
+#include "interfaces/IKpSlides.h"
+#include "platform/flash/KpFlashInvoke.h"
+#include "platform/flash/KpMovieHost.h"
+#include "platform/flash/panels/KpPalettePanel.h"
+#include "platform/flash/panels/KpPenTubePanel.h"
+#include "platform/flash/panels/KpWindowPanel.h"
+#include "platform/xml/KpXml.h"
+#include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ProgramScreenKit.h"
+
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QImage>
+#include <QPushButton>
+#include <QTabBar>
+#include <QToolBar>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <memory>
+
+#undef None
+#undef KeyPress
+#undef KeyRelease
+
+using namespace kptest;
+using kp::frame::CPreschoolEducationFrame;
+
+namespace {
+
+const QRgb kWhite = qRgb(255, 255, 255);
+
+QString shippedFile(const QString& relative) { return QCoreApplication::applicationDirPath() + u'/' + relative; }
+
+// The X server's pointer and keyboard, with no pause of their own: every
+// check after them waits for what the program shows.
+class Hands {
+public:
+    Hands() : m_display(XOpenDisplay(nullptr)) {}
+    ~Hands() {
+        if (m_display) XCloseDisplay(m_display);
+    }
+    bool ok() const { return m_display != nullptr; }
+    void move(QPoint at) {
+        XTestFakeMotionEvent(m_display, 0, at.x(), at.y(), 0);
+        XSync(m_display, False);
+    }
+    void click(QPoint at) {
+        move(at);
+        XTestFakeButtonEvent(m_display, 1, True, 0);
+        XTestFakeButtonEvent(m_display, 1, False, 0);
+        XSync(m_display, False);
+    }
+    // A stroke: each step waits for the ink to reach the pointer (`inked`),
+    // so the pen moves at a hand's pace.
+    void drag(QPoint from, QPoint to, const std::function<bool(QPoint)>& inked) {
+        move(from);
+        XTestFakeButtonEvent(m_display, 1, True, 0);
+        XSync(m_display, False);
+        for (int i = 1; i <= 12; ++i) {
+            const QPoint at = from + (to - from) * i / 12;
+            move(at);
+            turnUntil([&] { return inked(at); }, 3000);
+        }
+        XTestFakeButtonEvent(m_display, 1, False, 0);
+        XSync(m_display, False);
+    }
+    void key(unsigned long sym, unsigned long modifier = 0) {
+        const KeyCode held = modifier ? XKeysymToKeycode(m_display, modifier) : 0;
+        if (held) XTestFakeKeyEvent(m_display, held, True, 0);
+        const KeyCode code = XKeysymToKeycode(m_display, sym);
+        XTestFakeKeyEvent(m_display, code, True, 0);
+        XTestFakeKeyEvent(m_display, code, False, 0);
+        if (held) XTestFakeKeyEvent(m_display, held, False, 0);
+        XSync(m_display, False);
+    }
+    void type(const QString& text) {
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
+    }
+
+private:
+    Display* m_display;
+};
+
+// The place of a shown top-level window of exactly this title, its client
+// area's upper-left corner as the X server has it (xwininfo).
+std::optional<QRect> windowPlace(const QString& title) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                             QStringLiteral("^%1$").arg(title)});
+    if (!search.waitForFinished(5000)) return std::nullopt;
+    for (const QString& id : QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+        if (!info.waitForFinished(5000)) continue;
+        int x = 0, y = 0, w = 0, h = 0;
+        for (const QString& line : QString::fromLatin1(info.readAllStandardOutput()).split(u'\n')) {
+            const QString t = line.trimmed();
+            const auto value = [&](const char* key, int& out) {
+                if (t.startsWith(QLatin1String(key))) out = t.mid(int(qstrlen(key))).trimmed().toInt();
+            };
+            value("Absolute upper-left X:", x);
+            value("Absolute upper-left Y:", y);
+            value("Width:", w);
+            value("Height:", h);
+        }
+        if (w > 1 && h > 1) return QRect(x, y, w, h);
+    }
+    return std::nullopt;
+}
+
+// Pixels of the area that differ from the same area of another shot.
+int changed(const QImage& before, const QImage& now, const QRect& area) {
+    int n = 0;
+    const QRect r = area.intersected(now.rect()).intersected(before.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) n += now.pixel(x, y) != before.pixel(x, y);
+    return n;
+}
+
+// The shipped panels, laid out here as the program lays them out.
+class Panels {
+public:
+    explicit Panels(QSize screen) : m_screen(screen) {
+        kp::flash::RegisterWindowPanel();
+        kp::flash::RegisterPalettePanel();
+        kp::flash::RegisterPenTubePanel();
+        m_window.reset(qobject_cast<kp::flash::CKpWindowPanel*>(
+            kp::flash::KpMovieHost::Open(shippedFile(u"Image/Interface/Neutrality/Window.swf"_qs))));
+        if (m_window) {
+            m_window->setAttribute(Qt::WA_DontShowOnScreen);
+            m_window->setGeometry(QRect(QPoint(), screen));
+            m_window->show();
+            m_window->CallFunction(kp::flash::FormatInvoke(
+                u"onInteractive"_qs, CPreschoolEducationFrame::interactiveArgument(u"/d/"_qs, u"/i/"_qs, screen.width())));
+        }
+        m_palette.reset(qobject_cast<kp::flash::CKpPalettePanel*>(
+            kp::flash::KpMovieHost::Open(shippedFile(u"Image/Interface/Neutrality/Palette.swf"_qs))));
+        m_tube.reset(qobject_cast<kp::flash::CKpPenTubePanel*>(
+            kp::flash::KpMovieHost::Open(shippedFile(u"Image/Interface/Neutrality/Pentube.swf"_qs))));
+        if (m_tube) {
+            m_tube->setAttribute(Qt::WA_DontShowOnScreen);
+            m_tube->setGeometry(CPreschoolEducationFrame::penTubePanelRect(screen));
+            m_tube->show();
+        }
+    }
+    bool ok() const { return m_window && m_palette && m_tube; }
+    QRect button(const QString& command) const {
+        const int i = m_window->ButtonOf(command);
+        return i >= 0 ? m_window->controls()[i].rect : QRect();
+    }
+    QRect bottomBar() const { return m_window->BarRect(kp::flash::CKpWindowPanel::Bottom); }
+    // The palette's cell of a colour on the screen.
+    QRect colour(QRgb rgb) const {
+        for (int i = 0; i < m_palette->colours().size(); ++i)
+            if ((m_palette->colours()[i].rgb() & 0xFFFFFF) == (rgb & 0xFFFFFF))
+                return m_palette->colourRect(i).translated(CPreschoolEducationFrame::palettePanelRect(m_screen).topLeft());
+        return QRect();
+    }
+    // The tube's slot of pen `index` when it holds `count` pens, on the screen.
+    QRect penSlot(int index, int count) {
+        QStringList pens;
+        for (int i = 0; i < count; ++i) pens << u"ID_ITEM_STROKE_SMOOTH;<RenderProperty/>"_qs;
+        m_tube->CallFunction(kp::flash::FormatInvoke(u"setPenList"_qs, pens.join(u'|') + u'|'));
+        return m_tube->penRect(index).translated(CPreschoolEducationFrame::penTubePanelRect(m_screen).topLeft());
+    }
+    QRect tube() const { return CPreschoolEducationFrame::penTubePanelRect(m_screen); }
+    QRect tubeButton(const QString& command) const {
+        for (const kp::flash::KpPanelControl& c : m_tube->controls())
+            if (c.command == command) return c.rect.translated(tube().topLeft());
+        return QRect();
+    }
+
+private:
+    QSize m_screen;
+    std::unique_ptr<kp::flash::CKpWindowPanel> m_window;
+    std::unique_ptr<kp::flash::CKpPalettePanel> m_palette;
+    std::unique_ptr<kp::flash::CKpPenTubePanel> m_tube;
+};
+
+// The pens of the shipped tube (the Default user's settings of a fresh install).
+QList<kp::xml::Element> shippedPens() {
+    const kp::xml::Document doc = kp::xml::Document::fromFile(shippedFile(u"Config/Default.Config.xml"_qs));
+    return doc.documentElement().selectNodes(u"UsersInfo/PenTube/Pen"_qs);
+}
+
+// Where the pen list dialog's parts lie in its window (its layout is fixed):
+// the same dialog made here.
+struct CPenDialogPlaces {
+    CPenDialogPlaces() {
+        kp::young::CPenPropertySetting dialog;
+        const auto place = [&](QWidget* w) { return w ? QRect(w->mapTo(&dialog, QPoint(0, 0)), w->size()) : QRect(); };
+        deleteButton = place(dialog.button(14757));
+        restore = place(dialog.button(14760));
+        ok = place(dialog.button(1));
+        for (QGroupBox* group : dialog.findChildren<QGroupBox*>())
+            if (group->title() == u"Pen List")
+                for (QWidget* child : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                    if (!qobject_cast<QPushButton*>(child)) list = place(child);
+    }
+    QRect list, deleteButton, restore, ok;
+};
+
+class YoungFrameAsFound : public FrameFixture {
+protected:
+    void SetUp() override {
+        FrameFixture::SetUp();
+        QString why;
+        if (!m_screen.ready(&why)) GTEST_SKIP() << why.toStdString();
+        if (!qEnvironmentVariableIsSet("KP_TEST_WINDOW_MANAGER")) GTEST_SKIP() << "runs under a window manager (openbox)";
+        if (!hasXdotool()) GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(m_hands.ok());
+        m_size = screenShot().size();
+        m_panels = std::make_unique<Panels>(m_size);
+        ASSERT_TRUE(m_panels->ok()) << "the shipped panel files";
+    }
+    // Starts the young-pupil frame and waits for its Window panel's pictures
+    // and the page (a new lesson's white page unless told otherwise).
+    void start(RunningProgram& run, const QStringList& more = {}, bool whitePage = true) {
+        ASSERT_TRUE(run.start(QStringLiteral(KP_MARMALO), QStringList{u"--mode"_qs, u"8"_qs} + more))
+            << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+        const QRect file = m_panels->button(u"IDR_PRESCHOOLEDU_FILE"_qs);
+        ASSERT_TRUE(turnUntil([&] {
+            const QImage shot = screenShot();
+            return (!whitePage || !areasOf(shot, kWhite, 40000, 2).isEmpty()) &&
+                   pixelsNear(shot, file, qRgb(240, 150, 30), 60) > file.width() * file.height() / 3;
+        }, 30000)) << "the page and the Window panel did not come";
+    }
+    // A stroke across the page that waits for its ink step by step.
+    void stroke(QPoint from, QPoint to) {
+        const QImage before = screenShot();
+        m_hands.drag(from, to, [&](QPoint at) { return changed(before, screenShot(), QRect(at - QPoint(12, 12), QSize(24, 24))) > 4; });
+    }
+    // The user file of the Default user in the program's data folder.
+    QString defaultUserFile(const RunningProgram& run) const {
+        QDirIterator it(run.data, {u"Default.Config.xml"_qs}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    }
+    // Exit, and "No" to the save question when one comes; the program ends.
+    void exitProgram(RunningProgram& run) {
+        const QImage before = screenShot();
+        m_hands.click(m_panels->button(u"ID_SYSTEM_EXIT"_qs).center());
+        // The save question stands in the middle of the screen.
+        const QRect middle(m_size.width() / 2 - 100, m_size.height() / 2 - 70, 200, 60);
+        turnUntil([&] {
+            return run.process.state() == QProcess::NotRunning ||
+                   changed(before, screenShot(), middle) > middle.width() * middle.height() / 2;
+        }, 10000);
+        if (run.process.state() != QProcess::NotRunning) m_hands.key(XK_n);
+        EXPECT_EQ(run.waitForExit(20000), 0);
+    }
+    void shot(const QString& name) {
+        const QImage s = screenShot();
+        keepShot(s, name);
+        if (QDir(u"/work/shots"_qs).exists()) s.save(u"/work/shots/"_qs + name + u".png"_qs);
+    }
+    ProgramOnScreen m_screen;
+    Hands m_hands;
+    QSize m_size;
+    std::unique_ptr<Panels> m_panels;
+};
+
+} // namespace
+
+// Pens: the tube of a fresh install holds the shipped pens; the blue one
+// draws blue. More pens: the pen list dialog lists them; two deleted stay
+// deleted, and Restore brings the shipped pens back.
+TEST_F(YoungFrameAsFound, AFreshInstallsPenTubeHoldsPensThatDrawAndRestoreBringsThemBack) {
+    const QList<kp::xml::Element> pens = shippedPens();
+    ASSERT_GE(pens.size(), 5) << "the shipped pen tube";
+    int blue = -1;
+    for (int i = 0; i < pens.size(); ++i)
+        if (pens[i].attributeOr(u"Property"_qs, {}).contains(u"255,20,90,220,"_qs)) blue = i;
+    ASSERT_GE(blue, 0);
+    RunningProgram run;
+    ASSERT_NO_FATAL_FAILURE(start(run));
+    shot(u"171-start"_qs);
+
+    m_hands.click(m_panels->button(u"ID_PEN_TUBE"_qs).center());
+    const QRect slot = m_panels->penSlot(blue, int(pens.size()));
+    const QRgb penBlue = qRgb(20, 90, 220);
+    const bool shown = turnUntil([&] { return pixelsNear(screenShot(), slot, penBlue, 30) > 60; }, 8000);
+    shot(u"171-pen-tube"_qs);
+    ASSERT_TRUE(shown) << "the tube does not show the blue pen";
+    // Every pen has its sample in its slot.
+    const QImage tube = screenShot();
+    for (int i = 0; i < pens.size(); ++i) {
+        const QRect r = m_panels->penSlot(i, int(pens.size())).adjusted(6, 10, -6, -10);
+        EXPECT_GT(r.width() * r.height() - pixelsNear(tube, r, kWhite, 8), 80) << "no sample in slot " << i;
+    }
+    m_hands.click(slot.center());
+    const QRect band(m_size.width() / 3, m_size.height() / 5, m_size.width() / 3, 80);
+    // The pick is taken before the drag: the tube marks the slot.
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), slot, qRgb(255, 170, 0), 20) > 40; }, 5000));
+    stroke(band.topLeft() + QPoint(0, 40), band.topRight() + QPoint(0, 40));
+    EXPECT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), band, penBlue, 40) > band.width(); }, 5000))
+        << "the blue pen of the tube did not draw blue";
+
+    // More pens: the pen list dialog with the tube's pens.
+    const QString userFile = defaultUserFile(run);
+    ASSERT_FALSE(userFile.isEmpty());
+    CPenDialogPlaces places;
+    m_hands.click(m_panels->tubeButton(u"onCustomPen"_qs).center());
+    std::optional<QRect> dialog;
+    ASSERT_TRUE(turnUntil([&] { return (dialog = windowPlace(u"Pen Tube"_qs)).has_value(); }, 8000)) << "no pen list dialog";
+    const QRect list = places.list.translated(dialog->topLeft());
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), list, penBlue, 30) > 40; }, 5000)) << "the list shows no pens";
+    shot(u"171-pen-tube-dialog"_qs);
+    // The blue pen (the second row) picked: its row is marked. Delete: the
+    // blue pen goes and the first pen is picked; Delete again: the red one goes. OK.
+    const int rowHeight = 36;
+    const QRect secondRow(list.left(), list.top() + rowHeight, list.width(), rowHeight);
+    const QRgb rowMark = qRgb(0xFF, 0xC8, 0x50), penRed = qRgb(230, 30, 30);
+    m_hands.click(secondRow.center());
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), secondRow, rowMark, 12) > 500; }, 5000)) << "the pick is not marked";
+    const QRect deleteButton = places.deleteButton.translated(dialog->topLeft());
+    m_hands.click(deleteButton.center());
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), list, penBlue, 30) < 10; }, 5000)) << "Delete left the blue pen";
+    m_hands.click(deleteButton.center() + QPoint(4, 0));
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), list, penRed, 8) < 10; }, 5000)) << "Delete left the red pen";
+    m_hands.click(places.ok.translated(dialog->topLeft()).center());
+    ASSERT_TRUE(turnUntil([] { return !windowTitled(u"Pen Tube"_qs).has_value(); }, 5000));
+    exitProgram(run);
+    EXPECT_EQ(kp::xml::Document::fromFile(userFile).documentElement().selectNodes(u"UsersInfo/PenTube/Pen"_qs).size(),
+              pens.size() - 2)
+        << "the two deleted pens";
+
+    // Again with the same data: Restore, OK: the shipped pens are back.
+    RunningProgram& again = run;
+    ASSERT_NO_FATAL_FAILURE(start(again));
+    m_hands.click(m_panels->button(u"ID_PEN_TUBE"_qs).center());
+    const QRgb penGreen = qRgb(30, 150, 50);
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), m_panels->tube(), penGreen, 20) > 60; }, 8000));
+    m_hands.click(m_panels->tubeButton(u"onCustomPen"_qs).center());
+    ASSERT_TRUE(turnUntil([&] { return (dialog = windowPlace(u"Pen Tube"_qs)).has_value(); }, 8000));
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), places.list.translated(dialog->topLeft()), penGreen, 20) > 40; }, 5000));
+    EXPECT_LT(pixelsNear(screenShot(), places.list.translated(dialog->topLeft()), penBlue, 30), 10) << "the deleted pens came back by themselves";
+    m_hands.click(places.restore.translated(dialog->topLeft()).center());
+    EXPECT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), places.list.translated(dialog->topLeft()), penBlue, 30) > 40; }, 5000))
+        << "Restore did not show the blue pen again";
+    m_hands.click(places.ok.translated(dialog->topLeft()).center());
+    ASSERT_TRUE(turnUntil([] { return !windowTitled(u"Pen Tube"_qs).has_value(); }, 5000));
+    const QString againFile = defaultUserFile(again);
+    exitProgram(again);
+    EXPECT_EQ(kp::xml::Document::fromFile(againFile).documentElement().selectNodes(u"UsersInfo/PenTube/Pen"_qs).size(), pens.size())
+        << "Restore did not bring the shipped pens back";
+}
+
+namespace {
+
+// The bounding box of the pixels of the area that differ between two shots.
+QRect changedBox(const QImage& before, const QImage& now, const QRect& area) {
+    QRect box;
+    const QRect r = area.intersected(now.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2)
+            if (now.pixel(x, y) != before.pixel(x, y)) box = box.united(QRect(x, y, 2, 2));
+    return box;
+}
+
+} // namespace
+
+// Resources: the resource library shows the shipped pictures in a strip
+// above the Window panel's bottom bar, which stays free; Escape, with no
+// click on the strip first, puts it away. The puzzle library shows the
+// pieces of its first subject; its Exit puts it away, and it stays away.
+TEST_F(YoungFrameAsFound, TheLibrariesShowTheirResourcesAboveTheBottomBarAndGoWithEscapeOrExit) {
+    RunningProgram run;
+    ASSERT_NO_FATAL_FAILURE(start(run));
+    const QRect bar = m_panels->bottomBar().adjusted(-2, -2, 2, 2);
+    const QRect above(60, m_size.height() / 2, m_size.width() - 120, bar.top() - 4 - m_size.height() / 2);
+    const struct {
+        const char* name;
+        int downs;   // its entry in the Resources popup: Insert picture, the resource library, the puzzle library
+        QRgb colour; // a colour of its first pictures: the sun's, the Science jigsaw's night
+        bool exit;   // put away with its Exit button, else with Escape
+    } libraries[] = {{"resource library", 2, qRgb(255, 190, 0), false}, {"puzzle library", 3, qRgb(20, 30, 80), true}};
+    for (const auto& library : libraries) {
+        SCOPED_TRACE(library.name);
+        const QImage plain = screenShot();
+        const QRect resources = m_panels->button(u"IDR_PRESCHOOLEDU_RESOURCE"_qs);
+        m_hands.click(resources.center());
+        const QRect menu(resources.center(), QSize(200, 120));
+        ASSERT_TRUE(turnUntil([&] { return changed(plain, screenShot(), menu) > 3000; }, 5000)) << "no Resources popup";
+        for (int i = 0; i < library.downs; ++i) m_hands.key(XK_Down);
+        m_hands.key(XK_Return);
+        if (library.exit) {
+            // The two libraries share the folder last shown (the resource
+            // library's): the Science button shows the Science puzzles.
+            ASSERT_TRUE(turnUntil([&] { return changed(plain, screenShot(), above) > above.width() * 20; }, 10000)) << "no puzzle strip";
+            const QRect strip = changedBox(plain, screenShot(), above);
+            kp::frame::CResourceLibExFrame local(nullptr);
+            ASSERT_TRUE(local.CreateTopBar());
+            local.setAttribute(Qt::WA_DontShowOnScreen);
+            local.setGeometry(QRect(QPoint(0, 0), strip.size()));
+            local.show();
+            QWidget* science = local.toolBar()->widgetForAction(local.commandAction(kp::frame::ID_PUZZLE_SCIENCE));
+            ASSERT_NE(science, nullptr);
+            m_hands.click(strip.topLeft() + science->mapTo(&local, science->rect().center()));
+        }
+        const bool shown = turnUntil([&] {
+            const QImage now = screenShot();
+            return changed(plain, now, above) > above.width() * 20 && pixelsNear(now, above, library.colour, 24) > 300;
+        }, 10000);
+        const QImage withStrip = screenShot();
+        shot(library.exit ? u"171-puzzle-strip"_qs : u"171-library-strip"_qs);
+        ASSERT_TRUE(shown) << "no strip with the shipped pictures above the bottom bar";
+        EXPECT_LT(changed(plain, withStrip, bar), 40) << "the strip covers the Window panel's bottom bar";
+        const QRect strip = changedBox(plain, withStrip, above);
+        const auto gone = [&] { return changed(plain, screenShot(), above) < above.width() * 2; };
+        if (!library.exit) {
+            m_hands.key(XK_Escape);
+            EXPECT_TRUE(turnUntil(gone, 5000)) << "Escape did not put the strip away";
+            continue;
+        }
+        // Exit: the strip's last toolbar button, where the same strip made here has it.
+        kp::frame::CResourceLibExFrame local(nullptr);
+        ASSERT_TRUE(local.CreateTopBar());
+        local.setAttribute(Qt::WA_DontShowOnScreen);
+        local.setGeometry(QRect(QPoint(0, 0), strip.size()));
+        local.show();
+        QWidget* exitButton = local.toolBar()->widgetForAction(local.commandAction(kp::frame::ID_RESOURCE_EXIT));
+        ASSERT_NE(exitButton, nullptr);
+        const QPoint exitAt = strip.topLeft() + exitButton->mapTo(&local, exitButton->rect().center());
+        m_hands.click(exitAt);
+        EXPECT_TRUE(turnUntil(gone, 5000)) << "Exit did not put the strip away";
+        // It stays away: no return within three seconds.
+        EXPECT_FALSE(turnUntil([&] { return !gone(); }, 3000)) << "the strip came back after Exit";
+        shot(u"171-puzzle-exited"_qs);
+    }
+    exitProgram(run);
+}
+
+// Page: the page dialog's seven background pictures show within a second of
+// the dialog; its animation box shows the shipped animations' pictures.
+// Page color, "+": the system colour dialog; the colour chosen there colours
+// the page and is kept in Default.Config.xml.
+TEST_F(YoungFrameAsFound, ThePageDialogsBackgroundsLoadAtOnceAndMoreColoursKeepsTheColour) {
+    // The same dialog made here: where its cells lie, and what the presets show.
+    kp::young::PageBackgroundEnv env;
+    env.backgroundFolder = shippedFile(u"Image/Background/"_qs);
+    env.backgroundFlashFolder = env.backgroundFolder + u"Backgroundflash/"_qs;
+    kp::young::CPagePropertyDlgNew local(env);
+    const auto place = [&](QWidget* w) { return QRect(w->mapTo(&local, QPoint(0, 0)), w->size()); };
+    const QStringList presets = kp::young::BackgroundPresets(env.backgroundFolder);
+    ASSERT_EQ(presets.size(), 7) << "seven shipped backgrounds";
+    ASSERT_GE(kp::young::AnimationFolders(env.backgroundFlashFolder).size(), 1) << "shipped background animations";
+    RunningProgram run;
+    ASSERT_NO_FATAL_FAILURE(start(run));
+    m_hands.click(m_panels->button(u"IDR_SLIDES_PROPERTY"_qs).center());
+    std::optional<QRect> dialog;
+    ASSERT_TRUE(turnUntil([&] { return (dialog = windowPlace(u"Page Properties"_qs)).has_value(); }, 8000)) << "no page dialog";
+    QElapsedTimer since;
+    since.start();
+    // A preset cell shows its picture: the middle of the cell is the middle of its thumbnail.
+    const auto showsPicture = [&](const QImage& now, int i) {
+        const QRect cell = place(local.imageTab()->imagePage()->cell(kp::young::CPageBGImageDlg::kPresetCells[i]))
+                               .translated(dialog->topLeft());
+        const QImage thumbnail = kp::young::PictureThumbnail(presets[i], 64).convertToFormat(QImage::Format_RGB32);
+        long difference = 0;
+        int n = 0;
+        for (int y = -12; y < 12; y += 2)
+            for (int x = -12; x < 12; x += 2) {
+                const QRgb a = now.pixel(cell.center() + QPoint(x, y)), b = thumbnail.pixel(32 + x, 32 + y);
+                difference += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+                ++n;
+            }
+        return difference / n < 60;
+    };
+    const bool loaded = turnUntil([&] {
+        const QImage now = screenShot();
+        for (int i = 0; i < 7; ++i)
+            if (!showsPicture(now, i)) return false;
+        return true;
+    }, 10000);
+    const qint64 took = since.elapsed();
+    shot(u"171-page-properties"_qs);
+    ASSERT_TRUE(loaded) << "the background pictures did not show";
+    EXPECT_LE(took, 1000) << "the background pictures took " << took << " ms";
+    // The animation cells show the animations' first pictures (their skies
+    // and seas), once the movie reader has read them.
+    const QRect animations = place(local.flashTab()).translated(dialog->topLeft());
+    const auto stills = [&] {
+        const QImage now = screenShot();
+        int n = 0;
+        for (QRgb sky : {qRgb(120, 200, 240), qRgb(60, 90, 150), qRgb(150, 160, 180), qRgb(30, 120, 200), qRgb(190, 235, 160), qRgb(20, 30, 80)})
+            n += pixelsNear(now, animations, sky, 12);
+        return n;
+    };
+    EXPECT_TRUE(turnUntil([&] { return stills() > 1500; }, 30000)) << "the animation cells show no pictures";
+    shot(u"171-page-properties-animations"_qs);
+    const QImage now = screenShot();
+
+    // Page color, then "+".
+    QTabBar* tabs = local.imageTab()->tabBar();
+    m_hands.click(dialog->topLeft() + tabs->mapTo(&local, tabs->tabRect(1).center()));
+    const QRect more = place(local.imageTab()->colorPage()->cell(kp::young::CPageBGColorDlg::kMoreCell)).translated(dialog->topLeft());
+    const QImage colourPage = screenShot();
+    ASSERT_TRUE(turnUntil([&] { return changed(now, screenShot(), more) > 200; }, 5000)) << "the Page color tab did not open";
+    m_hands.click(more.center());
+    std::optional<QRect> colours;
+    const bool asked = turnUntil([&] { return (colours = windowPlace(u"Select Color"_qs)).has_value(); }, 8000);
+    shot(u"171-more-colours"_qs);
+    ASSERT_TRUE(asked) << "More colours opened no colour dialog";
+    ASSERT_TRUE(m_screen.focus(u"Select Color"_qs));
+    m_hands.key(XK_h, XK_Alt_L);
+    m_hands.key(XK_a, XK_Control_L);
+    m_hands.type(u"#00a050"_qs);
+    m_hands.key(XK_Return);
+    const QRgb green = qRgb(0, 160, 80);
+    const bool coloured = turnUntil([&] {
+        return !windowTitled(u"Select Color"_qs) && pixelsNear(screenShot(), QRect(QPoint(), m_size), green, 6) > m_size.width() * m_size.height() / 3;
+    }, 8000);
+    EXPECT_TRUE(coloured) << "the chosen colour did not colour the page";
+    (void)colourPage;
+    // Kept as the first custom colour of the settings file.
+    const QString file = defaultUserFile(run);
+    std::optional<uint32_t> kept;
+    EXPECT_TRUE(turnUntil([&] {
+        const auto text = kp::xml::Document::fromFile(file).documentElement().firstChildElement(u"CustomColor"_qs).attribute(u"Color1"_qs);
+        if (text) kept = kp::young::ParseColorText(*text);
+        return kept.has_value();
+    }, 5000)) << "no custom colour in " << file.toStdString();
+    if (kept) EXPECT_EQ(*kept, 0x0050A000u) << "the custom colour kept";
+    m_hands.click(place(local.exitButton()).translated(dialog->topLeft()).center());
+    ASSERT_TRUE(turnUntil([] { return !windowTitled(u"Page Properties"_qs).has_value(); }, 5000));
+    exitProgram(run);
+}
+
+// A lesson whose page was given orange opens again orange, and the page
+// dialog starts from that colour: a picture choice there (the blank page)
+// keeps the page orange.
+TEST_F(YoungFrameAsFound, ALessonsPageColourReadsBackWhenItOpensAgain) {
+    const QRgb orange = qRgb(255, 102, 0);
+    QString path;
+    {
+        kp::frame::CKpMFCMainFrame* frame = makeFrame();
+        IKpPresentation* doc = frame->currentPresentation();
+        ASSERT_TRUE(doc);
+        kp::ComPtr<IKpSlides> slides;
+        ASSERT_EQ(doc->get_Slides(slides.put()), S_OK);
+        // The page dialog's preset 14707: 0x0066FF, orange.
+        ASSERT_EQ(slides->SetSlidesProperty(0x000066FFu, QString(), QString()), S_OK);
+        path = file(u"orange.tev"_qs);
+        ASSERT_EQ(doc->FileSaveAs(path), S_OK);
+        kp::frame::state().frameWindow = nullptr;
+        m_frame.reset();
+    }
+    kp::young::CPagePropertyDlgNew local(kp::young::PageBackgroundEnv{});
+    const auto place = [&](QWidget* w) { return QRect(w->mapTo(&local, QPoint(0, 0)), w->size()); };
+    RunningProgram run;
+    ASSERT_NO_FATAL_FAILURE(start(run, {path}, false));
+    const QRect screen(QPoint(), m_size);
+    const auto orangePage = [&] { return pixelsNear(screenShot(), screen, orange, 6) > m_size.width() * m_size.height() / 2; };
+    ASSERT_TRUE(turnUntil(orangePage, 10000)) << "the lesson did not open orange";
+    m_hands.click(m_panels->button(u"IDR_SLIDES_PROPERTY"_qs).center());
+    std::optional<QRect> dialog;
+    ASSERT_TRUE(turnUntil([&] { return (dialog = windowPlace(u"Page Properties"_qs)).has_value(); }, 8000));
+    const QRect blank = place(local.imageTab()->imagePage()->cell(kp::young::CPageBGImageDlg::kBlankCell)).translated(dialog->topLeft());
+    const QImage before = screenShot();
+    m_hands.click(blank.center());
+    // The click is taken when the cell shows pressed or chosen; the page stays orange.
+    turnUntil([&] { return changed(before, screenShot(), blank) > 50; }, 3000);
+    m_hands.click(place(local.exitButton()).translated(dialog->topLeft()).center());
+    ASSERT_TRUE(turnUntil([] { return !windowTitled(u"Page Properties"_qs).has_value(); }, 5000));
+    shot(u"171-reopened-orange"_qs);
+    EXPECT_TRUE(orangePage()) << "a picture choice wrote white over the lesson's orange";
+    exitProgram(run);
+}
+
+// File: its popup reaches the print preview (after Print), which covers the
+// screen and goes with Escape.
+TEST_F(YoungFrameAsFound, TheFilePopupReachesThePrintPreview) {
+    RunningProgram run;
+    ASSERT_NO_FATAL_FAILURE(start(run));
+    const QImage plain = screenShot();
+    const QRect file = m_panels->button(u"IDR_PRESCHOOLEDU_FILE"_qs);
+    m_hands.click(file.center());
+    ASSERT_TRUE(turnUntil([&] { return changed(plain, screenShot(), QRect(file.center(), QSize(200, 200))) > 3000; }, 5000));
+    // New, Open, Save, Save as, Export PDF, Print, Print preview.
+    for (int i = 0; i < 7; ++i) m_hands.key(XK_Down);
+    shot(u"171-file-popup"_qs);
+    m_hands.key(XK_Return);
+    const QRgb grey = qRgb(0x80, 0x80, 0x80);
+    const auto previewShown = [&] {
+        const QImage now = screenShot();
+        const QRect edge(1, 100, 6, m_size.height() - 200);
+        return pixelsNear(now, edge, grey, 4) * 10 > edge.width() * edge.height() * 9;
+    };
+    const bool shown = turnUntil(previewShown, 15000);
+    shot(u"171-print-preview"_qs);
+    ASSERT_TRUE(shown) << "the File popup did not open the print preview";
+    m_hands.key(XK_Escape);
+    EXPECT_TRUE(turnUntil([&] { return !previewShown(); }, 8000)) << "Escape left the preview open";
+    exitProgram(run);
+}
+
+// The look: the Window panel's buttons are pictures, the page has a frame
+// along the screen's edge and its number at the top right, the palette's
+// cells are at least 48 pixels, and a tap on Pen chooses the pen (no
+// dialog), marked as the tool in use in place of Select.
+TEST_F(YoungFrameAsFound, ThePanelShowsPicturesAFramedNumberedPageWideSwatchesAndPenChoosesThePen) {
+    RunningProgram run;
+    ASSERT_NO_FATAL_FAILURE(start(run));
+    const QImage started = screenShot();
+    const QRect file = m_panels->button(u"IDR_PRESCHOOLEDU_FILE"_qs);
+    EXPECT_GT(pixelsNear(started, file, qRgb(240, 150, 30), 60), file.width() * file.height() / 3) << "the File button is no picture";
+    const QRect leftEdge(1, 100, 3, m_size.height() - 200);
+    EXPECT_GT(pixelsNear(started, leftEdge, qRgb(0x7E, 0x57, 0xC2), 10), leftEdge.width() * leftEdge.height() * 9 / 10) << "no page frame";
+    // The page number: "1 / 1" in white on the frame's colour at the top right.
+    const QRect number(m_size.width() - 200, 0, 200, 80);
+    EXPECT_GT(pixelsNear(started, number, qRgb(0x7E, 0x57, 0xC2), 10), 2000) << "no page number";
+
+    m_hands.click(m_panels->button(u"ID_PALETTE"_qs).center());
+    const QRect blueCell = m_panels->colour(qRgb(0, 0, 255));
+    ASSERT_TRUE(blueCell.isValid());
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), blueCell, qRgb(0, 0, 255), 10) > 1000; }, 5000)) << "no palette";
+    shot(u"171-palette"_qs);
+    const QList<QRect> blue = areasOf(screenShot(), qRgb(0, 0, 255), 400, 10);
+    ASSERT_FALSE(blue.isEmpty());
+    EXPECT_GE(blue.first().width(), 46) << "the palette's cells are narrower than a finger";
+    EXPECT_GE(blue.first().height(), 46);
+    m_hands.click(m_panels->button(u"ID_PALETTE"_qs).center());
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), blueCell, qRgb(0, 0, 255), 10) < 50; }, 5000)) << "Colours left the palette open";
+
+    const QRgb mark = qRgb(255, 170, 0);
+    const QRect select = m_panels->button(u"ID_ITEM_SELECT"_qs), pen = m_panels->button(u"ID_ITEM_STROKE_SMOOTH"_qs);
+    ASSERT_TRUE(pen.isValid()) << "the Pen button chooses the smooth pen";
+    m_hands.click(select.center());
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), select, mark, 20) > 80; }, 5000)) << "Select is not marked";
+    m_hands.click(pen.center());
+    const bool marked = turnUntil([&] {
+        const QImage now = screenShot();
+        return pixelsNear(now, pen, mark, 20) > 80 && pixelsNear(now, select, mark, 20) < 20;
+    }, 5000);
+    shot(u"171-pen-chosen"_qs);
+    EXPECT_TRUE(marked) << "the mark did not move to Pen";
+    EXPECT_FALSE(windowTitled(u"Pen Attributes"_qs).has_value()) << "a tap on Pen opened a dialog";
+    const QImage before = screenShot();
+    const QRect band(m_size.width() / 3, m_size.height() / 4, m_size.width() / 3, 80);
+    stroke(band.topLeft() + QPoint(0, 40), band.topRight() + QPoint(0, 40));
+    EXPECT_TRUE(turnUntil([&] { return changed(before, screenShot(), band) > band.width(); }, 5000)) << "the pen did not draw";
+    exitProgram(run);
+}
