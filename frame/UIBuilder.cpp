@@ -68,6 +68,14 @@ QString storedConfigValue(const QString& stored) { return stored; }
 
 namespace {
 
+// A user the configuration does not list yet (Default and Restore on a
+// first start) whose settings file is there already takes its settings from
+// it: adding the user writes the record, which must not put the defaults
+// over what the file holds.
+void keepStoredSettings(KpConfigUser& user) {
+    if (QFile::exists(user.configFile())) user.Load();
+}
+
 constexpr std::array<const char16_t*, 17> kModeNames = {
     u"modeMultiSubjects", u"modePreschoolEducation", u"modeEngineeringConference", u"modeBrevBoard",
     u"modeBrevPanel", u"modeLummBoard", u"modePlentor", u"modeSparkDesk", u"modeTottSparkDesk",
@@ -532,6 +540,7 @@ int CUIBuilder::LoadUsers() {
     if (!m_restore) {
         auto* r = new KpConfigUser(QStringLiteral("Restore"), configFolder);
         r->insertList = false; // the template of new users is never listed
+        keepStoredSettings(*r);
         if (AddUser(r)) m_restore = r;
         else m_restore = FindUser(QStringLiteral("Restore"));
     }
@@ -549,6 +558,7 @@ int CUIBuilder::LoadUsers() {
     KpConfigUser* def = FindUser(QStringLiteral("Default"));
     if (!def) {
         auto* d = new KpConfigUser(QStringLiteral("Default"), configFolder);
+        keepStoredSettings(*d);
         d->canChangeConfig = false; // always there: neither configured nor removed
         AddUser(d);
         def = FindUser(QStringLiteral("Default"));
