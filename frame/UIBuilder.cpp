@@ -68,6 +68,14 @@ QString storedConfigValue(const QString& stored) { return stored; }
 
 namespace {
 
+// A user the configuration does not list yet (Default and Restore on a
+// first start) whose settings file is there already takes its settings from
+// it: adding the user writes the record, which must not put the defaults
+// over what the file holds.
+void keepStoredSettings(KpConfigUser& user) {
+    if (QFile::exists(user.configFile())) user.Load();
+}
+
 constexpr std::array<const char16_t*, 17> kModeNames = {
     u"modeMultiSubjects", u"modePreschoolEducation", u"modeEngineeringConference", u"modeBrevBoard",
     u"modeBrevPanel", u"modeLummBoard", u"modePlentor", u"modeSparkDesk", u"modeTottSparkDesk",
@@ -544,9 +552,12 @@ int CUIBuilder::LoadUsers() {
     if (!m_restore) {
         auto* r = new KpConfigUser(QStringLiteral("Restore"), configFolder);
         r->insertList = false; // the template of new users is never listed
-        r->TakeShippedSettings(shipped, programFolder);
+        // A settings file already there is kept; a fresh user starts from the shipped one.
+        if (QFile::exists(r->configFile())) keepStoredSettings(*r);
+        else r->TakeShippedSettings(shipped, programFolder);
         if (AddUser(r)) m_restore = r;
         else m_restore = FindUser(QStringLiteral("Restore"));
+        shippedPens(m_restore);
     }
     if (m_restore) {
         if (!QFile::exists(m_restore->interfaceFile())) {
@@ -563,10 +574,13 @@ int CUIBuilder::LoadUsers() {
     shippedPens(def);
     if (!def) {
         auto* d = new KpConfigUser(QStringLiteral("Default"), configFolder);
-        d->TakeShippedSettings(shipped, programFolder);
+        // A settings file already there is kept; a fresh user starts from the shipped one.
+        if (QFile::exists(d->configFile())) keepStoredSettings(*d);
+        else d->TakeShippedSettings(shipped, programFolder);
         d->canChangeConfig = false; // always there: neither configured nor removed
         AddUser(d);
         def = FindUser(QStringLiteral("Default"));
+        shippedPens(def);
     }
     if (def) {
         if (!QFile::exists(def->interfaceFile())) SaveUIState(def->interfaceFile(), {});

@@ -345,7 +345,6 @@ void CKpSlide::InitializeSlide(ULONG id, const QString& type, uint32_t argb, con
     m_slideId = id;
     m_type = type;
     if (type == QLatin1String("Transparent_PPT")) {
-        m_type = QStringLiteral("Transparent");
         m_pptPage = true;
     } else if (type == QLatin1String("OfficePluginAnnotation")) {
         m_type = QStringLiteral("Transparent");
@@ -353,7 +352,7 @@ void CKpSlide::InitializeSlide(ULONG id, const QString& type, uint32_t argb, con
     }
     m_color = argb;
     m_backgroundFile = backgroundFile;
-    if (m_type == QLatin1String("Transparent")) {
+    if (seeThrough()) {
         m_color = 0xFF000000u | (m_transparentColor & 0xFFFFFFu);
         m_displayType = DisplayUnChanged;
         // A new desktop-annotation page shows the desktop under it.
@@ -385,7 +384,7 @@ void CKpSlide::SetFlashFile(const QString& path) {
 }
 
 void CKpSlide::SetBackgroundFile(const QString& path) {
-    if (m_type == QLatin1String("Transparent") || path == m_backgroundFile) return;
+    if (seeThrough() || path == m_backgroundFile) return;
     QString name = path;
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     name = name.mid(name.lastIndexOf(QLatin1Char('/')) + 1);
@@ -451,7 +450,7 @@ HRESULT CKpSlide::WriteXml(const kp::xml::Document& document, const kp::xml::Ele
     using namespace KpHelperXml;
     KP_CHECK(!e.isNull(), E_FAIL);  // the caller makes the element
     if (flags & kp::slide_xml::WriteBase) {
-        const bool transparent = m_type == QLatin1String("Transparent");
+        const bool transparent = seeThrough();
         SetAttrInt(e, "ID", int32_t(m_slideId), 0);
         if (m_netId) SetAttrInt64(e, "NetID", m_netId);
         SetAttrFloat(e, "XOffset", m_xOffset, 0.0f);

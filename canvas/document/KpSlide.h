@@ -82,8 +82,8 @@ public:
     void SetPresentation(CKpPresentation* presentation) { m_presentation = presentation; }
     CKpPresentation* presentation() const { return m_presentation; }
     void AttachPresentation();
-    // First set-up of a new slide. "Transparent_PPT" becomes "Transparent"
-    // with the PowerPoint page flag. A "Screen" slide made with `capture`
+    // First set-up of a new slide. "Transparent_PPT" (a page over a slide
+    // show) keeps its type and sets the PowerPoint page flag. A "Screen" slide made with `capture`
     // shows the screen captured now (or its given picture) at its own size;
     // without, its picture is stretched over the whole screen.
     void InitializeSlide(ULONG id, const QString& type, uint32_t argb, const QString& backgroundFile,
@@ -131,6 +131,12 @@ public:
     void SetAnnotation(bool on) { m_annotation = on; }
     uint64_t netId() const { return m_netId; }
     const QString& type() const { return m_type; }
+    // A see-through page: over the desktop ("Transparent") or over a slide
+    // show ("Transparent_PPT").
+    bool seeThrough() const { return SeeThroughType(m_type); }
+    static bool SeeThroughType(const QString& type) {
+        return type == QLatin1String("Transparent") || type == QLatin1String("Transparent_PPT");
+    }
     uint32_t color() const { return m_color; }
     CKpPrimitiveItems* itemList() const { return m_items; }
     // The slide's own effect list (never null after construction).

@@ -452,7 +452,7 @@ void CKpSlides::SetActiveSlide(CKpSlide* slide) {
     // add-in annotation slide looks for the show window anew.
     if (slide && m_presentation)
         if (CKpOfficeDoc* office = m_presentation->officeDoc()) {
-            if (slide->type() == QLatin1String("Transparent")) office->StartFollowTimer();
+            if (slide->seeThrough()) office->StartFollowTimer();
             if (const int position = office->PositionOfSlide(slide->netId())) office->GotoShowPosition(position);
             if (slide->annotation()) office->FindShowWindow();
         }

@@ -46,18 +46,10 @@ HRESULT CKpPresentation::FileExport(LONG type, const QString& fileName, LONG sta
         ClearAllPenSelections();
         ResetPenModules();
     }
-    // A desktop slide is exported with the desktop it was drawn on.
-    CKpSlide* active = m_slides->activeSlide();
-    if (active && active->type() == QLatin1String("Transparent") && !active->backgroundFile().isEmpty() && !active->pptPage()) {
-        const QString temp = GetDataSubFolder(QStringLiteral("Temp"));
-        if (!temp.isEmpty()) {
-            const QString path = temp + QString::number(KpHelperSystem::GetTimeNanoseconds()) + QStringLiteral(".png");
-            if (kp::paint::CaptureScreenAsBackground(*active, QStringLiteral("png"), path, false)) {
-                active->cache().DropBackgroundPicture();
-                active->put_NeedUpdateRect(VARIANT_TRUE);
-            }
-        }
-    }
+    // A desktop page is exported as it shows: with the picture of the desktop
+    // it was drawn on (taken when the page was made). The screen is not
+    // copied again: by now the lesson window and its dialogs stand on it,
+    // and the page's ink would come twice.
     if (type == 1) {
         if (startSlide == endSlide) return SaveSlideImage(fileName, int(startSlide)) ? S_OK : E_FAIL;
         if (startSlide > endSlide) return E_FAIL;

@@ -64,8 +64,7 @@ void setPenCursors(IKpPresentation* presentation, intptr_t cursor) {
 }
 
 bool isTransparent(CKpSlide* slide) {
-    QString type;
-    return slide && SUCCEEDED(slide->get_SlideType(&type)) && type == QLatin1String("Transparent");
+    return slide && slide->seeThrough();
 }
 } // namespace
 

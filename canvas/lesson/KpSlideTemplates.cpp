@@ -93,7 +93,7 @@ HRESULT CKpSlideTemplates::SetFrame(VARIANT_BOOL shown) {
 void CKpSlideTemplates::WriteSlideElement(CKpSlide* slide, const kp::xml::Element& e) {
     if (!slide || e.isNull()) return;
     using namespace KpHelperXml;
-    const bool transparent = slide->type() == QLatin1String("Transparent");
+    const bool transparent = slide->seeThrough();
     SetAttrFloat(e, "ThumbnailRate", slide->lineScale(), 1.0f);
     SetAttrFloat(e, "ActiveSlideRateOfChange", slide->activeRateOfChange(), 1.0f);
     SetAttrInt(e, "CXscreen", slide->storedScreenSize().width(), 0);

@@ -25,7 +25,7 @@ Q_LOGGING_CATEGORY(lcOffice, "kp.office.doc")
 using kp::office::DesktopWindow;
 using kp::office::OfficeKind;
 
-bool transparent(const CKpSlide* s) { return s && s->type() == QLatin1String("Transparent"); }
+bool transparent(const CKpSlide* s) { return s && s->seeThrough(); }
 
 // The probe points down the canvas's diagonal, one per 100 px row from 10 px
 // below the top. The point of row y is (left + (y - top), y), so a canvas
@@ -374,9 +374,11 @@ void CKpOfficeDoc::FollowTick() {
         m_positions.emplace(m_previous, active->netId());
         const QString file = pictureName(false);
         if (exportShowSlide(file, active, m_previous)) {
-            active->SetSlideType(QStringLiteral("Transparent_PPT"));
+            // The page keeps the type of a page over the show; its picture
+            // is the show's slide.
+            active->SetSlideType(QStringLiteral("Normal"));
             active->SetBackgroundFile(file);
-            active->SetSlideType(QStringLiteral("Transparent"));
+            active->SetSlideType(QStringLiteral("Transparent_PPT"));
         }
         const auto self = m_positions.find(m_previous);
         if (self != m_positions.begin() && self != m_positions.end())

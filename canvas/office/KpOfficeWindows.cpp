@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QThread>
 #include <QLoggingCategory>
+#include <QRegularExpression>
 
 namespace kp::office {
 
@@ -11,6 +12,11 @@ OfficeKind KindOfWindowClass(const QString& c) {
     if (c == QLatin1String("libreoffice-writer")) return OfficeKind::Writer;
     if (c == QLatin1String("libreoffice-impress")) return OfficeKind::Impress;
     if (c == QLatin1String("libreoffice-calc")) return OfficeKind::Calc;
+    // LibreOffice names the windows that are no document frame after itself
+    // and its version ("LibreOffice 7.4"): among them the full-screen window
+    // of an Impress slide show, which the callers tell by its size.
+    static const QRegularExpression product(QStringLiteral("^LibreOffice \\d+(\\.\\d+)*$"));
+    if (product.match(c).hasMatch()) return OfficeKind::Impress;
     return OfficeKind::None;
 }
 

@@ -5,7 +5,8 @@
 //
 // The window classes of LibreOffice ("libreoffice-impress", "-writer",
 // "-calc") stand for the Office windows; a full-screen Impress window is the
-// show window.
+// show window, whose class is LibreOffice's product name and version
+// ("LibreOffice 7.4").
 #pragma once
 
 #include "canvas/office/KpOfficeBridge.h"

@@ -49,7 +49,7 @@ void CKpSlideTeachLecturesState::Enter(CKpSlide& slide) {
         // The rectangle to return to is the page before it is mapped (mapping
         // moves the slide rectangle onto the teach rectangle).
         prepareRect = slide.slideRect();
-        if (slide.type() != QLatin1String("Transparent")) mapSlideOnto(slide, teachRect);
+        if (!slide.seeThrough()) mapSlideOnto(slide, teachRect);
         slide.SetShowModeRect(teachRect);
         slide.SetSlideRect(teachRect);
     }

@@ -41,7 +41,7 @@ KpSlideCache::~KpSlideCache() = default;
 
 QSize KpSlideCache::clientSize() const { return m_clientSize.isValid() ? m_clientSize : CKpSlide::ScreenSize(); }
 
-bool KpSlideCache::transparent() const { return m_slide.type() == QLatin1String("Transparent"); }
+bool KpSlideCache::transparent() const { return m_slide.seeThrough(); }
 
 QImage KpSlideCache::newImage(int w, int h) const {
     // Opaque pixels are the same in both forms; the premultiplied form is the

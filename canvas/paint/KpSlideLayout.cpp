@@ -49,7 +49,7 @@ BackgroundPlacement PlaceBackgroundPicture(const BackgroundContext& c) {
     BackgroundPlacement out;
     out.displayType = c.displayType;
     out.backgroundSource = c.backgroundSource;
-    if (c.slideType == QLatin1String("Screen") || c.slideType == QLatin1String("Transparent"))
+    if (c.slideType == QLatin1String("Screen") || c.slideType.startsWith(QLatin1String("Transparent")))
         out.displayType = DisplayUnChanged;
     const double cx = c.screen.width(), cy = c.screen.height();
     const QString name = baseName(c.fileName);

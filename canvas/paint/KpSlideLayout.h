@@ -21,7 +21,7 @@ QImage LoadPictureFile(const QString& path);
 struct BackgroundContext {
     QString fileName;          // the background file (its name decides "PPT_"/"NET_")
     ImageDisplayType displayType = DisplayCenter;
-    QString slideType;         // "Normal", "Screen", "Transparent"
+    QString slideType;         // "Normal", "Screen", "Transparent", "Transparent_PPT"
     QSizeF picture;            // picture size in pixels
     QSizeF client;             // canvas client size
     QSizeF screen;             // primary screen size

@@ -63,7 +63,7 @@ double KpSlideOverlays::clientRight() const {
 bool KpSlideOverlays::pageBarsWanted() const {
     CKpSlide* slide = m_slides ? m_slides->activeSlide() : nullptr;
     CKpPresentation* p = m_slides ? m_slides->presentation() : nullptr;
-    if (!slide || !p || slide->type() != QLatin1String("Transparent") || !p->isProjecting()) return false;
+    if (!slide || !p || !slide->seeThrough() || !p->isProjecting()) return false;
     VARIANT_BOOL rangeBuild = 0;
     p->IsBuildOptionSet(QStringLiteral("BO_Slatewell_UseSlideRangeSet"), &rangeBuild);
     return rangeBuild != 0;

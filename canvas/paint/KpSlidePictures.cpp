@@ -38,7 +38,7 @@ HRESULT CKpSlide::PrintSlide(QPainter* painter) {
         if (list->slideWidth() > 0 && list->slideHeight() > 0) page = QSizeF(list->slideWidth(), list->slideHeight());
     const QRectF target(QPointF(0, 0), page);
     const QRectF area = slideRect();
-    if (type() != QLatin1String("Transparent") && area.width() > 0 && area.height() > 0) {
+    if (!seeThrough() && area.width() > 0 && area.height() > 0) {
         // Items reaching past the page stay on it.
         painter->save();
         painter->setClipRect(target, Qt::IntersectClip);

@@ -138,7 +138,7 @@ bool SlideParameter(CKpSlide& slide, const QString& name, KpVariant* value) {
 
 namespace {
 bool liveDesktopPage(const CKpSlide* s) {
-    return s && s->type() == QLatin1String("Transparent") && !s->pptPage() && !s->annotation();
+    return s && s->seeThrough() && !s->pptPage() && !s->annotation();
 }
 } // namespace
 

@@ -332,7 +332,7 @@ void CKpRecordingAndPlay::showDesktopPagesFullScreen() {
     const QPoint corner = m_presentation->canvasOrigin();
     const QSize screen = CKpSlide::ScreenSize();
     for (CKpSlide* slide : slides->visible()) {
-        if (!slide || slide->type() != QLatin1String("Transparent")) continue;
+        if (!slide || !slide->seeThrough()) continue;
         m_converted.push_back({kp::ComPtr<CKpSlide>(slide), slide->needsRefit()});
         slide->SetSlideType(QStringLiteral("Screen"));
         slide->SetSlideRect(QRectF(-corner.x(), -corner.y(), screen.width(), screen.height()));

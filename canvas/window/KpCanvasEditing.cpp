@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLoggingCategory>
+#include <QPainter>
 #include <QPixmap>
 #include <QRandomGenerator>
 #include <QTimer>
@@ -58,7 +59,40 @@ int32_t penCount(CKpModules* modules) {
 
 } // namespace
 
+namespace {
+// The picture tool's cursor while a picture waits to be placed: a cross
+// whose middle is the corner where the picture goes, beside a small framed
+// picture (sky, hill and sun).
+QCursor pictureCursor() {
+    static const QCursor cursor = [] {
+        QPixmap picture(32, 32);
+        picture.fill(Qt::transparent);
+        QPainter p(&picture);
+        p.setPen(QPen(Qt::white, 3));
+        p.drawLine(1, 8, 15, 8);
+        p.drawLine(8, 1, 8, 15);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawLine(1, 8, 15, 8);
+        p.drawLine(8, 1, 8, 15);
+        const QRect frame(12, 12, 18, 14);
+        p.fillRect(frame, QColor(120, 180, 255));
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(40, 150, 40));
+        p.drawPolygon(QPolygon({QPoint(12, 26), QPoint(19, 17), QPoint(26, 26)}));
+        p.setBrush(QColor(255, 210, 0));
+        p.drawEllipse(QPoint(26, 16), 2, 2);
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(Qt::black, 1));
+        p.drawRect(frame);
+        p.end();
+        return QCursor(picture, 8, 8);
+    }();
+    return cursor;
+}
+} // namespace
+
 QCursor CursorFor(intptr_t handle) {
+    if (handle == kPlacePictureCursor) return pictureCursor();
     static const std::map<intptr_t, Qt::CursorShape> shapes = {
         {32512, Qt::ArrowCursor},          {32513, Qt::IBeamCursor},   {32514, Qt::WaitCursor},
         {32515, Qt::CrossCursor},          {32649, Qt::PointingHandCursor},

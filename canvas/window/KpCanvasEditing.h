@@ -22,6 +22,9 @@ namespace kp::canvas {
 constexpr intptr_t kMoveHandleCursor = 276;
 constexpr intptr_t kRotateHandleCursor = 277;
 constexpr intptr_t kScaleHandleCursor = 278;
+// The picture tool's pen cursor (Stowery's picture module): a picture waits
+// to be placed at the next click.
+constexpr intptr_t kPlacePictureCursor = 203;
 
 // The cursor for a pen record's cursor handle: a cursor id of this system,
 // a system cursor id, or the address of a picture a tool keeps as its cursor

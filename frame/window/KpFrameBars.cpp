@@ -540,6 +540,7 @@ bool buildFrameBarsAndTimers(CKpMFCMainFrame& frame) {
         f->UpdatePlaybackToolbar();
         f->UpdateOfficeDocumentToolbars();
         f->WatchMinimiseRestore();
+        f->WatchWaitingPicture();
     };
     hooks.refreshPopup = [f](int32_t id) { f->RefreshCommandPopup(id); };
     hooks.hasMainWindow = [f] { return f->window() && f->window()->isVisible(); };

@@ -180,6 +180,16 @@ bool FrameUIStates::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier | Qt::ShiftModifier)) return false;
+    // Escape drops a picture waiting to be placed before it leaves a mode
+    // (keys of the frame window itself: menus and dialogs keep theirs).
+    if (key->key() == Qt::Key_Escape) {
+        auto* receiver = qobject_cast<QWidget*>(watched);
+        if (receiver && receiver->window() == m_window && m_host.takesEscape()) {
+            if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) m_host.escapeTaken();
+            event->accept();
+            return true;
+        }
+    }
     // F11 toggles full screen; Escape only leaves it (the slide show keeps
     // its own Escape, other uses of the key keep it outside full screen).
     const bool toggle = key->key() == Qt::Key_F11 && m_state != ID_UISTATE_SLIDESHOW;

@@ -77,6 +77,10 @@ public:
     virtual void runStateCommand(int32_t command) = 0;
     // After every change of state.
     virtual void stateChanged() = 0;
+    // Escape in the frame window: whether the frame has a use for it now (a
+    // picture waiting to be placed, which it drops), and that use.
+    virtual bool takesEscape() { return false; }
+    virtual void escapeTaken() {}
 
 protected:
     ~UIStateHost() = default;

@@ -1474,7 +1474,9 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
         }
         // Until the frame switches its state, the stored one stays the start-up state.
         const int32_t shownState = m_states->state(), shownReturn = m_states->previous();
-        const int32_t storedState = m_launchState ? m_launchState->first : (inShow ? shownReturn : shownState);
+        const int32_t storedState = m_askedState ? *m_askedState
+                                    : m_launchState ? m_launchState->first
+                                                    : (inShow ? shownReturn : shownState);
         const int32_t storedReturn = m_launchState ? m_launchState->second : shownReturn;
         options.setAttributeInt32("UIState", storedState);
         options.setAttributeInt32("UIStateReturn", storedReturn);

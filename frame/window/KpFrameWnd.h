@@ -430,6 +430,12 @@ protected:
     // The first run's start-up state (and its return state), stored for the
     // next start while this run has not switched its own state.
     std::optional<std::pair<int32_t, int32_t>> m_launchState;
+    // A state asked for by index (the launcher's switches, IKpMainFrame's
+    // UIState) that the frame serves without becoming it: the desktop of the
+    // edition that only minimises the frame, and the write panel, which
+    // shows the state before it. It is what the layout file keeps until the
+    // frame switches its state (or comes back from being minimised).
+    std::optional<int32_t> m_askedState;
     std::unique_ptr<CKpDevices> m_devices;
     std::unique_ptr<KpUniFunctionKeyEditor> m_keyEditor;
     // The recent-file list as last read from its file (kept without a window too).

@@ -190,7 +190,7 @@ const QList<ToolBarResource>& standardToolBars() {
 const QList<MenuResource>& standardMenus() {
     static const QList<MenuResource> menus = {
         {12045, {35353, 35356, 35354, 35355, 35375, 35369, 0, 35377, 0, 35357, 35374, 35358, 35360, 35359, 35373, 35376, 35361, 35363, 0, 35366, 35367, 35371, 0, 35311}}, // File, the exports
-        {12204, {35516, 35518, 0, 36506, 36507, 36508, 36509, 0, 35337, 35334, 0, 13027}}, // Edit and view, the languages
+        {12204, {35516, 35518, 0, 36506, 36507, 36508, 36509, 0, 35337, 35338, 35334, 0, 13027}}, // Edit and view (the tray state among the states), the languages
         {12254, {36304, 36305, 36306, 36310, 36311, 0, 36504, 36505, 36624, 36625, 0, 36602, 36605}}, // Page, the slide templates
         {12253, {37148, 37949, 37210, 37203, 37209, 37375, 41731, 41727, 42743, 43045, 0, 37109, 13052}},  // Insert, shape recognition, the Math bar
         {12251, {37929, 37931, 37932, 37933, 37950, 37934, 37945, 37946, 37939, 37941, 37942, 37938, 37937, 37952, 37936, 37953, 37947, 37954, 38059, 0, 38057, 37927, 0, 37740, 37741, 0, 38437, 35522, 38451}}, // Tools, the user manager, the board's keys and pen button

@@ -279,14 +279,27 @@ public:
     void ShowMainWindow(int show, bool apply);
     // In the desktop state: shown and the desktop mode bar visible; else shown and the window visible.
     bool IsFrameShown() const;
+    // A lesson asks for the screen under the frame (a screen annotation page
+    // takes its picture, a picture goes into an office document): the frame
+    // and its floating bars go out of the way (false) and come back (true).
+    void showFrameBars(bool show) override;
     // The bar rules of every 200 ms tick: the window over a transparent
     // page kept on top, the main trio shown, the desktop mode bar and the
     // desktop trio shown, kept on the screen and on top in the desktop
     // state and hidden in the others, the floating bars kept on the screen.
     void KeepBarsInPlace();
+    // In full screen the floating main toolbar is moved off the bars it covers.
+    void keepMainBarClear();
     // The minimise and restore rule of every tick: the devices and the
     // plug-ins hear when the window was minimised and when it came back.
     void WatchMinimiseRestore();
+    // A picture waiting to be placed (Insert > Picture, a screen capture
+    // imported: the pen holds the picture tool until the click on the page)
+    // is told in the status bar on every tick; Escape drops it.
+    bool PictureWaiting() const;
+    void WatchWaitingPicture();
+    bool takesEscape() override { return PictureWaiting(); }
+    void escapeTaken() override;
     // The lesson under a screen point (the canvas of this frame or of
     // another open lesson; over another program's window only a visible
     // canvas showing a transparent page); the canvas window through canvasWindow.
@@ -669,6 +682,8 @@ private:
     void putStatusBarAway(bool away);
     bool m_mainBarFloating = false;
     bool m_statusBarPutAway = false; // full screen or the tray state hid the status bar
+    bool m_pictureWaitShown = false; // the status bar tells of a picture waiting to be placed
+    bool m_askedDesktopMinimised = false; // the asked desktop state was seen minimised (a restore ends it)
     Qt::ToolBarArea m_mainBarSide = Qt::TopToolBarArea;
     bool m_restored = false;     // the window was last seen not minimised
     int m_sidePanelSide = 1;

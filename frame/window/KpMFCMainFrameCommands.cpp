@@ -871,8 +871,8 @@ void CKpMFCMainFrame::showOpenedDocument(const QString& path) {
         }
     }
     if (m_window) m_window->setWindowTitle(name);
-    if (QTabBar* tabs = tabBar(); m_multiFile && tabs && currentDocument() >= 0)
-        tabs->setTabText(currentDocument(), QFileInfo(path).completeBaseName());
+    // The tab of a lesson handed over or opened by the launcher carries its file name.
+    if (QTabBar* tabs = tabBar(); m_multiFile && tabs && currentDocument() >= 0) tabs->setTabText(currentDocument(), name);
     ActivateUIState(cmd::ID_UISTATE_WRITE_PANEL);
     updateStatus();
 }
@@ -1092,6 +1092,7 @@ int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
     }
     // A switch ends the start-up state the layout file keeps until then.
     m_launchState.reset();
+    m_askedState.reset();
     // A mode that holds the window already (full screen, the desktop, the
     // show) keeps it: made again, it would take the screen-sized window for
     // the place to give back.
@@ -1150,7 +1151,15 @@ void CKpMFCMainFrame::enterSlideShowState() {
 
 void CKpMFCMainFrame::switchUIStateByIndex(int32_t index) {
     const int32_t id = IndexToUIState(index);
-    if (id >= 0) SetUIState(id, false);
+    if (id < 0) return;
+    SetUIState(id, false);
+    // The desktop that only minimises the frame and the write panel are kept
+    // as asked (the frame stays in the state it shows).
+    const bool orvane = state().builder && state().builder->orvaneMode;
+    if (id == ID_UISTATE_WRITE_PANEL || (id == ID_UISTATE_DESKTOP && !orvane)) {
+        m_askedState = id;
+        m_askedDesktopMinimised = false;
+    }
 }
 
 // ------------------------------------------------------------ the selection tool

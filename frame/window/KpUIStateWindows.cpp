@@ -11,6 +11,7 @@
 #include "frame/window/KpFrameBars.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "interfaces/IKpSlide.h"
+#include "platform/ui/KpUiWidgets.h"
 #include "platform/ui/KpWindowStacking.h"
 #include "platform/win/KpDesktopWindows.h"
 #include "platform/win/KpScreenInfo.h"
@@ -21,6 +22,9 @@
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
+#include <limits>
 
 namespace kp::frame {
 
@@ -40,6 +44,21 @@ bool whollyOffScreen(const QRect& window, const QRect& primary) { return !window
 QPoint desktopBarHome(const QSize& bar, const QRect& primary) {
     const int freeWidth = primary.width() - bar.width(), freeHeight = primary.height() - bar.height();
     return QPoint(primary.left() + freeWidth, primary.top() + int(freeHeight * 0.78));
+}
+
+QPoint mainBarPlaceClearOf(const QSize& bar, const QRect& primary, const QList<QRect>& others) {
+    const int x = primary.left() + (primary.width() - bar.width()) / 2;
+    int y = primary.top();
+    for (qsizetype round = 0; round <= others.size(); ++round) {
+        const QRect place(QPoint(x, y), bar);
+        int below = std::numeric_limits<int>::min();
+        for (const QRect& other : others)
+            if (other.intersects(place)) below = std::max(below, other.bottom() + 1);
+        if (below == std::numeric_limits<int>::min()) return place.topLeft();
+        y = below;
+        if (y + bar.height() > primary.bottom() + 1) break;
+    }
+    return QPoint(x, primary.bottom() + 1 - bar.height());
 }
 
 bool EnsureWindowOnScreen(QWidget* window) {
@@ -66,6 +85,18 @@ void showTrio(CToggleToolBar* trio, bool show) {
     if (trio && trio->managed()) trio->Show(show ? 1 : 0);
 }
 bool trioVisible(CToggleToolBar* trio) { return trio && trio->managed() && trio->managed()->isVisible(); }
+
+// Where the frame's other bars stand on the screen (docked in the window or
+// floating over it), in screen pixels.
+QList<QRect> barsBeside(QMainWindow* window, const QWidget* bar) {
+    QList<QRect> out;
+    if (!window) return out;
+    for (QToolBar* other : window->findChildren<QToolBar*>()) {
+        if (other == bar || !other->isVisible() || other->width() <= 0 || other->height() <= 0) continue;
+        out << QRect(other->mapToGlobal(QPoint(0, 0)), other->size());
+    }
+    return out;
+}
 
 bool transparentPage(IKpPresentation* p) {
     QString type;
@@ -195,10 +226,21 @@ void CKpMFCMainFrame::floatMainBar(QToolBar* bar) {
         }
         const QRect primary = kp::win::currentScreenInfo().primaryScreen();
         const QSize size(std::min(bar->sizeHint().width(), primary.width()), bar->sizeHint().height());
-        bar->setGeometry(QRect(QPoint(primary.left() + (primary.width() - size.width()) / 2, primary.top()), size));
+        bar->setGeometry(QRect(mainBarPlaceClearOf(size, primary, barsBeside(m_window, bar)), size));
     }
     bar->show();
     bar->raise();
+}
+
+void CKpMFCMainFrame::keepMainBarClear() {
+    QToolBar* bar = m_toolbars.value(13002);
+    if (!m_window || !bar || !m_mainBarFloating || !bar->isVisible() || m_states->state() != ID_UISTATE_FULLSCREEN) return;
+    // Bars the teacher opens in full screen, and the docked ones as the
+    // window lays them out over the screen, stay uncovered.
+    const QRect place = bar->frameGeometry();
+    const QList<QRect> others = barsBeside(m_window, bar);
+    if (std::none_of(others.begin(), others.end(), [&](const QRect& r) { return r.intersects(place); })) return;
+    bar->move(mainBarPlaceClearOf(place.size(), kp::win::currentScreenInfo().primaryScreen(), others));
 }
 
 void CKpMFCMainFrame::putStatusBarAway(bool away) {
@@ -226,6 +268,13 @@ bool CKpMFCMainFrame::IsFrameShown() const {
         return desktopBar && desktopBar->isVisible();
     }
     return m_window->isVisible() && !m_window->isMinimized();
+}
+
+void CKpMFCMainFrame::showFrameBars(bool show) {
+    if (!m_window) return;
+    kp::ui::putWindowAside(m_window, !show);
+    // What lay under the windows is painted before anyone copies the screen.
+    if (!show) QApplication::sync();
 }
 
 void CKpMFCMainFrame::ShowMainWindow(int show, bool apply) {
@@ -304,6 +353,7 @@ void CKpMFCMainFrame::KeepBarsInPlace() {
             if (desktopBar && desktopBar->isVisible()) hideBar(desktopBar);
         }
     }
+    keepMainBarClear();
     if (orvane) {
         if (desktop) EnsureWindowOnScreen(desktopBar);
         else if (current == ID_UISTATE_FRAME || current == ID_UISTATE_FULLSCREEN) EnsureWindowOnScreen(m_toolbars.value(IDR_MAIN_TOOLBAR));
@@ -317,6 +367,7 @@ void CKpMFCMainFrame::WatchMinimiseRestore() {
     if (minimised && m_restored) {
         for (int32_t code : {220, 248, 249}) sendDeviceCommand(code, 1);
         m_restored = false;
+        if (m_askedState == ID_UISTATE_DESKTOP) m_askedDesktopMinimised = true;
         if (object) object->Fire_ShowMainFrame(0);
     } else if (!minimised && !m_restored && m_window->isVisible()) {
         IKpPresentation* p = currentPresentation();
@@ -337,8 +388,39 @@ void CKpMFCMainFrame::WatchMinimiseRestore() {
         if (tray::KpTrayRules* rules = trayRules()) rules->ForgetItemStatus();
         if (QWidget* tray = trayWindow()) tray->update();
         m_restored = true;
+        // Back from the desktop that minimised it: the frame is in its state again.
+        if (m_askedState == ID_UISTATE_DESKTOP && m_askedDesktopMinimised) m_askedState.reset();
         if (object) object->Fire_ShowMainFrame(1);
     }
+}
+
+namespace {
+constexpr ULONG kPictureTool = 10, kSelectTool = 6;
+} // namespace
+
+bool CKpMFCMainFrame::PictureWaiting() const {
+    ULONG module = 0, branch = 0;
+    kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());
+    return modules && SUCCEEDED(modules->GetPenModuleID(-1, &module, &branch)) && module == kPictureTool;
+}
+
+void CKpMFCMainFrame::WatchWaitingPicture() {
+    QStatusBar* bar = m_window ? m_window->statusBar() : nullptr;
+    if (!bar) return;
+    const bool waiting = PictureWaiting();
+    if (waiting == m_pictureWaitShown) return;
+    m_pictureWaitShown = waiting;
+    if (waiting) bar->showMessage(QStringLiteral("Click on the page to place the picture (Esc: cancel)"));
+    else bar->clearMessage();
+}
+
+void CKpMFCMainFrame::escapeTaken() {
+    kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());
+    if (!modules) return;
+    // The pen goes back to selecting; the picture is not placed.
+    modules->ProcessSwitchModule(kSelectTool, 0, KpVariant(QString()), -1);
+    UpdateToolChecks();
+    WatchWaitingPicture();
 }
 
 IKpPresentation* CKpMFCMainFrame::presentationAt(QPoint screen, intptr_t* canvasWindow) {

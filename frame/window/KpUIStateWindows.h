@@ -6,6 +6,8 @@
 #include <QRect>
 #include <QSize>
 
+#include <QList>
+
 #include <optional>
 
 class QWidget;
@@ -25,5 +27,10 @@ bool EnsureWindowOnScreen(QWidget* window);
 QPoint desktopBarHome(const QSize& bar, const QRect& primary);
 // Whether no part of the window lies on the primary screen.
 bool whollyOffScreen(const QRect& window, const QRect& primary);
+// The place of the main toolbar floated over full screen: centred along the
+// top of the primary screen, or, where other bars stand there, just below
+// the lowest of those it would cover (again until it covers none); along
+// the bottom when no such place is left.
+QPoint mainBarPlaceClearOf(const QSize& bar, const QRect& primary, const QList<QRect>& others);
 
 } // namespace kp::frame

@@ -122,6 +122,38 @@ bool compositorRunning() {
     return owned;
 }
 
+void putWindowAside(QWidget* window, bool aside, const QWidget* keep) {
+    if (!window) return;
+    static const char* const kAside = "kpHiddenForCapture";
+    QList<QWidget*> owned;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != window && w != keep && w->parentWidget() && w->parentWidget()->window() == window &&
+            (w->isVisible() || w->property(kAside).toBool()))
+            owned << w;
+    if (aside) {
+        for (QWidget* w : owned) {
+            w->setProperty(kAside, true);
+            w->hide();
+        }
+        if (window->isVisible()) {
+            window->setProperty(kAside, true);
+            window->hide();
+        }
+        return;
+    }
+    if (window->property(kAside).toBool()) {
+        window->setProperty(kAside, false);
+        if (window->isMinimized()) window->showNormal();
+        window->show();
+        window->raise();
+    }
+    for (QWidget* w : owned)
+        if (w->property(kAside).toBool()) {
+            w->setProperty(kAside, false);
+            w->show();
+        }
+}
+
 void ensureIconTheme() {
     if (QIcon::hasThemeIcon(QStringLiteral("document-new"))) return;
     // Without a platform theme (offscreen, bare X servers) Qt searches only

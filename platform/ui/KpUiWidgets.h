@@ -63,4 +63,9 @@ bool compositorRunning();
 // inside its showing, the activation is not taken). Call from showEvent.
 void takeKeyboardOnceShown(QWidget* window);
 
+// Puts a main window and the windows it owns (floating bars, tool windows)
+// out of the way of a screen capture (`aside`), or brings back exactly those
+// it put aside; `keep` stays as it is (the capturing tool's own window).
+void putWindowAside(QWidget* window, bool aside, const QWidget* keep = nullptr);
+
 } // namespace kp::ui

@@ -227,6 +227,27 @@ TEST_F(UIBuilderTest, AnUnknownLaunchUserLaunchesDefaultAndIsWrittenBack) {
     EXPECT_TRUE(QFile::exists(b.configFolder + QStringLiteral("Restore.Config.xml")));
 }
 
+// The Default and Restore users that Configure.xml does not list yet keep
+// the settings their files hold (the width presets among them): making the
+// users writes their records, never the defaults over those files.
+TEST_F(UIBuilderTest, UnlistedDefaultAndRestoreUsersKeepTheSettingsOfTheirFiles) {
+    CMultiSubjectsBuilder b(QStringLiteral("W"), 0);
+    for (const char* name : {"Default", "Restore"})
+        write(b.configFolder + QString::fromLatin1(name) + QStringLiteral(".Config.xml"),
+              QByteArray("<Configuration><UsersInfo Name=\"") + name + "\" WidthThick=\"6\" WidthThin=\"1\"/></Configuration>");
+    ASSERT_EQ(b.LoadConfiguration(), 0);
+    ASSERT_EQ(b.LoadUsers(), 1);
+    ASSERT_NE(b.currentUser(), nullptr);
+    EXPECT_EQ(b.currentUser()->GetName(), QStringLiteral("Default"));
+    EXPECT_EQ(b.currentUser()->widthThick, 6.f);
+    EXPECT_EQ(b.currentUser()->widthThin, 1.f);
+    for (const char* name : {"Default", "Restore"}) {
+        const QString file = b.configFolder + QString::fromLatin1(name) + QStringLiteral(".Config.xml");
+        EXPECT_EQ(readAttribute(file, QStringLiteral("UsersInfo"), QStringLiteral("WidthThick")), u"6") << name;
+        EXPECT_EQ(readAttribute(file, QStringLiteral("UsersInfo"), QStringLiteral("WidthThin")), u"1") << name;
+    }
+}
+
 TEST_F(UIBuilderTest, BadAndDuplicateUserNamesAreRefused) {
     CMultiSubjectsBuilder b(QStringLiteral("M"), 0);
     write(b.configurePath, "<Configuration><ParametersInfo HideCommand=\"NULL\"/><UsersInfo LaunchUser=\"Anna\">"

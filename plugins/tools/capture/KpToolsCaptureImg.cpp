@@ -1,6 +1,7 @@
 #include "plugins/tools/capture/KpToolsCaptureImg.h"
 
 #include "platform/win/KpScreenCapture.h"
+#include "platform/ui/KpUiWidgets.h"
 
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpMainFrame.h"
@@ -422,27 +423,7 @@ void CKpToolsCaptureImg::showApplicationWindow(bool show) {
         return;
     }
     // The window's own tool windows go and come with it (not this dialog).
-    QList<QWidget*> owned;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != window && w != dialog() && w->parentWidget() && w->parentWidget()->window() == window &&
-            (w->isVisible() || w->property("kpHiddenForCapture").toBool()))
-            owned << w;
-    if (show) {
-        if (window->isMinimized()) window->showNormal();
-        window->show();
-        window->raise();
-        for (QWidget* w : owned)
-            if (w->property("kpHiddenForCapture").toBool()) {
-                w->setProperty("kpHiddenForCapture", false);
-                w->show();
-            }
-    } else {
-        for (QWidget* w : owned) {
-            w->setProperty("kpHiddenForCapture", true);
-            w->hide();
-        }
-        window->hide();
-    }
+    kp::ui::putWindowAside(window, !show, dialog());
 }
 
 bool CKpToolsCaptureImg::saveCapturedPicture(const QImage& picture, QWidget* owner) {

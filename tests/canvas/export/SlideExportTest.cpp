@@ -394,12 +394,17 @@ TEST_F(SlideExportTest, PicturesOfSlidesAreNumberedAfterTheFirst) {
     EXPECT_EQ(f->slides()->visible().size(), 5u);
 }
 
-TEST_F(SlideExportTest, ADesktopSlideIsExportedWithTheDesktopCapturedFirst) {
+// A desktop page exports as it shows: the desktop it was made over, not
+// the screen as it stands at the export (the lesson window in front of it).
+TEST_F(SlideExportTest, ADesktopSlideIsExportedWithTheDesktopItWasMadeOver) {
     struct Desktop : kp::win::ScreenCapture {
+        QRgb colour = 0xFF336699u;
+        int grabs = 0;
         void waitForHiddenWindows() override {}
         QImage grabPrimaryScreen() override {
+            ++grabs;
             QImage picture(1024, 768, QImage::Format_ARGB32);
-            picture.fill(0xFF336699u);
+            picture.fill(colour);
             return picture;
         }
     } desktop;
@@ -408,14 +413,15 @@ TEST_F(SlideExportTest, ADesktopSlideIsExportedWithTheDesktopCapturedFirst) {
     f->slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, QString(), nullptr);
     CKpSlide* slide = f->slides()->activeSlide();
     ASSERT_TRUE(slide);
-    QImage old(8, 8, QImage::Format_ARGB32);
-    old.fill(0xFFFFFFFFu);
-    ASSERT_TRUE(old.save(out(QStringLiteral("old-desktop.png"))));
-    slide->SetBackgroundFileValue(out(QStringLiteral("old-desktop.png")));
+    EXPECT_EQ(desktop.grabs, 1) << "the page takes the desktop when it is made";
+    EXPECT_FALSE(slide->backgroundFile().isEmpty());
+    // The screen now shows something else (the lesson window, a dialog).
+    desktop.colour = 0xFFCC2211u;
     const QStringList before = QDir(work()).entryList({QStringLiteral("*.png")});
     ASSERT_EQ(f->ip()->FileExport(1, out(QStringLiteral("desk.png")), 0, 0, VARIANT_FALSE), S_OK);
     kp::win::setScreenCapture(nullptr);
-    EXPECT_EQ(QDir(work()).entryList({QStringLiteral("*.png")}).size(), before.size() + 1);
+    EXPECT_EQ(desktop.grabs, 1) << "the export copies no screen";
+    EXPECT_EQ(QDir(work()).entryList({QStringLiteral("*.png")}), before);
     const QImage picture(out(QStringLiteral("desk.png")));
     ASSERT_FALSE(picture.isNull());
     EXPECT_EQ(picture.pixel(500, 400), 0xFF336699u);

@@ -36,6 +36,11 @@ TEST(OfficeToolbarShow, FindsTheOfficeWindowUnderTheSeeThroughCanvas) {
          {{kOther, "xterm", QRect(0, 0, 300, 150)}, {kShow, "libreoffice-impress", QRect(0, 0, 1024, 768)}}, true, 1, 3, true},
         {"a Writer page", {{kWriter, "libreoffice-writer", QRect(0, 0, 1024, 768)}}, true, 1, -5, false},
         {"a Calc sheet", {{kCalc, "libreoffice-calc", QRect(0, 0, 1024, 768)}}, true, 1, -5, false},
+        // LibreOffice names its show window after itself and its version.
+        {"the show of LibreOffice 7.4", {{kShow, "LibreOffice 7.4", QRect(0, 0, 1024, 768)}}, true, 1, 3, true},
+        {"the show of a later LibreOffice", {{kShow, "LibreOffice 24.8.2", QRect(0, 0, 1024, 768)}}, true, 1, 3, true},
+        {"a program named like it without a version", {{kOther, "LibreOffice", QRect(0, 0, 1024, 768)}}, true, 0, -5, false},
+        {"a program whose name only starts so", {{kOther, "LibreOffice 7.4 Helper", QRect(0, 0, 1024, 768)}}, true, 0, -5, false},
         {"the show under a slide that is not see-through",
          {{kShow, "libreoffice-impress", QRect(0, 0, 1024, 768)}}, false, 0, -5, false},
     };
@@ -85,7 +90,10 @@ TEST(OfficeShow, StepsThroughTheDeckWithAnAnnotationSlidePerShowSlide) {
     ASSERT_EQ(f.slides()->visible().size(), 5u);
     EXPECT_EQ(f.boundPositionsInSlideOrder(), (std::vector<int>{1, 2, 3, 4, 5}));
     for (CKpSlide* s : f.slides()->visible()) {
-        EXPECT_EQ(s->type(), QStringLiteral("Transparent"));
+        // Each page over a show slide says so by its type.
+        QString type;
+        static_cast<IKpSlide*>(s)->get_SlideType(&type);
+        EXPECT_EQ(type, QStringLiteral("Transparent_PPT"));
         EXPECT_TRUE(s->pptPage());
         EXPECT_TRUE(QFileInfo(s->backgroundFile()).isFile()) << s->backgroundFile().toStdString();
     }
