@@ -118,11 +118,15 @@ void CKpModuleText::unadviseFrame() {
     m_sinkCookie = kSinkNotAdvised;
 }
 
-bool CKpModuleText::postToFrame(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+bool kp::stowery::PostToTextFrame(IKpPresentation* presentation, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     LONG root = 0;
-    if (!m_presentation || FAILED(m_presentation->get_RootWnd(&root))) return false;
+    if (!presentation || FAILED(presentation->get_RootWnd(&root))) return false;
     HWND window = ownWindow(root);
     return window && kp::win::PostMessage(window, message, wParam, lParam);
+}
+
+bool CKpModuleText::postToFrame(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    return PostToTextFrame(m_presentation, message, wParam, lParam);
 }
 
 void CKpModuleText::notifyFrame() {
