@@ -108,12 +108,26 @@ int CRecoEngineWrapper::RecognizeInk(const std::vector<TevInputStroke*>& strokes
     std::vector<scrivane::Result> results;
     if (!m_engine->Recognize(pass, results)) return -1;
     if (results.empty()) return 0;
+    const bool spacing = kp::stowery::UsesWordSpacing(language, m_engine->GetEngineType());
     if (!final) {
         const int minStrokes = (language & 0x3FF) == 0x04 ? 9 : 5;
         if (results.size() < 2 || (count - first < minStrokes && results.size() < 3)) return 0;
         results.pop_back();
+        // Words are read from the picture of the whole line: ink of letters
+        // not finished yet reads as other words ("|" for the first line of
+        // an "H"). A word is taken while the pupil writes only when the
+        // writing has moved on from it by a word's gap (a line's height);
+        // otherwise the line waits for the final pass.
+        if (spacing) {
+            int taken = -1;
+            for (const scrivane::Result& r : results) taken = std::max(taken, first + r.lastStroke);
+            if (taken < first || taken + 1 >= count) return 0;
+            const QRectF done = kp::stowery::UnionStrokeBounds(strokes, first, taken);
+            const QRectF open = kp::stowery::UnionStrokeBounds(strokes, taken + 1, count - 1);
+            const double line = std::max(done.height(), open.height());
+            if (open.left() - done.right() < line) return 0;
+        }
     }
-    const bool spacing = kp::stowery::UsesWordSpacing(language, m_engine->GetEngineType());
     const int offset = first;
     const int before = int(units.size());
     kp::stowery::MakeResultUnits(results, count - first, offset, now, spacing,

@@ -327,12 +327,13 @@ HRESULT CKpItemText::ItemUpdateContent(IKpPrimitiveItem* other) {
         m_boundPoints = box->m_boundPoints;
         m_matrix = box->m_matrix;
         m_loadMatrix = box->m_loadMatrix;
-        m_editControl.m_maxWidth = box->m_editControl.m_maxWidth;
-        m_editControl.m_smallCreation = box->m_editControl.m_smallCreation;
     }
     ClearGlyphList();
     m_wasEmpty = m_editControl.IsEmpty();
     PlaceEditWindow();
+    // A box that grows with its text fits it again (its stored width, cut to
+    // whole pixels, would wrap a line that just fitted).
+    if (m_editControl.m_maxWidth <= 0 && !m_editControl.IsEmpty()) m_editControl.AutoSize();
     // Not being edited: the slide paints the text, the editor stays hidden.
     hideEditWindow();
     m_state = StateStatic;

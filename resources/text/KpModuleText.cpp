@@ -314,7 +314,9 @@ HRESULT CKpModuleText::PerformLButtonUp(int32_t penId, float x, float y, ULONG t
             m_current->SetRightToLeft(uiRightToLeft());
             InitCreatingItem(m_presentation, this, box);
             box->put_StateType(StateUnselect);
-            notifyFrame();
+            // The frame hears of the box once text stands in it (the
+            // recognition module tells it): its text bar, put under a box
+            // that has no text yet, would stand where the pupil writes on.
             AddItemToActiveSlide(m_presentation, box);
             m_boxOnSlide = true;
             m_handwritingPlaced = true;
