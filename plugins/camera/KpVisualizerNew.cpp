@@ -14,6 +14,7 @@
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
+#include "platform/ui/KpWindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -431,9 +432,7 @@ QPoint CKpVisualizerNew::ToolBarPlace() const {
     QPointF corner(box.left(), box.bottom());
     // Page coordinates through the canvas's view, then onto the screen.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) && m_canvasWnd) {
-        for (QWidget* w : QApplication::allWidgets()) {
-            const QVariant handle = w->property("kpCanvasWnd");
-            if (!handle.isValid() || handle.toLongLong() != qlonglong(m_canvasWnd)) continue;
+        if (QWidget* w = kp::ui::registeredWindow(intptr_t(m_canvasWnd))) {
             const QVariant view = w->property("kpPageTransform");
             if (view.canConvert<QTransform>()) corner = view.value<QTransform>().map(corner);
             return w->mapToGlobal(corner.toPoint()) + QPoint(0, kp::oculane::CKpToolBarDlg::kGap);

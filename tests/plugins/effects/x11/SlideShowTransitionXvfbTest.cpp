@@ -12,6 +12,7 @@
 #include "support/XvfbWidgetApp.h"
 #include "tests/plugins/effects/FolderFrame.h"
 #include "tests/plugins/effects/LessonKit.h"
+#include "platform/ui/KpWindowRegistry.h"
 
 #include <QDir>
 #include <QFile>
@@ -53,6 +54,7 @@ TEST(SlideShowTransitionXvfbTest, HalfWayThroughAFadeTheScreenShowsBothSlides) {
 
     QWidget canvas;
     canvas.setProperty("kpCanvasWnd", 77);
+    kp::ui::registerWindow(77, &canvas);
     canvas.setWindowFlags(Qt::FramelessWindowHint);
     canvas.setAutoFillBackground(true);
     QPalette palette = canvas.palette();
