@@ -108,12 +108,26 @@ int CRecoEngineWrapper::RecognizeInk(const std::vector<TevInputStroke*>& strokes
     std::vector<scrivane::Result> results;
     if (!m_engine->Recognize(pass, results)) return -1;
     if (results.empty()) return 0;
+    const bool spacing = kp::stowery::UsesWordSpacing(language, m_engine->GetEngineType());
     if (!final) {
         const int minStrokes = (language & 0x3FF) == 0x04 ? 9 : 5;
         if (results.size() < 2 || (count - first < minStrokes && results.size() < 3)) return 0;
         results.pop_back();
+        // Words are read from the picture of the whole line: ink of letters
+        // not finished yet reads as other words ("|" for the first line of
+        // an "H"). A word is taken while the pupil writes only when the
+        // writing has moved on from it by a word's gap (a line's height);
+        // otherwise the line waits for the final pass.
+        if (spacing) {
+            int taken = -1;
+            for (const scrivane::Result& r : results) taken = std::max(taken, first + r.lastStroke);
+            if (taken < first || taken + 1 >= count) return 0;
+            const QRectF done = kp::stowery::UnionStrokeBounds(strokes, first, taken);
+            const QRectF open = kp::stowery::UnionStrokeBounds(strokes, taken + 1, count - 1);
+            const double line = std::max(done.height(), open.height());
+            if (open.left() - done.right() < line) return 0;
+        }
     }
-    const bool spacing = kp::stowery::UsesWordSpacing(language, m_engine->GetEngineType());
     const int offset = first;
     const int before = int(units.size());
     kp::stowery::MakeResultUnits(results, count - first, offset, now, spacing,
@@ -483,6 +497,11 @@ int CHWRecogModueAtl::RecognizePendingStrokes(bool delayPassed) {
             services->InvalidateSlideRect(slide.get(), float(area.x()), float(area.y()), float(area.width()),
                                           float(area.height()), VARIANT_TRUE);
         }
+        // The box the text tool placed for the writing now stands at the
+        // text: the frame puts its text bar under it again.
+        if (m_target->CreatedByTool && m_target->InputMode() != 1)
+            kp::stowery::PostToTextFrame(m_presentation, kp::stowery::kWmTextToolBox, kp::stowery::kTextRequest,
+                                         reinterpret_cast<intptr_t>(static_cast<IKpPrimitiveItem*>(m_target)));
     }
     return result;
 }
@@ -493,14 +512,30 @@ float CHWRecogModueAtl::UnitFontSize(const QRectF& firstBox) const {
 }
 
 void CHWRecogModueAtl::insertUnit(const CRecoResultUnit& unit, uint32_t colour) {
-    if (m_boxes.empty()) {
-        m_boxes.push_back(unit.inkBox);
-        if (m_target->InputMode() != 1) m_target->PlaceAtRecognizedText(unit.inkBox, UnitFontSize(unit.inkBox));
-    }
-    const float size = UnitFontSize(m_boxes.front());
     scrivane::Engine* engine = m_wrapper->Engine();
     const bool spacing =
         engine && kp::stowery::UsesWordSpacing(engine->GetRecoLanguage(), engine->GetEngineType());
+    if (m_boxes.empty()) {
+        m_boxes.push_back(unit.inkBox);
+        m_unitSize = UnitFontSize(unit.inkBox);
+        QRectF at = unit.inkBox;
+        if (spacing && m_fontSize == -1) {
+            // A word read whole: the text is made as tall as the writing
+            // (its letters, not the line they stand in), and its letters
+            // stand where the written ones stood.
+            const QString face = kp::stowery::CTextCtrl::kInitialFace;
+            const double h = unit.inkBox.height();
+            const QRectF measured = kp::stowery::CTextCtrl::LineInk(unit.m_text, face, h);
+            if (measured.height() >= 1) {
+                m_unitSize = float(h * std::clamp(h / measured.height(), 1.0, 3.0));
+                const QRectF ink = kp::stowery::CTextCtrl::LineInk(unit.m_text, face, m_unitSize);
+                // The box is placed a part of the size above the point given.
+                at.moveTopLeft(unit.inkBox.topLeft() - ink.topLeft() + QPointF(0, m_unitSize * 0.3));
+            }
+        }
+        if (m_target->InputMode() != 1) m_target->PlaceAtRecognizedText(at, m_unitSize);
+    }
+    const float size = m_unitSize;
     const QString space = QStringLiteral(" ");
     if (m_target->RightToLeft()) {
         const bool lead = spacing && !m_target->EditControl().IsEmpty();

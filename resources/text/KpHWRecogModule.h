@@ -205,6 +205,7 @@ private:
     CKpItemText* m_target = nullptr;
     WordAlternativesList m_alternatives;
     std::vector<QRectF> m_boxes;
+    float m_unitSize = 10.0f; // the font size (pixels) of the units since the first box
     uint16_t m_language = 0x409;
     int m_mode = 0;
     uint32_t m_range = 0xF;

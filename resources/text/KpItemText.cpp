@@ -10,6 +10,7 @@
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
+#include "interfaces/KpContentChange.h"
 #include "resources/KpStoweryStrings.h"
 #include "resources/text/KpCanvasWidgetLookup.h"
 
@@ -24,6 +25,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 #include <cmath>
 
 using namespace kp::stowery;
@@ -315,12 +317,27 @@ HRESULT CKpItemText::ItemUpdateContent(IKpPrimitiveItem* other) {
     if (FAILED(other->GetCOMObj(&object)) || !object) return S_FALSE;
     auto* box = static_cast<CKpItemText*>(object);
     if (box == this) return S_OK;
+    const QRectF before = boundRect();
     m_editControl.SetRTF(box->m_editControl.GetRTF());
     if (box->m_editControl.m_opaque) put_BackColor(box->m_editControl.BackColor());
     else m_editControl.SetBackColor(box->m_editControl.BackColor()), m_editControl.SetTransparent(true);
+    // The other box's place and size come with its content (an undo step
+    // puts the box back as large as it was).
+    if (!box->m_boundPoints.isEmpty()) {
+        m_boundPoints = box->m_boundPoints;
+        m_matrix = box->m_matrix;
+        m_loadMatrix = box->m_loadMatrix;
+    }
     ClearGlyphList();
+    m_wasEmpty = m_editControl.IsEmpty();
     PlaceEditWindow();
+    // A box that grows with its text fits it again (its stored width, cut to
+    // whole pixels, would wrap a line that just fitted).
+    if (m_editControl.m_maxWidth <= 0 && !m_editControl.IsEmpty()) m_editControl.AutoSize();
+    // Not being edited: the slide paints the text, the editor stays hidden.
+    hideEditWindow();
     m_state = StateStatic;
+    repaintOnSlide(before);
     return S_OK;
 }
 
@@ -462,8 +479,8 @@ void CKpItemText::ClickIntoText(float x, float y) {
     QTextEdit* edit = m_editControl.editWidget();
     QWidget* canvas = FindCanvasWidget(m_canvasWnd);
     if (!edit || !canvas) return;
-    // The editor shows the text in the page's size where the box is shown.
-    m_editControl.ClickAt(edit->mapToGlobal(QPoint(int(x), int(y)) - m_editControl.geometry().topLeft()));
+    // The editor shows the page where and as large as the canvas shows it.
+    m_editControl.ClickAt(m_editControl.PageToScreen(QPointF(x, y)));
 }
 
 // --- transforms ------------------------------------------------------------------------------
@@ -842,6 +859,10 @@ HRESULT CKpItemText::put_StateType(StateType state) {
     if (state == StateStatic || state == StateUnselect) StopSpeaking();
     const QRectF editBounds = boundRect();
     const bool crossing = (old == StateEdit || state == StateEdit) && old != state;
+    // An edit of a box on the slide is one undo step: the box as it was
+    // before the editing started is kept until the editing ends.
+    if (crossing && state == StateEdit && m_editControl.HasWindow()) m_editStartForm = kp::StoredItemText(
+        static_cast<IKpPrimitiveItem*>(this));
     if (old == StateEdit && state != StateEdit) m_wasEmpty = m_editControl.IsEmpty();
     m_state = state;
     if (state == StateSelect && m_editControl.m_smallCreation) m_editControl.m_smallCreation = 0;
@@ -852,6 +873,7 @@ HRESULT CKpItemText::put_StateType(StateType state) {
             if (crossing) SyncEditLayout(true, -1);
         } else {
             if (crossing) SyncEditLayout(false, -1);
+            if (crossing) m_editStartText = m_editControl.GetRTF();
             PlaceEditWindow();
             // The editor shows the text now: the slide's picture of it goes.
             if (crossing) repaintOnSlide(editBounds);
@@ -861,9 +883,23 @@ HRESULT CKpItemText::put_StateType(StateType state) {
         if (old == StateEdit && state != StateEdit) {
             repaintOnSlide(editBounds);
             fireEditEnded();
+            recordEdit();
         }
     }
     return S_OK;
+}
+
+// The text or its formats changed while the box was edited: the change is
+// recorded as one undo step (undo puts the box back as it was when the
+// editing started, redo as it was when it ended). A box the text tool has
+// just opened is not: its creation is the step, and it comes back with
+// what was typed into it.
+void CKpItemText::recordEdit() {
+    const QString before = std::exchange(m_editStartForm, QString());
+    const QString startText = std::exchange(m_editStartText, QString());
+    if (before.isEmpty() || CreatedByTool || !m_presentation || m_editControl.GetRTF() == startText) return;
+    if (!kp::RecordItemContentChange(m_presentation, static_cast<IKpPrimitiveItem*>(this), before))
+        qCInfo(lcStowery) << "the edit of a text box is not on a slide: it has no undo step";
 }
 
 // The box grew or shrank while it was edited: the slide reads its bounds
@@ -1090,6 +1126,9 @@ void CKpItemText::PlaceAtRecognizedText(const QRectF& rectangle, float size) {
     // The recognised line stays one line up to the page's edge, as a line
     // typed into a box opened by a tap.
     m_editControl.m_maxWidth = 0;
+    // Without an editor on the canvas the page stands for its parent: the
+    // line grows up to the page's edge there too.
+    if (!m_editControl.editWidget()) m_editControl.SetHeadlessParentRect(QRect(0, 0, slideWidthLimit(), 1 << 20));
     ClearGlyphList();
 }
 

@@ -215,6 +215,7 @@ private:
     // downwards when the text is taller, as reading it once did at once.
     void ensureFitted();
     void fireEditEnded();
+    void recordEdit();
     void repaintOnSlide(const QRectF& before);
     bool finiteTransformArguments(std::initializer_list<float> values) const;
 
@@ -242,4 +243,6 @@ private:
     bool m_bandActive = false;
     QRectF m_initialBounds;
     std::unique_ptr<kp::stowery::ITextVoice> m_voice; // while reading aloud
+    QString m_editStartForm; // the stored box when its editing started
+    QString m_editStartText; // its text (RTF) when the editor showed it
 };

@@ -118,11 +118,15 @@ void CKpModuleText::unadviseFrame() {
     m_sinkCookie = kSinkNotAdvised;
 }
 
-bool CKpModuleText::postToFrame(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+bool kp::stowery::PostToTextFrame(IKpPresentation* presentation, uint32_t message, uintptr_t wParam, intptr_t lParam) {
     LONG root = 0;
-    if (!m_presentation || FAILED(m_presentation->get_RootWnd(&root))) return false;
+    if (!presentation || FAILED(presentation->get_RootWnd(&root))) return false;
     HWND window = ownWindow(root);
     return window && kp::win::PostMessage(window, message, wParam, lParam);
+}
+
+bool CKpModuleText::postToFrame(uint32_t message, uintptr_t wParam, intptr_t lParam) {
+    return PostToTextFrame(m_presentation, message, wParam, lParam);
 }
 
 void CKpModuleText::notifyFrame() {
@@ -310,7 +314,9 @@ HRESULT CKpModuleText::PerformLButtonUp(int32_t penId, float x, float y, ULONG t
             m_current->SetRightToLeft(uiRightToLeft());
             InitCreatingItem(m_presentation, this, box);
             box->put_StateType(StateUnselect);
-            notifyFrame();
+            // The frame hears of the box once text stands in it (the
+            // recognition module tells it): its text bar, put under a box
+            // that has no text yet, would stand where the pupil writes on.
             AddItemToActiveSlide(m_presentation, box);
             m_boxOnSlide = true;
             m_handwritingPlaced = true;

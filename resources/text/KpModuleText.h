@@ -31,6 +31,10 @@ constexpr intptr_t kTextCursor = 205;
 constexpr intptr_t kHandwritingCursor = 202;
 constexpr DWORD kSinkNotAdvised = 0xFEFEFEFE;
 
+// Posts a notice of the text tool to the presentation's root window (the
+// frame's); false without one.
+bool PostToTextFrame(IKpPresentation* presentation, uint32_t message, uintptr_t wParam, intptr_t lParam);
+
 // The handwriting recognition module attached to a box: what the text tool
 // sets on it from the frame's text information.
 class ITextRecognitionModule {

@@ -4,6 +4,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,6 +63,86 @@ void forEachFormat(const QTextDocument& doc, int first, int last, Fn fn) {
 }
 
 bool isWordDelimiter(QChar ch) { return !(ch.isLetterOrNumber() || ch.isMark() || ch == QChar('_')); }
+
+// The editor of a box on a zoomed page: it shows the text in the size the
+// page shows it, so what is typed keeps its size when the editing ends.
+// Its document stays laid out in page pixels (the box's sizes, wrapping and
+// the caret's place are the page's); only the picture of it and the mouse
+// are scaled. Its viewport is at least the page size of the box, so the
+// editor never scrolls the text the page shows whole.
+class ZoomedTextEdit : public QTextEdit {
+public:
+    explicit ZoomedTextEdit(QWidget* parent) : QTextEdit(parent) {}
+
+    double zoom() const { return m_zoom; }
+    // Places the editor at the parent point with the box's page size shown at the zoom.
+    void place(QPoint topLeft, QSize page, double zoom) {
+        m_zoom = zoom > 1e-3 && std::isfinite(zoom) ? zoom : 1.0;
+        const QSize shown(std::max(1, int(std::ceil(page.width() * m_zoom - 1e-6))),
+                          std::max(1, int(std::ceil(page.height() * m_zoom - 1e-6))));
+        const QSize room = shown.expandedTo(page);
+        setViewportMargins(0, 0, shown.width() - room.width(), shown.height() - room.height());
+        setGeometry(QRect(topLeft, shown));
+        viewport()->update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (m_zoom == 1.0) {
+            QTextEdit::paintEvent(event);
+            return;
+        }
+        // The editor asks for the page places it changed: at another zoom
+        // they are elsewhere on the screen, so the whole editor is drawn.
+        if (!event->region().contains(viewport()->rect())) viewport()->update();
+        QPainter painter(viewport());
+        painter.scale(m_zoom, m_zoom);
+        painter.translate(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette();
+        context.palette.setColor(QPalette::Text, palette().color(QPalette::Text));
+        context.clip = QRectF(QPointF(horizontalScrollBar()->value(), verticalScrollBar()->value()),
+                              QSizeF(viewport()->size()) / m_zoom);
+        const QTextCursor cursor = textCursor();
+        if (hasFocus() && !isReadOnly()) context.cursorPosition = cursor.position();
+        if (cursor.hasSelection()) {
+            QAbstractTextDocumentLayout::Selection selection;
+            selection.cursor = cursor;
+            selection.format.setBackground(palette().brush(QPalette::Highlight));
+            selection.format.setForeground(palette().brush(QPalette::HighlightedText));
+            context.selections << selection;
+        }
+        document()->documentLayout()->draw(&painter, context);
+    }
+    // The mouse lands on the page point it shows.
+    void mousePressEvent(QMouseEvent* e) override {
+        forward(e, [this](QMouseEvent* m) { QTextEdit::mousePressEvent(m); });
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        forward(e, [this](QMouseEvent* m) { QTextEdit::mouseMoveEvent(m); });
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        forward(e, [this](QMouseEvent* m) { QTextEdit::mouseReleaseEvent(m); });
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        forward(e, [this](QMouseEvent* m) { QTextEdit::mouseDoubleClickEvent(m); });
+    }
+
+private:
+    template <typename Handler>
+    void forward(QMouseEvent* e, Handler handler) {
+        if (m_zoom == 1.0) {
+            handler(e);
+            return;
+        }
+        QMouseEvent page(e->type(), e->position() / m_zoom, e->scenePosition(), e->globalPosition(), e->button(),
+                         e->buttons(), e->modifiers(), e->pointingDevice());
+        handler(&page);
+        e->setAccepted(page.isAccepted());
+    }
+
+    double m_zoom = 1.0;
+};
 } // namespace
 
 CTextCtrl::CTextCtrl(ITextCtrlOwner* owner)
@@ -117,7 +198,7 @@ bool CTextCtrl::Create(QWidget* parent, const QRect& rect) {
 }
 
 void CTextCtrl::makeEditWidget(QWidget* parent, const QRect& rect) {
-    auto* edit = new QTextEdit(parent);
+    auto* edit = new ZoomedTextEdit(parent);
     edit->setObjectName(QStringLiteral("RICHEDIT50W"));
     edit->setFrameShape(QFrame::NoFrame);
     edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -159,25 +240,41 @@ bool CTextCtrl::AttachEditHost() {
 
 // The canvas shows the page through its view (zoom and scroll, told in its
 // property "kpPageTransform"): the editor stands where its page point is
-// shown, in the page's own size.
-QPoint CTextCtrl::toParent(QPoint page) const {
+// shown, in the size the page is shown.
+QTransform CTextCtrl::view() const {
     QWidget* parent = m_edit ? m_edit->parentWidget() : nullptr;
     const QVariant view = parent ? parent->property("kpPageTransform") : QVariant();
-    if (!view.canConvert<QTransform>()) return page;
-    return view.value<QTransform>().map(QPointF(page)).toPoint();
+    if (!view.canConvert<QTransform>()) return QTransform();
+    return view.value<QTransform>();
+}
+
+QPoint CTextCtrl::toParent(QPoint page) const { return view().map(QPointF(page)).toPoint(); }
+
+double CTextCtrl::zoom() const {
+    const QTransform v = view();
+    const double z = std::hypot(v.m11(), v.m12());
+    return z > 1e-3 && std::isfinite(z) ? z : 1.0;
+}
+
+QPoint CTextCtrl::PageToScreen(QPointF page) const {
+    if (!m_edit) return page.toPoint();
+    return m_edit->mapToGlobal(((page - QPointF(m_pageTopLeft)) * zoom()).toPoint());
 }
 
 QRect CTextCtrl::geometry() const {
     // The editor is only ever placed through its page point: that point is
     // where the box stands, whatever the canvas's view did since (a window
     // that grew after the lesson was read moved the page under the editor).
-    if (m_edit) return QRect(m_pageTopLeft, m_edit->size());
+    if (m_edit) return QRect(m_pageTopLeft, m_pageSize);
     return m_headlessRect;
 }
 
-void CTextCtrl::followPage() {
-    if (m_edit) m_edit->move(toParent(m_pageTopLeft));
+void CTextCtrl::placeEditor() {
+    if (auto* edit = static_cast<ZoomedTextEdit*>(m_edit.data()))
+        edit->place(toParent(m_pageTopLeft), m_pageSize, zoom());
 }
+
+void CTextCtrl::followPage() { placeEditor(); }
 
 void CTextCtrl::SetGeometry(const QRect& page) {
     const QRect r(page.topLeft(), QSize(std::max(1, page.width()), std::max(1, page.height())));
@@ -186,13 +283,14 @@ void CTextCtrl::SetGeometry(const QRect& page) {
         return;
     }
     m_pageTopLeft = r.topLeft();
-    m_edit->setGeometry(QRect(toParent(r.topLeft()), r.size()));
+    m_pageSize = r.size();
+    placeEditor();
 }
 
 void CTextCtrl::Move(QPoint topLeft) {
     if (m_edit) {
         m_pageTopLeft = topLeft;
-        m_edit->move(toParent(topLeft));
+        placeEditor();
     } else {
         m_headlessRect.moveTopLeft(topLeft);
     }
@@ -629,7 +727,8 @@ void CTextCtrl::OnRequestResize(const QRect& requested) {
 void CTextCtrl::resizeWindow(QSize size) {
     size = size.expandedTo(QSize(1, 1));
     if (m_edit) {
-        m_edit->resize(size);
+        m_pageSize = size;
+        placeEditor();
         m_edit->verticalScrollBar()->setValue(0);
         m_edit->horizontalScrollBar()->setValue(0);
     } else {
@@ -652,7 +751,13 @@ QSize CTextCtrl::FitToText() {
 }
 
 QRect CTextCtrl::parentRect() const {
-    if (m_edit && m_edit->parentWidget()) return m_edit->parentWidget()->rect();
+    // The part of the page the parent shows, in page pixels.
+    if (m_edit && m_edit->parentWidget()) {
+        bool invertible = false;
+        const QTransform toPage = view().inverted(&invertible);
+        const QRect shown = m_edit->parentWidget()->rect();
+        return invertible ? toPage.mapRect(QRectF(shown)).toRect() : shown;
+    }
     return m_headlessParent;
 }
 
@@ -744,6 +849,17 @@ int CTextCtrl::DrawTo(float x, float y, float width, float height, QPainter* pai
     m_doc->drawContents(painter, clip);
     painter->restore();
     return 0;
+}
+
+QRectF CTextCtrl::LineInk(const QString& text, const QString& face, double pixels) {
+    if (text.isEmpty() || !(pixels > 0) || !std::isfinite(pixels)) return {};
+    QFont font(face);
+    // Sizes go in as points on the 96-dot layout device: a pixel is 0.75 point.
+    font.setPointSizeF(pixels * 0.75);
+    const QFontMetricsF metrics(font, layoutDevice());
+    const QRectF tight = metrics.tightBoundingRect(text);
+    // The first line's baseline lies one ascent below the document's margin.
+    return tight.translated(kInset, kInset + metrics.ascent());
 }
 
 // --- words under a point ------------------------------------------------------------------
@@ -911,7 +1027,8 @@ bool CTextCtrl::CCanvasRichEditHost::WindowProc(QEvent* event) {
 bool CTextCtrl::CRichEditHost::WindowProc(QEvent* event) {
     if (event->type() == QEvent::MouseButtonPress && m_control->m_recognizer) {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        QPoint at = mouse->position().toPoint();
+        // The editor shows the page at the canvas's zoom: the word is found at the page point.
+        QPoint at = (mouse->position() / m_control->zoom()).toPoint();
         QString word;
         int start = -1;
         if (m_control->GetWordAt(at, &word, &start) && start >= 0)

@@ -112,8 +112,13 @@ public:
     // The window rectangle in the parent's coordinates.
     QRect geometry() const;
     void Move(QPoint topLeft);
-    // The editor placed again where its page point is shown (after a change of the canvas's view).
+    // The editor placed again where its page point is shown, at the size the
+    // page is shown (after a change of the canvas's view).
     void followPage();
+    // How many screen pixels a page pixel takes on the parent (1 without a view).
+    double zoom() const;
+    // The screen point where the editor shows the page point.
+    QPoint PageToScreen(QPointF page) const;
     // The window's rectangle in the parent's (page) coordinates.
     void SetGeometry(const QRect& rect);
     // Headless: the rectangle that stands for the parent window.
@@ -171,6 +176,10 @@ public:
     int DrawTo(float x, float y, float width, float height, QPainter* painter, const QTransform& matrix,
                int pageUnit);
 
+    // Where the ink of a line of text in the face at that pixel size stands
+    // in an editor: its tight rectangle from the editor's top-left.
+    static QRectF LineInk(const QString& text, const QString& face, double pixels);
+
     bool IsNearCharacter(int* character, QPoint point);
     bool GetWordAt(QPoint point, QString* word, int* start);
     bool GetWordInRect(float x, float y, float width, float height, QString* word, int* start);
@@ -208,7 +217,9 @@ public:
 
 private:
     void makeEditWidget(QWidget* parent, const QRect& rect);
+    QTransform view() const;
     QPoint toParent(QPoint page) const;
+    void placeEditor();
     QTextCursor cursor() const;
     void setCursor(const QTextCursor& cursor);
     int textLength() const;
@@ -233,6 +244,7 @@ private:
     QString m_rtfCache;
     QString m_lastText; // the text at the last change notice
     QPoint m_pageTopLeft; // where the editor was last placed on the page
+    QSize m_pageSize{1, 1}; // the editor's size in page pixels
     COLORREF_T m_backColor = 0xFFFFFF;
     bool m_transparent = false;
     bool m_wrap = true;

@@ -122,13 +122,13 @@ TEST_F(HwRecogModule, TwoQuickStrokesWaitForTheDelayThenGoInTogether) {
 }
 
 TEST_F(HwRecogModule, ALongLineIsReadWhileWritingLeavingTheLastResultOpen) {
-    // Two strokes a word; a stroke every 400 ms.
+    // Two strokes a word, the words two line heights apart; a stroke every 400 ms.
     engine.group = 2;
     const int passesAfter[] = {0, 0, 0, 1, 2};
     const char* textAfter[] = {"", "", "", "", "a b "};
     for (int k = 0; k < 5; ++k) {
         SCOPED_TRACE(k);
-        stroke(20.0f + 20.0f * float(k), 100);
+        stroke(20.0f + 20.0f * float(k) + 60.0f * float(k / 2), 100);
         clock.advanceMilliseconds(300);
         // Within a second: no pass; 4 strokes and 2 results: a pass, nothing taken;
         // 5 strokes: all results but the last.
@@ -144,14 +144,41 @@ TEST_F(HwRecogModule, ALongLineIsReadWhileWritingLeavingTheLastResultOpen) {
     EXPECT_EQ(text(), QStringLiteral("a b c "));
 }
 
-TEST_F(HwRecogModule, ThreeResultsOverASecondAreEnoughForAPartialPass) {
-    stroke(20, 100);
-    stroke(40, 100);
-    clock.advanceMilliseconds(1000);
-    stroke(60, 100);
-    EXPECT_EQ(engine.passes, 1);
-    EXPECT_EQ(text(), QStringLiteral("a b "));
-    EXPECT_EQ(module->FirstUnrecognized(), 2);
+// Three results over a second are enough for a partial pass. Words read
+// from the picture of the line (English) are taken while writing only when
+// the writing has moved on from them by a line's height, else the line
+// waits for the final pass, which reads it whole; characters (Chinese) need
+// no gap.
+TEST_F(HwRecogModule, ThreeResultsOverASecondAreEnoughForAPartialPassOfWordsAWordsGapOn) {
+    const struct {
+        uint16_t language;
+        float third; // where the third stroke stands (the others at 20 and 40, 30 high)
+        const char* whileWriting;
+        int taken;
+        const char* atTheEnd;
+    } cases[] = {
+        {0x409, 100, "a b ", 2, "a b c "},
+        {0x409, 60, "", 0, "a b c "},
+        {0x804, 60, "ab", 2, "abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.third);
+        SetUp();
+        module->SetRecognitionLanguage(c.language);
+        stroke(20, 100);
+        stroke(40, 100);
+        clock.advanceMilliseconds(1000);
+        stroke(c.third, 100);
+        EXPECT_EQ(engine.passes, 1);
+        EXPECT_EQ(text(), QString::fromUtf8(c.whileWriting));
+        EXPECT_EQ(module->FirstUnrecognized(), c.taken);
+        engine.consumed = c.taken;
+        clock.advanceMilliseconds(800);
+        module->OnRecognitionTimer();
+        EXPECT_EQ(text(), QString::fromUtf8(c.atTheEnd));
+        engine.passes = 0;
+        engine.consumed = 0;
+    }
 }
 
 TEST_F(HwRecogModule, ChineseNeedsNineStrokesOrThreeResultsAndGoesInWithoutSpaces) {

@@ -192,6 +192,125 @@ TEST(TextTool, ADragOpensABoxOverTheDraggedWidth) {
     EXPECT_EQ(edit->width(), 200);
 }
 
+// The dark pixels' bounds in the picture (none: a null rectangle).
+QRect inkOf(const QImage& picture, const QRect& area) {
+    QRect ink;
+    const QRect r = area.intersected(picture.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (qGray(picture.pixel(x, y)) < 128) ink = ink.united(QRect(x, y, 1, 1));
+    return ink;
+}
+
+// On the page as the frame shows it by default (70 %) and zoomed in (150 %):
+// what is typed shows in the editor as large as the page shows it when the
+// editing ends; the box keeps its width, and a box edited again grows with
+// what is added instead of wrapping it at its old width.
+TEST(TextTool, OnAZoomedPageTypedTextKeepsItsSizeAndItsWidth) {
+    const struct {
+        double zoom;
+        QString first, added;
+    } cases[] = {
+        {70, QStringLiteral("Plants need light"), QStringLiteral("!")},
+        {70, QStringLiteral("abc"), QStringLiteral("d")},
+        {150, QStringLiteral("Hello class"), QStringLiteral("es")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        TextCanvas t;
+        t.f.canvas->resize(900, 700);
+        t.f.canvas->setZoom(c.zoom);
+        QCoreApplication::processEvents();
+        const QTransform view = t.f.canvas->property("kpPageTransform").value<QTransform>();
+        ASSERT_NEAR(view.m11(), c.zoom / 100, 1e-9);
+        const QPoint tap(150, 150), away(800, 600);
+        t.click(tap);
+        ASSERT_EQ(t.f.itemCount(), 1u);
+        QTextEdit* edit = t.editor();
+        ASSERT_TRUE(edit && edit->isVisible());
+        QTest::keyClicks(edit, c.first);
+        QCoreApplication::processEvents();
+        kp::ComPtr<IKpPrimitiveItem> box = t.item(0);
+        const QRectF typing = boxOf(box.get());
+        // The text where the box is shown (the selection's handles stand outside it), the caret left out.
+        const QRect area = view.mapRect(typing).toAlignedRect().adjusted(-1, -1, 6, 1);
+        edit->clearFocus();
+        const QRect edited = inkOf(t.f.picture(), area);
+        edit->setFocus();
+        ASSERT_FALSE(edited.isNull()) << "the editor shows the text";
+        // The editor stands over the box as the page shows it.
+        const QRectF shownBox = view.mapRect(typing);
+        EXPECT_NEAR(edit->x(), shownBox.x(), 1);
+        EXPECT_NEAR(edit->y(), shownBox.y(), 1);
+        EXPECT_NEAR(edit->width(), shownBox.width(), 2) << "page box " << typing.width();
+        EXPECT_NEAR(edit->height(), shownBox.height(), 2);
+
+        t.click(away);
+        ASSERT_NE(t.state(box.get()), StateEdit);
+        const QRect painted = inkOf(t.f.picture(), area);
+        EXPECT_NEAR(painted.width(), edited.width(), 3) << "typed " << edited.width() << " px, shown " << painted.width();
+        EXPECT_NEAR(painted.height(), edited.height(), 3);
+        EXPECT_NEAR(painted.left(), edited.left(), 2);
+        EXPECT_NEAR(painted.top(), edited.top(), 2);
+        EXPECT_EQ(boxOf(box.get()).size(), typing.size()) << "the box keeps its size when the editing ends";
+
+        // Edited again with a tap behind the last letter: what is added stays on the line.
+        const QRectF ended = boxOf(box.get());
+        t.click(view.map(QPointF(ended.right() - 3, ended.center().y())).toPoint());
+        ASSERT_EQ(t.state(box.get()), StateEdit);
+        ASSERT_EQ(t.f.itemCount(), 1u);
+        QTest::keyClicks(edit, c.added);
+        EXPECT_EQ(t.text(box.get()), c.first + c.added);
+        void* object = nullptr;
+        ASSERT_EQ(box->GetCOMObj(&object), S_OK);
+        EXPECT_EQ(static_cast<CKpItemText*>(object)->EditControl().GetLineCount(), 1) << "no wrap at the old width";
+        t.click(away);
+        EXPECT_GT(boxOf(box.get()).width(), ended.width());
+        EXPECT_EQ(boxOf(box.get()).height(), ended.height());
+    }
+}
+
+// An edit of a box that is on the page is one step: undo takes the edit
+// back (the box stays, as it was), redo does it again; the box's creation
+// is the step before.
+TEST(TextTool, AnEditOfABoxIsOneUndoStepAndTheBoxStays) {
+    TextCanvas t;
+    t.click(QPoint(100, 80));
+    QTextEdit* edit = t.editor();
+    ASSERT_TRUE(edit);
+    QTest::keyClicks(edit, QStringLiteral("abc"));
+    t.click(QPoint(450, 300));
+    kp::ComPtr<IKpPrimitiveItem> box = t.item(0);
+    const QRectF first = boxOf(box.get());
+    t.click(QPoint(int(first.right()) - 2, int(first.center().y())));
+    ASSERT_EQ(t.state(box.get()), StateEdit);
+    QTest::keyClicks(edit, QStringLiteral("d"));
+    t.click(QPoint(450, 300));
+    ASSERT_EQ(t.text(box.get()), QStringLiteral("abcd"));
+    const QRectF second = boxOf(box.get());
+    // A tap into the box and away again without typing is no step.
+    t.click(QPoint(int(second.center().x()), int(second.center().y())));
+    t.click(QPoint(450, 300));
+
+    EXPECT_EQ(t.f.presentation()->UndoCommand(), S_OK);
+    ASSERT_EQ(t.f.itemCount(), 1u) << "undo took the box, not the edit";
+    EXPECT_EQ(t.text(box.get()), QStringLiteral("abc"));
+    EXPECT_EQ(boxOf(box.get()), first);
+    EXPECT_FALSE(edit->isVisible()) << "the box is not edited after the undo";
+    EXPECT_EQ(t.state(box.get()), StateStatic);
+    const QImage undone = t.f.picture();
+    EXPECT_FALSE(inkOf(undone, first.toAlignedRect().adjusted(-2, -2, 2, 2)).isNull()) << "the slide shows the text";
+
+    EXPECT_EQ(t.f.presentation()->RedoCommand(), S_OK);
+    EXPECT_EQ(t.text(box.get()), QStringLiteral("abcd"));
+    EXPECT_EQ(boxOf(box.get()), second);
+    EXPECT_EQ(t.f.itemCount(), 1u);
+
+    EXPECT_EQ(t.f.presentation()->UndoCommand(), S_OK);
+    EXPECT_EQ(t.f.presentation()->UndoCommand(), S_OK);
+    EXPECT_EQ(t.f.itemCount(), 0u) << "the step before the edit is the box's creation";
+}
+
 struct TextModule : ::testing::Test {
     void SetUp() override { widgetApp(); }
 };
@@ -418,6 +537,85 @@ TEST_F(TextModule, HandwritingIntoANewBoxBecomesItsTextAfterTheDelay) {
     EXPECT_TRUE(recognition->PendingStrokes().empty());
     EXPECT_EQ(recognition->TargetTextBox(), nullptr);
     ReleaseHWRecogModule();
+}
+
+// Capital letters written with the mouse, a stroke every 0.35 s or so: the
+// mouse gives a point every few pixels. Read one delay after the last
+// stroke, they become the word, in a text as tall as the writing and
+// standing where it stood; the box fits the text (the text bar placed under
+// the box sits at the text).
+TEST_F(TextModule, CapitalsWrittenWithTheMouseBecomeTextOfTheirSizeWhereTheyStand) {
+    const struct {
+        const char* word;
+        float height;
+        int gapMs;   // between strokes
+        int pointMs; // between the mouse's points
+        float step;  // pixels between them
+    } cases[] = {
+        {"HELL", 120, 350, 30, 12},
+        {"HELLO", 120, 350, 20, 8},
+        {"TEA", 90, 400, 40, 15},
+        {"HELLO", 60, 50, 10, 2},
+        {"HELL", 120, 350, 60, 1000}, // a press, one move to the line's end, the release
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        kp::win::ManualClock clock{5000ull * 1000000ull};
+        kp::win::ScopedClock scoped{clock};
+        CanvasFixture f{RealPens{}, QSize(900, 600)};
+        kp::ComPtr<CKpModuleText> tool = CKpModuleText::create();
+        IKpModule* module = static_cast<IKpModule*>(tool.get());
+        module->PutPresentation(f.presentation());
+        module->OnProcessCommand(1, KpVariant());
+        const QPointF origin(80, 90);
+        QRectF written;
+        for (const scrivane::Stroke& line : kptest::ink::BlockWord(c.word, float(origin.x()), float(origin.y()), c.height)) {
+            // The mouse's points along the line.
+            scrivane::Stroke s;
+            float walked = 0;
+            for (size_t i = 0; i < line.size(); ++i) {
+                if (i > 0) walked += std::hypot(line[i].x - line[i - 1].x, line[i].y - line[i - 1].y);
+                if (i == 0 || i + 1 == line.size() || walked >= c.step) {
+                    s.push_back(line[i]);
+                    walked = 0;
+                }
+            }
+            for (const scrivane::InkPoint& p : s) written = written.united(QRectF(p.x, p.y, 0.01, 0.01));
+            ASSERT_EQ(module->PerformLButtonDown(0, s.front().x, s.front().y, 0, 0), S_OK);
+            for (size_t i = 1; i + 1 < s.size(); ++i) {
+                clock.advanceMilliseconds(uint64_t(c.pointMs));
+                ASSERT_EQ(module->PerformDrag(0, s[i].x, s[i].y, 0, 0), S_OK);
+            }
+            clock.advanceMilliseconds(uint64_t(c.pointMs));
+            ASSERT_EQ(module->PerformLButtonUp(0, s.back().x, s.back().y, 0, 0), S_OK);
+            clock.advanceMilliseconds(uint64_t(c.gapMs));
+        }
+        CHWRecogModueAtl* recognition = GetHWRecogModule();
+        ASSERT_TRUE(recognition);
+        ASSERT_FALSE(recognition->PendingStrokes().empty());
+        // The writing as it shows: its lines as wide as the pen draws them.
+        const float pen = recognition->PendingStrokes().front()->GetInputStroke()->RenderProperty().GetWidth();
+        const QRectF ink = written.adjusted(-pen / 2, -pen / 2, pen / 2, pen / 2);
+        clock.advanceMilliseconds(uint64_t(recognition->RecognitionDelay()));
+        recognition->OnRecognitionTimer();
+        CKpItemText* box = tool->CurrentBox();
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->EditControl().GetText().trimmed(), QString::fromLatin1(c.word));
+        EXPECT_EQ(inkStrokes(f), 0u) << "nothing written stays as ink";
+        // The text as the slide shows it.
+        static_cast<IKpPrimitiveItem*>(box)->put_StateType(StateUnselect);
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        const QRect text = inkOf(f.picture(), QRect(0, 0, 900, 600));
+        ASSERT_FALSE(text.isNull());
+        EXPECT_NEAR(text.height(), ink.height(), ink.height() * 0.15) << "text " << text.height() << " px, writing " << ink.height();
+        EXPECT_NEAR(text.top(), ink.top(), ink.height() * 0.15);
+        EXPECT_NEAR(text.left(), ink.left(), ink.height() * 0.2);
+        const QRectF placed = boxOf(static_cast<IKpPrimitiveItem*>(box));
+        EXPECT_LE(placed.bottom(), text.bottom() + ink.height() * 0.5) << "the box ends at its text";
+        EXPECT_GE(placed.bottom(), text.bottom());
+        module->Revert(0, 0, 0, 0, 0, KpVariant());
+        ReleaseHWRecogModule();
+    }
 }
 
 // Another tool picked before the delay has run out: the writing no pass has
