@@ -192,3 +192,21 @@ TEST_F(ButtonActionsTest, WebAddressesAreLowerCasedAndGetAScheme) {
         EXPECT_EQ(press(2, 3, 300, false), QStringList{QStringLiteral("Open '%1'").arg(QLatin1String(c.opened))});
     }
 }
+
+// A file name or address holding "|" in a stored key (the separator of the
+// action text's fields) never runs as the text before it: the key does
+// nothing, and the keys beside it keep their actions.
+TEST_F(ButtonActionsTest, AStoredFieldHoldingTheSeparatorRunsNothing) {
+    dev->solutions()->setPath(QStringLiteral(KP_KEY_SOLUTION_CRASHES "/bar-in-file-name.xml"));
+    ASSERT_TRUE(dev->solutions()->Load());
+    HRESULT hr = S_OK;
+    EXPECT_EQ(press(2, 5, 300, false, &hr), QStringList{});
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_EQ(press(2, 6, 300, false, &hr), QStringList{});
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_EQ(press(2, 0, 300, false), (QStringList{"Foreground", "Command 36100 '' 5 (0,540)"}));
+    // Nor can the editor give a key such an action.
+    EXPECT_FALSE(dev->solutions()->SetButtonAction(2, 0, QStringLiteral("WriteMode"),
+                                                   QStringLiteral("Run|/tmp/a|b.pdf|/tmp/a|b.pdf|")));
+    EXPECT_EQ(press(2, 0, 300, false), (QStringList{"Foreground", "Command 36100 '' 5 (0,540)"}));
+}
