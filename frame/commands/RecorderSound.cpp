@@ -1,10 +1,14 @@
 #include "frame/commands/RecorderSound.h"
 
+#include "platform/win/KpClock.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMediaDevices>
+
+#include <algorithm>
 
 Q_LOGGING_CATEGORY(recorderSoundLog, "kp.frame.recorder.sound")
 
@@ -88,7 +92,89 @@ bool RecorderSoundFile::complete() {
     return ok;
 }
 
-RecorderSoundCapture::RecorderSoundCapture(RecorderSoundFile& file) : m_file(file) {}
+// --- the time line -----------------------------------------------------------------------
+
+namespace {
+qint64 nowMs() { return qint64(kp::win::currentClock().nanoseconds() / 1000000u); }
+} // namespace
+
+qint64 RecorderSoundTimeline::bytesAt(qint64 ms) const {
+    const KpWaveFormat& w = m_file.format();
+    const qint64 frames = std::max<qint64>(0, ms) * qint64(w.samplesPerSec) / 1000;
+    return frames * std::max<qint64>(1, w.blockAlign);
+}
+
+bool RecorderSoundTimeline::put(const QByteArray& bytes) {
+    if (!m_originKnown) {
+        // Held until the picture's first moment; a picture that never comes
+        // leaves the stop to take the start as the origin.
+        m_held += bytes;
+        return true;
+    }
+    qsizetype from = 0;
+    if (m_toDrop > 0) {
+        from = qsizetype(std::min<qint64>(m_toDrop, bytes.size()));
+        m_toDrop -= from;
+    }
+    return from >= bytes.size() || m_file.write(bytes.constData() + from, bytes.size() - from);
+}
+
+bool RecorderSoundTimeline::silence(qint64 bytes) {
+    const KpWaveFormat& w = m_file.format();
+    const qint64 align = std::max<qint64>(1, w.blockAlign);
+    bytes -= bytes % align;
+    // 8-bit sound is unsigned: its silence is the middle value.
+    const char quiet = w.bitsPerSample == 8 ? char(0x80) : char(0);
+    constexpr qint64 kChunk = 64 * 1024;
+    bool ok = true;
+    while (bytes > 0 && ok) {
+        const qint64 n = std::min(bytes, kChunk - kChunk % align);
+        ok = put(QByteArray(qsizetype(n), quiet));
+        m_timeline += n;
+        bytes -= n;
+    }
+    return ok;
+}
+
+void RecorderSoundTimeline::start(qint64 now) {
+    m_startMs = now;
+    m_timeline = 0;
+    m_originKnown = false;
+    m_held.clear();
+    m_toDrop = 0;
+}
+
+bool RecorderSoundTimeline::setOrigin(qint64 now) {
+    if (m_originKnown) return true;
+    m_originKnown = true;
+    const qint64 origin = bytesAt(now - m_startMs);
+    const qsizetype taken = qsizetype(std::min<qint64>(origin, m_held.size()));
+    m_toDrop = origin - taken;
+    const QByteArray rest = m_held.mid(taken);
+    m_held.clear();
+    return put(rest);
+}
+
+bool RecorderSoundTimeline::block(const char* bytes, qint64 length, qint64 now) {
+    if (length <= 0) return true;
+    // The block ended about when it arrived; a later start than the time
+    // line has reached means sound the device never handed over.
+    const qint64 began = bytesAt(now - m_startMs) - length;
+    if (began - m_timeline > bytesAt(kToleranceMs) && !silence(began - m_timeline)) return false;
+    m_timeline += length;
+    return put(QByteArray(bytes, qsizetype(length)));
+}
+
+bool RecorderSoundTimeline::finish(qint64 now) {
+    bool ok = m_originKnown || setOrigin(m_startMs);
+    const qint64 end = bytesAt(now - m_startMs);
+    if (ok && end > m_timeline) ok = silence(end - m_timeline);
+    return ok;
+}
+
+// --- the microphone ------------------------------------------------------------------------
+
+RecorderSoundCapture::RecorderSoundCapture(RecorderSoundFile& file) : m_file(file), m_timeline(file) {}
 
 RecorderSoundCapture::~RecorderSoundCapture() { stop(); }
 
@@ -97,12 +183,14 @@ bool RecorderSoundCapture::start() {
     if (!m_file.isOpen()) return false;
     const KpWaveFormat& w = m_file.format();
     m_capture = kp::sound::CreateDeviceCapture();
+    m_timeline.start(nowMs());
     // Blocks of 1,000 sample frames, three queued, as the device's buffer.
     const qint64 block = 1000 * std::max<qint64>(1, w.blockAlign);
     const bool opened = m_capture->Open(w, block, [this](kp::sound::KpBuffer& buffer) {
         // A short write ends the sound; stopping the device waits for the
         // event loop, never inside the device's own notification.
-        if (m_capture && !m_file.write(buffer.data(), buffer.length()))
+        // Blocks the device hands over while it stops are taken too.
+        if (m_file.isOpen() && !m_timeline.block(buffer.data(), buffer.length(), nowMs()))
             QMetaObject::invokeMethod(this, [this] { stop(); }, Qt::QueuedConnection);
     });
     if (!opened) {
@@ -112,11 +200,18 @@ bool RecorderSoundCapture::start() {
     return true;
 }
 
+void RecorderSoundCapture::markOrigin() {
+    if (m_capture && m_file.isOpen()) m_timeline.setOrigin(nowMs());
+}
+
 void RecorderSoundCapture::stop() {
     if (!m_capture) return;
     std::unique_ptr<kp::sound::KpAudioCapture> capture = std::move(m_capture);
+    // What the device still holds arrives during its stop, then the
+    // silence up to now.
     capture->Stop();
     capture->Close();
+    if (m_file.isOpen()) m_timeline.finish(nowMs());
 }
 
 } // namespace kp::frame

@@ -7,6 +7,7 @@
 #include <QAudioDevice>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QTimer>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -101,6 +102,19 @@ void ScreenRecorder::startSound(const QString& folder) {
     }
 }
 
+void ScreenRecorder::watchFirstPicture() {
+    m_firstPicture.reset();
+    if (!m_capture) return;
+    m_firstPicture = std::make_unique<QTimer>();
+    m_firstPicture->setInterval(5);
+    QObject::connect(m_firstPicture.get(), &QTimer::timeout, [this] {
+        if (!m_capture || QFileInfo(m_output).size() == 0) return;
+        m_capture->markOrigin();
+        m_firstPicture->stop();
+    });
+    m_firstPicture->start();
+}
+
 ScreenRecorder::StartResult ScreenRecorder::start(const QString& program, const QRect& screen, const QString& display,
                                                   const QString& folder) {
     if (recording()) return StartResult::AlreadyRecording;
@@ -123,6 +137,7 @@ ScreenRecorder::StartResult ScreenRecorder::start(const QString& program, const 
         return StartResult::NotStarted;
     }
     startSound(own);
+    watchFirstPicture();
     qCInfo(recorderLog) << "recording the screen" << screen << "into" << m_output;
     return StartResult::Started;
 }
@@ -131,6 +146,8 @@ bool ScreenRecorder::recording() const { return m_process && m_process->state() 
 
 QString ScreenRecorder::stop() {
     if (!m_process) return {};
+    m_firstPicture.reset();
+    if (m_capture && !m_capture->hasOrigin() && QFileInfo(m_output).size() > 0) m_capture->markOrigin();
     if (m_capture) m_capture->stop();
     m_capture.reset();
     if (m_sound.isOpen()) {
