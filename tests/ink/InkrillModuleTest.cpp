@@ -108,7 +108,7 @@ TEST(InkrillModule, FormulaItemsAreMadeByTheirTypeNames) {
     EXPECT_EQ(KpHelperSystem::CreateObjectFromModule("Inkrill.dll", QStringLiteral("Inkrill.kpformulamath"), &out),
               CLASS_E_CLASSNOTAVAILABLE);
     EXPECT_EQ(out, kUntouched);
-    kp::ComPtr<IKpModule> m = module("Inkrill.KpModuleMathReco");
+    HMODULE m = kp::win::loadLibrary(kp::win::programFolder() + "/Inkrill.dll");
     auto reg = reinterpret_cast<HRESULT (*)()>(kp::win::getProcAddress(m, "DllRegisterServer"));
     auto unreg = reinterpret_cast<HRESULT (*)()>(kp::win::getProcAddress(m, "DllUnregisterServer"));
     ASSERT_TRUE(reg && unreg);
