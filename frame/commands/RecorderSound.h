@@ -7,6 +7,7 @@
 #include "platform/sound/KpSound.h"
 #include "platform/sound/KpWaveFormat.h"
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 

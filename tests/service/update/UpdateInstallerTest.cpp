@@ -147,7 +147,9 @@ TEST_F(InstallerTest, RefusedPackagesLeaveTheOldSet) {
         QString error;
         EXPECT_LT(InstallPackage(pkg, t, &error), 0);
         EXPECT_FALSE(error.trimmed().isEmpty()) << "the refusal names its reason";
-        if (QByteArray(c.name).startsWith("cut")) EXPECT_TRUE(error.contains(QStringLiteral("cut short"))) << error.toStdString();
+        if (QByteArray(c.name).startsWith("cut")) {
+            EXPECT_TRUE(error.contains(QStringLiteral("cut short"))) << error.toStdString();
+        }
         t = saved;
         expectOldSet();
         QDir(t.programDir + "/old_Gallion").removeRecursively();
