@@ -4,11 +4,16 @@
 
 #include <QAudioDevice>
 #include <QAudioFormat>
+#include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMediaDevices>
+#include <QtEndian>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
 
 Q_LOGGING_CATEGORY(recorderSoundLog, "kp.frame.recorder.sound")
 
@@ -92,6 +97,47 @@ bool RecorderSoundFile::complete() {
     return ok;
 }
 
+bool AlignRecorderSound(const QString& path, double seconds) {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly) || in.size() < kp::sound::kWaveHeaderBytes) return false;
+    const QByteArray header = in.read(kp::sound::kWaveHeaderBytes);
+    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(header.constData() + at); };
+    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(header.constData() + at); };
+    if (!header.startsWith("RIFF") || header.mid(38, 4) != "data" || u16(20) != 1) return false;
+    const KpWaveFormat format = KpWaveFormat::pcm(u16(34), u16(22), u32(24));
+    const qint64 align = std::max<qint64>(1, format.blockAlign);
+    const qint64 held = std::min<qint64>(u32(42), in.size() - kp::sound::kWaveHeaderBytes) / align * align;
+    const qint64 wanted = qint64(seconds * format.samplesPerSec) * align;
+    if (std::llabs(wanted - held) < align * qint64(format.samplesPerSec) / 100) return true; // within 10 ms
+    const QString aligned = path + QStringLiteral(".aligned");
+    QFile::remove(aligned);
+    RecorderSoundFile out;
+    if (!out.create(aligned, format)) return false;
+    bool ok = true;
+    if (wanted > held) {
+        const QByteArray quiet(qsizetype(std::min<qint64>(wanted - held, 1 << 24)), format.bitsPerSample == 8 ? char(0x80) : char(0));
+        for (qint64 left = wanted - held; left > 0 && ok; left -= quiet.size())
+            ok = out.write(quiet.constData(), std::min<qint64>(left, quiet.size()) / align * align);
+    } else {
+        in.seek(kp::sound::kWaveHeaderBytes + (held - wanted));
+    }
+    for (qint64 left = std::min(held, wanted); left > 0 && ok;) {
+        const QByteArray chunk = in.read(std::min<qint64>(left, 1 << 20));
+        if (chunk.isEmpty()) break;
+        ok = out.write(chunk.constData(), chunk.size());
+        left -= chunk.size();
+    }
+    ok = out.complete() && ok;
+    in.close();
+    // Put in place in one step: the sound is whole, old or new.
+    if (!ok || std::rename(QFile::encodeName(aligned).constData(), QFile::encodeName(path).constData()) != 0) {
+        QFile::remove(aligned);
+        qCWarning(recorderSoundLog) << "the sound" << path << "could not be fitted to the picture";
+        return false;
+    }
+    return true;
+}
+
 // --- the time line -----------------------------------------------------------------------
 
 namespace {
@@ -142,10 +188,12 @@ void RecorderSoundTimeline::start(qint64 now) {
     m_originKnown = false;
     m_held.clear();
     m_toDrop = 0;
+    m_group.clear();
 }
 
 bool RecorderSoundTimeline::setOrigin(qint64 now) {
     if (m_originKnown) return true;
+    if (!flush()) return false;
     m_originKnown = true;
     const qint64 origin = bytesAt(now - m_startMs);
     const qsizetype taken = qsizetype(std::min<qint64>(origin, m_held.size()));
@@ -157,16 +205,28 @@ bool RecorderSoundTimeline::setOrigin(qint64 now) {
 
 bool RecorderSoundTimeline::block(const char* bytes, qint64 length, qint64 now) {
     if (length <= 0) return true;
-    // The block ended about when it arrived; a later start than the time
-    // line has reached means sound the device never handed over.
-    const qint64 began = bytesAt(now - m_startMs) - length;
+    // Blocks that arrive together (the device hands over what it held) are
+    // one stretch of sound that ended when the last of them arrived.
+    bool ok = true;
+    if (!m_group.isEmpty() && now - m_groupLastMs > kTogetherMs) ok = flush();
+    m_group.append(bytes, qsizetype(length));
+    m_groupLastMs = now;
+    return ok;
+}
+
+bool RecorderSoundTimeline::flush() {
+    if (m_group.isEmpty()) return true;
+    const QByteArray group = std::exchange(m_group, QByteArray());
+    // A later start than the time line has reached means sound the device
+    // never handed over.
+    const qint64 began = bytesAt(m_groupLastMs - m_startMs) - group.size();
     if (began - m_timeline > bytesAt(kToleranceMs) && !silence(began - m_timeline)) return false;
-    m_timeline += length;
-    return put(QByteArray(bytes, qsizetype(length)));
+    m_timeline += group.size();
+    return put(group);
 }
 
 bool RecorderSoundTimeline::finish(qint64 now) {
-    bool ok = m_originKnown || setOrigin(m_startMs);
+    bool ok = flush() && (m_originKnown || setOrigin(m_startMs));
     const qint64 end = bytesAt(now - m_startMs);
     if (ok && end > m_timeline) ok = silence(end - m_timeline);
     return ok;

@@ -62,6 +62,11 @@ private:
     qint64 m_limit = kp::sound::KpSoundFile::kMaxData;
 };
 
+// Makes a completed sound file of the recorder last `seconds`, ending as it
+// ends: its head is cut, or silence put before it. False when the file
+// cannot be read or written again (it is then left as it was).
+bool AlignRecorderSound(const QString& path, double seconds);
+
 // Puts the microphone's blocks on the recording's time line, so that the
 // sound lasts the recorded time and stays in step with the picture: a block
 // is placed where the clock says it was heard (it ended when it arrived);
@@ -84,9 +89,12 @@ public:
     bool finish(qint64 nowMs);
     // A gap shorter than this is not filled (the device's own jitter).
     static constexpr qint64 kToleranceMs = 30;
+    // Blocks arriving within this of each other arrived together.
+    static constexpr qint64 kTogetherMs = 5;
 
 private:
     qint64 bytesAt(qint64 ms) const;
+    bool flush();
     bool put(const QByteArray& bytes);
     bool silence(qint64 bytes);
 
@@ -95,6 +103,8 @@ private:
     qint64 m_timeline = 0;  // bytes of the time line so far, from the start
     bool m_originKnown = false;
     QByteArray m_held;      // before the origin is known
+    QByteArray m_group;     // blocks that arrived together, not yet placed
+    qint64 m_groupLastMs = 0;
     qint64 m_toDrop = 0;    // bytes before the origin still to leave out
 };
 

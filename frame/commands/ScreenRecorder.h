@@ -14,7 +14,6 @@
 #include <memory>
 
 class QProcess;
-class QTimer;
 
 namespace kp::frame {
 
@@ -59,11 +58,9 @@ public:
 
 private:
     void startSound(const QString& folder);
-    // The sound's time 0 is the recording's first picture: its file grows
-    // from that picture on.
-    void watchFirstPicture();
     std::unique_ptr<QProcess> m_process;
-    std::unique_ptr<QTimer> m_firstPicture;
+    QString m_program;
+    bool m_soundFromDevice = false;
     QString m_output;
     RecorderSoundFile m_sound;
     std::unique_ptr<RecorderSoundCapture> m_capture;

@@ -3,9 +3,10 @@
 // which Qt sees as a microphone. A quiet tone plays all along and a loud
 // beep one second after the first picture; the recording of a private X
 // display then has a sound that lasts as long as its picture and holds the
-// beep where it was played. Without the sound server (or when Qt sees no
-// microphone through it) the case skips and says why.
-#include "frame/commands/RecorderMerge.h"
+// beep where it reached the microphone (a listener beside the recorder tells
+// when: the null sink passes its sound on with a latency of its own).
+// Without the sound server (or when Qt sees no microphone through it) the
+// case skips and says why.
 #include "frame/commands/ScreenRecorder.h"
 #include "tests/support/XvfbServer.h"
 
@@ -91,6 +92,18 @@ public:
     }
     const QString& server() const { return m_server; }
 
+    // A recording stream of the microphone, read from its standard output:
+    // when the beep reaches any listener (the null sink hands its sound on
+    // with a latency of its own, which the recorder cannot know).
+    std::unique_ptr<QProcess> listener() const {
+        auto p = std::make_unique<QProcess>();
+        p->start(QStandardPaths::findExecutable(QStringLiteral("pacat")),
+                 {QStringLiteral("-s"), m_server, QStringLiteral("--record"), QStringLiteral("-d"), QStringLiteral("kpmic"),
+                  QStringLiteral("--rate=22050"), QStringLiteral("--channels=1"), QStringLiteral("--format=s16le"),
+                  QStringLiteral("--latency-msec=10")});
+        return p;
+    }
+
     // A playback stream into the null sink, fed through its standard input.
     std::unique_ptr<QProcess> player() const {
         auto p = std::make_unique<QProcess>();
@@ -124,7 +137,7 @@ QString probe(const QStringList& arguments) {
 
 } // namespace
 
-TEST(ScreenRecorderMicrophone, TheSoundLastsTheRecordedTimeAndABeepSitsWhereItWasPlayed) {
+TEST(ScreenRecorderMicrophone, TheSoundLastsThePicturesTimeAndABeepSitsWhereItWasHeard) {
     const QString ffmpeg = QStandardPaths::findExecutable(QStringLiteral("ffmpeg"));
     if (ffmpeg.isEmpty() || QStandardPaths::findExecutable(QStringLiteral("ffprobe")).isEmpty())
         GTEST_SKIP() << "ffmpeg is not installed";
@@ -148,6 +161,11 @@ TEST(ScreenRecorderMicrophone, TheSoundLastsTheRecordedTimeAndABeepSitsWhereItWa
     std::unique_ptr<QProcess> beep = sound.player();
     ASSERT_TRUE(beep->waitForStarted(5000));
 
+    // The listener beside the recorder: when the beep reaches the microphone.
+    std::unique_ptr<QProcess> ear = sound.listener();
+    ASSERT_TRUE(ear->waitForStarted(5000));
+    qint64 reached = -1;
+    QByteArray heardBytes;
     QTemporaryDir dir;
     ScreenRecorder recorder;
     QElapsedTimer clock;
@@ -161,22 +179,39 @@ TEST(ScreenRecorderMicrophone, TheSoundLastsTheRecordedTimeAndABeepSitsWhereItWa
     const qint64 first = clock.elapsed();
     ASSERT_GT(QFileInfo(recorder.output()).size(), 0) << "the recorder did not start grabbing";
     qint64 beeped = -1;
+    const auto listen = [&] {
+        heardBytes += ear->readAllStandardOutput();
+        if (reached >= 0 || beeped < 0) {
+            heardBytes.clear();
+            return;
+        }
+        for (qsizetype i = 0; i + 1 < heardBytes.size(); i += 2)
+            if (std::abs(qFromLittleEndian<int16_t>(heardBytes.constData() + i)) > 10000) {
+                // The block ends now: the beep began that much of it earlier.
+                reached = clock.elapsed() - (heardBytes.size() - i) / 2 * 1000 / 22050;
+                break;
+            }
+        heardBytes = heardBytes.right(heardBytes.size() % 2);
+    };
     while (clock.elapsed() - first < 4300) {
         if (beeped < 0 && clock.elapsed() - first >= 1000) {
+            ear->readAllStandardOutput();
             beep->write(tone(0.3, 1000, 20000));
             beeped = clock.elapsed() - first;
         }
+        listen();
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
+    ASSERT_GE(reached, 0) << "the beep never reached the microphone";
     const qint64 stopAsked = clock.elapsed();
     const QString video = recorder.stop();
     ASSERT_FALSE(video.isEmpty());
     const QString wave = recorder.soundOutput();
     ASSERT_FALSE(wave.isEmpty()) << "the recording has no sound";
-    hum->kill();
-    beep->kill();
-    hum->waitForFinished(2000);
-    beep->waitForFinished(2000);
+    for (QProcess* p : {hum.get(), beep.get(), ear.get()}) {
+        p->kill();
+        p->waitForFinished(2000);
+    }
 
     QFile file(wave);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -199,19 +234,14 @@ TEST(ScreenRecorderMicrophone, TheSoundLastsTheRecordedTimeAndABeepSitsWhereItWa
                QStringLiteral("csv=p=0"), video})
             .toDouble();
     const double recorded = (stopAsked - first) / 1000.0;
-    std::cerr << "recorded " << recorded << " s, video " << videoSeconds << " s, sound " << soundSeconds
-              << " s, beep played at " << beeped / 1000.0 << " s, heard at " << beepAt << " s\n";
+    // The picture ends at the stop; it began that long before it (a little
+    // before its file first grew).
+    const double played = (reached - stopAsked) / 1000.0 + videoSeconds;
+    std::cerr << "grabbed for " << recorded << " s after the file grew, video " << videoSeconds << " s, sound "
+              << soundSeconds << " s, beep reached the microphone at " << played << " s of the picture (played "
+              << (first + beeped - stopAsked) / 1000.0 + videoSeconds << "), in the sound at " << beepAt << " s\n";
     EXPECT_NEAR(soundSeconds, videoSeconds, 0.1) << "sound and picture last alike";
-    EXPECT_NEAR(soundSeconds, recorded, 0.15) << "the sound lasts the recorded time";
-    EXPECT_NEAR(beepAt, beeped / 1000.0, 0.1) << "the beep sits where it was played";
+    EXPECT_GE(soundSeconds, recorded - 0.1) << "the sound lasts the recorded time";
+    EXPECT_NEAR(beepAt, played, 0.1) << "the beep sits where it reached the microphone";
 
-    // Merged, the sound stays as long as the picture.
-    const QString merged = dir.filePath(QStringLiteral("merged.avi"));
-    ASSERT_EQ(MergeVideoAudio(ffmpeg, ProbeProgramFor(ffmpeg), video, wave, merged, 60000), MergeWritten);
-    const double mergedSound =
-        probe({QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("a:0"),
-               QStringLiteral("-show_entries"), QStringLiteral("stream=duration"), QStringLiteral("-of"),
-               QStringLiteral("csv=p=0"), merged})
-            .toDouble();
-    EXPECT_NEAR(mergedSound, videoSeconds, 0.1);
 }

@@ -12,7 +12,7 @@
 #include "platform/xml/KpXml.h"
 #include "platform/zip/KpZip.h"
 
-#include <QAbstractButton>
+#include <QToolButton>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
