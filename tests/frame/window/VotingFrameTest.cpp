@@ -119,9 +119,9 @@ TEST_F(VotingFrame, StatisticsAndTheQuestionManagerOpenAfterAVote) {
     });
     closer.start(20);
     ASSERT_TRUE(frame->OnFrameCommand(42905)); // Take a quiz
-    ASSERT_TRUE(frame->OnFrameCommand(42776)); // a single choice of three (quick question)
+    ASSERT_TRUE(frame->OnFrameCommand(42776)); // a quick single choice
     ASSERT_TRUE(pty.readUntil("START ", 5000).contains("START ")) << notices.join(u'\n').toStdString();
-    pty.write("ANSWER 1,A\nANSWER 2,B\nANSWER 3,C\n");
+    pty.write("ANSWER 1,A\nANSWER 2,B\nANSWER 3,A\n");
     const QString answers = dataFolder() + QStringLiteral("VotingDevice/TevAnswerInfo.xml");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
