@@ -43,7 +43,7 @@ function(kp_module name)
     set_target_properties(${name} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${KP_PLUGIN_DIR})
   endif()
   target_link_libraries(${name} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${A_CORE}>" ${A_LIBS})
-  target_link_options(${name} PRIVATE -Wl,--no-undefined)
+  kp_no_undefined(${name})
 endfunction()
 
 # kp_test(<name> SOURCES ... [LIBS ...])

@@ -48,6 +48,15 @@ if(KP_SANITIZE)
   endif()
 endif()
 
+# kp_no_undefined(<target>): a shared library links only with every name it
+# uses defined. Not in the fuzz build, whose sanitizer runtime is linked
+# into the fuzz programs alone (a library finds it there when loaded).
+function(kp_no_undefined target)
+  if(NOT KP_FUZZ)
+    target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  endif()
+endfunction()
+
 # kp_fuzz(<name> SOURCES ... [LIBS ...])
 # A fuzz target: tests/fuzz/<name>.cpp defines LLVMFuzzerTestOneInput (and
 # may define LLVMFuzzerInitialize). Its seed inputs are tests/fuzz/corpus/<name>/,

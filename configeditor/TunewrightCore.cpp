@@ -25,7 +25,10 @@ std::optional<QString> switchValue(const QString& argument, QLatin1StringView na
 
 int leadingDecimal(const QString& text) {
     qsizetype i = 0;
-    while (i < text.size() && (text[i] == u' ' || text[i] == u'\t')) ++i;
+    // Every white space before the number is skipped: space, tab, line
+    // feed, vertical tab, form feed and carriage return.
+    const auto space = [](QChar c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); };
+    while (i < text.size() && space(text[i])) ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'-' || text[i] == u'+')) negative = text[i++] == u'-';
     qint64 value = 0;

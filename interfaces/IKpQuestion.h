@@ -24,6 +24,11 @@ enum QuestionReturnType : int32_t {
 };
 
 namespace kp {
+// The most options a question offers (its response count), wherever a count
+// is read: the question item, the voting question file and the answer file.
+inline constexpr int32_t kMaxResponseNum = 100;
+inline constexpr bool ResponseNumInRange(int64_t count) { return count >= 0 && count <= kMaxResponseNum; }
+
 constexpr DISPID DISPID_GetQuestionTitle = 0x66;
 constexpr DISPID DISPID_PutQuestionTitle = 0x67;
 constexpr DISPID DISPID_GetQuestionType = 0x68;

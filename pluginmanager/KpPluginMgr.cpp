@@ -86,6 +86,18 @@ HRESULT CKpPluginMgr::Init(LONG, IKpApplication* application, PluginLoadStrategy
     QString folder = (strategy == pluginMsgRegisterAll && !info.isEmpty()) ? info : dockrel::defaultPluginFolder();
     folder.replace(QLatin1Char('\\'), QLatin1Char('/'));
     while (folder.size() > 1 && folder.endsWith(QLatin1Char('/'))) folder.chop(1);
+    // The plug-in folder itself may be a link to the folder that holds the
+    // plug-ins (an installation that keeps them elsewhere): the folder it
+    // leads to is checked and scanned. Entries below it are never followed.
+    if (QFileInfo(folder).isSymLink()) {
+        const QString target = QFileInfo(folder).canonicalFilePath();
+        if (target.isEmpty()) {
+            qCWarning(dockrelLog).noquote() << "plug-in folder" << folder << "is a link that leads nowhere - no plug-ins loaded";
+            return S_OK;
+        }
+        qCInfo(dockrelLog).noquote() << "plug-in folder" << folder << "is a link; the plug-ins are read from" << target;
+        folder = target;
+    }
     QString reason;
     if (!dockrel::isSafeFolder(folder, &reason)) {
         qCWarning(dockrelLog).noquote() << "plug-in folder" << folder << reason << "- no plug-ins loaded";

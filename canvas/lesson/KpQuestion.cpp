@@ -137,6 +137,7 @@ HRESULT CKpQuestion::PutRightAnswer(const QString& answer) {
 }
 HRESULT CKpQuestion::GetResponseNum(int32_t* count) { return giveValue(count, m_responseNum); }
 HRESULT CKpQuestion::PutResponseNum(int32_t count) {
+    if (!kp::ResponseNumInRange(count)) return E_INVALIDARG;
     m_responseNum = count;
     return S_OK;
 }
@@ -494,6 +495,11 @@ HRESULT CKpQuestion::ItemFromXmlElement(const kp::xml::Document& document, const
     m_rightAnswer = GetAttrText(element, "RightAnswer");
     m_questionTitle = GetAttrText(element, "QuestionTitle");
     m_responseNum = storedInt(element, "ResponseNum");
+    if (!kp::ResponseNumInRange(m_responseNum)) {
+        qCWarning(lcQuestion) << "the question's response count" << m_responseNum << "lies outside 0 to"
+                              << kp::kMaxResponseNum << "- read as 0";
+        m_responseNum = 0;
+    }
     m_questionTime = storedInt(element, "QuestionTime");
     m_responseType = storedInt(element, "ResponseType") ? VARIANT_TRUE : VARIANT_FALSE;
     float score = 0.0f;

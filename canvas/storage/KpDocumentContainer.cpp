@@ -420,13 +420,34 @@ bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, boo
     if (FAILED(slides->SaveToXml(document, dataManager, options, stream.get())))
         return failWith(error, QStringLiteral("the slides cannot be written"));
     // An item may make its file while it is written (a video's current
-    // frame): files named only now join the attachments.
+    // frame, a camera's picture) and let go of the one it named before: the
+    // attachments are what the written slides name now, so a lesson saved
+    // over itself keeps no file it no longer refers to.
     QStringList insideAfter, outsideAfter;
     slides->ForEachSlideCollectFiles(KpHelperPath::GetFolder(target), options, insideAfter, outsideAfter);
-    for (const QString& f : insideAfter + outsideAfter)
-        if (!f.isEmpty() && !files.contains(f) && QFileInfo(f).isFile() && (!autoSave ||
-            QFileInfo(f).size() <= qint64(KpHelperArchiveFiles::kLargeFileSize)))
-            files << f;
+    QStringList named;
+    for (const QString& f : insideAfter + outsideAfter) {
+        if (f.isEmpty() || named.contains(f)) continue;
+        // Named before the writing (kept even when gone, its stored entry
+        // stays), or made while it was written.
+        const bool madeNow = !files.contains(f);
+        if (madeNow && !QFileInfo(f).isFile()) continue;
+        if (autoSave && QFileInfo(f).size() > qint64(KpHelperArchiveFiles::kLargeFileSize)) continue;
+        named << f;
+    }
+    for (const auto& [key, value] : attachTags)
+        if (!value.isEmpty() && QFileInfo(value).isFile() && !named.contains(value) &&
+            (!autoSave || QFileInfo(value).size() <= qint64(KpHelperArchiveFiles::kLargeFileSize)))
+            named << value;
+    const QStringList unnamed = [&] {
+        QStringList gone;
+        for (const QString& f : files)
+            if (!named.contains(f)) gone << f;
+        return gone;
+    }();
+    if (!unnamed.isEmpty())
+        qCDebug(lcContainer) << "files no longer named by the lesson are not stored:" << unnamed;
+    files = named;
 
     // A lesson document carries the lesson recording's commands and sound;
     // any other document the recorded commands of all slides.

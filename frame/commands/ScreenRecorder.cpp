@@ -1,5 +1,7 @@
 #include "frame/commands/ScreenRecorder.h"
 
+#include "frame/commands/RecorderMerge.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -84,13 +86,19 @@ QString ScreenRecorder::temporarySoundPath(const QString& folder) {
 
 void ScreenRecorder::startSound(const QString& folder) {
     m_lastSound.clear();
+    m_soundFromDevice = false;
     m_noMicrophone = false;
     const QAudioDevice device = m_microphone ? QMediaDevices::defaultAudioInput() : QAudioDevice();
     const RecorderSoundFormat chosen = ChooseRecorderSoundFormat(device);
     if (!m_sound.create(temporarySoundPath(folder), chosen.format)) return;
     if (!m_microphone) return;
+    m_soundFromDevice = false;
     m_capture = std::make_unique<RecorderSoundCapture>(m_sound);
-    if (!m_capture->start()) {
+    if (m_capture->start()) {
+        // The sound is kept from the start; the stop cuts it to the picture.
+        m_capture->markOrigin();
+        m_soundFromDevice = true;
+    } else {
         // No microphone, or none taking a format: the picture alone.
         qCInfo(recorderLog) << "no microphone; the screen is recorded without sound";
         m_capture.reset();
@@ -100,6 +108,28 @@ void ScreenRecorder::startSound(const QString& folder) {
         m_noMicrophone = true;
     }
 }
+
+namespace {
+// The length of the recording's picture in seconds by ffprobe beside the
+// recorder program; 0 when it cannot be told.
+double pictureSeconds(const QString& program, const QString& video) {
+    const QString probe = ProbeProgramFor(program);
+    if (probe.isEmpty()) return 0;
+    QProcess p;
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(probe, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), QStringLiteral("v:0"),
+                    QStringLiteral("-show_entries"), QStringLiteral("stream=duration"), QStringLiteral("-of"),
+                    QStringLiteral("csv=p=0"), QStringLiteral("file:") + QFileInfo(video).absoluteFilePath()});
+    if (!p.waitForStarted(5000) || !p.waitForFinished(20000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return 0;
+    }
+    bool ok = false;
+    const double seconds = QString::fromUtf8(p.readAllStandardOutput()).trimmed().toDouble(&ok);
+    return ok && seconds > 0 && seconds < 24 * 3600 ? seconds : 0;
+}
+} // namespace
 
 ScreenRecorder::StartResult ScreenRecorder::start(const QString& program, const QRect& screen, const QString& display,
                                                   const QString& folder) {
@@ -122,6 +152,7 @@ ScreenRecorder::StartResult ScreenRecorder::start(const QString& program, const 
         m_output.clear();
         return StartResult::NotStarted;
     }
+    m_program = program;
     startSound(own);
     qCInfo(recorderLog) << "recording the screen" << screen << "into" << m_output;
     return StartResult::Started;
@@ -159,6 +190,13 @@ QString ScreenRecorder::stop() {
         if (!m_lastSound.isEmpty()) QFile::remove(m_lastSound);
         m_lastSound.clear();
         return {};
+    }
+    // The picture begins a little after the recorder starts and ends when
+    // it is told to stop, as the sound does: the sound's head is cut (or
+    // filled) so that it lasts as long as the picture.
+    if (!m_lastSound.isEmpty() && m_soundFromDevice) {
+        if (const double seconds = pictureSeconds(m_program, recorded); seconds > 0)
+            AlignRecorderSound(m_lastSound, seconds);
     }
     return recorded;
 }

@@ -59,6 +59,8 @@ public:
 private:
     void startSound(const QString& folder);
     std::unique_ptr<QProcess> m_process;
+    QString m_program;
+    bool m_soundFromDevice = false;
     QString m_output;
     RecorderSoundFile m_sound;
     std::unique_ptr<RecorderSoundCapture> m_capture;

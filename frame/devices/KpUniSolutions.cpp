@@ -30,8 +30,16 @@ bool boolAttr(const Element& e, const char* name, bool def) {
     const auto v = e.attribute(QString::fromLatin1(name));
     return v ? *v != QStringLiteral("0") : def;
 }
+// A stored field holding the separator would be cut at it when the action
+// runs or is saved: such an action is refused.
 QString actionOf(const Element& e) {
-    return e.attributeOr("Type", {}) + u'|' + e.attributeOr("Content", {}) + u'|' + e.attributeOr("Tooltip", {}) + u'|';
+    const QString kind = e.attributeOr("Type", {}), content = e.attributeOr("Content", {}),
+                  tooltip = e.attributeOr("Tooltip", {});
+    if (!KpFitsActionField(kind) || !KpFitsActionField(content) || !KpFitsActionField(tooltip)) {
+        qCWarning(lcSolutions).noquote() << "a key action whose field holds \"|\" is refused:" << kind << content;
+        return kKpNoAction;
+    }
+    return kind + u'|' + content + u'|' + tooltip + u'|';
 }
 // Attributes equal to their default are removed instead of written.
 void putInt(const Element& e, const char* name, int v, int def) {
@@ -54,6 +62,12 @@ QStringList fields(const QString& action) {
 }
 
 } // namespace
+
+KpActionFields KpSplitAction(const QString& action) {
+    const QStringList f = fields(action);
+    if (f.size() > 3) return {};
+    return {true, f.value(0), f.value(1), f.value(2)};
+}
 
 void KpUniButton::ReadXml(const Element& e) {
     writeAction = mouseAction = functionAction = kKpNoAction;
@@ -85,16 +99,18 @@ void KpUniButton::ReadXml(const Element& e) {
 
 void KpUniButton::WriteXml(const Document& doc, const Element& solution) const {
     Element b = doc.createElement(QStringLiteral("Button"));
-    putInt(b, "ID", id, 0);
+    // Every button names its ID, the first (0) too.
+    b.setAttributeInt32(QStringLiteral("ID"), id);
     putBool(b, "CanCustomize", canCustomize, false);
     putText(b, "Type", type, QStringLiteral("AppOnly"));
     putBool(b, "AppModeDifferent", appModeDifferent, false);
     const auto child = [&](const char* name, const QString& action, const QString& shortcut) {
         Element c = doc.createElement(QString::fromLatin1(name));
-        const QStringList f = fields(action);
-        c.setAttribute(QStringLiteral("Type"), f.value(0));
-        c.setAttribute(QStringLiteral("Content"), f.value(1));
-        c.setAttribute(QStringLiteral("Tooltip"), f.value(2));
+        KpActionFields f = KpSplitAction(action);
+        if (!f.valid) f = KpSplitAction(kKpNoAction);
+        c.setAttribute(QStringLiteral("Type"), f.kind);
+        c.setAttribute(QStringLiteral("Content"), f.content);
+        c.setAttribute(QStringLiteral("Tooltip"), f.caption);
         if (!shortcut.isEmpty()) c.setAttribute(QStringLiteral("ShortCut"), shortcut);
         b.appendChild(c);
     };
@@ -245,8 +261,12 @@ QString KpUniSolutions::GetButtonAction(int solutionId, int key, const QString& 
         else if (mode == u"MouseMode") action = b->mouseAction, shortcut = b->mouseShortcut;
         else return {};
         if (action.isEmpty()) return {};
-        const QStringList f = fields(action);
-        return f.value(0) + u'|' + f.value(1) + u'|' + caption(action, shortcut) + u'|';
+        const KpActionFields f = KpSplitAction(action);
+        if (!f.valid) {
+            qCWarning(lcSolutions) << "the action of key" << key << "holds a field with \"|\"; nothing runs";
+            return kKpNoAction;
+        }
+        return f.kind + u'|' + f.content + u'|' + caption(action, shortcut) + u'|';
     }
     return {};
 }
@@ -261,7 +281,7 @@ QString KpUniSolutions::GetButtonText(const KpUniButton& b, const QString& mode)
 bool KpUniSolutions::SetButtonAction(int solutionId, int buttonId, const QString& mode, const QString& action) {
     KpUniSolution* sol = FindSolution(solutionId);
     KpUniButton* b = sol ? sol->FindButton(buttonId) : nullptr;
-    if (!b) return false;
+    if (!b || !KpSplitAction(action).valid) return false;
     if (mode == u"WriteMode") b->writeAction = action;
     else if (mode == u"MouseMode") b->mouseAction = action;
     b->appModeDifferent = b->writeAction != b->mouseAction;

@@ -17,6 +17,18 @@
 
 inline const QString kKpNoAction = QStringLiteral("NULL|NULL|NULL|");
 
+// The fields of an action text "kind|content|caption|" (the closing "|" and
+// missing fields give empty ones). A text with more than three fields holds
+// a "|" inside a field: it has no fields, so that no part of a file name or
+// address is ever taken for the whole.
+struct KpActionFields {
+    bool valid = false;
+    QString kind, content, caption;
+};
+KpActionFields KpSplitAction(const QString& action);
+// Whether a text can stand as one field of an action text.
+inline bool KpFitsActionField(const QString& text) { return !text.contains(u'|'); }
+
 class KpUniButton {
 public:
     void ReadXml(const kp::xml::Element& e);

@@ -51,13 +51,10 @@ QSize screenSize() {
     return r.size();
 }
 
-struct ActionFields {
-    QString kind, content, caption;
-};
-ActionFields splitAction(const QString& action) {
-    QStringList f = action.split(u'|');
-    return {f.value(0), f.value(1), f.value(2)};
-}
+using ActionFields = KpActionFields;
+// An action whose field holds "|" has no fields: its kind is none, so that
+// nothing but what the teacher picked ever runs.
+ActionFields splitAction(const QString& action) { return KpSplitAction(action); }
 
 struct ButtonReentry {
     ButtonReentry() { g_buttonBusy = true; }
@@ -623,6 +620,10 @@ HRESULT KpUnifiedDevice::OnButtonMessage(WPARAM wParam, LPARAM lParam, IKpMessag
         else if (solution == 2) adjustActionForSolution2(&action, &newSlide);
     }
     const ActionFields f = splitAction(action);
+    if (!f.valid) {
+        qCWarning(lcUnified) << "a key action with a field holding \"|\" is not run";
+        return E_FAIL;
+    }
     if (f.kind == u"NULL") return E_FAIL;
     const QSize screen = screenSize();
     if (wParam & 1) {

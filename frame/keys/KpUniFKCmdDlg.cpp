@@ -5,6 +5,7 @@
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
+#include "frame/devices/KpUniSolutions.h"
 #include "frame/keys/KeyCommands.h"
 #include "frame/window/CustomizeCommandsDlg.h"
 
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
@@ -95,6 +97,7 @@ KpUniFKCmdDlg::KpUniFKCmdDlg(int initialKind, const QString& givenAction, const 
         return dialog.currentAddress();
     };
     runCommandList = [](CCustomizeCommandsDlg& list) { list.exec(); };
+    tellTeacher = [this](const QString& text) { QMessageBox::warning(this, windowTitle(), text); };
 
     auto* layout = new QVBoxLayout(this);
     m_toolsGroup = new QGroupBox(QStringLiteral("Tools:"), this);
@@ -312,6 +315,14 @@ void KpUniFKCmdDlg::accept() {
         break;
     case 3: {
         const QString path = chooseFile ? chooseFile() : QString();
+        // The action text separates its fields with "|": a name holding one
+        // would open another file. The dialog stays open for another choice.
+        if (!KpFitsActionField(path)) {
+            if (tellTeacher)
+                tellTeacher(QStringLiteral("The file name holds \"|\", which a key cannot keep. "
+                                           "Please rename the file or choose another one."));
+            return;
+        }
         m_result = path.isEmpty() ? QString() : makeAction(QStringLiteral("Run"), path, path);
         break;
     }
@@ -320,6 +331,12 @@ void KpUniFKCmdDlg::accept() {
         const QStringList fields = actionFields(m_givenAction);
         if (m_initialKind == 4 && fields.size() == 3) address = fields[2];
         const std::optional<QString> chosen = askAddress ? askAddress(address) : std::nullopt;
+        if (chosen && !KpFitsActionField(*chosen)) {
+            if (tellTeacher)
+                tellTeacher(QStringLiteral("The address holds \"|\", which a key cannot keep. "
+                                           "Please write it with %7C in place of \"|\"."));
+            return;
+        }
         if (!chosen) m_result.clear();
         else if (!chosen->isEmpty()) m_result = makeAction(QStringLiteral("Internet"), *chosen, *chosen);
         break;

@@ -82,6 +82,8 @@ public:
     std::function<QString()> chooseFile;
     std::function<std::optional<QString>(const QString& current)> askAddress;
     std::function<void(CCustomizeCommandsDlg&)> runCommandList;
+    // Tells the teacher why the choice is not taken (a message box by default).
+    std::function<void(const QString& text)> tellTeacher;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -79,7 +79,14 @@ HRESULT CKpVotingAnswer::StartAnswer(const QString& questionId) {
     m_current = QuestionAnswers();
     m_current.id = questionId;
     m_current.type = found.attributeOr("Type", QString());
-    m_current.responseNum = found.attributeOr("ResponseNum", QStringLiteral("0")).toInt();
+    // The count as the answer file reads it back: a number outside the bound
+    // (or none) counts as 0, the default six letters.
+    bool isNumber = false;
+    const int responses = found.attributeOr("ResponseNum", QStringLiteral("0")).trimmed().toInt(&isNumber);
+    m_current.responseNum = isNumber && kp::ResponseNumInRange(responses) ? responses : 0;
+    if (m_current.responseNum != responses)
+        qCWarning(lcVotingAnswer).noquote() << "question" << questionId << "has a response count outside 0 to"
+                                            << kp::kMaxResponseNum << "; read as 0";
     m_current.rightAnswer = found.attributeOr("RightAnswer", QString());
     m_current.responseType = found.attributeOr("ResponseType", QString());
     if (!m_receiver->send("START " + questionId.toLatin1())) return E_FAIL;
@@ -134,9 +141,9 @@ bool CKpVotingAnswer::fits(const QString& answer) const {
     if (type == QStringLiteral("\u662F\u975E")) return answer == u"T" || answer == u"F";
     const bool digits = std::all_of(answer.begin(), answer.end(), [](QChar c) { return c.isDigit(); });
     if (type == QStringLiteral("\u6570\u5B57")) return digits;
-    const int n = m_current.responseNum > 0 ? m_current.responseNum : 6;
+    const int n = kp::ResponseNumInRange(m_current.responseNum) && m_current.responseNum > 0 ? m_current.responseNum : 6;
     for (QChar c : answer)
-        if (c < u'A' || c.unicode() >= u'A' + n) return false;
+        if (c < u'A' || int(c.unicode()) - int(u'A') >= n) return false;
     return type == QStringLiteral("\u591A\u9009") || answer.size() == 1;
 }
 

@@ -136,7 +136,7 @@ std::optional<QuestionAnswers> loadAnswers(const QString& folder, const QString&
         out.type = q.attributeOr("Type", QString());
         out.rightAnswer = q.attributeOr("RightAnswer", QString());
         out.responseType = q.attributeOr("ResponseType", QString());
-        if (!readInt(q, "ResponseNum", 0, 100, &out.responseNum)) {
+        if (!readInt(q, "ResponseNum", 0, kp::kMaxResponseNum, &out.responseNum)) {
             qCWarning(lcVotingFiles).noquote() << "the answer file" << path << "has a bad response count";
             return std::nullopt;
         }

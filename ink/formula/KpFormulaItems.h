@@ -165,6 +165,10 @@ private:
     QPoint m_bandEnd;
 };
 
+// The class ids under which the strokes server registers and makes the items.
+constexpr CLSID CLSID_KpFormulaMath = kp::guid("39E85568-086A-40DF-85D8-164E300E49D7");
+constexpr CLSID CLSID_KpFormulaChem = kp::guid("60A61FC0-5B23-4ED9-BCC7-6ABA9A21325A");
+
 class CKpFormulaMath : public CKpFormulaItem<CKpFormulaMath, IKpFormulaMath> {
 public:
     using MainInterface = IKpFormulaMath;

@@ -1,5 +1,6 @@
 #include "ink/strokes/InkrillModule.h"
 
+#include "ink/formula/KpFormulaItems.h"
 #include "ink/strokes/KpInkLog.h"
 #include "ink/strokes/KpBrushStroke.h"
 #include "ink/strokes/KpBrushStrokeVelocity.h"
@@ -51,6 +52,9 @@ const kp::ObjectMap& inkrillObjects() {
         kp::classEntry<CKpLaserStroke>(CLSID_KpLaserStroke, u"KpLaserStroke", false),
         kp::classEntry<CKpStrokeTexture>(CLSID_KpStrokeTexture, u"KpStrokeTexture", false),
         kp::classEntry<CKpFluorescentStroke>(CLSID_KpFluorescentStroke, u"KpFluorescentStroke", false),
+        // The formula items: made by their type names too.
+        kp::classEntry<CKpFormulaMath>(CLSID_KpFormulaMath, u"KpFormulaMath"),
+        kp::classEntry<CKpFormulaChem>(CLSID_KpFormulaChem, u"KpFormulaChem"),
     });
     return map;
 }
@@ -66,10 +70,12 @@ HRESULT createByName(const char16_t* name, void** out) {
     HRESULT hr = inkrillObjects().getClassObject(entry->clsid, kp::iidOf<IClassFactory>(),
                                                  reinterpret_cast<void**>(&factory));
     if (FAILED(hr) || !factory) return FAILED(hr) ? hr : E_FAIL;
-    IKpModule* module = nullptr;
-    hr = factory->CreateInstance(nullptr, kp::iidOf<IKpModule>(), reinterpret_cast<void**>(&module));
+    // A module answers its IKpModule, a formula item its main interface.
+    const bool item = entry->clsid == CLSID_KpFormulaMath || entry->clsid == CLSID_KpFormulaChem;
+    void* made = nullptr;
+    hr = factory->CreateInstance(nullptr, item ? *entry->mainIid : kp::iidOf<IKpModule>(), &made);
     factory->Release();
-    if (SUCCEEDED(hr)) *out = module;
+    if (SUCCEEDED(hr)) *out = made;
     return hr;
 }
 

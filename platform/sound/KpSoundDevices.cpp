@@ -45,6 +45,10 @@ public:
         return true;
     }
     void Stop() override {
+        if (!m_source) return;
+        // The blocks the device still holds are handed over first: a stop
+        // discards what was not read.
+        drain();
         if (m_source) m_source->stop();
     }
     void Close() override {

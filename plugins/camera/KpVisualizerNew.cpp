@@ -383,7 +383,10 @@ QSize CKpVisualizerNew::FrameSize() { return m_live.Size(); }
 // --- states ---------------------------------------------------------------------------------
 
 HRESULT CKpVisualizerNew::put_StateType(StateType state) {
-    if (state == m_state) return S_OK;
+    // Play freezes every camera of the slide, its own too, and then starts
+    // it again: a camera capturing in the static state is stopped by the
+    // next freeze, so that only the camera last started captures.
+    if (state == m_state && !(state == StateStatic && m_capturing)) return S_OK;
     m_state = state;
     switch (state) {
     case StateStatic:

@@ -156,7 +156,9 @@ TEST_F(TunewrightTest, MissingOrBrokenFilesAreLeftAloneAndTheOthersStillWritten)
 
 TEST(TunewrightParts, NumbersAndFolderNames) {
     const QList<std::pair<QString, int>> numbers = {{"1033", 1033}, {"-1", -1},   {"abc", 0},        {"", 0},
-                                                    {" 42", 42},    {"12ab", 12}, {"+7", 7},         {"99999999999", 2147483647}};
+                                                    {" 42", 42},    {"12ab", 12}, {"+7", 7},         {"99999999999", 2147483647},
+                                                    // every white space goes before the number, a line break too
+                                                    {"\n1033", 1033}, {"\r\n 2052", 2052}, {"\t\v\f-3", -3}, {"\n\n", 0}};
     for (const auto& [text, value] : numbers) EXPECT_EQ(leadingDecimal(text), value) << text.toStdString();
     for (const QString& good : {QStringLiteral("Classroom"), QStringLiteral("a.b_c-9"), QStringLiteral("...x")})
         EXPECT_TRUE(isSafeFolderName(good)) << good.toStdString();

@@ -1,6 +1,7 @@
 // The boards' function-key solutions (UnifiedDevice.xml): any bytes are read
 // as the file. What reads writes to solutions that read again and write the
-// very same XML, and looking a key up in any solution stays safe.
+// very same XML, no action read holds a field with the separator "|", and
+// looking a key up in any solution stays safe.
 #include "FuzzCheck.h"
 
 #include "frame/devices/KpUniSolutions.h"
@@ -44,6 +45,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!first.Load())
         return 0;
     for (const auto& solution : first.solutions()) {
+        // No stored field holds the separator: every action splits into its
+        // own three fields, so what runs is the whole file name or address.
+        for (const auto& button : solution->buttons)
+            for (const QString* action : {&button->writeAction, &button->mouseAction, &button->functionAction})
+                KP_FUZZ_CHECK(KpSplitAction(*action).valid);
         for (int key : {-1, 0, 1, 49, 50, 99, 100, 255, INT32_MAX}) {
             int side = -1;
             for (const char* mode : {"WriteMode", "MouseMode"}) {

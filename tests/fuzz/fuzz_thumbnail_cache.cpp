@@ -2,7 +2,7 @@
 // tree read is written and reads back the same; every entry of it gives a
 // picture no longer than the stream that holds it. A lookup of one stream
 // and the whole reading agree on which bytes are a cache file, and on the
-// bytes of every stream the tree holds.
+// bytes of every stream the tree holds; no name read holds a zero character.
 #include "FuzzCheck.h"
 #include "frame/library/thumbnails/ResItemDataBase.h"
 #include "frame/library/thumbnails/ThumbnailCacheFile.h"
@@ -40,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 return false;
         return true;
     };
+    // A name read ends at its first zero character, as it is written.
+    for (const auto& [name, bytes] : tree->rootStreams) KP_FUZZ_CHECK(!name.contains(QChar(u'\0')));
+    for (const auto& [storage, streams] : tree->storages) {
+        KP_FUZZ_CHECK(!storage.contains(QChar(u'\0')));
+        for (const auto& [name, entry] : streams) KP_FUZZ_CHECK(!name.contains(QChar(u'\0')));
+    }
     bool plainNames = true;
     for (const auto& [name, bytes] : tree->rootStreams) plainNames = plainNames && plain(name);
     for (const auto& [storage, streams] : tree->storages) {

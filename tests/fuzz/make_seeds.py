@@ -344,3 +344,30 @@ put("fuzz_wmf_header", "plain.wmf", wmf(picture, placeable=False))
 put("fuzz_wmf_header", "huge-record-19.wmf", struct.pack("<HHHIHIH", 1, 9, 0x0300, 10, 0, 0x6B6B6B6B, 0) + b"\x00")
 put("fuzz_wmf_header", "record-beyond.wmf", wmf(picture)[:-10] + struct.pack("<IH", 0x7FFFFFFF, 0x041B))
 put("fuzz_wmf_header", "understated.wmf", wmf(picture, max_record=3))
+
+
+# The voting folder's files and a receiver's bytes: three parts each with a
+# 16-bit length (settings, question file, answer file), then the bytes the
+# receiver sends.
+def voting(settings, questions, answers, receiver):
+    out = b""
+    for p in (settings, questions, answers):
+        p = p.encode("utf-8") if isinstance(p, str) else p
+        out += u16(len(p)) + p
+    return out + receiver
+
+
+SINGLE = "\u5355\u9009"
+SETTINGS = '<VotingSettings ReceiverNode="" HandsetCount="40" BaudRate="115200" ChangeAllowed="1"/>'
+
+
+def question_file(count):
+    return ('<?xml version="1.0" encoding="UTF-8"?><HandSetVotingInfo><QuestionInfo ID="2000" Title="q" '
+            'Type="%s" ResponseNum="%s" RightAnswer="B" ResponseType="A\u3001B\u3001C"/></HandSetVotingInfo>' % (SINGLE, count))
+
+
+ANSWERS = ('<VotingAnswerInfo><Question ID="2000" Type="%s" ResponseNum="4" RightAnswer="B" ResponseType="">'
+           '<Answer Handset="1" Value="B"/><Answer Handset="2" Value="C"/></Question></VotingAnswerInfo>' % SINGLE)
+put("fuzz_voting_files", "four-options", voting(SETTINGS, question_file(4), ANSWERS,
+                                               b"HELLO sim\nLAYOUT 1\nKEY 16\nANSWER 1,B\nANSWER 2,D\nANSWER 3,AB\n"))
+put("fuzz_voting_files", "cut-lines", voting(SETTINGS, question_file(6), "", b"ANSWER 1,A\r\nANS" + b"Z" * 300 + b"\nANSWER 4,F"))

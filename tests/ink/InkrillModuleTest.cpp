@@ -7,11 +7,13 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/items/KpPrimitiveItems.h"
 #include "helpers/KpHelperSystem.h"
+#include "ink/formula/KpFormulaItems.h"
 #include "interfaces/IKpCreator.h"
 #include "interfaces/IKpItemBuilder.h"
 #include "interfaces/IKpModule.h"
 #include "interfaces/IKpPickOperation.h"
 #include "interfaces/IKpStroke.h"
+#include "platform/com/KpGuid.h"
 #include "platform/win/KpKnownFolders.h"
 #include "platform/win/KpModuleLoader.h"
 #include "platform/win/KpRegistry.h"
@@ -80,6 +82,41 @@ TEST(InkrillModule, CreationNames) {
         EXPECT_TRUE(kp::query<IKpItemBuilder>(m.get()));
         EXPECT_TRUE(kp::query<IDispatch>(m.get()));
     }
+}
+
+// The formula items are made by their stored type names through the
+// server's creation by name, as an item of their type, and registration
+// records them.
+TEST(InkrillModule, FormulaItemsAreMadeByTheirTypeNames) {
+    kptest::ensureGuiApp();
+    for (const char* type : {"KpFormulaMath", "KpFormulaChem"}) {
+        SCOPED_TRACE(type);
+        void* out = kUntouched;
+        ASSERT_EQ(KpHelperSystem::CreateObjectFromModule("Inkrill.dll", QStringLiteral("Inkrill.") + QLatin1String(type), &out),
+                  S_OK);
+        ASSERT_NE(out, kUntouched);
+        ASSERT_NE(out, nullptr);
+        kp::ComPtr<IUnknown> made(static_cast<IUnknown*>(out));
+        kp::ComPtr<IKpPrimitiveItem> item = kp::query<IKpPrimitiveItem>(made.get());
+        ASSERT_TRUE(item);
+        QString madeType;
+        item->get_Type(&madeType);
+        EXPECT_EQ(madeType, QLatin1String(type));
+        EXPECT_FALSE(kp::query<IKpModule>(made.get()));
+    }
+    void* out = kUntouched;
+    EXPECT_EQ(KpHelperSystem::CreateObjectFromModule("Inkrill.dll", QStringLiteral("Inkrill.kpformulamath"), &out),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(out, kUntouched);
+    HMODULE m = kp::win::loadLibrary(kp::win::programFolder() + "/Inkrill.dll");
+    auto reg = reinterpret_cast<HRESULT (*)()>(kp::win::getProcAddress(m, "DllRegisterServer"));
+    auto unreg = reinterpret_cast<HRESULT (*)()>(kp::win::getProcAddress(m, "DllUnregisterServer"));
+    ASSERT_TRUE(reg && unreg);
+    ASSERT_EQ(reg(), S_OK);
+    const auto hive = kp::win::readRegistry(kp::win::Hive::ClassesRoot);
+    EXPECT_EQ(hive.string("Inkrill.KpFormulaMath\\CLSID", ""), kp::formatGuid(kp::ink::CLSID_KpFormulaMath));
+    EXPECT_EQ(hive.string("Inkrill.KpFormulaChem\\CLSID", ""), kp::formatGuid(kp::ink::CLSID_KpFormulaChem));
+    ASSERT_EQ(unreg(), S_OK);
 }
 
 TEST(InkrillModule, ModuleTemplateDefaults) {

@@ -103,6 +103,12 @@ TEST(PluginScanTest, ConnectsOnlyThePluginsThatAcceptAndSkipsEverythingElse) {
     manager->Uninit(KpVariant());
 }
 
+// A symbolic link at `link` to `target`; answers the link.
+QString linkTo(const QString& target, const QString& link) {
+    EXPECT_TRUE(QFile::link(target, link)) << link.toStdString();
+    return link;
+}
+
 TEST(PluginScanTest, LoadsNothingFromFoldersOthersMayWriteOrThatDoNotExist) {
     kptest::TempRoot root;
     struct Case {
@@ -115,6 +121,11 @@ TEST(PluginScanTest, LoadsNothingFromFoldersOthersMayWriteOrThatDoNotExist) {
         {"group-writable folder", copyFixture(root.file(QStringLiteral("group")), 0775), 0},
         {"world-writable folder", copyFixture(root.file(QStringLiteral("world")), 0757), 0},
         {"missing folder", root.file(QStringLiteral("missing")), 0},
+        // The plug-in folder may be a link: the folder it leads to is checked and read.
+        {"link to an owner-only folder", linkTo(copyFixture(root.file(QStringLiteral("real")), 0755),
+                                               root.file(QStringLiteral("linked"))), 1},
+        {"link to a group-writable folder", linkTo(root.file(QStringLiteral("group")), root.file(QStringLiteral("linkedgroup"))), 0},
+        {"link leading nowhere", linkTo(root.file(QStringLiteral("gone")), root.file(QStringLiteral("dangling"))), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -75,9 +75,11 @@ QImage CImageConvertTool::MakeThumbnailImage(const QString& source, int& width, 
         picture = reader.read();
         size = picture.size();
     } else {
-        // The reader scales while it decodes (JPEG scales in its transform).
+        // A JPEG is scaled while it is decoded (in its transform). Other
+        // formats are read whole and scaled when painted: a scaled read of
+        // a palette picture (a 1-bit PNG) loses its palette.
         const QSize target = ThumbnailSizeOf(size);
-        if (target.width() < size.width()) reader.setScaledSize(target);
+        if (target.width() < size.width() && reader.format() == "jpeg") reader.setScaledSize(target);
         picture = reader.read();
     }
     if (picture.isNull() || !sane(size)) {

@@ -18,7 +18,17 @@ namespace kp::frame {
 
 namespace {
 
+// Names are stored as zero-terminated texts: one holding a zero character
+// would be stored cut at it (and may then meet another name), so it is not
+// stored at all.
+bool storable(const QString& name) {
+    if (!name.contains(QChar(u'\0'))) return true;
+    qCWarning(thumbnailLog) << "cache entry name" << name.left(name.indexOf(QChar(u'\0'))) << "holds a zero character; left out";
+    return false;
+}
+
 bool writeStream(GsfOutfile* parent, const QString& name, const QByteArray& bytes) {
+    if (!storable(name)) return true;
     GsfOutput* out = gsf_outfile_new_child(parent, name.toUtf8().constData(), FALSE);
     if (!out) return false;
     bool ok = bytes.isEmpty() || gsf_output_write(out, size_t(bytes.size()), reinterpret_cast<const guint8*>(bytes.constData()));
@@ -159,7 +169,10 @@ private:
     QStringView entryName(quint32 e) const {
         const int length = qFromLittleEndian<quint16>(m_bytes.constData() + entryAt(e) + 64);
         if (length < 2 || length > 64 || length % 2) return {};
-        return QStringView(reinterpret_cast<const char16_t*>(m_bytes.constData() + entryAt(e)), length / 2 - 1);
+        // A name ends at its first zero character, whatever length the entry claims.
+        const QStringView stored(reinterpret_cast<const char16_t*>(m_bytes.constData() + entryAt(e)), length / 2 - 1);
+        const qsizetype end = stored.indexOf(QChar(u'\0'));
+        return end < 0 ? stored : stored.left(end);
     }
 
     // The sectors of a chain in a table, at most `limit` of them (by default
@@ -257,6 +270,7 @@ QByteArray WriteThumbnailCacheTree(const ThumbnailCacheTree& tree) {
     bool ok = true;
     for (const auto& [name, bytes] : tree.rootStreams) ok = writeStream(root, name, bytes) && ok;
     for (const auto& [name, streams] : tree.storages) {
+        if (!storable(name)) continue;
         GsfOutput* storage = gsf_outfile_new_child(root, name.toUtf8().constData(), TRUE);
         if (!storage) {
             ok = false;

@@ -51,6 +51,10 @@ void CKpMath2DSegment::MakeArrowClass(int32_t arrows) {
     m_name.clear();
 }
 
+HRESULT CKpMath2DSegment::Clone(float dx, float dy, IKpPrimitiveItem** copy) {
+    return kp::numerion::CopyThroughStoredText(this, QString::fromUtf16(kTypeName), false, Left, dx, dy, copy);
+}
+
 const kp::DispatchTable<CKpMath2DSegment>& CKpMath2DSegment::dispatchTable() {
     using T = CKpMath2DSegment;
     static const kp::DispatchTable<T> table = [] {

@@ -12,6 +12,10 @@ public:
     CKpMath2DSegment();
     // Gives the segment the arrow type and type name of an arrow class.
     void MakeArrowClass(int32_t arrows);
+    // A copy is a plain segment read from this one's stored text: it keeps
+    // the arrow type (and draws the heads) and answers the plain segment's
+    // type name, whichever kind this one is.
+    HRESULT Clone(float dx, float dy, IKpPrimitiveItem** copy) override;
     ~CKpMath2DSegment() override;
     static const kp::DispatchTable<CKpMath2DSegment>& dispatchTable();
 

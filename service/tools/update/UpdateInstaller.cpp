@@ -30,7 +30,9 @@ constexpr int kCount = 3;
 
 QByteArray local(const QString& s) { return QFile::encodeName(s); }
 
-int fail(QString* error, int code, const QString& why) {
+int fail(QString* error, int code, QString why) {
+    // A refusal always says why, even where the system gave no words.
+    if (why.trimmed().isEmpty()) why = QStringLiteral("the update was refused (code %1)").arg(code);
     if (error) *error = why;
     INS_LOG(3, "update not installed: %s", why.toLocal8Bit().constData());
     return code;
@@ -44,6 +46,14 @@ bool syncPath(const QString& path) {
     return ok;
 }
 
+// Why the archive reader stopped: its own words where it has some, always
+// with what was being read (a package cut short leaves the reader silent).
+QString archiveReason(archive* a, const QString& what) {
+    const char* said = archive_error_string(a);
+    const QString text = said ? QString::fromLocal8Bit(said).trimmed() : QString();
+    return QStringLiteral("the package is damaged or cut short (%1)%2").arg(what, text.isEmpty() ? QString() : QStringLiteral(": ") + text);
+}
+
 // Reads the wanted top-level regular files of the archive into `stage`.
 int unpack(const QString& package, const QString& stage, qint64 maxBytes, QString* error) {
     archive* a = archive_read_new();
@@ -54,7 +64,7 @@ int unpack(const QString& package, const QString& stage, qint64 maxBytes, QStrin
         ~Closer() { archive_read_free(a); }
     } closer{a};
     if (archive_read_open_filename(a, local(package).constData(), 64 * 1024) != ARCHIVE_OK)
-        return fail(error, -2, QStringLiteral("package unreadable: %1").arg(QString::fromLocal8Bit(archive_error_string(a))));
+        return fail(error, -2, archiveReason(a, QStringLiteral("opening it")));
     bool seen[kCount] = {};
     archive_entry* e = nullptr;
     int r;
@@ -73,20 +83,20 @@ int unpack(const QString& package, const QString& stage, qint64 maxBytes, QStrin
             return fail(error, -4, name + QStringLiteral(" is too large"));
         QFile out(stage + QLatin1Char('/') + name);
         if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            return fail(error, -5, out.errorString());
+            return fail(error, -5, QStringLiteral("%1 cannot be staged: %2").arg(name, out.errorString()));
         qint64 total = 0;
         char buf[64 * 1024];
         for (;;) {
             const la_ssize_t n = archive_read_data(a, buf, sizeof buf);
-            if (n < 0) return fail(error, -2, QString::fromLocal8Bit(archive_error_string(a)));
+            if (n < 0) return fail(error, -2, archiveReason(a, QStringLiteral("reading ") + name));
             if (n == 0) break;
             total += n;
             if (total > maxBytes) return fail(error, -4, name + QStringLiteral(" is too large"));
-            if (out.write(buf, n) != n) return fail(error, -5, out.errorString());
+            if (out.write(buf, n) != n) return fail(error, -5, QStringLiteral("%1 cannot be staged: %2").arg(name, out.errorString()));
         }
-        if (!out.flush() || ::fsync(out.handle()) != 0) return fail(error, -5, out.errorString());
+        if (!out.flush() || ::fsync(out.handle()) != 0) return fail(error, -5, QStringLiteral("%1 cannot be staged: %2").arg(name, out.errorString()));
     }
-    if (r != ARCHIVE_EOF) return fail(error, -2, QString::fromLocal8Bit(archive_error_string(a)));
+    if (r != ARCHIVE_EOF) return fail(error, -2, archiveReason(a, QStringLiteral("reading its list of files")));
     for (int i = 0; i < kCount; ++i)
         if (!seen[i]) return fail(error, -3, QStringLiteral("%1 is missing at the top of the package").arg(QLatin1String(kNames[i])));
     return 0;

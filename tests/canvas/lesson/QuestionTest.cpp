@@ -194,6 +194,13 @@ TEST(Question, PlainFieldsAndFailures) {
     QString name;
     kp::query<IKpPrimitiveItem>(q.get())->get_Name(&name);
     EXPECT_EQ(name, QStringLiteral("Question"));
+    // The response count keeps its bound when it is set too.
+    EXPECT_EQ(q->PutResponseNum(4), S_OK);
+    EXPECT_EQ(q->PutResponseNum(101), E_INVALIDARG);
+    EXPECT_EQ(q->PutResponseNum(-1), E_INVALIDARG);
+    int32_t responses = 0;
+    q->GetResponseNum(&responses);
+    EXPECT_EQ(responses, 4);
 
     // Nothing to place on: the text box is made, the call fails.
     f.slides()->SetActiveSlide(nullptr);
@@ -266,6 +273,11 @@ TEST(QuestionStorage, BadStoredPartsAreDropped) {
         {QStringLiteral("<KpQuestion><ParentSons>") + many + QStringLiteral("</ParentSons></KpQuestion>"),
          CKpQuestion::kMaxChildren, 0},
         {QStringLiteral("<KpQuestion QuestionType=\"99\"/>"), 0, 0},
+        // A response count outside 0..100 reads as 0, as the voting files read it.
+        {QStringLiteral("<KpQuestion ResponseNum=\"2147483647\"/>"), 0, 0},
+        {QStringLiteral("<KpQuestion ResponseNum=\"101\"/>"), 0, 0},
+        {QStringLiteral("<KpQuestion ResponseNum=\"-1\"/>"), 0, 0},
+        {QStringLiteral("<KpQuestion ResponseNum=\"100\"/>"), 0, 100},
     };
     for (const Case& c : cases) {
         kp::ComPtr<IKpQuestion> q = f.append();

@@ -108,6 +108,47 @@ TEST(RecorderSound, ShortWriteEndsTheSoundWithAWholeFile) {
     EXPECT_EQ(qFromLittleEndian<uint32_t>(bytes.constData() + 4), 1038u);
 }
 
+// The microphone's blocks on the recording's time line, with the times a
+// real device gives them: its first second never delivered, a stall in the
+// middle, the picture's first moment later than the capture's start, and the
+// stop. The sound lasts from the first picture to the stop, each block sits
+// where it was heard, and the gaps are silence.
+TEST(RecorderSound, BlocksSitWhereTheyWereHeardFromTheFirstPictureToTheStop) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("timeline.wav"));
+    const KpWaveFormat format = KpWaveFormat::pcm(16, 1, 22050);
+    RecorderSoundFile file;
+    ASSERT_TRUE(file.create(path, format));
+    RecorderSoundTimeline line(file);
+    const qint64 start = 5000;  // the clock's time when the capture started
+    line.start(start);
+    // 1,000-frame blocks (45 ms), each marked with its number.
+    const auto block = [&](int n) { return QByteArray(2000, char(n)); };
+    const auto arrive = [&](int n, qint64 at) {
+        const QByteArray b = block(n);
+        return line.block(b.constData(), b.size(), start + at);
+    };
+    // Nothing for the device's first second; then blocks in step with the clock.
+    int n = 1;
+    qint64 at = 1045;
+    for (; at < 2000; at += 45) ASSERT_TRUE(arrive(n++, at));
+    ASSERT_TRUE(line.setOrigin(start + 300));  // the first picture, 0.3 s after the start
+    const int beforeStall = n;
+    at += 500;  // the device stalls half a second
+    for (; at < 4300; at += 45) ASSERT_TRUE(arrive(n++, at));
+    ASSERT_TRUE(line.finish(start + 4600));
+    ASSERT_TRUE(file.complete());
+    const QByteArray data = readAll(path).mid(46);
+    const auto msOf = [&](qsizetype byte) { return double(byte / 2) * 1000.0 / 22050.0; };
+    EXPECT_NEAR(msOf(data.size()), 4300.0, 2.0) << "the sound lasts from the first picture to the stop";
+    const auto firstOf = [&](int mark) { return data.indexOf(block(mark)); };
+    // Block k ended when it arrived: it began 45 ms earlier, on the time line from the first picture.
+    EXPECT_NEAR(msOf(firstOf(1)), 1045 - 45.35 - 300, 5.0);
+    EXPECT_NEAR(msOf(firstOf(beforeStall)), 1045 + 45 * (beforeStall - 1) + 500 - 45.35 - 300, 5.0);
+    EXPECT_EQ(data.left(firstOf(1)), QByteArray(firstOf(1), '\0')) << "silence before the first block";
+    EXPECT_EQ(data.right(10), QByteArray(10, '\0')) << "silence up to the stop";
+}
+
 // --- the merge ----------------------------------------------------------------------------
 
 namespace {

@@ -5,6 +5,7 @@
 #include "support/TempRoot.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 
 using namespace devtest;
 
@@ -191,4 +192,25 @@ TEST_F(ButtonActionsTest, WebAddressesAreLowerCasedAndGetAScheme) {
                                                       QStringLiteral("Internet|%1|Site|").arg(QLatin1String(c.content))));
         EXPECT_EQ(press(2, 3, 300, false), QStringList{QStringLiteral("Open '%1'").arg(QLatin1String(c.opened))});
     }
+}
+
+// A file name or address holding "|" in a stored key (the separator of the
+// action text's fields) never runs as the text before it: the key does
+// nothing, and the keys beside it keep their actions.
+TEST_F(ButtonActionsTest, AStoredFieldHoldingTheSeparatorRunsNothing) {
+    QTemporaryDir config;
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KP_KEY_SOLUTION_CRASHES "/bar-in-file-name.xml"),
+                            config.filePath(QStringLiteral("UnifiedDevice.xml"))));
+    frame.configFolder = config.path() + QLatin1Char('/');
+    dev->ReloadSolutions();
+    HRESULT hr = S_OK;
+    EXPECT_EQ(press(2, 5, 300, false, &hr), QStringList{});
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_EQ(press(2, 6, 300, false, &hr), QStringList{});
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_EQ(press(2, 0, 300, false), (QStringList{"Foreground", "Command 36300 '' 5 (0,540)"}));
+    // Nor can the editor give a key such an action.
+    EXPECT_FALSE(dev->solutions()->SetButtonAction(2, 0, QStringLiteral("WriteMode"),
+                                                   QStringLiteral("Run|/tmp/a|b.pdf|/tmp/a|b.pdf|")));
+    EXPECT_EQ(press(2, 0, 300, false), (QStringList{"Foreground", "Command 36300 '' 5 (0,540)"}));
 }

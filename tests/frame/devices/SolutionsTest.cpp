@@ -162,7 +162,7 @@ TEST_F(SolutionsTest, SetButtonActionAndTheWrittenUserSection) {
               QStringLiteral(
                   "<Solutions>"
                   "<SolutionID=\"2\"Symmetry=\"0\"CustomizeBtnIndex=\"0,1,3,\"CustomizeBtnNumber=\"3\">"
-                  "<ButtonCanCustomize=\"1\"AppModeDifferent=\"1\">"
+                  "<ButtonID=\"0\"CanCustomize=\"1\"AppModeDifferent=\"1\">"
                   "<WriteModeType=\"Tools\"Content=\"ID_SLIDE_NEW_WHITE\"Tooltip=\"Whitepage\"/>"
                   "<MouseModeType=\"Keyboard\"Content=\"Ctrl+Z\"Tooltip=\"Undo\"/></Button>"
                   "<ButtonID=\"1\"CanCustomize=\"1\"><WriteModeType=\"Tools\"Content=\"ID_SLIDE_PRE\"Tooltip=\"Back\"/>"
@@ -172,4 +172,28 @@ TEST_F(SolutionsTest, SetButtonActionAndTheWrittenUserSection) {
                   "</Solution>"
                   "<SolutionID=\"6\"LeftSideStart=\"10\"RightSideStart=\"60\"BottomSideStart=\"120\"BtnNumPerRowInEditorDlg=\"4\"/>"
                   "</Solutions>"));
+}
+
+// A stored action whose file name or address holds "|" is refused when read
+// (a log line, no action) rather than cut at the "|"; written again it stays
+// no action, and the first button keeps its ID="0".
+TEST_F(SolutionsTest, AStoredFieldHoldingTheSeparatorIsReadAsNoAction) {
+    KpUniSolutions s(&frame);
+    s.setPath(QStringLiteral(KP_KEY_SOLUTION_CRASHES "/bar-in-file-name.xml"));
+    ASSERT_TRUE(s.Load());
+    const KpUniSolution* two = s.FindSolution(2);
+    ASSERT_TRUE(two);
+    for (int id : {5, 6}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(two->FindButton(id));
+        EXPECT_EQ(two->FindButton(id)->writeAction, kKpNoAction);
+        EXPECT_EQ(s.GetButtonAction(2, id, QStringLiteral("WriteMode"), nullptr), kKpNoAction);
+    }
+    EXPECT_EQ(two->FindButton(0)->writeAction, QStringLiteral("Tools|ID_SLIDE_NEW_WHITE|White page|"));
+    kp::xml::Document doc = kp::xml::Document::fromXml(QStringLiteral("<U><Solutions/></U>"));
+    const kp::xml::Element sols = doc.documentElement().firstChildElement(QStringLiteral("Solutions"));
+    two->WriteXml(doc, sols);
+    const QString xml = sols.xml();
+    EXPECT_FALSE(xml.contains(QStringLiteral("/tmp/a"))) << xml.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<Button ID=\"0\""))) << xml.toStdString();
 }

@@ -8,6 +8,7 @@
 #include "support/TempRoot.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -261,6 +262,37 @@ TEST_F(ThumbnailCache, OddNamesAreCachedUnderTheirOwnKeys) {
     // One cache file for the folder, nothing beside it.
     const QStringList files = QDir(QFileInfo(dbOf(pics + "/x")).absolutePath()).entryList(QDir::Files);
     EXPECT_EQ(files.size(), 1) << files.join(',').toStdString();
+}
+
+// Entry names end at their first zero character: a file whose directory
+// names hold one reads, looks up and writes the names up to it alike; a name
+// in memory holding one is not stored cut (it could meet another), it is
+// left out and the rest is stored.
+TEST_F(ThumbnailCache, NamesHoldingAZeroCharacterAreNeverStoredCut) {
+    QFile fixture(QStringLiteral(KP_THUMBNAIL_CACHE_CRASHES "/zero-in-name.dat"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray bytes = fixture.readAll();
+    const std::optional<ThumbnailCacheTree> tree = ReadThumbnailCacheTree(bytes);
+    ASSERT_TRUE(tree);
+    ASSERT_EQ(tree->storages.size(), 1u);
+    EXPECT_EQ(tree->storages.begin()->first, QStringLiteral("7159"));
+    ASSERT_EQ(tree->storages.begin()->second.size(), 1u);
+    EXPECT_EQ(tree->storages.begin()->second.begin()->first, QStringLiteral("99030D48"));
+    const auto one = ReadThumbnailCacheStream(bytes, QStringLiteral("7159"), QStringLiteral("99030D48"));
+    ASSERT_TRUE(one && *one);
+    EXPECT_EQ(**one, tree->storages.begin()->second.begin()->second);
+    EXPECT_EQ(ReadThumbnailCacheTree(WriteThumbnailCacheTree(*tree)), tree);
+
+    ThumbnailCacheTree held;
+    held.storages[QStringLiteral("AB")][QStringLiteral("CD")] = "kept";
+    held.storages[QStringLiteral("AB")][QStringLiteral("CD") + QChar(u'\0') + QStringLiteral("x")] = "zero";
+    held.storages[QStringLiteral("EF") + QChar(u'\0')][QStringLiteral("CD")] = "zero";
+    held.rootStreams[QStringLiteral("Vertion") + QChar(u'\0') + QStringLiteral("y")] = "zero";
+    const std::optional<ThumbnailCacheTree> back = ReadThumbnailCacheTree(WriteThumbnailCacheTree(held));
+    ASSERT_TRUE(back);
+    ThumbnailCacheTree expected;
+    expected.storages[QStringLiteral("AB")][QStringLiteral("CD")] = "kept";
+    EXPECT_EQ(*back, expected);
 }
 
 TEST_F(ThumbnailCache, DeletingAFolderCacheDeletesTheFileItsEntriesUse) {

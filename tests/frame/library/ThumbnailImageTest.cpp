@@ -1,6 +1,7 @@
 // Picture thumbnails and the extension lists of the resource library.
 #include "frame/library/ThumbnailTestKit.h"
 #include "frame/library/thumbnails/ImageConvertTool.h"
+#include "frame/library/thumbnails/ResItemDataBase.h"
 #include "frame/library/thumbnails/ResourceKinds.h"
 #include "resources/KpStoweryHelpers.h"
 #include "support/KpTestApp.h"
@@ -49,6 +50,59 @@ TEST(PictureThumbnail, ReadableFormatsGiveAThumbnailAndThePictureSize) {
             EXPECT_GT(qRed(thumb.pixel(15, 20)), 150) << format;
             EXPECT_GT(qBlue(thumb.pixel(60, 20)), 150) << format;
         }
+    }
+}
+
+// A 400x300 picture of one colour as a PNG of each kind: truecolour, 8-bit
+// and 1-bit palette, grey. Its thumbnail is that colour (the palette kept),
+// and so is the one the folder's cache gives back.
+TEST(PictureThumbnail, PngsOfEveryKindKeepTheirColours) {
+    kptest::ensureWidgetApp();
+    kptest::TempRoot root;
+    const auto palette = [](QImage::Format format, QList<QRgb> colours) {
+        QImage image(400, 300, format);
+        image.setColorTable(colours);
+        image.fill(0);
+        return image;
+    };
+    QImage truecolour(400, 300, QImage::Format_RGB32);
+    truecolour.fill(qRgb(255, 0, 0));
+    QImage grey(400, 300, QImage::Format_Grayscale8);
+    grey.fill(200);
+    const struct {
+        const char* name;
+        QImage picture;
+        int bitDepth, colourType; // of the PNG written
+        QRgb colour;
+    } cases[] = {
+        {"truecolour", truecolour, 8, 2, qRgb(255, 0, 0)},
+        {"8-bit palette", palette(QImage::Format_Indexed8, {qRgb(255, 0, 0), qRgb(0, 0, 0), qRgb(1, 2, 3)}), 8, 3,
+         qRgb(255, 0, 0)},
+        {"1-bit palette", palette(QImage::Format_Mono, {qRgb(255, 0, 0), qRgb(0, 0, 0)}), 1, 3, qRgb(255, 0, 0)},
+        {"grey", grey, 8, 0, qRgb(200, 200, 200)},
+    };
+    CResItemDataBase cache;
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) < 24 && std::abs(qGreen(a) - qGreen(b)) < 24 && std::abs(qBlue(a) - qBlue(b)) < 24;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = root.file(QStringLiteral("%1.png").arg(QString::fromLatin1(c.name).replace(u' ', u'-')));
+        const QByteArray bytes = kptest::encoded(c.picture, "png");
+        ASSERT_GT(bytes.size(), 26);
+        ASSERT_EQ(int(uchar(bytes[24])), c.bitDepth) << "the PNG is of the kind meant";
+        ASSERT_EQ(int(uchar(bytes[25])), c.colourType);
+        ASSERT_TRUE(kptest::writeFile(path, bytes));
+        int w = 0, h = 0;
+        const QImage thumb = CImageConvertTool::MakeThumbnailImage(path, w, h);
+        ASSERT_EQ(thumb.size(), QSize(75, 56));
+        EXPECT_EQ(QSize(w, h), QSize(400, 300));
+        const QRgb centre = thumb.pixel(37, 28);
+        EXPECT_TRUE(near(centre, c.colour)) << std::hex << centre;
+        ASSERT_TRUE(cache.SaveThumbnail(thumb, path, w, h));
+        QImage cached;
+        ASSERT_TRUE(cache.LoadThumbnail(path, cached, w, h));
+        EXPECT_TRUE(near(cached.pixel(37, 28), c.colour)) << std::hex << cached.pixel(37, 28);
     }
 }
 

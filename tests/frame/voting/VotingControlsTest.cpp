@@ -173,6 +173,31 @@ TEST(VotingAnswerControl, AnswersKeysAndTheAnswerFileOverAPseudoTerminal) {
     EXPECT_TRUE(f.notices.isEmpty());
 }
 
+// A question file whose response count lies outside 0..100 (as a lesson
+// may hold it): the count reads as 0, the letters of a single choice are
+// taken and the answer file the control wrote reads back with them.
+TEST(VotingAnswerControl, AResponseCountOutsideItsBoundReadsAsTheDefault) {
+    for (const char* count : {"2147483647", "101", "-1", "x"}) {
+        SCOPED_TRACE(count);
+        AnswerFixture f;
+        ASSERT_TRUE(f.pty.ok());
+        kp::xml::Document doc = *quickQuestionFile(QStringLiteral("SingleFour"), 0);
+        kp::xml::Element q = doc.documentElement().firstChildElement(QStringLiteral("QuestionInfo"));
+        ASSERT_FALSE(q.isNull());
+        q.setAttribute(QStringLiteral("ResponseNum"), QString::fromLatin1(count));
+        ASSERT_TRUE(saveQuestionFile(doc, f.folder));
+        ASSERT_EQ(f.answer->StartAnswer(QStringLiteral("2000")), S_OK);
+        EXPECT_TRUE(f.pty.readUntil("START 2000\n", 5000).contains("START 2000\n"));
+        f.pty.write("ANSWER 1,A\nANSWER 2,C\n");
+        ASSERT_TRUE(f.waitFor([&] { return f.answer->current().answers.size() == 2; }))
+            << f.answer->current().answers.size() << " answers taken";
+        EXPECT_EQ(f.answer->current().responseNum, 0);
+        const std::optional<QuestionAnswers> stored = loadAnswers(f.folder, QStringLiteral("2000"));
+        ASSERT_TRUE(stored) << "the answer file the control wrote reads back";
+        EXPECT_EQ(stored->answers, (QMap<int, QString>{{1, QStringLiteral("A")}, {2, QStringLiteral("C")}}));
+    }
+}
+
 TEST(VotingAnswerControl, AReceiverUnpluggedMidAnswerKeepsTheAnswersAndTellsTheTeacher) {
     AnswerFixture f;
     ASSERT_TRUE(f.pty.ok());

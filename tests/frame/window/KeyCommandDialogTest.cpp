@@ -165,6 +165,41 @@ TEST_F(KeyCommandDialog, TheAddressIsPrefilledAndOkWithoutAddKeepsIt) {
     EXPECT_EQ(run.result(), u"Run|/usr/bin/calc|/usr/bin/calc|"_qs);
 }
 
+// A file or address holding "|" (the separator of the action's fields) is
+// refused with a message and the dialog stays open for another choice; what
+// is then chosen is taken whole.
+TEST_F(KeyCommandDialog, AFileOrAddressHoldingTheSeparatorIsRefusedWithAMessage) {
+    KpUniFKCmdDlg run(3, kKpNoAction, u"SideButton"_qs);
+    QStringList said;
+    run.tellTeacher = [&](const QString& text) { said << text; };
+    QStringList offered = {u"/tmp/a|b.pdf"_qs, u"/tmp/a b.pdf"_qs};
+    run.chooseFile = [&] { return offered.takeFirst(); };
+    const QString before = run.result();
+    run.show();
+    run.okButton()->click();
+    ASSERT_EQ(said.size(), 1);
+    EXPECT_TRUE(said.first().contains(u'|'));
+    EXPECT_TRUE(run.isVisible()) << "the dialog stays open";
+    EXPECT_NE(run.QDialog::result(), QDialog::Accepted);
+    EXPECT_EQ(run.result(), before) << "nothing is taken";
+    run.okButton()->click();
+    EXPECT_EQ(run.QDialog::result(), QDialog::Accepted);
+    EXPECT_EQ(run.result(), u"Run|/tmp/a b.pdf|/tmp/a b.pdf|"_qs);
+    EXPECT_EQ(said.size(), 1);
+
+    KpUniFKCmdDlg web(4, u"Internet|https://example.org|https://example.org|"_qs, u"SideButton"_qs);
+    said.clear();
+    web.tellTeacher = [&](const QString& text) { said << text; };
+    web.askAddress = [](const QString&) -> std::optional<QString> { return u"https://example.org/a|b"_qs; };
+    const QString given = web.result();
+    web.show();
+    web.okButton()->click();
+    EXPECT_EQ(said.size(), 1);
+    EXPECT_TRUE(web.isVisible());
+    EXPECT_EQ(web.result(), given) << "nothing is taken";
+    EXPECT_FALSE(web.result().contains(u"a|b"_qs));
+}
+
 // The tool list: a clicked command is taken with OK; Cancel takes nothing;
 // commands without a caption and the custom recording are not offered.
 TEST_F(KeyCommandDialog, TheToolListTakesTheClickedCommandOnlyWithOk) {

@@ -4,6 +4,10 @@
 // question's file in the data folder and the files gone with the frame.
 #include "frame/voting/KpVotingAnswer.h"
 #include "frame/voting/VotingDlg.h"
+#include "frame/voting/VotingFiles.h"
+#include "frame/voting/VotingQuestionFile.h"
+#include "frame/voting/KpVotingControls.h"
+#include "tests/frame/voting/VotingPty.h"
 #include "tests/frame/window/FrameTestFixture.h"
 
 #include "interfaces/IKpPresentation.h"
@@ -17,6 +21,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -89,6 +94,53 @@ TEST_F(VotingFrame, TheVotingMenuWorksWhereItCanAndGreysTheRest) {
     m_frame.reset();
     kp::frame::state().frameWindow = nullptr;
     EXPECT_FALSE(QFile::exists(file)) << "the voting files go with the frame";
+}
+
+// A quick question answered by three handsets, the receiver then unplugged
+// (its notice answered as a teacher would): Statistics and the question
+// manager open after the vote as they do in a fresh frame, the statistics
+// with the three answers.
+TEST_F(VotingFrame, StatisticsAndTheQuestionManagerOpenAfterAVote) {
+    kp::frame::CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    kptest::VotingPty pty;
+    ASSERT_TRUE(pty.ok());
+    kp::voting::VotingSettings settings;
+    settings.receiverNode = pty.path();
+    settings.handsetCount = 40;
+    ASSERT_TRUE(kp::voting::saveSettings(settings, kp::voting::votingFolder(dataFolder())));
+    QStringList notices;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            notices << box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    closer.start(20);
+    ASSERT_TRUE(frame->OnFrameCommand(42905)); // Take a quiz
+    ASSERT_TRUE(frame->OnFrameCommand(42776)); // a quick single choice
+    ASSERT_TRUE(pty.readUntil("START ", 5000).contains("START ")) << notices.join(u'\n').toStdString();
+    pty.write("ANSWER 1,A\nANSWER 2,B\nANSWER 3,A\n");
+    const QString answers = dataFolder() + QStringLiteral("VotingDevice/TevAnswerInfo.xml");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QFile f(answers);
+            return f.open(QIODevice::ReadOnly) && f.readAll().count("<Answer ") == 3;
+        },
+        10000));
+    pty.hangUp();
+    QTest::qWaitFor([&] { return !notices.isEmpty(); }, 5000);
+
+    ASSERT_TRUE(frame->OnFrameCommand(42787));
+    kp::voting::CVotingDlg* dlg = frame->votingHolder()->dialog;
+    ASSERT_TRUE(dlg);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dlg->statisticsDialog() && dlg->statisticsDialog()->isVisible(); }, 5000))
+        << "no statistics window after the vote";
+    EXPECT_EQ(dlg->statisticsDialog()->control()->list->topLevelItemCount(), 3);
+    ASSERT_TRUE(frame->OnFrameCommand(42911));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->isVisible(); }, 5000)) << "no question manager after the vote";
+    closer.stop();
 }
 
 TEST_F(VotingFrame, ClosingTheFrameTakesTheQuestionManagerWithIt) {

@@ -8,8 +8,11 @@
 
 #include "interfaces/IKpItemPic.h"
 #include "interfaces/IKpStorage.h"
+#include "plugins/camera/KpToolBarDlg.h"
 #include "platform/xml/KpXml.h"
+#include "platform/zip/KpZip.h"
 
+#include <QToolButton>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -37,6 +40,17 @@ int darkPixels(const QImage& image, const QRect& area) {
     return n;
 }
 IKpPrimitiveItem* itemOf(CKpVisualizerNew* c) { return static_cast<IKpPrimitiveItem*>(c); }
+// The BMP entries of a saved lesson.
+QStringList bmpEntries(const QString& lesson) {
+    kp::zip::Archive archive;
+    if (!archive.open(lesson, kp::zip::Archive::Mode::ReadOnly)) return {QStringLiteral("(no archive)")};
+    QStringList names;
+    for (int64_t i = 0; i < archive.count(); ++i) {
+        const QString name = archive.entry(i).name;
+        if (name.endsWith(QLatin1String(".bmp"), Qt::CaseInsensitive)) names << name.section(u'/', -1);
+    }
+    return names;
+}
 QString xmlOf(IKpPrimitiveItem* item, SaveFileOption option = saveBaseInformation) {
     QString xml;
     kp::query<IKpStorage>(item)->ToString(option, &xml);
@@ -131,6 +145,33 @@ TEST(CameraItem, TheModuleDragsACameraOntoTheSlideAsOneStepAndFreezesTheOthers) 
     ASSERT_NE(second, first);
     EXPECT_FALSE(first->Capturing()) << "a new camera stops the others first";
     EXPECT_TRUE(second->Capturing());
+}
+
+// Stop and Play on a camera's own bar, then a new camera drawn: Play froze
+// the camera it started too, and the new camera's freeze still stops it, so
+// only the camera last started captures.
+TEST(CameraItem, AfterPlayOnACameraANewCameraStopsIt) {
+    CameraKit kit;
+    kit.registerModule();
+    const auto drag = [&](int x) {
+        EXPECT_EQ(kit.modules->ProcessSwitchModule(29, 0, KpVariant(QString()), -1), S_OK);
+        kit.route(CKpModules::MouseDown, mouseText(x, 50));
+        kit.route(CKpModules::MouseMove, mouseText(x + 100, 150));
+        kit.route(CKpModules::MouseUp, mouseText(x + 320, 250));
+        return CameraKit::cameraOf(kit.lastShown());
+    };
+    CKpVisualizerNew* first = drag(40);
+    ASSERT_TRUE(first && first->ToolBar());
+    first->ToolBar()->Button(kp::oculane::CKpToolBarDlg::kStop)->click();
+    ASSERT_FALSE(first->Capturing());
+    first->ToolBar()->Button(kp::oculane::CKpToolBarDlg::kPlay)->click();
+    ASSERT_TRUE(first->Capturing());
+    CKpVisualizerNew* second = drag(400);
+    ASSERT_TRUE(second);
+    ASSERT_NE(second, first);
+    EXPECT_TRUE(second->Capturing());
+    EXPECT_FALSE(first->Capturing()) << "the camera played before still captures";
+    EXPECT_TRUE(first->ToolBar()->Stopped());
 }
 
 TEST(CameraItem, ThreePhotosStepAlongAndAMoveStartsTheRowAgain) {
@@ -378,7 +419,7 @@ TEST(CameraItem, ShortOddAndZeroFramesAreRefusedAndKeepThePicture) {
     EXPECT_EQ(camera->Picture().size(), QSize(63, 47));
 }
 
-TEST(CameraStorage, SavedTwiceTwoFilesTheFirstRemovedAndTheLessonOpensWithTheLast) {
+TEST(CameraStorage, SavedOverItselfKeepsOnlyThePictureItNamesAndOpensWithTheLast) {
     TempRoot keep;
     const QString lesson = keep.file(QStringLiteral("camera.tev"));
     QImage lastPicture;
@@ -389,6 +430,7 @@ TEST(CameraStorage, SavedTwiceTwoFilesTheFirstRemovedAndTheLessonOpensWithTheLas
         kit.items()->AddPrimitiveItem(-1, itemOf(camera.get()), 0);
         CameraKit::deliver(camera.get());
         ASSERT_EQ(static_cast<IKpPresentation*>(kit.presentation.get())->FileSaveAs(lesson), S_OK);
+        EXPECT_EQ(bmpEntries(lesson).size(), 1);
         const QString firstFile = camera->PictureFile();
         ASSERT_TRUE(QFileInfo::exists(firstFile));
         EXPECT_EQ(QImageReader(firstFile).format(), "bmp");
@@ -405,6 +447,13 @@ TEST(CameraStorage, SavedTwiceTwoFilesTheFirstRemovedAndTheLessonOpensWithTheLas
         static_cast<IKpAttachFileInfo*>(camera.get())->GetAttachFile(0, &attached);
         EXPECT_EQ(count, 1);
         EXPECT_EQ(attached, camera->PictureFile());
+        EXPECT_EQ(bmpEntries(lesson).size(), 1) << bmpEntries(lesson).join(u',').toStdString();
+        // Saved over itself once more with a newer picture: still the one picture it names.
+        CameraKit::deliver(camera.get());
+        lastPicture = camera->Picture();
+        ASSERT_EQ(static_cast<IKpPresentation*>(kit.presentation.get())->FileSaveAs(lesson), S_OK);
+        EXPECT_EQ(bmpEntries(lesson), QStringList{QFileInfo(camera->PictureFile()).fileName()})
+            << "the lesson keeps only the picture it refers to";
         xml = xmlOf(itemOf(camera.get()), SaveFileOption(0));
     }
     CameraKit kit;

@@ -185,6 +185,13 @@ TEST(PlaneSegment, ArrowClassesShowTheirHeadsAndThePlainOneItsDots) {
         void* copied = nullptr;
         copy->GetCOMObj(&copied);
         EXPECT_EQ(static_cast<CKpMath2DSegment*>(copied)->m_arrowType, s->m_arrowType);
+        QString copyType;
+        copy->get_Type(&copyType);
+        EXPECT_EQ(copyType, QStringLiteral("KpMath2DSegment")) << "a copy answers the plain segment's type";
+        paint(copy.get());
+        auto* c2 = static_cast<CKpMath2DSegment*>(copied);
+        EXPECT_EQ(c2->m_fillRegions[3].m_filled, c.head1) << "the copy draws the heads of its arrow type";
+        EXPECT_EQ(c2->m_fillRegions[4].m_filled, c.head2);
     }
 }
 

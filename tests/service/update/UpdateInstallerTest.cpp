@@ -122,6 +122,12 @@ TEST_F(InstallerTest, RefusedPackagesLeaveTheOldSet) {
              });
          }, {}},
         {"too large", [&] { return pack(goodSet); }, [&] { t.maxFileBytes = 100; }},
+        {"cut to two thirds of its bytes", [&] {
+             const QString whole = pack(goodSet);
+             QFile f(whole);
+             EXPECT_TRUE(f.resize(f.size() * 2 / 3));
+             return whole;
+         }, {}},
         {"not an archive", [&] {
              writeFile(dir.filePath("junk.7z"), "junk");
              return dir.filePath("junk.7z");
@@ -140,7 +146,10 @@ TEST_F(InstallerTest, RefusedPackagesLeaveTheOldSet) {
         const QString pkg = c.package();
         QString error;
         EXPECT_LT(InstallPackage(pkg, t, &error), 0);
-        EXPECT_FALSE(error.isEmpty());
+        EXPECT_FALSE(error.trimmed().isEmpty()) << "the refusal names its reason";
+        if (QByteArray(c.name).startsWith("cut")) {
+            EXPECT_TRUE(error.contains(QStringLiteral("cut short"))) << error.toStdString();
+        }
         t = saved;
         expectOldSet();
         QDir(t.programDir + "/old_Gallion").removeRecursively();
