@@ -238,7 +238,8 @@ bool CKpFrameWnd::PlaceActionButton() {
     constexpr int kSize = 30;
     const QRect screen(canvas->mapToGlobal(canvas->rect().center()) - QPoint(kSize / 2, kSize / 2), QSize(kSize, kSize));
     const QRectF onPage = canvasPageRect(canvas, screen);
-    button->Initialization(float(onPage.x()), float(onPage.y()), float(kSize), float(kSize));
+    button->Initialization(float(onPage.center().x() - kSize / 2.0), float(onPage.center().y() - kSize / 2.0), float(kSize),
+                           float(kSize));
     if (FAILED(items->AddPrimitiveItem(-1, button.get(), 1))) {
         qCWarning(frameWindowLog) << "the action button could not be put on the page";
         return false;
