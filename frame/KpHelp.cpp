@@ -1,5 +1,7 @@
 #include "frame/KpHelp.h"
 
+#include "platform/win/KpBuildVersion.h"
+
 #include "frame/KpNotice.h"
 #include "frame/UIBuilder.h"
 
@@ -114,6 +116,7 @@ AboutTexts aboutTexts(uint16_t language, const QString& version, const QString& 
 }
 
 QString programName() { return QStringLiteral("Marmalo"); }
-QString programVersion() { return QStringLiteral("1.0"); }
+// The suite's build version, the one the board service gives.
+QString programVersion() { return kp::win::BuildDateVersion(); }
 
 } // namespace kp::frame

@@ -298,6 +298,10 @@ HRESULT CExportFileDoc::ExportPDF(const QString& fileName, LONG startSlide, LONG
         pdf.setPdfVersion(QPagedPaintDevice::PdfVersion_1_4);
         pdf.setResolution(72);
         pdf.setCreator(QStringLiteral("Whiteboard"));
+        // The document's title is the lesson's name (the PDF's own name for a lesson never saved).
+        QString lessonPath;
+        m_presentation->get_PathName(&lessonPath);
+        pdf.setTitle(QFileInfo(lessonPath.isEmpty() ? fileName : QString(lessonPath).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName());
         // Pictures whose files the PDF holds as they are come as markers.
         pdf.setProperty(kp::kPdfPictureMarkersProperty, QVariantList());
         pdf.setPageLayout(QPageLayout(QPageSize(page, QPageSize::Point, QString(), QPageSize::ExactMatch), QPageLayout::Portrait,

@@ -207,13 +207,8 @@ void CKpCanvasWidget::setCanvasHandle(LONG handle) {
 }
 
 CKpCanvasWidget* CKpCanvasWidget::FromHandle(LONG handle) {
-    if (!handle) return nullptr;
-    const QWidgetList widgets = QApplication::allWidgets();
-    for (QWidget* w : widgets) {
-        auto* canvas = dynamic_cast<CKpCanvasWidget*>(w);
-        if (canvas && canvas->m_canvasHandle == handle) return canvas;
-    }
-    return nullptr;
+    auto* canvas = dynamic_cast<CKpCanvasWidget*>(kp::ui::registeredWindow(intptr_t(handle)));
+    return canvas && canvas->m_canvasHandle == handle ? canvas : nullptr;
 }
 
 void CKpCanvasWidget::setPresentation(CKpPresentation* presentation) {

@@ -1,4 +1,5 @@
 #include "frame/window/KpFrameDocuments.h"
+#include "frame/KpRecentFiles.h"
 
 #include <QVBoxLayout>
 
@@ -103,6 +104,16 @@ int FrameDocuments::indexOf(const IKpPresentation* presentation) const {
     for (int i = 0; i < count(); ++i)
         if (m_documents[size_t(i)].presentation.get() == presentation) return i;
     return -1;
+}
+
+void FrameDocuments::loadRecentFiles(const QString& file) { m_recentFiles = readRecentFiles(file); }
+
+bool FrameDocuments::saveRecentFiles(const QString& file) const { return writeRecentFiles(file, m_recentFiles); }
+
+void FrameDocuments::useRecentFile(const QString& file, const QString& path) {
+    loadRecentFiles(file);
+    m_recentFiles = withRecentFile(m_recentFiles, path);
+    saveRecentFiles(file);
 }
 
 } // namespace kp::frame

@@ -5,6 +5,8 @@
 // opening, switching and closing mean (events, pens, the application's
 // presentation); the workspace keeps the documents and their widgets in
 // step, so a document is never in the list without its tab and its canvas.
+// It also holds the list of recently used documents that the File menu
+// offers, as last read from or written to its file.
 #pragma once
 
 #include "frame/window/KpCanvasHost.h"
@@ -77,6 +79,16 @@ public:
     // The presentation's document, -1 for none.
     int indexOf(const IKpPresentation* presentation) const;
 
+    // The recently used documents (five texts, the used ones first).
+    const QStringList& recentFiles() const { return m_recentFiles; }
+    // Reads the list from its file (see KpRecentFiles.h).
+    void loadRecentFiles(const QString& file);
+    // Stores the list over its file; false when it cannot be written.
+    bool saveRecentFiles(const QString& file) const;
+    // One use of a path: the file is read first (another part of the program
+    // may have added to it), the path goes to the front, the list is stored.
+    void useRecentFile(const QString& file, const QString& path);
+
 private:
     bool m_multiFile = false;
     QPointer<QWidget> m_widget;
@@ -85,6 +97,7 @@ private:
     std::vector<Document> m_documents;
     int m_current = -1;
     int m_newCounter = 0;
+    QStringList m_recentFiles;
 };
 
 } // namespace kp::frame

@@ -795,15 +795,24 @@ HRESULT CKpFrameWnd::FireFileChange() {
     return S_OK;
 }
 
-void CKpFrameWnd::LoadRecentFiles() { m_recentFiles = readRecentFiles(recentFilesPath()); }
+void CKpFrameWnd::LoadRecentFiles() {
+    if (m_workspace) m_workspace->loadRecentFiles(recentFilesPath());
+}
 
-void CKpFrameWnd::SaveRecentFiles() { writeRecentFiles(recentFilesPath(), m_recentFiles); }
+void CKpFrameWnd::SaveRecentFiles() {
+    if (m_workspace) m_workspace->saveRecentFiles(recentFilesPath());
+}
+
+QStringList CKpFrameWnd::GetRecentFiles() const {
+    return m_workspace ? m_workspace->recentFiles() : readRecentFiles(recentFilesPath());
+}
 
 void CKpFrameWnd::addRecentFile(const QString& path) {
     if (path.isEmpty()) return;
-    LoadRecentFiles();
-    m_recentFiles = withRecentFile(m_recentFiles, path);
-    SaveRecentFiles();
+    if (m_workspace)
+        m_workspace->useRecentFile(recentFilesPath(), path);
+    else
+        writeRecentFiles(recentFilesPath(), withRecentFile(readRecentFiles(recentFilesPath()), path));
     RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
 }
 

@@ -199,7 +199,7 @@ public:
     // get answers a copy (callers that need the file's state load first).
     void LoadRecentFiles();
     void SaveRecentFiles();
-    QStringList GetRecentFiles() const { return m_recentFiles; }
+    QStringList GetRecentFiles() const;
     // Records one use of a path (reload, move to the front, store) and has
     // the recent-file menu rebuilt.
     void addRecentFile(const QString& path);
@@ -439,7 +439,6 @@ protected:
     std::unique_ptr<CKpDevices> m_devices;
     std::unique_ptr<KpUniFunctionKeyEditor> m_keyEditor;
     // The recent-file list as last read from its file (kept without a window too).
-    QStringList m_recentFiles;
     QString m_passedPath;
     bool m_deviceCommandBlock = false;
     FrameDialogs* m_dialogs = nullptr;

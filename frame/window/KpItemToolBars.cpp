@@ -16,6 +16,7 @@
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItem.h"
 #include "interfaces/IKpSelection.h"
+#include "platform/ui/KpWindowRegistry.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,16 +46,12 @@ namespace {
 
 QString controlName(int32_t id) { return QStringLiteral("Control%1").arg(id); }
 
-// The canvas widget of a canvas window handle (the canvas marks its widget).
+// The canvas widget of a canvas window handle (the canvas registers its widget under it).
 QWidget* canvasWidgetOf(CKpMFCMainFrame& frame, IKpPresentation* presentation) {
     if (!presentation) return nullptr;
     LONG handle = 0;
-    if (SUCCEEDED(presentation->get_CanvasWnd(&handle)) && handle != 0) {
-        for (QWidget* widget : QApplication::allWidgets()) {
-            const QVariant mark = widget->property("kpCanvasWnd");
-            if (mark.isValid() && mark.toLongLong() == handle) return widget;
-        }
-    }
+    if (SUCCEEDED(presentation->get_CanvasWnd(&handle)) && handle != 0)
+        if (QWidget* widget = kp::ui::registeredWindow(intptr_t(handle))) return widget;
     return presentation == frame.currentPresentation() ? frame.currentCanvasWidget() : nullptr;
 }
 

@@ -719,12 +719,13 @@ void CKpMFCMainFrame::updateStatus() {
     followCanvasZoom();
     UpdateZoomSliderPane();
     // The lesson shown is named after its file (also one opened from the
-    // command line); a lesson without a file keeps its "NewN".
+    // command line); a lesson without a file keeps its "NewN"; with no
+    // lesson open (closed: no page) none is named.
     const QStringList titles = documentTitles();
     const QString path = currentDocumentPath();
     m_stateLabel->setText(!path.isEmpty() ? QFileInfo(path).completeBaseName()
-                          : currentDocument() >= 0 && currentDocument() < titles.size() ? titles[currentDocument()]
-                                                                        : QString());
+                          : count > 0 && currentDocument() >= 0 && currentDocument() < titles.size() ? titles[currentDocument()]
+                                                                                     : QString());
 }
 
 namespace {

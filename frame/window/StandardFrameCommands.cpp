@@ -144,6 +144,8 @@ HRESULT StandardFrameCommands::FileClose(IKpPresentation* p, bool flag) { return
 HRESULT StandardFrameCommands::FileCloseLast(IKpPresentation* p) { return m_frame.FileCloseLast(p); }
 void StandardFrameCommands::setDocumentTitle(const QString& path) {
     if (m_frame.window()) m_frame.window()->setWindowFilePath(path);
+    // The title names the lesson's file; without one, the product.
+    m_frame.setDocumentTitle(path.isEmpty() ? QString() : QFileInfo(path).fileName());
 }
 int StandardFrameCommands::documentCount() const { return m_frame.documentCount(); }
 int StandardFrameCommands::activeDocument() const { return m_frame.currentDocument(); }

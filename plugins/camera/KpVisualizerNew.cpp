@@ -14,6 +14,7 @@
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
+#include "platform/ui/KpWindowRegistry.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -280,7 +281,12 @@ HRESULT CKpVisualizerNew::StartCapture() {
         warnNoDevice();
         return E_FAIL;
     }
-    if (m_deviceIndex >= m_devices.size() || m_deviceIndex < 0) m_deviceIndex = std::abs(m_deviceIndex) % int(m_devices.size());
+    if (m_deviceIndex >= m_devices.size() || m_deviceIndex < 0) {
+        // A stored index past the devices found (a camera unplugged since):
+        // the device it comes to is used and remembered in its place.
+        m_deviceIndex = std::abs(m_deviceIndex) % int(m_devices.size());
+        KpHelperCamera::WriteDeviceIndex(KpHelperCamera::ConfigFile(DataFolder()), m_deviceIndex);
+    }
     const kp::capture::CaptureDevice& device = m_devices[m_deviceIndex];
     m_resolutions.clear();
     for (const kp::capture::VideoFormat& f : device.formats) {
@@ -431,9 +437,7 @@ QPoint CKpVisualizerNew::ToolBarPlace() const {
     QPointF corner(box.left(), box.bottom());
     // Page coordinates through the canvas's view, then onto the screen.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) && m_canvasWnd) {
-        for (QWidget* w : QApplication::allWidgets()) {
-            const QVariant handle = w->property("kpCanvasWnd");
-            if (!handle.isValid() || handle.toLongLong() != qlonglong(m_canvasWnd)) continue;
+        if (QWidget* w = kp::ui::registeredWindow(intptr_t(m_canvasWnd))) {
             const QVariant view = w->property("kpPageTransform");
             if (view.canConvert<QTransform>()) corner = view.value<QTransform>().map(corner);
             return w->mapToGlobal(corner.toPoint()) + QPoint(0, kp::oculane::CKpToolBarDlg::kGap);

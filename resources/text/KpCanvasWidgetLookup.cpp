@@ -1,4 +1,5 @@
 #include "resources/text/KpCanvasWidgetLookup.h"
+#include "platform/ui/KpWindowRegistry.h"
 
 #include <QApplication>
 #include <QVariant>
@@ -8,12 +9,7 @@ namespace kp::stowery {
 
 QWidget* FindCanvasWidget(LONG canvasWnd) {
     if (!canvasWnd || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    const QWidgetList widgets = QApplication::allWidgets();
-    for (QWidget* w : widgets) {
-        QVariant handle = w->property(kCanvasHandleProperty);
-        if (handle.isValid() && handle.toLongLong() == qlonglong(canvasWnd)) return w;
-    }
-    return nullptr;
+    return kp::ui::registeredWindow(intptr_t(canvasWnd));
 }
 
 } // namespace kp::stowery

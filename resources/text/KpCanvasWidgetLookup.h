@@ -1,7 +1,8 @@
 // The canvas widget of a canvas window handle, for items of this server
 // that put a child widget on the canvas (the text box's editor). The canvas
-// widget, in the canvas module, carries its handle as the dynamic property
-// "kpCanvasWnd" while it has one; without a widget an item works headless.
+// widget, in the canvas module, is registered under its handle in the
+// process's window table (and carries it as the dynamic property "kpCanvasWnd")
+// while it has one; without a widget an item works headless.
 #pragma once
 
 #include "platform/com/KpTypes.h"

@@ -1,5 +1,7 @@
 #include "service/pen/VOS.h"
 
+#include "platform/win/KpBuildVersion.h"
+
 #include "platform/win/KpClock.h"
 #include "service/pen/ServiceLog.h"
 
@@ -223,7 +225,8 @@ void ParseBuildDate(const char* text, int* year, int* month, int* day) {
 
 void GetDriverVersion(char* buffer, int size) {
     int year = 0, month = 0, day = 0;
-    ParseBuildDate(__DATE__, &year, &month, &day);
+    // The one build date of the suite, which the application gives as its version too.
+    ParseBuildDate(kp::win::BuildDateText(), &year, &month, &day);
     g_nDriverVersion.store(year * 65536 + month * 256 + day);
     if (buffer != nullptr && size > 0) std::snprintf(buffer, size_t(size), "%02d.%02d.%02d", year, month, day);
 }

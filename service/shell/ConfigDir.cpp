@@ -66,7 +66,7 @@ int SetConfigDirPath() {
         return -1;
     }
     if (!QFileInfo::exists(folder + QStringLiteral("/serverconfig.dat"))) {
-        if (!CopyConfigDir(ServiceAppDir() + QStringLiteral("/Config"), folder, true))
+        if (!CopyDefaultConfig(folder))
             DIR_LOG(3, "copy of the default folder to %s incomplete", bytes.constData());
         if (code == 2) {
             // The folder and its files are made writable for their owner only.
@@ -105,6 +105,19 @@ bool CopyConfigDir(const QString& source, const QString& target, bool replace) {
         makeOwnerWritable(to, false);
     }
     return true;
+}
+
+bool CopyDefaultConfig(const QString& target) {
+    bool copied = CopyConfigDir(ServiceAppDir() + QStringLiteral("/Config"), target, true);
+    // Defaults made outside the program folder come along as the user's first settings.
+    const QString defaults = DefaultCfgFilePath();
+    if (defaults != ShippedCfgFilePath() && QFileInfo::exists(defaults)) {
+        const QString to = target + QStringLiteral("/serverconfig.dat");
+        QFile::remove(to);
+        copied = QFile::copy(defaults, to) && copied;
+        makeOwnerWritable(to, false);
+    }
+    return copied;
 }
 
 int SetFilesPermission(const QString& folder) {

@@ -26,6 +26,10 @@ void InitCodecAndAppDir(const QString& appDir);
 int SetConfigDirPath();
 
 bool CopyConfigDir(const QString& source, const QString& target, bool replace);
+// Fills a configuration folder with the defaults: the program's Config
+// folder (ClientUpdate.xml, lang.dat, ...) and the default settings file
+// wherever it lies (DefaultCfgFilePath). True when everything was copied.
+bool CopyDefaultConfig(const QString& target);
 
 // Makes the folder's files writable for their owner (never for others);
 // 0, or -1 when the folder is missing or a file cannot be changed.

@@ -1,5 +1,6 @@
 #include "service/shell/ServerConfig.h"
 
+#include "platform/win/KpKnownFolders.h"
 #include "platform/win/KpScreenInfo.h"
 #include "service/device/LANSocket.h"
 #include "service/pen/ServiceLog.h"
@@ -241,7 +242,16 @@ void GetMainScreenSize() {
 
 // ---- paths ------------------------------------------------------------------
 
-QString DefaultCfgFilePath() { return ServiceAppDir() + QStringLiteral("/Config/serverconfig.dat"); }
+QString ShippedCfgFilePath() { return ServiceAppDir() + QStringLiteral("/Config/serverconfig.dat"); }
+
+QString DefaultCfgFilePath() {
+    // The program folder may be read-only (an installed program): a program
+    // shipped without the default file gets one of its own in the user's
+    // local data, never in the program folder.
+    const QString shipped = ShippedCfgFilePath();
+    if (QFileInfo::exists(shipped)) return shipped;
+    return kp::win::knownFolder(kp::win::KnownFolder::LocalAppData) + QStringLiteral("/TevDriver/Defaults/serverconfig.dat");
+}
 
 QString UserCfgFilePath() { return QString::fromLocal8Bit(g_szConfigPath) + QStringLiteral("/serverconfig.dat"); }
 
@@ -433,8 +443,11 @@ int WriteDefaultCfgFile(const char* path) {
 
 void CheckDefaultCfgFile() {
     const QString file = DefaultCfgFilePath();
-    if (QFileInfo::exists(file)) return;
+    if (file == ShippedCfgFilePath()) return;
+    // The defaults made for a program without them follow its version.
+    if (QFileInfo::exists(file) && GetConfigString("COMMON/version", file.toLocal8Bit().constData()) == DriverVersionText()) return;
     QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile::remove(file);
     WriteDefaultCfgFile(file.toLocal8Bit().constData());
 }
 
@@ -516,7 +529,7 @@ int ReadCfgValue() {
                           userFile.toLocal8Bit().constData());
         } else {
             CFG_LOG(6, "  Config Verision in Disk C is different from DriverVersion, will Copy the Default Config to Disk C");
-            CopyConfigDir(ServiceAppDir() + QStringLiteral("/Config"), QString::fromLocal8Bit(g_szConfigPath), true);
+            CopyDefaultConfig(QString::fromLocal8Bit(g_szConfigPath));
             g_nDebugLevel = numOr("COMMON/debuglevel", user.constData(), 0);
         }
     }

@@ -184,6 +184,10 @@ void ReadLanParamField(const char* path);
 
 // ---- the whole file -------------------------------------------------------
 // Path of serverconfig.dat in the Config folder below the program folder.
+QString ShippedCfgFilePath();
+// The default settings the service reads: the program folder's file, or,
+// for a program shipped without one, the file CheckDefaultCfgFile writes
+// into the user's local data (never into the program folder).
 QString DefaultCfgFilePath();
 // Path of the user's serverconfig.dat in the configuration folder.
 QString UserCfgFilePath();

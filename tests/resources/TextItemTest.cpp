@@ -14,6 +14,7 @@
 #include "tests/support/KpEventSink.h"
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpTestApp.h"
+#include "platform/ui/KpWindowRegistry.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -90,6 +91,7 @@ struct Canvas {
     explicit Canvas(LONG h) : handle(h) {
         widget.resize(800, 600);
         widget.setProperty(kCanvasHandleProperty, qlonglong(h));
+        kp::ui::registerWindow(intptr_t(h), &widget);
     }
     kp::ComPtr<CKpItemText> box(QRectF r, const QString& text) {
         kp::ComPtr<CKpItemText> item = CKpItemText::create();

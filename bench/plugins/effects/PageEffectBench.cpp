@@ -35,6 +35,7 @@ public:
     }
     kp::glamorel::CKpEffectHostWindow* HostWindow() override { return &window; }
     QSize CanvasSize() const override { return {1920, 1080}; }
+    QImage CanvasPicture() const override { return {}; }
 };
 
 // A slide picture with some content: gradients, shapes and text.

@@ -106,6 +106,7 @@ public:
     bool EnsureWorkspace() override;
     kp::glamorel::CKpEffectHostWindow* HostWindow() override { return hostWindow(); }
     QSize CanvasSize() const override;
+    QImage CanvasPicture() const override;
 
     // Uses the window (made by the caller, who keeps it alive while attached)
     // for the workspace's calls and reports instead of making one; null

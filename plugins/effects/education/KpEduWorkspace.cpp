@@ -136,6 +136,12 @@ QSize CKpEduEventRouter::CanvasSize() const {
     return canvas ? canvas->size() : QSize();
 }
 
+QImage CKpEduEventRouter::CanvasPicture() const {
+    QWidget* canvas = KpHelperSlide::CanvasWidgetOf(m_application.get());
+    if (!canvas || canvas->size().isEmpty()) return QImage();
+    return canvas->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
 void CKpEduEventRouter::OnPresentationQuit() {
     SendToWorkspace(KpHelperFlash::MakeInvokeXml(
         QStringLiteral("onInteractive"),

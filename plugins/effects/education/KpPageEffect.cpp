@@ -160,6 +160,13 @@ std::optional<QString> CKpPageEffect::SnapshotActiveSlide() const {
     m_application->get_Presentation(presentation.put());
     LONG canvas = 0;
     if (!presentation || FAILED(presentation->get_CanvasWnd(&canvas))) return std::nullopt;
+    if (m_host && !m_host->ShowFlag()) {
+        // Out of a show (a preview) the transition plays over the canvas
+        // window: the page as the canvas shows it, not at its own size.
+        const QImage shown = m_host->CanvasPicture();
+        if (!shown.isNull() && shown.width() <= KpHelperGraphics::kMostPictureSide && shown.height() <= KpHelperGraphics::kMostPictureSide)
+            return KpHelperGraphics::SaveSnapshotPng(m_application.get(), shown, int64_t(netIdOf(slide.get())));
+    }
     const QSize canvasSize = m_host ? m_host->CanvasSize() : QSize();
     QRect area(QPoint(0, 0), canvasSize.isEmpty() ? content->size() : canvasSize);
     if (m_host && m_host->ShowFlag()) {

@@ -19,6 +19,7 @@
 #include "platform/com/KpObject.h"
 #include "platform/com/KpUnknown.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QSize>
 #include <QString>
@@ -100,6 +101,9 @@ public:
     virtual kp::glamorel::CKpEffectHostWindow* HostWindow() = 0;
     // The canvas window's size; empty when the canvas window is not known.
     virtual QSize CanvasSize() const = 0;
+    // What the canvas window shows now (the page at its view's zoom and
+    // place, with the canvas around it); null when the window is not known.
+    virtual QImage CanvasPicture() const = 0;
 };
 
 class CKpPageEffect {

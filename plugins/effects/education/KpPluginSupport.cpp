@@ -11,6 +11,7 @@
 #include "plugins/effects/education/KpEduManager.h"
 #include "plugins/effects/education/KpInteractiveStore.h"
 #include "plugins/effects/host/KpHostWindow.h"
+#include "platform/ui/KpWindowRegistry.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -107,17 +108,7 @@ int32_t GetDocumentVersion(IKpPresentation* presentation) {
 
 QWidget* FindCanvasWidget(LONG canvasWnd) {
     if (canvasWnd == 0 || !qobject_cast<QApplication*>(QCoreApplication::instance())) return nullptr;
-    const auto marked = [canvasWnd](const QWidget* widget) {
-        const QVariant mark = widget->property("kpCanvasWnd");
-        return mark.isValid() && mark.toLongLong() == qlonglong(canvasWnd);
-    };
-    // The window follows the canvas ten times a second: the last one found
-    // is asked first.
-    static QPointer<QWidget> last;
-    if (last && marked(last.data())) return last.data();
-    for (QWidget* widget : QApplication::allWidgets())
-        if (marked(widget)) return (last = widget).data();
-    return nullptr;
+    return kp::ui::registeredWindow(intptr_t(canvasWnd));
 }
 
 QWidget* CanvasWidgetOf(IKpApplication* application) {

@@ -50,8 +50,8 @@ bool SetInteractiveXml(IKpApplication* application, const QString& xml);
 // element.
 int32_t GetDocumentVersion(IKpApplication* application);
 int32_t GetDocumentVersion(IKpPresentation* presentation);
-// The canvas widget of a canvas window handle (the canvas marks its widget
-// with the property "kpCanvasWnd"); null for 0 or when none has it.
+// The canvas widget of a canvas window handle (the one the canvas registered
+// under it in the process's window table); null for 0 or when none has it.
 QWidget* FindCanvasWidget(LONG canvasWnd);
 // The canvas widget of the open presentation, or null.
 QWidget* CanvasWidgetOf(IKpApplication* application);

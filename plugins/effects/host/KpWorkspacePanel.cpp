@@ -1,5 +1,7 @@
 #include "plugins/effects/host/KpWorkspacePanel.h"
 
+#include "plugins/effects/host/KpPageTransitions.h"
+
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/KpMovieHost.h"
 #include "platform/ui/KpUiWidgets.h"
@@ -391,22 +393,11 @@ void CKpWorkspacePanel::finish() {
 void CKpWorkspacePanel::PaintEffect(QPainter& painter, const QSize& size, const Effect& e, double t) {
     t = std::clamp(t, 0.0, 1.0);
     if (e.kind == Effect::PageEffect) {
-        const QRectF full(QPointF(0, 0), QSizeF(size));
-        if (!e.previous.isNull()) painter.drawImage(full, e.previous);
-        if (e.picture.isNull()) return;
-        const QString& clip = e.type;
-        if (has(clip, "wipe") || has(clip, "blind") || has(clip, "split")) {
-            painter.setClipRect(QRectF(0, 0, full.width() * t, full.height()));
-            painter.drawImage(full, e.picture);
-        } else if (has(clip, "push") || has(clip, "fly") || has(clip, "slide") || has(clip, "cover")) {
-            painter.drawImage(full.translated(full.width() * (1.0 - t), 0), e.picture);
-        } else if (has(clip, "zoom") || has(clip, "iris") || has(clip, "circle")) {
-            const QSizeF s = full.size() * t;
-            painter.drawImage(QRectF(full.center() - QPointF(s.width() / 2, s.height() / 2), s), e.picture);
-        } else {
-            painter.setOpacity(t);
-            painter.drawImage(full, e.picture);
+        if (e.picture.isNull()) {
+            if (!e.previous.isNull()) painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), e.previous);
+            return;
         }
+        PaintPageTransition(painter, size, PageTransitionOfClip(e.type), e.previous, e.picture, t);
         return;
     }
     if (e.kind != Effect::ItemEffect || e.picture.isNull()) return;

@@ -119,6 +119,23 @@ TEST_F(SlideExportTest, PdfHasOneScreenSizedVectorPagePerSlideInOrder) {
     for (int i = 0; i < 3; ++i) EXPECT_FALSE(QFile::exists(QDir(work()).filePath(QStringLiteral("%1.png").arg(i))));
 }
 
+TEST_F(SlideExportTest, ThePdfIsTitledWithTheLessonsName) {
+    // A lesson never saved gives the PDF's own name; a saved one its file's name.
+    makeSlides(1);
+    const QString unsaved = out(QStringLiteral("Exported pages.pdf"));
+    ASSERT_EQ(f->ip()->FileExport(3, unsaved, 0, 0, VARIANT_FALSE), S_OK) << doc()->lastError().toStdString();
+    std::unique_ptr<poppler::document> first(poppler::document::load_from_file(unsaved.toStdString()));
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->get_title().to_latin1(), "Exported pages");
+
+    ASSERT_EQ(f->ip()->FileSaveAs(out(QStringLiteral("Plants need light.tev"))), S_OK);
+    const QString saved = out(QStringLiteral("handout.pdf"));
+    ASSERT_EQ(f->ip()->FileExport(3, saved, 0, 0, VARIANT_FALSE), S_OK) << doc()->lastError().toStdString();
+    std::unique_ptr<poppler::document> second(poppler::document::load_from_file(saved.toStdString()));
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->get_title().to_latin1(), "Plants need light");
+}
+
 TEST_F(SlideExportTest, PdfPagesOfTheSlideRangeBuildTakeTheSlideSize) {
     CKpSlide::SetScreenSize(1280, 1024);
     makeSlides(1);

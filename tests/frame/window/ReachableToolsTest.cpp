@@ -250,6 +250,39 @@ TEST_F(ReachableTools, NewNamesTheNewLessonNotTheLastOne) {
     EXPECT_TRUE(name->text().startsWith(QStringLiteral("New"))) << name->text().toStdString();
 }
 
+// File > Open names each lesson opened in the window title (the second
+// one's name replaces the first one's); File > Close leaves no lesson, and
+// neither the title nor the status bar names one.
+TEST_F(ReachableTools, OpenAndCloseNameTheLessonInTheTitleAndTheStatusBar) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    IKpPresentation* doc = frame->currentPresentation();
+    ASSERT_TRUE(doc);
+    const QString product = frame->window()->windowTitle();
+    const QString first = file(QStringLiteral("Plants need light.tev")), second = file(QStringLiteral("Water cycle.tev"));
+    ASSERT_EQ(doc->FileSaveAs(first), S_OK);
+    ASSERT_EQ(doc->FileSaveAs(second), S_OK);
+    auto* name = frame->window()->findChild<QLabel*>(QStringLiteral("DocumentPane"));
+    ASSERT_TRUE(name);
+    QString chosen;
+    kptest::scriptedQuestions(*frame).file = [&chosen](bool, const QString&) { return chosen; };
+    const auto settleFrame = [&] {
+        for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+        frame->idleUpdate();
+    };
+    for (const QString& lesson : {first, second}) {
+        chosen = lesson;
+        frame->OnFrameCommand(35356); // File > Open
+        settleFrame();
+        EXPECT_EQ(frame->window()->windowTitle(), QFileInfo(lesson).fileName());
+        EXPECT_EQ(name->text(), QFileInfo(lesson).completeBaseName());
+    }
+    frame->OnFrameCommand(35369); // File > Close
+    settleFrame();
+    EXPECT_EQ(frame->window()->windowTitle(), product);
+    EXPECT_EQ(name->text(), QString()) << "no lesson is open";
+}
+
 namespace {
 kp::ComPtr<IKpPrimitiveItems> itemsOfActive(IKpPresentation* p) {
     kp::ComPtr<IKpSlides> slides;

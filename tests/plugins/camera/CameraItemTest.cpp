@@ -210,15 +210,14 @@ TEST(CameraItem, FormatsIndexAndSwitchFollowTheDeviceList) {
     EXPECT_EQ(kit.sources.back()->startedIndex(), 2);
     EXPECT_EQ(kit.sources.back()->startedFormat(), 0) << "the 1600-wide format";
     EXPECT_EQ(camera->Resolutions(), QStringList{QStringLiteral("1600 x 1200")});
-    EXPECT_TRUE(kit.readConfig().contains("Index=\"7\"")) << "a fallback writes nothing";
+    EXPECT_TRUE(kit.readConfig().contains("Index=\"2\"")) << "the device used is remembered: " << kit.readConfig().toStdString();
 
     camera->SwitchDevice(); // 3
     camera->SwitchDevice(); // 4
-    EXPECT_TRUE(kit.readConfig().contains("Index=\"7\""));
+    EXPECT_TRUE(kit.readConfig().contains("Index=\"2\"")) << "a switch that does not wrap writes nothing";
     EXPECT_EQ(kit.sources.back()->startedIndex(), 4);
     camera->SwitchDevice(); // wraps to 0: written
     EXPECT_EQ(camera->DeviceIndex(), 0);
-    EXPECT_FALSE(kit.readConfig().contains("Index=\"7\""));
     EXPECT_FALSE(kit.readConfig().contains("Index")) << "0 is left out";
     EXPECT_EQ(camera->Resolutions(), (QStringList{QStringLiteral("1280 x 720"), QStringLiteral("640 x 480")}))
         << "a repeated size listed once";
@@ -231,6 +230,31 @@ TEST(CameraItem, FormatsIndexAndSwitchFollowTheDeviceList) {
     kit.writeConfig("<Configuration><Visualizer Index=\"1\"/></Configuration>");
     camera->SwitchDevice(); // 2, not written
     EXPECT_TRUE(kit.readConfig().contains("Index=\"1\""));
+}
+
+TEST(CameraItem, AnIndexPastTheDevicesFoundIsTheOneUsedAndWrittenBack) {
+    struct Case {
+        const char* devices;
+        const char* stored;
+        int used;
+        const char* written;  // the Visualizer element written back
+    };
+    const Case cases[] = {
+        {"A:1280x720;B:1280x720;C:1280x720", "7", 1, "<Visualizer Index=\"1\""},
+        {"A:1280x720;B:1280x720;C:1280x720", "3", 0, "<Visualizer/>"},
+        {"A:1280x720;B:1280x720;C:1280x720", "2", 2, "<Visualizer Index=\"2\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        CameraKit kit;
+        kit.devices = QString::fromLatin1(c.devices);
+        kit.writeConfig(QByteArray("<Configuration><Visualizer Index=\"") + c.stored + "\"/></Configuration>");
+        kp::ComPtr<CKpVisualizerNew> camera = kit.dragged(0, 0, 400, 300);
+        ASSERT_TRUE(camera->Capturing());
+        EXPECT_EQ(camera->DeviceIndex(), c.used);
+        EXPECT_EQ(kit.sources.back()->startedIndex(), c.used);
+        EXPECT_TRUE(kit.readConfig().contains(c.written)) << kit.readConfig().toStdString();
+    }
 }
 
 TEST(CameraItem, OneDeviceNeverSwitchesAndABrokenConfigurationIsLeftAlone) {

@@ -23,6 +23,7 @@
 #include "tests/support/KpFakeModules.h"
 #include "tests/plugins/effects/FolderFrame.h"
 #include "tests/support/KpTestApp.h"
+#include "platform/ui/KpWindowRegistry.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -118,6 +119,7 @@ struct Hub {
         lesson->doc->presentation->SetCanvasWnd(77);
         canvas = std::make_unique<QWidget>();
         canvas->setProperty("kpCanvasWnd", 77);
+        kp::ui::registerWindow(77, canvas.get());
         canvas->resize(640, 480);
         program = lesson->root->path() + "/PluginSuite";
         QDir().mkpath(program + "/Plugin");

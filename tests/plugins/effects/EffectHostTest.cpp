@@ -361,12 +361,12 @@ TEST_F(EffectHostTest, PageEffectsConfirmTheBackgroundAndEndWithEffectOut) {
     host.effectOut = false;
     const QString page = snapshot(dir, "new.png", {64, 48}, Qt::blue);
     host.CallFunction(FormatInvoke(u"showPageEffect"_qs, u"<pageEffect><pageImage value=\""_qs + page +
-                                                             u"\"/><type value=\"Wipe\"/><pageId value=\"3\"/>"
+                                                             u"\"/><type value=\"erase_3_mc\"/><pageId value=\"3\"/>"
                                                              "<speed value=\"1\"/><sound value=\"\"/></pageEffect>"_qs));
     ASSERT_TRUE(panel->playing());
     clock.advanceNanoseconds(CKpWorkspacePanel::DurationNs(1.0) / 2);
     const QImage frame = panel->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    EXPECT_EQ(QColor(frame.pixel(5, 20)), QColor(Qt::blue));  // wiped in from the left
+    EXPECT_EQ(QColor(frame.pixel(5, 20)), QColor(Qt::blue));  // wiped in from the left (wipe right)
     EXPECT_EQ(QColor(frame.pixel(60, 20)), QColor(Qt::red));  // the old page still shows
     EXPECT_FALSE(host.effectOut);
     clock.advanceNanoseconds(CKpWorkspacePanel::DurationNs(1.0));

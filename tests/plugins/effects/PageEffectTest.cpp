@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QPainter>
 #include <QTimer>
 
 namespace {
@@ -44,6 +45,8 @@ public:
     }
     kp::glamorel::CKpEffectHostWindow* HostWindow() override { return hasWindow ? &window : nullptr; }
     QSize CanvasSize() const override { return {400, 300}; }
+    QImage CanvasPicture() const override { return canvasPicture; }
+    QImage canvasPicture;
 };
 
 struct Show {
@@ -218,6 +221,28 @@ TEST(PageEffect, StoresClearsAndKeepsASoundAlone) {
     s.host.show = true;
     s.effect->ShowPageEffect();
     EXPECT_EQ(s.host.calls.size(), 1) << "the sound-only record never plays";
+}
+
+TEST(PageEffect, APreviewPlaysThePageAsTheCanvasShowsIt) {
+    // The canvas shows the page at 70% with grey around it; the slide's own
+    // picture (red) is at its full size. The preview's picture is the
+    // canvas's; in a show the slide's own picture is used.
+    Show s;
+    s.host.show = false;
+    QImage shown(400, 300, QImage::Format_ARGB32);
+    shown.fill(Qt::gray);
+    QPainter(&shown).fillRect(QRect(60, 45, 280, 210), Qt::white);
+    s.host.canvasPicture = shown;
+    s.lesson->slide(0)->cache().UpdateCache(QRectF(0, 0, 1024, 768));
+    const_cast<QImage*>(s.lesson->slide(0)->cache().cacheImage())->fill(Qt::red);
+    KpPageEffectParam r;
+    r.type = "erase_29_mc";
+    s.effect->PreviewPageEffect(r);
+    ASSERT_EQ(s.names(), QStringList({"showPageEffect"}));
+    const QImage sent(ReadPageEffectXml(s.argument(0)).pageImage);
+    ASSERT_EQ(sent.size(), QSize(400, 300));
+    EXPECT_EQ(sent.pixelColor(10, 10), QColor(Qt::gray)) << "the canvas around the page";
+    EXPECT_EQ(sent.pixelColor(200, 150), QColor(Qt::white)) << "the page where the canvas shows it";
 }
 
 TEST(PageEffect, InAShowTheOldPageGoesFirstThenTheTransitionOfTheNewOne) {

@@ -2,7 +2,9 @@
 // and the log package.
 #include "ShellFixture.h"
 
+#include <QDirIterator>
 #include <QDomDocument>
+#include <QMap>
 
 #include <zip.h>
 
@@ -93,6 +95,53 @@ TEST_F(ConfigDirTest, DriverVersionInClientXml) {
     writeFile(cfgDir + "/ClientUpdate.xml", broken);
     SetDriverVerisonInClientXml();
     EXPECT_EQ(readAll(cfgDir + "/ClientUpdate.xml"), broken);
+}
+
+// Every file below a folder with its bytes, for comparing a folder before and after.
+QMap<QString, QByteArray> folderContents(const QString& folder) {
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), readAll(path));
+    }
+    return files;
+}
+
+TEST_F(ConfigDirTest, AStartAndAQuitWriteOnlyIntoTheUsersFolder) {
+    // The program folder as installed: the shipped ClientUpdate.xml and
+    // language file, no default settings file. A start (the default
+    // settings, the configuration folder, the version in ClientUpdate.xml,
+    // the settings read) and a quit (the settings saved) leave it as it was;
+    // the user's folder gets the copies and what changed.
+    const QByteArray shipped =
+        "<AutoUpdater><Updater><UpdateConfigUrl></UpdateConfigUrl><Version>3.00.00.00</Version></Updater>"
+        "<WinOs><OsVersion>Linux</OsVersion></WinOs></AutoUpdater>";
+    writeFile(appDir + "/Config/ClientUpdate.xml", shipped);
+    writeFile(appDir + "/Config/lang.dat", "[STRID_1]\nLANG_ENG=\"Board service\"\n");
+    setConfigPath(QString());
+    const QMap<QString, QByteArray> before = folderContents(appDir);
+
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start == 0 ? "first start" : "second start");
+        CheckDefaultCfgFile();
+        ASSERT_EQ(SetConfigDirPath(), 0);
+        const QString user = QString::fromLocal8Bit(g_szConfigPath);
+        EXPECT_FALSE(user.startsWith(appDir)) << user.toStdString();
+        SetDriverVerisonInClientXml();
+        EXPECT_EQ(ReadCfgValue(), 0);
+        ChangeConfigInfo("COMMON/enableMT", 1, UserCfgFilePath().toLocal8Bit().constData());
+        SaveConfigToFile();
+        CloseDebugLogs();
+
+        EXPECT_EQ(folderContents(appDir), before) << "the program folder was written";
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(readAll(user + "/ClientUpdate.xml")));
+        EXPECT_EQ(doc.elementsByTagName("Version").item(0).toElement().text(), "3." + DriverVersionText());
+        EXPECT_EQ(doc.elementsByTagName("OsVersion").item(0).toElement().text(), "Linux") << "read from the program's copy";
+        EXPECT_TRUE(QFileInfo::exists(user + "/lang.dat"));
+        EXPECT_EQ(GetConfigString("COMMON/version", UserCfgFilePath().toLocal8Bit().constData()), DriverVersionText());
+    }
 }
 
 } // namespace

@@ -107,6 +107,17 @@ TEST_F(ServiceProgramTest, WithoutADisplayItSaysWhatIsNeededAndExitsNonZero) {
 }
 
 TEST_F(ServiceProgramTest, TermAndInterruptQuitInOrderSaveTheQuitSettingsAndRemoveTheSocket) {
+    // The program's own Config folder is only read: what changes goes into the user's folder.
+    const QString programConfig = QFileInfo(QStringLiteral(KP_GALLION_PROGRAM)).absolutePath() + QStringLiteral("/Config");
+    const auto contents = [&] {
+        QStringList files;
+        for (const QFileInfo& f : QDir(programConfig).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            QFile file(f.absoluteFilePath());
+            files << f.fileName() + QLatin1Char(' ') + (file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll().toHex()) : QString());
+        }
+        return files;
+    };
+    const QStringList shipped = contents();
     for (int sig : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
         QFile::remove(userConfig());
@@ -129,6 +140,8 @@ TEST_F(ServiceProgramTest, TermAndInterruptQuitInOrderSaveTheQuitSettingsAndRemo
         const QSettings saved(userConfig(), QSettings::IniFormat);
         EXPECT_NEAR(saved.value("EMIRPARAM/posrate0").toDouble(), 1.931526, 1e-5);
         EXPECT_EQ(saved.value("CONNECTION/boardType").toInt(), -1);
+        EXPECT_EQ(contents(), shipped) << "the program's Config folder was written";
+        EXPECT_TRUE(QFileInfo::exists(root.file("AppData/TevDriver/ClientUpdate.xml")));
     }
 }
 

@@ -71,7 +71,8 @@ protected:
     // The GUI channel of the log written so far.
     QByteArray guiLog() const { return readAll(DebugLogFolder() + "/debug_gui.txt"); }
     QByteArray userFile() const { return cfgDir.toLocal8Bit() + "/serverconfig.dat"; }
-    QByteArray defaultFile() const { return appDir.toLocal8Bit() + "/Config/serverconfig.dat"; }
+    // The default settings file the service reads (made by CheckDefaultCfgFile when the program has none).
+    QByteArray defaultFile() const { return DefaultCfgFilePath().toLocal8Bit(); }
     void copyFixture(const char* name) {
         QFile::remove(cfgDir + "/" + name);
         ASSERT_TRUE(QFile::copy(fixture(name), cfgDir + "/" + name)) << name;

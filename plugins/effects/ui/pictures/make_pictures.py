@@ -8,9 +8,11 @@ Each file is named by the resource id the plug-in loads it by:
   "Preview" (24 x 24): the effect editor's toolbar;
 - 32834 "Clear" (32 x 32): the slide effect frame's button;
 - 230 - 265, 133, 267, 268 (48 x 48): the 39 page effects of the gallery,
-  each a small slide on which the new page (blue) takes the place of the old
-  one (white) in the effect's own pattern: erase shapes, fades, pushes from
-  each side and stripes;
+  each a small slide half-way through its transition, the new page (blue)
+  taking the place of the old one (white) as the slide show plays it:
+  wipes, uncovers, splits, the circle, the newsflash, fades and cuts, the
+  dissolve, pushes, covers, blinds, checkerboards and random bars (a red
+  arrow on each page that moves);
 - 144 and 145 (32 x 32): the insert and set cursors of the effect list.
 Run it again after changing a picture:
     python3 plugins/effects/ui/pictures/make_pictures.py
@@ -158,7 +160,14 @@ def cursor(insert):
     return layered(pointer, halo, mark)
 
 
-# --- the gallery: fraction t of the change shown, pattern by effect
+# --- the gallery: the change half-way, as the workspace panel plays it
+# (plugins/effects/host/KpPageTransitions.cpp): a pattern answers True where
+# the new page shows, False for the old one, BLACK for black, ARROW for the
+# arrow that tells which page moves.
+BLACK = "black"
+ARROW = "arrow"
+
+
 def slide(pattern):
     def shader(u, v):
         if u < 0.06 or u > 0.94 or v < 0.12 or v > 0.88:
@@ -167,65 +176,122 @@ def slide(pattern):
             return FRAME + (255,)
         x = (u - 0.09) / 0.82
         y = (v - 0.15) / 0.70
-        return (NEW if pattern(x, y) else OLD) + (255,)
+        got = pattern(x, y)
+        if got is BLACK:
+            return (20, 20, 20, 255)
+        if got is ARROW:
+            return RED + (255,)
+        return (NEW if got else OLD) + (255,)
     return shader
 
 
+def scatter(a, b):
+    # The panel's fixed scattered order, so the picture's cells are the ones played first.
+    h = (a * 0x9E3779B1 ^ (b + 0x7F4A7C15) * 0x85EBCA77) & 0xFFFFFFFF
+    h ^= h >> 15
+    h = (h * 0x2C1B3C6D) & 0xFFFFFFFF
+    h ^= h >> 12
+    h = (h * 0x297A2D39) & 0xFFFFFFFF
+    h ^= h >> 15
+    return h / 4294967296.0
+
+
+def on_arrow(x, y, cx, cy, dx, dy):
+    # A short arrow at (cx, cy) pointing along (dx, dy).
+    n = math.hypot(dx, dy)
+    ux, uy = dx / n, dy / n
+    px, py = x - cx, y - cy
+    along, across = px * ux + py * uy, -px * uy + py * ux
+    if -0.16 <= along <= 0.04 and abs(across) < 0.035:
+        return True
+    return 0.04 <= along <= 0.16 and abs(across) < (0.16 - along) * 0.9
+
+
+def moving(dx, dy, new_moves, old_moves):
+    # Half-way the new page stands on the side it comes from, the old one
+    # on the side it goes to; an arrow on each page that moves.
+    def p(x, y):
+        if dx and dy:
+            # Corner to corner: the moving page stands in one quarter.
+            ahead = (x - 0.5) * dx > 0 and (y - 0.5) * dy > 0
+            behind = not ahead if old_moves else (x - 0.5) * dx < 0 and (y - 0.5) * dy < 0
+        else:
+            behind = (x - 0.5) * dx + (y - 0.5) * dy < 0
+        if behind and new_moves and on_arrow(x, y, 0.5 - 0.25 * dx, 0.5 - 0.25 * dy, dx, dy):
+            return ARROW
+        if not behind and old_moves and on_arrow(x, y, 0.5 + 0.25 * dx, 0.5 + 0.25 * dy, dx, dy):
+            return ARROW
+        return behind
+    return p
+
+
+def wipe(dx, dy):
+    return moving(dx, dy, False, False)
+
+
+def uncover(dx, dy):
+    return moving(dx, dy, False, True)
+
+
+def push_(dx, dy):
+    return moving(dx, dy, True, True)
+
+
+def cover(dx, dy):
+    return moving(dx, dy, True, False)
+
+
+def newsflash(x, y):
+    # The new page small and turned in the middle.
+    a = math.radians(30)
+    px, py = x - 0.5, y - 0.5
+    rx, ry = px * math.cos(a) + py * math.sin(a), -px * math.sin(a) + py * math.cos(a)
+    return abs(rx) < 0.2 and abs(ry) < 0.15
+
+
+def checker(across):
+    def p(x, y):
+        line, pos = (y, x) if across else (x, y)
+        offset = 0.5 if int(line * 4) % 2 else 0.0
+        return (pos * 4 + 1 - offset) % 1.0 < 0.5
+    return p
+
+
 ERASE = [
-    lambda x, y: x < 0.55,                                   # wipe from the left
-    lambda x, y: y < 0.55,                                   # from the top
-    lambda x, y: math.hypot(x - 0.5, y - 0.5) < 0.32,        # circle out
-    lambda x, y: abs(x - 0.5) + abs(y - 0.5) < 0.38,         # diamond
-    lambda x, y: x + y < 1.0,                                # diagonal
-    lambda x, y: abs(x - 0.5) < 0.22 or abs(y - 0.5) < 0.18,  # plus
-    lambda x, y: abs(x - 0.5) < 0.25 and abs(y - 0.5) < 0.25,  # box out
-    lambda x, y: not (abs(x - 0.5) < 0.25 and abs(y - 0.5) < 0.25),  # box in
-    lambda x, y: (math.atan2(y - 0.5, x - 0.5) + math.pi) < 3.6,     # clock wipe
-    lambda x, y: (int(x * 4) + int(y * 4)) % 2 == 0,         # checkers
-    lambda x, y: abs(x - 0.5) < 0.18,                         # split vertical
-    lambda x, y: abs(y - 0.5) < 0.16,                         # split horizontal
-    lambda x, y: (x * 7 + y * 3) % 1.0 < 0.5,                 # dissolve streaks
-    lambda x, y: inside_poly(x, y, star(0.5, 0.52, 0.45)),    # star
-    lambda x, y: math.hypot(x - 0.5, y - 0.5) > 0.3,          # circle in
-    lambda x, y: x > 0.5 and y > 0.5 or x < 0.5 and y < 0.5,  # corners
+    wipe(0, 1), wipe(-1, 0), wipe(1, 0), wipe(0, -1),
+    uncover(0, 1), uncover(-1, 0), uncover(1, 0), uncover(0, -1),
+    uncover(-1, 1), uncover(-1, -1), uncover(1, 1), uncover(1, -1),
+    lambda x, y: abs(y - 0.5) < 0.25,                       # split horizontal out
+    lambda x, y: abs(x - 0.5) < 0.25,                       # split vertical out
+    lambda x, y: math.hypot(x - 0.5, y - 0.5) < 0.32,       # circle out
+    newsflash,
 ]
 
+FADE = [
+    lambda x, y: (int(x * 16) + int(y * 12)) % 2 == 0,      # cross-fade: the two pages through each other
+    lambda x, y: False if x < 0.33 else (BLACK if x < 0.67 else True),  # through black
+    lambda x, y: x + y > 0.6,                               # cut
+    lambda x, y: BLACK if x < 0.5 else True,                # cut through black
+    lambda x, y: scatter(int(x * 10), int(y * 8)) < 0.5,     # dissolve
+]
 
-def fade(k):
-    # A dither of the new page over the old one, denser for later fades.
-    level = (k + 1) / 6.0
-    bayer = [[0, 8, 2, 10], [12, 4, 14, 6], [3, 11, 1, 9], [15, 7, 13, 5]]
-    return lambda x, y: (bayer[int(y * 12) % 4][int(x * 16) % 4] + 0.5) / 16 < level * (0.4 + 0.6 * x)
-
-
-def push(k):
-    # Twelve pushes: from the four sides, the four corners and four halves.
-    dirs = [(1, 0), (-1, 0), (0, 1), (0, -1), (1, 1), (-1, 1), (1, -1), (-1, -1)]
-    if k < 8:
-        dx, dy = dirs[k]
-        def p(x, y):
-            s = (x - 0.5) * dx + (y - 0.5) * dy
-            arrow_band = abs((x - 0.5) * dy - (y - 0.5) * dx) < 0.08 and s > -0.05
-            return s < -0.05 or (arrow_band and s < 0.3)
-        return p
-    half = k - 8
-    return [lambda x, y: x < 0.5 and y < 0.7, lambda x, y: x > 0.5 and y > 0.3,
-            lambda x, y: y < 0.5 and x > 0.3, lambda x, y: y > 0.5 and x < 0.7][half]
-
+PUSH = [push_(0, 1), push_(-1, 0), push_(1, 0), push_(0, -1),
+        cover(0, 1), cover(-1, 0), cover(1, 0), cover(0, -1),
+        cover(-1, 1), cover(-1, -1), cover(1, 1), cover(1, -1)]
 
 STRIPE = [
-    lambda x, y: int(y * 6) % 2 == 0,
-    lambda x, y: int(x * 6) % 2 == 0,
-    lambda x, y: int((x + y) * 5) % 2 == 0,
-    lambda x, y: int((x - y + 1) * 5) % 2 == 0,
-    lambda x, y: int(y * 10) % 2 == 0 and x < 0.7,
-    lambda x, y: int(x * 10) % 2 == 0 and y > 0.3,
+    lambda x, y: (y * 4) % 1.0 < 0.5,                       # horizontal blinds
+    lambda x, y: (x * 4) % 1.0 < 0.5,                       # vertical blinds
+    checker(True),                                          # checkerboard across
+    checker(False),                                         # checkerboard down
+    lambda x, y: scatter(int(y * 16), 7) < 0.5,             # random horizontal bars
+    lambda x, y: scatter(int(x * 16), 7) < 0.5,             # random vertical bars
 ]
 
 
 def gallery_ids():
     ids = list(range(230, 266)) + [133, 267, 268]
-    patterns = ERASE + [fade(k) for k in range(5)] + [push(k) for k in range(12)] + STRIPE
+    patterns = ERASE + FADE + PUSH + STRIPE
     assert len(ids) == 39 and len(patterns) == 39
     return zip(ids, patterns)
 
