@@ -261,6 +261,8 @@ public:
     // has none and says so.
     virtual bool startScreenRecorder();
     virtual void stopScreenRecorder() {}
+    // Whether the screen recorder records now.
+    virtual bool screenRecording() const { return false; }
 
     // --- dialogs (defaults: Qt's dialogs on the frame's window)
     virtual int question(const QString& text, uint32_t buttons);

@@ -35,7 +35,7 @@ const FamilyName kNames[] = {
     {F::DeviceSetup, "DeviceSetup"}, {F::PenSwitch, "PenSwitch"}, {F::Voting, "Voting"},
     {F::Visualizer, "Visualizer"}, {F::Popup, "Popup"}, {F::Language, "Language"},
     {F::PluginButton, "PluginButton"}, {F::TrayMouseMode, "TrayMouseMode"}, {F::RecentFile, "RecentFile"},
-    {F::ElectromagneticPenStyle, "ElectromagneticPenStyle"},
+    {F::ElectromagneticPenStyle, "ElectromagneticPenStyle"}, {F::ActionButton, "ActionButton"},
 };
 } // namespace
 
@@ -112,6 +112,7 @@ const std::vector<CommandRange>& standardCommandRanges() {
         {43137, 43167, F::TrayMouseMode, nullptr},
         {35602, 35613, F::RecentFile, nullptr},
         {38695, 38697, F::ElectromagneticPenStyle, nullptr},
+        {37480, 37480, F::ActionButton, nullptr},
     };
     return rows;
 }
@@ -132,7 +133,7 @@ QString commandFamilyName(CommandFamily family) {
 bool familyNeedsPresentation(CommandFamily family) {
     switch (family) {
     case F::BrushPen: case F::DefaultPen: case F::LaserPen: case F::HighlighterPen: case F::TexturePen:
-    case F::PresetPen: case F::Voting: case F::ElectromagneticPenStyle: return true;
+    case F::PresetPen: case F::Voting: case F::ElectromagneticPenStyle: case F::ActionButton: return true;
     default: return false;
     }
 }

@@ -26,6 +26,7 @@ enum class CommandFamily : uint8_t {
     PresetPen, UndoRedo, File, MediaStream, DeviceSetup, PenSwitch, Voting, Visualizer, Popup, Language,
     PluginButton, TrayMouseMode, RecentFile,
     ElectromagneticPenStyle, // the pen styles of electromagnetic boards
+    ActionButton,            // a new action button on the current page
 };
 
 struct CommandRange {

@@ -1,6 +1,7 @@
 // The frame's slide operations on the current presentation and the placing
 // of media files with the pens.
 #include "frame/window/KpFrameWnd.h"
+#include "interfaces/IKpDocumentServices.h"
 
 #include "frame/UIBuilder.h"
 #include "frame/commands/CommandAccess.h"
@@ -193,20 +194,60 @@ int CKpFrameWnd::InsertResourceItem(const QString& path, const QString& itemType
         return 0;
     }
     if (!item) return 0;
-    kp::ComPtr<IKpModules> modules;
-    if (SUCCEEDED(p->get_Modules(modules.put())) && modules) {
-        ULONG module = 0, branch = 0;
-        // A picture or media tool still in the pens goes back to the select tool.
-        if (SUCCEEDED(modules->GetPenModuleID(-1, &module, &branch)) && (module == 10 || module == 11)) {
-            modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1);
-            RefreshPenState();
-        }
-        kp::ComPtr<IKpSelection> selection;
-        if (SUCCEEDED(modules->get_Selection(-1, selection.put())) && selection && selection->ClearItems() != E_FAIL)
-            selection->AddPrimitiveItem(VARIANT_TRUE, item.get(), 1);
-    }
+    // A picture or media tool still in the pens goes back to the select tool.
+    selectPlacedItem(p, item.get(), [](ULONG module) { return module == 10 || module == 11; });
     canvas->update();
     return 1;
+}
+
+void CKpFrameWnd::selectPlacedItem(IKpPresentation* p, IKpPrimitiveItem* item, const std::function<bool(ULONG)>& toSelectTool) {
+    kp::ComPtr<IKpModules> modules;
+    if (!p || FAILED(p->get_Modules(modules.put())) || !modules) return;
+    ULONG module = 0, branch = 0;
+    if (SUCCEEDED(modules->GetPenModuleID(-1, &module, &branch)) && toSelectTool(module)) {
+        modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1);
+        RefreshPenState();
+    }
+    kp::ComPtr<IKpSelection> selection;
+    if (SUCCEEDED(modules->get_Selection(-1, selection.put())) && selection && selection->ClearItems() != E_FAIL)
+        selection->AddPrimitiveItem(VARIANT_TRUE, item, 1);
+}
+
+bool CKpFrameWnd::CanPlaceActionButton() {
+    kp::ComPtr<IKpSlides> slides = slidesOf(currentPresentation());
+    kp::ComPtr<IKpSlide> slide;
+    return currentCanvasWidget() && slides && SUCCEEDED(slides->get_ActiveSlide(slide.put())) && slide;
+}
+
+bool CKpFrameWnd::PlaceActionButton() {
+    IKpPresentation* p = currentPresentation();
+    QWidget* canvas = currentCanvasWidget();
+    kp::ComPtr<IKpSlides> slides = slidesOf(p);
+    kp::ComPtr<IKpSlide> slide;
+    kp::ComPtr<IKpPrimitiveItems> items;
+    kp::ComPtr<IKpPrimitiveItem> button;
+    kp::ComPtr<IKpDocumentServices> document = kp::query<IKpDocumentServices>(p);
+    if (!canvas || !slides || !document || FAILED(slides->get_ActiveSlide(slide.put())) || !slide ||
+        FAILED(slide->get_PrimitiveItems(items.put())) || !items ||
+        FAILED(document->CreateItemByName(QStringLiteral("KpActionButton"), button.put())) || !button) {
+        qCInfo(frameWindowLog) << "no action button without a page on the canvas";
+        return false;
+    }
+    // A square of the lesson's action-button size in the middle of the page
+    // the canvas shows; the addition is one undo step.
+    constexpr int kSize = 30;
+    const QRect screen(canvas->mapToGlobal(canvas->rect().center()) - QPoint(kSize / 2, kSize / 2), QSize(kSize, kSize));
+    const QRectF onPage = canvasPageRect(canvas, screen);
+    button->Initialization(float(onPage.center().x() - kSize / 2.0), float(onPage.center().y() - kSize / 2.0), float(kSize),
+                           float(kSize));
+    if (FAILED(items->AddPrimitiveItem(-1, button.get(), 1))) {
+        qCWarning(frameWindowLog) << "the action button could not be put on the page";
+        return false;
+    }
+    // Selected with the select tool: the action panel gives it its actions.
+    selectPlacedItem(p, button.get(), [](ULONG module) { return module != 6; });
+    canvas->update();
+    return true;
 }
 
 } // namespace kp::frame

@@ -337,6 +337,12 @@ public:
     // every slide when slideTemplateCurrentOnly is off; an items template
     // ("KpItemsTemplates") goes to the document's templates operation.
     int InsertResourceItem(const QString& path, const QString& itemType, float x, float y, float width, float height);
+    // Insert > Action button (37480): a new action button in the middle of the
+    // page the canvas shows, one undo step, selected alone with the select
+    // tool so that the action panel gives it its actions; false without a page.
+    bool PlaceActionButton();
+    // Whether there is a page on the canvas to put one on.
+    bool CanPlaceActionButton();
     bool slideTemplateCurrentOnly = true;
 
     // --- the current style: the pens' render property and, when items are
@@ -458,6 +464,8 @@ protected:
     bool ownRequest() const { return m_ownRequests > 0 || !kp::win::InMessageFromOtherProcess(); }
 
 private:
+    // The placed item selected alone; the pens go to the select tool when toSelectTool says so of their module.
+    void selectPlacedItem(IKpPresentation* p, IKpPrimitiveItem* item, const std::function<bool(ULONG)>& toSelectTool);
     class CreateCommit;
     // Takes down what create() made, in the order the parts depend on each
     // other (devices, message window, documents, mode guard, window): the

@@ -413,6 +413,8 @@ bool frameServesFamily(CommandFamily family, int32_t id) {
         return id == cmd::ID_ITEM_IMAGE_GRAPHICS || id == cmd::ID_ITEM_IMAGE_RESOURCE;
     case F::Voting:
         return id == 42743;  // Insert > Question...
+    case F::ActionButton:
+        return true;
     case F::NoEffect: case F::PluginCommand: case F::MathExpression: case F::ChemExpression: case F::Cloud:
     case F::PluginButton: case F::Pane: case F::Language:
     case F::System: case F::UIState: case F::File: case F::RecentFile: case F::UndoRedo: case F::DefaultPen:
@@ -480,6 +482,7 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
         if (!modules || FAILED(modules->FindModules(9, VARIANT_FALSE, &text)) || !text) return false;
     }
     if (family == CommandFamily::Tool) return toolCommandWorks(*this, id);
+    if (family == CommandFamily::ActionButton) return CanPlaceActionButton(); // a page to put it on
     // The item toolbars' blocks: only the ids their handlers list do something.
     if (family == CommandFamily::Text || family == CommandFamily::Table || family == CommandFamily::Audio ||
         family == CommandFamily::Video || family == CommandFamily::Flash || family == CommandFamily::Image)
@@ -570,6 +573,9 @@ void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
         return;
     case F::ItemTool:
         OnSelectTool(id);
+        return;
+    case F::ActionButton:
+        PlaceActionButton();
         return;
     case F::Popup:
         OnPopupCommand(id);

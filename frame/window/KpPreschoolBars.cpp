@@ -13,6 +13,7 @@
 #include "interfaces/IKpSelection.h"
 #include "frame/commands/SmallCommands.h"
 #include "frame/window/KpPreschoolEducationFrame.h"
+#include "frame/window/KpToolCommands.h"
 #include "frame/window/YoungFrameCommands.h"
 #include "frame/young/YoungBarControls.h"
 #include "frame/young/YoungCommandRouting.h"
@@ -171,6 +172,9 @@ bool CPreschoolEducationFrame::OnCreateControl(QWidget* target, int32_t toolbarI
     }
     if (!action->menu())
         if (QMenu* popup = makeControlPopup(m_window, id, shape, controlSinks())) action->setMenu(popup);
+    // The shortcuts control carries the user's programs and folders as its popup.
+    if (id == cmd::IDR_SHORTCUTS_BIN && !action->menu())
+        FillExternalResourcePopup(m_window, [this](int32_t c) { OnFrameCommand(c); }, action);
     // A button popup with nothing of its own to show, or a command without a
     // working handler here, is shown greyed.
     const bool emptyPopup = shape.kind == ControlKind::NoControl && !action->menu();

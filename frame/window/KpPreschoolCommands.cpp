@@ -30,7 +30,10 @@
 #include "platform/flash/KpFlashControlHost.h"
 #include "platform/flash/KpFlashInvoke.h"
 
+#include <QAction>
+#include <QCursor>
 #include <QDialog>
+#include <QMenu>
 #include <QDockWidget>
 #include <QDir>
 #include <QFileInfo>
@@ -208,7 +211,16 @@ bool CPreschoolEducationFrame::servesToolCommand(int32_t id) const {
     case cmd::ID_TOOL_HANDWRITINGRECO: case cmd::ID_TOOL_HANDWRITINGRECO_TOOLBARITEM: return true;
     case cmd::ID_TOOL_COMPUTER: return !calculatorProgram().isEmpty();
     case cmd::ID_TOOL_DICTIONARY: case cmd::ID_TOOL_GLOTTO: case cmd::ID_TOOL_TONEWHEEL: return !siblingTool(id).isEmpty();
-    default: return false;
+    case cmd::ID_TOOL_SCREENRECORDER: return true; // the standard frame's recorder; it says why when it cannot start
+    case cmd::ID_EDIT_TOOLS: case cmd::IDR_SHORTCUTS_BIN: return ExternalResourceCommandWorks(id);
+    default:
+        if (id >= ID_FIRST_EXTERNAL_RESOURCE && id <= ID_LAST_EXTERNAL_RESOURCE) return ExternalResourceCommandWorks(id);
+        // A plug-in's tool (the screen capture among them) works once a
+        // connected plug-in says it acts on the command's name.
+        if (const QString name = GetCommandNameById(id); !name.isEmpty())
+            if (const CKpMainFrame* object = state().mainFrame)
+                return object->pluginElementProxy(name) || pluginAnswersCommand(object, name);
+        return false;
     }
 }
 
@@ -263,7 +275,22 @@ void CPreschoolEducationFrame::OnToolCommand(int32_t id) {
         if (IKpPrimitiveItem* item = commands().toolbarItem())
             if (kp::ComPtr<IKpItemTextBox> text = kp::query<IKpItemTextBox>(item)) text->PutString(QStringLiteral("second"));
         return;
-    default: return; // the plug-in that owns the tool acts on the notification
+    case cmd::ID_TOOL_SCREENRECORDER: ToggleScreenRecorder(commands()); return;
+    case cmd::IDR_SHORTCUTS_BIN: // the shortcuts popup at the cursor
+        if (QAction* control = commandAction(id)) {
+            if (!control->menu()) FillExternalResourcePopup(m_window, [this](int32_t c) { OnFrameCommand(c); }, control);
+            control->menu()->popup(QCursor::pos() + QPoint(5, 5));
+        }
+        return;
+    case cmd::ID_EDIT_TOOLS:
+        EditExternalResources(m_window, [this] {
+            if (QAction* control = commandAction(cmd::IDR_SHORTCUTS_BIN))
+                FillExternalResourcePopup(m_window, [this](int32_t c) { OnFrameCommand(c); }, control);
+        });
+        return;
+    default:
+        if (id >= ID_FIRST_EXTERNAL_RESOURCE && id <= ID_LAST_EXTERNAL_RESOURCE) OpenExternalResourceCommand(id);
+        return; // otherwise the plug-in that owns the tool acts on the notification
     }
 }
 

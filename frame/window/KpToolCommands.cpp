@@ -105,20 +105,7 @@ bool startSystemProgram(int32_t id, const QStringList& names) {
 }
 
 void startScreenRecorderTool(CKpMFCMainFrame& frame) {
-    const QString folder = programFolder();
-    const QFileInfo own(QDir(folder.isEmpty() ? QStringLiteral("/nonexistent") : folder).filePath(QStringLiteral("Capturel")));
-    if (!folder.isEmpty() && own.isFile() && own.isExecutable()) {
-        const QString argument = screenRecorderArgument(frame.QueryFunFromConf(QStringLiteral("BO_Capturel_Enable_WaterMark")),
-                                                        frame.QueryFunFromConf(QStringLiteral("BO_Capturel_More_Format")));
-        ToolLauncher& launcher = toolLauncher();
-        if (!launcher.start || !launcher.start(own.absoluteFilePath(), {argument}))
-            qCInfo(frameWindowLog).noquote() << own.absoluteFilePath() << "did not start";
-        return;
-    }
-    // The frame's own recorder: pressed again while it records, it stops and offers the video.
-    StandardFrameCommands& commands = commandFrameOf(frame);
-    if (commands.screenRecording()) commands.stopScreenRecorder();
-    else commands.startScreenRecorder();
+    ToggleScreenRecorder(commandFrameOf(frame));
     frame.updateRecordingIndicator();
 }
 
@@ -285,6 +272,22 @@ ResourceOpening openExternalResource(const QString& entry, ToolLauncher& launche
                                                                                             : ResourceOpening::Failed;
 }
 
+void ToggleScreenRecorder(CommandFrame& commands) {
+    const QString folder = programFolder();
+    const QFileInfo own(QDir(folder.isEmpty() ? QStringLiteral("/nonexistent") : folder).filePath(QStringLiteral("Capturel")));
+    if (!folder.isEmpty() && own.isFile() && own.isExecutable()) {
+        const QString argument = screenRecorderArgument(commands.queryOption(QStringLiteral("BO_Capturel_Enable_WaterMark")),
+                                                        commands.queryOption(QStringLiteral("BO_Capturel_More_Format")));
+        ToolLauncher& launcher = toolLauncher();
+        if (!launcher.start || !launcher.start(own.absoluteFilePath(), {argument}))
+            qCInfo(frameWindowLog).noquote() << own.absoluteFilePath() << "did not start";
+        return;
+    }
+    // The frame's own recorder: pressed again while it records, it stops and offers the video.
+    if (commands.screenRecording()) commands.stopScreenRecorder();
+    else commands.startScreenRecorder();
+}
+
 void OnToolCommand(CKpMFCMainFrame& frame, int32_t id) {
     if (id == ID_EDIT_TOOLS) {
         OnEditExternalResources(frame);
@@ -324,8 +327,8 @@ void OnToolCommand(CKpMFCMainFrame& frame, int32_t id) {
 }
 
 bool toolCommandWorks(CKpMFCMainFrame& frame, int32_t id) {
-    if (id >= ID_FIRST_EXTERNAL_RESOURCE && id <= ID_LAST_EXTERNAL_RESOURCE) return resourceEntryOf(id) != nullptr;
-    if (id == ID_EDIT_TOOLS || id == IDR_SHORTCUTS_BIN) return currentUser() != nullptr;
+    if ((id >= ID_FIRST_EXTERNAL_RESOURCE && id <= ID_LAST_EXTERNAL_RESOURCE) || id == ID_EDIT_TOOLS || id == IDR_SHORTCUTS_BIN)
+        return ExternalResourceCommandWorks(id);
     if (isOwnTool(id) || id == ID_TOOL_HANDWRITINGRECO_TOOLBARITEM) return true;
     // A plug-in's tool works once a connected plug-in has put up the tool's
     // element or says it acts on the command.
@@ -336,6 +339,11 @@ bool toolCommandWorks(CKpMFCMainFrame& frame, int32_t id) {
 }
 
 void OnEditExternalResources(CKpMFCMainFrame& frame) {
+    CKpMFCMainFrame* target = &frame;
+    EditExternalResources(frame.window(), [target] { target->RefreshCommandPopup(IDR_SHORTCUTS_BIN); });
+}
+
+void EditExternalResources(QWidget* owner, const std::function<void()>& rebuilt) {
     KpConfigUser* user = currentUser();
     ToolLauncher& launcher = toolLauncher();
     if (!user || !launcher.editList) return;
@@ -343,11 +351,19 @@ void OnEditExternalResources(CKpMFCMainFrame& frame) {
     QString title, tip;
     LoadCommandString(&title, &tip, 29186);
     if (title.isEmpty()) title = QStringLiteral("Customize the resource path");
-    if (!launcher.editList(frame.window(), title, &working)) return;
+    if (!launcher.editList(owner, title, &working)) return;
     user->externalResource = working;
     if (!user->Save()) qCWarning(frameWindowLog) << "the external resources could not be stored in the user's file";
-    frame.RefreshCommandPopup(IDR_SHORTCUTS_BIN);
+    if (rebuilt) rebuilt();
 }
+
+bool ExternalResourceCommandWorks(int32_t id) {
+    if (id >= ID_FIRST_EXTERNAL_RESOURCE && id <= ID_LAST_EXTERNAL_RESOURCE) return resourceEntryOf(id) != nullptr;
+    if (id == ID_EDIT_TOOLS || id == IDR_SHORTCUTS_BIN) return currentUser() != nullptr;
+    return false;
+}
+
+void OpenExternalResourceCommand(int32_t id) { openResourceCommand(id); }
 
 QIcon resourceIcon(const QString& path) {
     // A file without an icon of its own (or one that is gone) shows the application icon.
@@ -362,20 +378,23 @@ QIcon resourceIcon(const QString& path) {
 }
 
 void FillExternalResourcePopup(CKpMFCMainFrame& frame, QAction* control) {
+    CKpMFCMainFrame* target = &frame;
+    FillExternalResourcePopup(frame.window(), [target](int32_t id) { target->OnFrameCommand(id); }, control);
+}
+
+void FillExternalResourcePopup(QWidget* owner, const std::function<void(int32_t)>& run, QAction* control) {
     if (!control) return;
     QMenu* menu = control->menu();
     if (!menu) {
-        menu = new QMenu(frame.window());
+        menu = new QMenu(owner);
         menu->setObjectName(QStringLiteral("ShortcutsPopup"));
         control->setMenu(menu);
         // The list is the current user's: read again each time the popup opens.
-        CKpMFCMainFrame* owner = &frame;
-        QObject::connect(menu, &QMenu::aboutToShow, menu, [owner, control] { FillExternalResourcePopup(*owner, control); });
+        QObject::connect(menu, &QMenu::aboutToShow, menu, [owner, run, control] { FillExternalResourcePopup(owner, run, control); });
     }
     menu->clear();
     const KpConfigUser* user = currentUser();
     const QStringList entries = user ? user->externalResource : QStringList();
-    CKpMFCMainFrame* target = &frame;
     for (int i = 0; i < entries.size() && ID_FIRST_EXTERNAL_RESOURCE + i <= ID_LAST_EXTERNAL_RESOURCE; ++i) {
         const QString path = QString(entries.at(i)).replace(u'\\', u'/');
         const QString name = QFileInfo(path).fileName();
@@ -383,13 +402,13 @@ void FillExternalResourcePopup(CKpMFCMainFrame& frame, QAction* control) {
         entry->setToolTip(shownEntry(entries.at(i)));
         const int32_t id = ID_FIRST_EXTERNAL_RESOURCE + i;
         entry->setData(id);
-        QObject::connect(entry, &QAction::triggered, menu, [target, id] { target->OnFrameCommand(id); });
+        QObject::connect(entry, &QAction::triggered, menu, [run, id] { run(id); });
     }
     if (!entries.isEmpty()) menu->addSeparator();
     QAction* edit = menu->addAction(programLabel(ID_EDIT_TOOLS));
     edit->setData(ID_EDIT_TOOLS);
     edit->setEnabled(user != nullptr);
-    QObject::connect(edit, &QAction::triggered, menu, [target] { target->OnFrameCommand(ID_EDIT_TOOLS); });
+    QObject::connect(edit, &QAction::triggered, menu, [run] { run(ID_EDIT_TOOLS); });
 }
 
 } // namespace kp::frame

@@ -23,6 +23,7 @@ class QWidget;
 namespace kp::frame {
 
 class CKpMFCMainFrame;
+class CommandFrame;
 class KpConfigUser;
 
 constexpr int32_t ID_EDIT_TOOLS = 37927;
@@ -107,6 +108,19 @@ void OnEditExternalResources(CKpMFCMainFrame& frame);
 // The shortcuts popup (38057): an entry per resource (37957.., its file
 // name) and the edit command at the end.
 void FillExternalResourcePopup(CKpMFCMainFrame& frame, QAction* control);
+// The same popup for any frame: owned by owner, its entries' commands handed to run.
+void FillExternalResourcePopup(QWidget* owner, const std::function<void(int32_t)>& run, QAction* control);
+// The edit list of any frame over owner; rebuilt runs after an OK.
+void EditExternalResources(QWidget* owner, const std::function<void()>& rebuilt);
+// Whether an external-resource command (an entry 37957.., the edit command,
+// the shortcuts popup) does something now: the entry exists, a user is signed in.
+bool ExternalResourceCommandWorks(int32_t id);
+// Opens the user's entry of the command (37957..); a notice says what failed.
+void OpenExternalResourceCommand(int32_t id);
+// The screen recorder tool (37931) of any frame: the sibling recorder
+// program Capturel when it stands in the program folder, else the frame's
+// own recorder, started, or stopped and saved when it records.
+void ToggleScreenRecorder(CommandFrame& commands);
 // The icon of an external resource entry: the file's own (QFileIconProvider),
 // else the application icon.
 QIcon resourceIcon(const QString& path);

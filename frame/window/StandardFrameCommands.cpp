@@ -197,52 +197,19 @@ bool StandardFrameCommands::chooseAidSlideColor() {
 
 QRect StandardFrameCommands::printPartDialog() { return ShowPrintHelpDialog(m_frame.currentCanvasWidget()); }
 
-ScreenRecorder& StandardFrameCommands::screenRecorder() {
-    if (!m_recorder) m_recorder = std::make_unique<ScreenRecorder>();
-    return *m_recorder;
-}
+ScreenRecorder& StandardFrameCommands::screenRecorder() { return m_recording.recorder(); }
 
 bool StandardFrameCommands::startScreenRecorder() {
     const CUIBuilder* builder = state().builder;
-    const QString program = ScreenRecorder::findProgram(queryOption(QStringLiteral("ScreenRecorderProgram")),
-                                                        builder ? builder->programFolder : QString());
-    QRect screen(QPoint(0, 0), screenSize());
-    if (const QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->geometry();
-    const QString folder = tempFolder().isEmpty() ? QDir::tempPath() : tempFolder();
-    switch (screenRecorder().start(program, screen, qEnvironmentVariable("DISPLAY"), folder)) {
-    case ScreenRecorder::StartResult::Started:
-    case ScreenRecorder::StartResult::AlreadyRecording: return true;
-    case ScreenRecorder::StartResult::NoProgram: question(commandText(29304), MB_OK); return false;
-    case ScreenRecorder::StartResult::NoDisplay: question(commandText(29305), MB_OK); return false;
-    case ScreenRecorder::StartResult::NotStarted: question(commandText(29306), MB_OK); return false;
-    }
-    return false;
+    return m_recording.start(*this, builder ? builder->programFolder : QString());
 }
 
 void StandardFrameCommands::stopScreenRecorder() {
-    if (!m_recorder) return;
-    const QString recorded = m_recorder->stop();
-    if (recorded.isEmpty()) return;
-    // The save with sound: the user picks the target (the picture and the
-    // microphone's sound merged by ffmpeg, converted by the target's
-    // extension); cancelled, both recorded files go; whatever fails, the
-    // recording is kept as an AVI and the user is told where.
     const CUIBuilder* builder = state().builder;
-    const QString ffmpeg = ScreenRecorder::findProgram(queryOption(QStringLiteral("ScreenRecorderProgram")),
-                                                       builder ? builder->programFolder : QString());
-    auto owned = std::make_unique<RecorderSave>(RecorderSave::Hooks{}, ffmpeg, QFileInfo(recorded).absolutePath());
-    RecorderSave* saver = owned.get();
-    RecorderSave::Hooks hooks = RecorderSave::dialogHooks(m_frame.window(), *saver);
+    std::function<QString(const QString&)> choose;
     if (StandardFrameQuestions* questions = m_frame.questions())
-        hooks.chooseTarget = [questions](const QString& suggested) { return questions->chooseFile(true, suggested); };
-    saver->setHooks(std::move(hooks));
-    m_saves.push_back(std::move(owned));
-    // The saver stays until its end; it goes after the call that ends it.
-    saver->start(recorded, m_recorder->soundOutput(), [this, saver](RecorderSave::Outcome) {
-        QMetaObject::invokeMethod(this, [this, saver] {
-            std::erase_if(m_saves, [saver](const std::unique_ptr<RecorderSave>& s) { return s.get() == saver; });
-        }, Qt::QueuedConnection);
-    });
+        choose = [questions](const QString& suggested) { return questions->chooseFile(true, suggested); };
+    m_recording.stop(*this, builder ? builder->programFolder : QString(), m_frame.window(), std::move(choose));
 }
 
 namespace {

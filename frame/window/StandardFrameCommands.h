@@ -3,8 +3,7 @@
 #pragma once
 
 #include "frame/commands/CommandFrame.h"
-#include "frame/commands/RecorderSave.h"
-#include "frame/commands/ScreenRecorder.h"
+#include "frame/commands/FrameScreenRecording.h"
 #include "interfaces/IKpPrimitiveItem.h"
 
 #include <QList>
@@ -120,14 +119,12 @@ public:
     bool startScreenRecorder() override;
     void stopScreenRecorder() override;
     ScreenRecorder& screenRecorder();
-    // Whether the screen recorder runs now.
-    bool screenRecording() const { return m_recorder && m_recorder->recording(); }
+    bool screenRecording() const override { return m_recording.recording(); }
 
 private:
     CKpMFCMainFrame& m_frame;
     kp::ComPtr<IKpPresentation> m_aid; // the main-frame object's aid presentation, as last asked
-    std::unique_ptr<ScreenRecorder> m_recorder; // made on the first start, kept for the frame's life
-    std::vector<std::unique_ptr<RecorderSave>> m_saves; // the saves of stopped recordings still running
+    FrameScreenRecording m_recording;
 };
 
 // The update-UI pass over command actions of the frame: each action's id

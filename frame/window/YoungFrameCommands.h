@@ -7,6 +7,7 @@
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
 #include "frame/commands/CommandFrame.h"
+#include "frame/commands/FrameScreenRecording.h"
 #include "frame/window/KpPreschoolEducationFrame.h"
 
 namespace kp::frame {
@@ -39,6 +40,14 @@ public:
         CommandFrame::enterRecordingPlayback(next);
         m_frame.StartItemPlayback(next);
     }
+    // The standard frame's screen recorder, its save offered over this frame's window.
+    bool startScreenRecorder() override {
+        return m_recording.start(*this, state().builder ? state().builder->programFolder : QString());
+    }
+    void stopScreenRecorder() override {
+        m_recording.stop(*this, state().builder ? state().builder->programFolder : QString(), m_frame.window(), {});
+    }
+    bool screenRecording() const override { return m_recording.recording(); }
 
     // The item toolbars (KpPreschoolBars.cpp).
     void showItemToolbar(IKpPrimitiveItem* item) override;
@@ -60,6 +69,7 @@ public:
 
 private:
     CPreschoolEducationFrame& m_frame;
+    FrameScreenRecording m_recording;
 };
 
 } // namespace kp::frame

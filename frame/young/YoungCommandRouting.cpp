@@ -106,9 +106,9 @@ std::span<const int32_t> youngPopupCommands(int32_t popupId) {
     static constexpr int32_t kFile[] = {35353, 35356, 35354, 35355, 35360, 35366, 35367, 35311};
     // Insert Picture, the resource library, the puzzle library.
     static constexpr int32_t kResources[] = {37210, 37209, 37211};
-    // Screen keyboard, screen capture, the regular polygon of the maths tools, the document camera,
-    // then the shapes as a tear-off popup.
-    static constexpr int32_t kTools[] = {37929, 37933, 39736, 43045, 12060};
+    // Screen keyboard, screen capture, the screen recorder, the shortcuts, the regular polygon of
+    // the maths tools, the document camera, then the shapes as a tear-off popup.
+    static constexpr int32_t kTools[] = {37929, 37933, 37931, 38057, 39736, 43045, 12060};
     // The plane shapes the maths plug-in draws.
     static constexpr int32_t kShapes[] = {39721, 39722, 39724, 39728, 39729, 39730, 39732, 39733, 39734, 39735, 39736};
     switch (popupId) {

@@ -107,6 +107,8 @@ constexpr ConfigKey kKeys[] = {
     text("DIAGNOSE", "email", c.email, R | D | L),
     text("DIAGNOSE", "sendemail", c.sendemail, R | D | L),
     text("DIAGNOSE", "mailserver", c.mailserver, R | D | L),
+    num("DIAGNOSE", "mailtls", &c.mailtls, 1, R | D | L),
+    text("DIAGNOSE", "mailcafile", c.mailcafile, R | D | L),
 };
 
 bool sameKey(const ConfigKey& k, const char* groupKey) {

@@ -108,6 +108,10 @@ struct SERVERCONFIGINFO {
     char sendemail[KP_CFG_TEXT] = {};
     char sendpwd[KP_CFG_TEXT] = {};
     char mailserver[KP_CFG_TEXT] = {};
+    // 1: the mail goes only over STARTTLS or SMTPS; 0: plain text where the server offers no STARTTLS
+    int32_t mailtls = ConfigDefault("DIAGNOSE/mailtls");
+    // certificate authorities (PEM) the mail server's certificate is checked against; empty: the system's
+    char mailcafile[KP_CFG_TEXT] = {};
 };
 extern SERVERCONFIGINFO ServerConfig;
 

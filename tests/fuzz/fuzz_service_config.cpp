@@ -29,7 +29,8 @@ void checkTerminated() {
     using kpfuzz::terminated;
     KP_FUZZ_CHECK(terminated(c.appPath) && terminated(c.PqDriverPath) && terminated(c.MultiIRImgPath));
     KP_FUZZ_CHECK(terminated(c.LightImgPath) && terminated(c.DutchAppPath) && terminated(c.email));
-    KP_FUZZ_CHECK(terminated(c.sendemail) && terminated(c.sendpwd) && terminated(c.mailserver));
+    KP_FUZZ_CHECK(terminated(c.sendemail) && terminated(c.sendpwd) && terminated(c.mailserver) &&
+                  terminated(c.mailcafile));
     KP_FUZZ_CHECK(terminated(g_stEMIRParam.subtype) && terminated(g_stEMIRParam.serialnum) &&
                   terminated(g_stEMIRParam.bomno));
     KP_FUZZ_CHECK(terminated(g_stLanParam.IP));
@@ -91,8 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     KP_FUZZ_CHECK(std::memcmp(&first, &again, offsetof(SERVERCONFIGINFO, appPath)) == 0);
     for (auto field : {&SERVERCONFIGINFO::appPath, &SERVERCONFIGINFO::PqDriverPath,
                        &SERVERCONFIGINFO::MultiIRImgPath, &SERVERCONFIGINFO::LightImgPath, &SERVERCONFIGINFO::email,
-                       &SERVERCONFIGINFO::sendemail, &SERVERCONFIGINFO::sendpwd, &SERVERCONFIGINFO::mailserver})
+                       &SERVERCONFIGINFO::sendemail, &SERVERCONFIGINFO::sendpwd, &SERVERCONFIGINFO::mailserver,
+                       &SERVERCONFIGINFO::mailcafile})
         KP_FUZZ_CHECK(std::strcmp(first.*field, again.*field) == 0);
+    KP_FUZZ_CHECK(first.mailtls == again.mailtls);
     KP_FUZZ_CHECK(std::strcmp(first.DutchAppPath, again.DutchAppPath) == 0);
     QFile::remove(UserCfgFilePath());
     return 0;

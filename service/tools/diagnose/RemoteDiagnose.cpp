@@ -24,6 +24,7 @@
 #include <zip.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -69,19 +70,21 @@ RemoteDiagnoseServices RealRemoteDiagnoseServices() {
     s.pubInit = [] { Pub::instance().PubInit(); };
     s.makePackage = [] { return MakeLogPackage(); };
     s.packageFolder = [] { return DebugLogFolder(); };
+    s.postwellProgram = ServiceAppDir() + QLatin1Char('/') + QLatin1String(kPostwellName);
     return s;
 }
 
 // ---- confirmation ---------------------------------------------------------------
 
-MailConfirm::MailConfirm(const QString& text, QWidget* parent)
+MailConfirm::MailConfirm(const QString& note, const QString& text, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("MailConfirm"));
     setWindowTitle(QStringLiteral("What the mail holds"));
     resize(600, 450);
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new QLabel(QStringLiteral("This mail goes to your mail program, where you send it. Nothing "
-                                                "leaves the machine unless you send it there.")));
+    auto* noteLabel = new QLabel(note);
+    noteLabel->setWordWrap(true);
+    layout->addWidget(noteLabel);
     m_text = new QTextEdit;
     m_text->setReadOnly(true);
     m_text->setPlainText(text);
@@ -177,8 +180,40 @@ QString RemoteDiagnose::MakeSubject(const QString& first, const QString& second)
 }
 
 QString RemoteDiagnose::MailStatusText(int code) {
+    static const char* const kTexts[] = {
+        nullptr,
+        "451 Requested action aborted: local error who am I mailing",
+        "451 Requested action aborted: local error who am I",
+        "451 Requested action aborted: local error no SMTP/name server/smtp server",
+        "451 Requested action aborted: No MX records ascertained",
+        "451 Requested action aborted: local error in processing",
+        "451 Requested action aborted: socket function error",
+        "451 Requested action aborted: No MX records ascertained",
+        "554 Transaction failed: server connect error.",
+        "554 Transaction failed: server connect response error.",
+        "554 Transaction failed: EHLO send",
+        "554 Transaction failed: EHLO receipt",
+        "554 possibly trying to use AUTH without ESMTP server, ERROR!",
+        "554 Transaction failed: HELO send",
+        "554 Transaction failed: HELO receipt",
+        "554 MAIL FROM sending error",
+        "554 MAIL FROM receipt error",
+        "554 Transaction failed",
+        "554 DATA send error",
+        "554 DATA, server response error",
+        "554 DATA, server response error (actual send) Send",
+        "554 DATA, server response error (actual send) Recv",
+    };
+    if (code == 0) return ShellText(600);
+    if (code == -1) return QStringLiteral("PostwellProc wait for start error");
+    if (code == -2) return QStringLiteral("PostwellProc wait for finish error");
+    if (code > 0 && code < int(std::size(kTexts))) return QString::fromLatin1(kTexts[code]);
+    return QString();
+}
+
+QString RemoteDiagnose::DesktopMailStatusText(int code) {
     switch (code) {
-    case 0: return ShellText(600);
+    case 0: return QStringLiteral("<h2><font color='green'>The mail with the logs was handed to your mail program</font></h2>");
     case 1: return QStringLiteral("The mail program refused its arguments");
     case 2: return QStringLiteral("The attachment debug.zip does not exist");
     case 3: return QStringLiteral("No mail program is set up on this desktop");
@@ -188,6 +223,10 @@ QString RemoteDiagnose::MailStatusText(int code) {
     case -2: return QStringLiteral("The mail program wait for finish error");
     default: return QString();
     }
+}
+
+bool RemoteDiagnose::AccountSet() {
+    return !configText(ServerConfig.mailserver, sizeof ServerConfig.mailserver).trimmed().isEmpty();
 }
 
 int RemoteDiagnose::DealWithStartDiagnose() {
@@ -202,8 +241,9 @@ int RemoteDiagnose::DealWithStartDiagnose() {
         m_status->setText(redH2(QStringLiteral("DIAGNOSE/email (the support address) is not set")));
         return -2;
     }
-    if (!QFileInfo(m_services.mailProgram).isExecutable()) {
-        m_status->setText(redH2(QStringLiteral("The mail program %1 is missing").arg(m_services.mailProgram)));
+    const QString program = AccountSet() ? m_services.postwellProgram : m_services.mailProgram;
+    if (!QFileInfo(program).isExecutable()) {
+        m_status->setText(redH2(QStringLiteral("The mail program %1 is missing").arg(program)));
         return -3;
     }
     for (int i = 0; i < 3; ++i) m_texts[i] = m_edit[i]->text();
@@ -258,7 +298,14 @@ void RemoteDiagnose::DealWithStop() {
                                     .arg(folder.toHtmlEscaped())));
         return;
     }
-    m_confirm = new MailConfirm(confirmationText(), this);
+    const QString note =
+        AccountSet()
+            ? QStringLiteral("Send sends this mail to the support address through the mail server %1 as %2.")
+                  .arg(configText(ServerConfig.mailserver, sizeof ServerConfig.mailserver).trimmed(),
+                       configText(ServerConfig.sendemail, sizeof ServerConfig.sendemail).trimmed())
+            : QStringLiteral("This mail goes to your mail program, where you send it. Nothing leaves the machine "
+                             "unless you send it there.");
+    m_confirm = new MailConfirm(note, confirmationText(), this);
     connect(m_confirm, &QDialog::accepted, this, &RemoteDiagnose::SendMail);
     connect(m_confirm, &QDialog::rejected, this, &RemoteDiagnose::KeepMail);
     m_confirm->open();
@@ -282,18 +329,46 @@ void RemoteDiagnose::KeepMail() {
     diagLog("KeepMail", 6, "the user kept the log package in %s", folder.toLocal8Bit().constData());
 }
 
-// The mail goes to the desktop's mail program as arguments, never through a
-// shell: xdg-email --utf8 --subject S --body B --attach A recipient.
+// With an account the mail goes to Postwell with the recipient, sender,
+// server, subject, body, attachment and user name as arguments and the
+// password as one line on its standard input. Without one it goes to the
+// desktop's mail program: xdg-email --utf8 --subject S --body B --attach A
+// recipient. Neither is started through a shell.
 void RemoteDiagnose::SendMail() {
     if (m_mailsStarted > 0) return; // one diagnosis, one mail
     ++m_mailsStarted;
+    m_viaPostwell = AccountSet();
     m_mail = new QProcess(this);
-    m_mail->setProgram(m_services.mailProgram);
-    QStringList args = {QStringLiteral("--utf8"), QStringLiteral("--subject"), m_subject, QStringLiteral("--body"), m_body};
-    if (QFileInfo::exists(m_attachment)) args << QStringLiteral("--attach") << m_attachment;
-    args << configText(ServerConfig.email, sizeof ServerConfig.email).trimmed();
-    m_mail->setArguments(args);
-    m_mail->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    const QString recipient = configText(ServerConfig.email, sizeof ServerConfig.email).trimmed();
+    QByteArray input;
+    if (m_viaPostwell) {
+        const QString sender = configText(ServerConfig.sendemail, sizeof ServerConfig.sendemail).trimmed();
+        m_mail->setProgram(m_services.postwellProgram);
+        m_mailArguments = {recipient,
+                           sender,
+                           configText(ServerConfig.mailserver, sizeof ServerConfig.mailserver).trimmed(),
+                           m_subject,
+                           m_body,
+                           m_attachment,
+                           sender};
+        if (ServerConfig.mailtls == 0) m_mailArguments << QStringLiteral("--allow-plain");
+        const QString ca = configText(ServerConfig.mailcafile, sizeof ServerConfig.mailcafile).trimmed();
+        if (!ca.isEmpty()) m_mailArguments << QStringLiteral("--cacert=") + ca;
+        input = QByteArray(ServerConfig.sendpwd, int(strnlen(ServerConfig.sendpwd, sizeof ServerConfig.sendpwd))) + '\n';
+    } else {
+        m_mail->setProgram(m_services.mailProgram);
+        m_mailArguments = {QStringLiteral("--utf8"), QStringLiteral("--subject"), m_subject, QStringLiteral("--body"),
+                           m_body};
+        if (QFileInfo::exists(m_attachment)) m_mailArguments << QStringLiteral("--attach") << m_attachment;
+        m_mailArguments << recipient;
+    }
+    m_mail->setArguments(m_mailArguments);
+    m_mail->setProcessChannelMode(m_viaPostwell ? QProcess::SeparateChannels : QProcess::ForwardedErrorChannel);
+    connect(m_mail, &QProcess::started, this, [this, input]() mutable {
+        if (!input.isEmpty()) m_mail->write(input);
+        input.fill('\0');
+        m_mail->closeWriteChannel();
+    });
     connect(m_mail, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
         if (e == QProcess::FailedToStart) {
             diagLog("SendMail", 6, "PostwellProc.waitForStarted() error");
@@ -301,6 +376,11 @@ void RemoteDiagnose::SendMail() {
         }
     });
     connect(m_mail, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+        if (m_viaPostwell) {
+            // Postwell's one line on what happened (it never holds the password).
+            const QByteArray why = m_mail->readAllStandardError().trimmed().left(400);
+            if (!why.isEmpty()) diagLog("SendMail", 6, "%s", why.constData());
+        }
         mailEnded(status == QProcess::NormalExit ? code : -2);
     });
     connect(&m_mailTimer, &QTimer::timeout, this, [this] {
@@ -311,18 +391,17 @@ void RemoteDiagnose::SendMail() {
         m_mail->waitForFinished(2000);
         mailEnded(-2);
     });
-    m_status->setText(QStringLiteral("<h3>Handing the mail to the mail program ...</h3>"));
+    m_status->setText(m_viaPostwell ? QStringLiteral("<h3>Sending the mail ...</h3>")
+                                    : QStringLiteral("<h3>Handing the mail to the mail program ...</h3>"));
     m_mailTimer.start(m_services.startWaitMs + m_services.finishWaitMs);
     m_mail->start(QIODevice::ReadWrite);
-    m_mail->closeWriteChannel();
 }
 
 void RemoteDiagnose::mailEnded(int code) {
     m_mailTimer.stop();
     diagLog("mailEnded", 6, "mail program result %d", code);
-    m_status->setText(code == 0 ? MailStatusText(0)
-                                : QStringLiteral("<h3><font color='red'>") + MailStatusText(code) +
-                                      QStringLiteral("</font></h3>"));
+    const QString text = m_viaPostwell ? MailStatusText(code) : DesktopMailStatusText(code);
+    m_status->setText(code == 0 ? text : QStringLiteral("<h3><font color='red'>") + text + QStringLiteral("</font></h3>"));
     emit mailDone(code);
 }
 

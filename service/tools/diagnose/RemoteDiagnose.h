@@ -1,10 +1,13 @@
 // Remote diagnosis: the user describes the problem in three fields, the
 // boards are found again from scratch while the service logs everything for
 // 40 seconds, the three logs are packed into debug.zip, and after the user
-// has seen what would leave the machine and to whom, the package is handed
-// with a description of the machine to the desktop's mail program
-// (xdg-email, started with an argument list), where the user sends it.
-// Nothing is sent by the service itself and no mail password is used.
+// has seen what will leave the machine and to whom, the package goes with a
+// description of the machine to the support address:
+// - with a mail account set (DIAGNOSE/mailserver), the mail program Postwell
+//   beside the service sends it over SMTP (STARTTLS or SMTPS unless
+//   DIAGNOSE/mailtls is 0); the password goes to it on its standard input;
+// - without one, it is handed to the desktop's mail program (xdg-email,
+//   started with an argument list), where the user sends it.
 #pragma once
 
 #include <QDialog>
@@ -23,6 +26,8 @@ class QTextEdit;
 
 // The desktop's mail hand-off, started by this absolute path.
 inline const char* const kMailProgram = "/usr/bin/xdg-email";
+// The mail program that sends through the account, beside the service.
+inline const char* const kPostwellName = "Postwell";
 // The largest package handed to a mail (most mail servers refuse larger mails).
 constexpr qint64 kMailPackageLimit = 20 * 1024 * 1024;
 
@@ -34,6 +39,7 @@ struct RemoteDiagnoseServices {
     std::function<int()> makePackage;    // debug.zip in the package folder: 0 or a negative code
     std::function<QString()> packageFolder;
     QString mailProgram = QString::fromLatin1(kMailProgram);
+    QString postwellProgram; // the program folder's Postwell
     int diagnosisMs = 40000;
     int startWaitMs = 30000;
     int finishWaitMs = 30000;
@@ -47,7 +53,7 @@ RemoteDiagnoseServices RealRemoteDiagnoseServices();
 class MailConfirm : public QDialog {
     Q_OBJECT
 public:
-    MailConfirm(const QString& text, QWidget* parent);
+    MailConfirm(const QString& note, const QString& text, QWidget* parent);
     QTextEdit* content() const { return m_text; }
     QPushButton* sendButton() const { return m_send; }
     QPushButton* keepButton() const { return m_keep; }
@@ -64,8 +70,13 @@ public:
     explicit RemoteDiagnose(RemoteDiagnoseServices services = RealRemoteDiagnoseServices());
     ~RemoteDiagnose() override;
 
-    // The status text of a result of the mail hand-off (0 language string 600).
+    // The status text of an exit code of Postwell, or -1 and -2 for a program
+    // that did not start or end in time (0: language string 600).
     static QString MailStatusText(int code);
+    // The status text of a result of the desktop's mail program.
+    static QString DesktopMailStatusText(int code);
+    // Whether the mail goes through the account (DIAGNOSE/mailserver set).
+    static bool AccountSet();
     // The mail's subject: first field, "_", second field, "_", "3." and the build date.
     static QString MakeSubject(const QString& first, const QString& second);
 
@@ -81,6 +92,8 @@ public:
     bool running() const { return m_stopTimer.isActive(); }
     bool mailRunning() const { return m_mail && m_mail->state() != QProcess::NotRunning; }
     int mailsStarted() const { return m_mailsStarted; }
+    bool viaPostwell() const { return m_viaPostwell; }
+    const QStringList& mailArguments() const { return m_mailArguments; }
 
 public slots:
     int DealWithStartDiagnose();
@@ -119,4 +132,6 @@ private:
     QPointer<MailConfirm> m_confirm;
     QProcess* m_mail = nullptr;
     int m_mailsStarted = 0;
+    bool m_viaPostwell = false;
+    QStringList m_mailArguments;
 };

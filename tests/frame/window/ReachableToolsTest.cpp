@@ -6,6 +6,7 @@
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItems.h"
+#include "interfaces/IKpSelection.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
 #include "interfaces/IKpTemplatesOperation.h"
@@ -404,4 +405,75 @@ TEST_F(ReachableTools, AfterCloseSaveAndPrintAreGreyedUntilALessonIsOpenAgain) {
     frame->idleUpdate();
     EXPECT_TRUE(menuEntry(frame, 12045, 35354)->isEnabled()) << "Save after New";
     EXPECT_TRUE(menuEntry(frame, 12045, 35366)->isEnabled()) << "Print after New";
+}
+
+// Insert > Action button (on the menu bar, through XTest on an X display):
+// one action button in the middle of the page, selected alone with the select
+// tool; one undo takes it back, redo gives it back; it is saved with the
+// lesson; without a lesson the entry is greyed.
+TEST_F(ReachableTools, InsertActionButtonPutsOneButtonInTheMiddleOfThePageAsOneUndoStep) {
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->resize(1280, 860);
+    frame->window()->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    IKpPresentation* lesson = frame->currentPresentation();
+    QWidget* canvas = frame->currentCanvasWidget();
+    ASSERT_TRUE(lesson && canvas);
+    frame->OnFrameCommand(37028); // a pen in hand, as a teacher has it
+    frame->idleUpdate();
+    QAction* place = menuEntry(frame, 12253, 37480);
+    ASSERT_TRUE(place) << "no Insert menu entry places an action button";
+    EXPECT_EQ(place->text(), QStringLiteral("Action button"));
+    ASSERT_TRUE(place->isEnabled());
+    ASSERT_TRUE(choose(frame, 12253, place));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    ASSERT_EQ(countOf(lesson), 1);
+    kp::ComPtr<IKpPrimitiveItem> button;
+    itemsOfActive(lesson)->Item(KpVariant(int32_t(0)), button.put());
+    ASSERT_TRUE(button);
+    QString type;
+    button->get_Type(&type);
+    EXPECT_EQ(type, QStringLiteral("KpActionButton"));
+    const QRectF expected = canvasPageRect(canvas, QRect(canvas->mapToGlobal(canvas->rect().center()) - QPoint(15, 15), QSize(30, 30)));
+    float x = 0, y = 0, width = 0, height = 0;
+    ASSERT_EQ(button->GetBoundingBox(&x, &y, &width, &height), S_OK);
+    EXPECT_NEAR(x + width / 2, expected.center().x(), 4.0);
+    EXPECT_NEAR(y + height / 2, expected.center().y(), 4.0);
+    EXPECT_NEAR(width, 30.0, 1.0);
+    EXPECT_NEAR(height, 30.0, 1.0);
+    kp::ComPtr<IKpModules> modules;
+    ASSERT_EQ(lesson->get_Modules(modules.put()), S_OK);
+    ULONG module = 0, branch = 0;
+    modules->GetPenModuleID(-1, &module, &branch);
+    EXPECT_EQ(module, 6u) << "the pens did not go to the select tool";
+    kp::ComPtr<IKpSelection> selection;
+    ASSERT_EQ(modules->get_Selection(-1, selection.put()), S_OK);
+    kp::ComPtr<IKpPrimitiveItem> selected;
+    ASSERT_TRUE(selection && SUCCEEDED(selection->GetItem(0, selected.put())) && selected);
+    EXPECT_EQ(selected.get(), button.get()) << "the new button is not the one selected";
+
+    ASSERT_EQ(lesson->UndoCommand(), S_OK);
+    EXPECT_EQ(countOf(lesson), 0) << "one undo does not take the button back";
+    ASSERT_EQ(lesson->RedoCommand(), S_OK);
+    EXPECT_EQ(countOf(lesson), 1);
+
+    // Saved and opened again, the page holds the button.
+    const QString saved = file(QStringLiteral("button.tev"));
+    ASSERT_EQ(lesson->FileSaveAs(saved), S_OK);
+    ASSERT_EQ(lesson->FileOpen(saved), S_OK);
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    kp::ComPtr<IKpPrimitiveItem> read;
+    ASSERT_EQ(countOf(frame->currentPresentation()), 1);
+    itemsOfActive(frame->currentPresentation())->Item(KpVariant(int32_t(0)), read.put());
+    ASSERT_TRUE(read);
+    QString readType;
+    read->get_Type(&readType);
+    EXPECT_EQ(readType, QStringLiteral("KpActionButton"));
+
+    // File > Close: no page to put one on, the entry is greyed and the command places nothing.
+    ASSERT_TRUE(choose(frame, 12045, menuEntry(frame, 12045, 35369)));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    frame->idleUpdate();
+    EXPECT_FALSE(menuEntry(frame, 12253, 37480)->isEnabled());
+    EXPECT_FALSE(frame->PlaceActionButton());
 }

@@ -1906,3 +1906,146 @@ TEST_F(YoungPupilFrame, TheVideosLoopRangeIsPaintedOnItsPositionSlider) {
     EXPECT_NEAR(band->second, width * 70 / 100, width / 10);
     EXPECT_EQ(kptest::changedOutsideColumns(position, *band), 0) << "the groove or the handle is not painted as without a range";
 }
+
+// The Tools popup of the window panel offers the screen recorder and the
+// shortcuts as the standard frame runs them, chosen as a pupil does (XTest on
+// an X display): the shortcuts entry carries the signed-in user's programs
+// and folders, and an entry opens its folder; the recorder is the sibling
+// recorder Capturel with its options when it stands beside the program, else
+// the frame's own recorder (a stand-in ffmpeg of the program folder records,
+// a second press stops it and the save is offered, here cancelled). Without
+// a plug-in that takes it, the screen capture stays greyed.
+TEST_F(YoungPupilFrame, TheToolsPopupsRecorderAndShortcutsRunAsInTheStandardFrame) {
+    const bool onX = QGuiApplication::platformName() == u"xcb";
+    std::unique_ptr<kptest::XInput> input;
+    if (onX) {
+        input = std::make_unique<kptest::XInput>();
+        if (!input->ok()) GTEST_SKIP() << "no X display to drive";
+        m_screens.setScreens({{QGuiApplication::primaryScreen()->geometry(), true, {}}});
+    }
+    const auto click = [&](QWidget* on, QPoint at) {
+        if (input) input->click(on->mapToGlobal(at));
+        else QTest::mouseClick(on, Qt::LeftButton, {}, at);
+    };
+    QTemporaryDir resources;
+    KpConfigUser* user = makeUser();
+    user->externalResource = QStringList{resources.path()};
+    CPreschoolEducationFrame* frame = makeYoungFrame();
+    ASSERT_TRUE(frame);
+    auto* panel = qobject_cast<kp::flash::CKpWindowPanel*>(panelOf(frame->windowPanel()));
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(kptest::waitFor([&] { return panel->isVisible(); }));
+    settle(300);
+    QStringList started, opened;
+    toolLauncher().start = [&](const QString& program, const QStringList& arguments) {
+        started << QFileInfo(program).fileName() + u'|' + arguments.join(u' ');
+        return true;
+    };
+    toolLauncher().openUrl = [&](const QUrl& url) {
+        opened << url.toLocalFile();
+        return true;
+    };
+    // The Tools button, then the entry of the command (its popup: the entry of the entry).
+    const auto chooseTool = [&](int32_t id, int32_t inner = 0) {
+        const int tools = panel->ButtonOf(u"IDR_PRESCHOOLEDU_SUB_TOOLS"_qs);
+        ASSERT_GE(tools, 0);
+        const QPoint at = panel->controls()[tools].rect.center();
+        QCursor::setPos(panel->mapToGlobal(at));
+        click(panel, at);
+        QMenu* popup = nullptr;
+        ASSERT_TRUE(kptest::waitFor([&] { return (popup = frame->commandPopup()) && popup->isVisible(); })) << "no Tools popup";
+        settle(100);
+        QAction* entry = nullptr;
+        for (QAction* a : popup->actions())
+            if (a->data().toInt() == id) entry = a;
+        ASSERT_TRUE(entry) << id << " is not in the Tools popup";
+        ASSERT_TRUE(entry->isEnabled()) << id << " is greyed";
+        click(popup, popup->actionGeometry(entry).center());
+        if (!inner) return;
+        QMenu* sub = entry->menu();
+        ASSERT_TRUE(sub);
+        ASSERT_TRUE(kptest::waitFor([&] { return sub->isVisible(); })) << "the popup of " << id << " did not open";
+        settle(100);
+        QAction* innerEntry = nullptr;
+        for (QAction* a : sub->actions())
+            if (a->data().toInt() == inner) innerEntry = a;
+        ASSERT_TRUE(innerEntry) << inner << " is not in the popup of " << id;
+        if (onX) {
+            QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
+            input->screen().copy(popup->geometry().united(sub->geometry()).adjusted(-4, -4, 4, 4))
+                .save(QStringLiteral(KP_SCREENSHOT_DIR "/young-tools-shortcuts.png"));
+        }
+        click(sub, sub->actionGeometry(innerEntry).center());
+    };
+
+    // The popup: recorder and shortcuts usable, the capture greyed; Escape closes it.
+    frame->OpenCommandPopup(12276, QPoint(300, 300));
+    settle(30);
+    QMenu* popup = frame->commandPopup();
+    ASSERT_TRUE(popup);
+    QHash<int32_t, QAction*> entries;
+    for (QAction* a : popup->actions()) entries.insert(a->data().toInt(), a);
+    ASSERT_TRUE(entries.value(37931) && entries.value(38057) && entries.value(37933));
+    EXPECT_TRUE(entries.value(37931)->isEnabled());
+    EXPECT_TRUE(entries.value(38057)->isEnabled());
+    EXPECT_FALSE(entries.value(37933)->isEnabled()) << "no plug-in takes the screen capture here";
+    QTest::keyClick(popup, Qt::Key_Escape);
+    settle(30);
+    EXPECT_FALSE(popup->isVisible());
+
+    // The shortcuts: the user's folder, opened by the desktop.
+    chooseTool(38057, 37957);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(kptest::waitFor([&] { return !opened.isEmpty(); })) << "the folder was not opened";
+    EXPECT_EQ(opened, QStringList{QFileInfo(resources.path()).absoluteFilePath()});
+
+    // The sibling recorder with its two options.
+    QTemporaryDir program;
+    kp::frame::setProgramFolder(program.path());
+    ASSERT_TRUE(writeProgram(program.filePath(u"Capturel"_qs)));
+    chooseTool(37931);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(kptest::waitFor([&] { return !started.isEmpty(); }));
+    EXPECT_EQ(started, QStringList{u"Capturel|0,0"_qs});
+    kp::frame::setProgramFolder(QString());
+
+    // The frame's own recorder: a stand-in ffmpeg records until pressed again.
+    const QByteArray display = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":77");
+    QTemporaryDir folderOfProgram;
+    m_builder->programFolder = folderOfProgram.path() + u'/';
+    const QString ffmpeg = folderOfProgram.filePath(u"ffmpeg"_qs);
+    {
+        QFile script(ffmpeg);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nfor a in \"$@\"; do out=\"$a\"; done\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
+                     "printf 'video' > \"$out\"\nread answer\nprintf '%s\\n' \"$answer\" > \"$0.stdin\"\n");
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    chooseTool(37931);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ffmpeg + u".args"_qs); }, 10000)) << "the recorder did not start";
+    QFile args(ffmpeg + u".args"_qs);
+    ASSERT_TRUE(args.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(args.readAll().contains("x11grab"));
+    // The save dialog is cancelled, every message answered.
+    QTimer answerer;
+    QObject::connect(&answerer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* box = qobject_cast<QMessageBox*>(modal)) box->accept();
+        else if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+    });
+    answerer.start(10);
+    chooseTool(37931);
+    ASSERT_FALSE(HasFatalFailure());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(ffmpeg + u".stdin"_qs); }, 10000)) << "the second press did not stop it";
+    QFile answered(ffmpeg + u".stdin"_qs);
+    ASSERT_TRUE(answered.open(QIODevice::ReadOnly));
+    EXPECT_EQ(answered.readAll().trimmed(), "q");
+    answerer.stop();
+    if (display.isNull()) qunsetenv("DISPLAY");
+    else qputenv("DISPLAY", display);
+    m_builder->programFolder.clear();
+    resetToolLauncher();
+}

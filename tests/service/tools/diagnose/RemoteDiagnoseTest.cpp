@@ -5,12 +5,17 @@
 // "Send" hands the mail to a stand-in mail program (its arguments and input
 // recorded) whose every result has its status, and a stand-in that never ends
 // is ended; the real xdg-email turns the mail into a mailto address for a
-// stand-in mailer. No mail password is handed anywhere.
+// stand-in mailer, and no mail password is handed to it. With a mail account
+// set, Postwell gets the account's arguments and the password on its input
+// (never as an argument, never in a log), each of its exit codes has the
+// status text of its table, and the real Postwell sends the package to a
+// test SMTP server on 127.0.0.1, whose refusals and drops show their texts.
 #include "ShellFixture.h"
 
 #include "service/shell/MainWindow.h"
 #include "service/tools/diagnose/RemoteDiagnose.h"
 #include "support/KpTestApp.h"
+#include "support/SmtpTestServer.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -45,8 +50,9 @@ protected:
         ASSERT_TRUE(QFile::copy(KP_SHIPPED_LANG, appDir + "/Config/lang.dat"));
         setText(ServerConfig.email, "support@example.org");
         setText(ServerConfig.sendemail, "school@example.org");
-        setText(ServerConfig.mailserver, "mail.example.org");
+        setText(ServerConfig.mailserver, ""); // no account: the desktop's mail program
         setText(ServerConfig.sendpwd, kPassword);
+        ServerConfig.mailtls = 1;
         g_nPageOpen = 1;
         g_gui_nIsRemoteDiagnose = 1;
         g_nDebugLevel = 3;
@@ -57,8 +63,10 @@ protected:
     }
     void TearDown() override {
         dlg.reset();
-        for (char* f : {ServerConfig.email, ServerConfig.sendemail, ServerConfig.mailserver, ServerConfig.sendpwd})
+        for (char* f : {ServerConfig.email, ServerConfig.sendemail, ServerConfig.mailserver, ServerConfig.sendpwd,
+                        ServerConfig.mailcafile})
             std::memset(f, 0, KP_CFG_TEXT);
+        ServerConfig.mailtls = 1;
         g_nPageOpen = 0;
         g_gui_nIsRemoteDiagnose = 0;
         ShellTest::TearDown();
@@ -77,8 +85,9 @@ protected:
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         return path;
     }
-    RemoteDiagnose& make(const QString& program, int runMs = 200) {
+    RemoteDiagnose& make(const QString& program, int runMs = 200, const QString& postwell = QString()) {
         RemoteDiagnoseServices s = RealRemoteDiagnoseServices();
+        if (!postwell.isEmpty()) s.postwellProgram = postwell;
         s.disconnectAll = [this] { calls << "disconnect"; };
         s.pubInit = [this] { calls << QStringLiteral("pubinit at level %1").arg(g_nDebugLevel.load()); };
         s.startService = [this] { calls << "start"; };
@@ -214,7 +223,7 @@ TEST_F(DiagnoseTest, SendHandsTheMailOverAsArgumentsWithoutThePassword) {
     fill("Ann", "North\nSchool", QString::fromUtf8("Stift springt \xC3\xBC \"quoted\" 'single'"));
     runToConfirmation();
     QTest::mouseClick(dlg->confirmation()->sendButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return dlg->statusText() == ShellText(600); })) << dlg->statusText().toStdString();
+    ASSERT_TRUE(waitFor([&] { return dlg->statusText() == RemoteDiagnose::DesktopMailStatusText(0); })) << dlg->statusText().toStdString();
     const QStringList argv = recordedArgs();
     ASSERT_EQ(argv.size(), 10) << argv.join('|').toStdString(); // sh, the script, eight arguments
     EXPECT_EQ(argv.mid(2), QStringList({"--utf8", "--subject", dlg->subject(), "--body", dlg->body(), "--attach",
@@ -245,13 +254,15 @@ TEST_F(DiagnoseTest, EveryResultOfTheMailProgramHasItsStatus) {
         QTest::mouseClick(dlg->confirmation()->sendButton(), Qt::LeftButton);
         ASSERT_TRUE(waitFor([&] { return result != -100; }));
         EXPECT_EQ(result, c.code);
-        const QString expected = c.code == 0 ? ShellText(600)
-                                             : "<h3><font color='red'>" + RemoteDiagnose::MailStatusText(c.code) +
+        const QString expected = c.code == 0 ? RemoteDiagnose::DesktopMailStatusText(0)
+                                             : "<h3><font color='red'>" + RemoteDiagnose::DesktopMailStatusText(c.code) +
                                                    "</font></h3>";
         EXPECT_EQ(dlg->statusText(), expected);
-        if (c.code > 0 && c.code < 6) EXPECT_FALSE(RemoteDiagnose::MailStatusText(c.code).isEmpty());
+        if (c.code > 0 && c.code < 6) {
+            EXPECT_FALSE(RemoteDiagnose::DesktopMailStatusText(c.code).isEmpty());
+        }
     }
-    EXPECT_EQ(RemoteDiagnose::MailStatusText(99), "");
+    EXPECT_EQ(RemoteDiagnose::DesktopMailStatusText(99), "");
 
     // A program that cannot be started by then (-1) and one that never ends (-2).
     const QString gone = writeStub("gone", "exit 0");
@@ -264,7 +275,7 @@ TEST_F(DiagnoseTest, EveryResultOfTheMailProgramHasItsStatus) {
     QTest::mouseClick(dlg->confirmation()->sendButton(), Qt::LeftButton);
     ASSERT_TRUE(waitFor([&] { return result != -100; }));
     EXPECT_EQ(result, -1);
-    EXPECT_TRUE(dlg->statusText().contains(RemoteDiagnose::MailStatusText(-1)));
+    EXPECT_TRUE(dlg->statusText().contains(RemoteDiagnose::DesktopMailStatusText(-1)));
 
     make(writeStub("hangs", "exec sleep 60"));
     fill();
@@ -345,4 +356,139 @@ TEST_F(DiagnoseTest, TheDesktopMailHandOffMakesOneMailtoAddress) {
     EXPECT_TRUE(query.contains("attach=")) << query.toStdString();
     EXPECT_TRUE(query.contains(dlg->attachment())) << query.toStdString();
     EXPECT_FALSE(argv[2].contains(kPassword));
+}
+
+namespace {
+
+// The real Postwell, built beside the tests.
+QString builtPostwell() { return QCoreApplication::applicationDirPath() + "/Postwell"; }
+
+class AccountDiagnoseTest : public DiagnoseTest {
+protected:
+    void SetUp() override {
+        DiagnoseTest::SetUp();
+        setText(ServerConfig.mailserver, "mail.example.org:587");
+    }
+    // One run to the end of the mail; its result.
+    int sendThrough(const QString& postwell) {
+        make(mailProgram, 200, postwell);
+        fill();
+        runToConfirmation();
+        if (HasFatalFailure()) return -100;
+        EXPECT_TRUE(dlg->confirmation()->content()->toPlainText().contains("To: support@example.org"));
+        int result = -100;
+        QObject::connect(dlg.get(), &RemoteDiagnose::mailDone, [&](int code) { result = code; });
+        QTest::mouseClick(dlg->confirmation()->sendButton(), Qt::LeftButton);
+        EXPECT_TRUE(waitFor([&] { return result != -100; }, 40000));
+        return result;
+    }
+    static QString red(int code) { return "<h3><font color='red'>" + RemoteDiagnose::MailStatusText(code) + "</font></h3>"; }
+};
+
+} // namespace
+
+TEST_F(AccountDiagnoseTest, PostwellGetsTheAccountAndThePasswordOnItsInputOnly) {
+    ServerConfig.mailtls = 0;
+    setText(ServerConfig.mailcafile, "/etc/school-ca.pem");
+    ASSERT_EQ(sendThrough(writeStub("postwell", "exit 0")), 0);
+    EXPECT_TRUE(dlg->viaPostwell());
+    EXPECT_EQ(dlg->statusText(), ShellText(600));
+    const QStringList argv = recordedArgs();
+    ASSERT_EQ(argv.size(), 11) << argv.join('|').toStdString(); // sh, the script, seven arguments, two options
+    EXPECT_EQ(argv.mid(2), QStringList({"support@example.org", "school@example.org", "mail.example.org:587",
+                                        dlg->subject(), dlg->body(), dlg->attachment(), "school@example.org",
+                                        "--allow-plain", "--cacert=/etc/school-ca.pem"}));
+    EXPECT_FALSE(shelltest::readAll(record).contains(kPassword)) << "not on the command line";
+    EXPECT_EQ(shelltest::readAll(record + ".stdin"), QByteArray(kPassword) + "\n");
+    EXPECT_FALSE(allLogs().contains(kPassword));
+}
+
+TEST_F(AccountDiagnoseTest, EveryExitCodeOfPostwellShowsTheTextOfItsTable) {
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {
+        {1, "451 Requested action aborted: local error who am I mailing"},
+        {2, "451 Requested action aborted: local error who am I"},
+        {3, "451 Requested action aborted: local error no SMTP/name server/smtp server"},
+        {4, "451 Requested action aborted: No MX records ascertained"},
+        {5, "451 Requested action aborted: local error in processing"},
+        {6, "451 Requested action aborted: socket function error"},
+        {7, "451 Requested action aborted: No MX records ascertained"},
+        {8, "554 Transaction failed: server connect error."},
+        {9, "554 Transaction failed: server connect response error."},
+        {10, "554 Transaction failed: EHLO send"},
+        {11, "554 Transaction failed: EHLO receipt"},
+        {12, "554 possibly trying to use AUTH without ESMTP server, ERROR!"},
+        {13, "554 Transaction failed: HELO send"},
+        {14, "554 Transaction failed: HELO receipt"},
+        {15, "554 MAIL FROM sending error"},
+        {16, "554 MAIL FROM receipt error"},
+        {17, "554 Transaction failed"},
+        {18, "554 DATA send error"},
+        {19, "554 DATA, server response error"},
+        {20, "554 DATA, server response error (actual send) Send"},
+        {21, "554 DATA, server response error (actual send) Recv"},
+        {99, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ASSERT_EQ(sendThrough(writeStub(QStringLiteral("postwell%1").arg(c.code), QByteArray("exit ") + QByteArray::number(c.code))),
+                  c.code);
+        EXPECT_EQ(dlg->statusText(), "<h3><font color='red'>" + QString::fromLatin1(c.text) + "</font></h3>");
+    }
+    EXPECT_EQ(RemoteDiagnose::MailStatusText(-1), "PostwellProc wait for start error");
+    EXPECT_EQ(RemoteDiagnose::MailStatusText(-2), "PostwellProc wait for finish error");
+
+    // Postwell missing: said before the run starts.
+    calls.clear();
+    make(mailProgram, 200, stubs + "/no-postwell");
+    fill();
+    QTest::mouseClick(dlg->startButton(), Qt::LeftButton);
+    EXPECT_TRUE(dlg->statusText().contains("no-postwell is missing")) << dlg->statusText().toStdString();
+    EXPECT_TRUE(calls.isEmpty());
+}
+
+TEST_F(AccountDiagnoseTest, TheRealPostwellSendsThePackageToTheMailServer) {
+    ASSERT_TRUE(QFileInfo(builtPostwell()).isExecutable()) << builtPostwell().toStdString();
+    const std::string certs = root.file("certs").toStdString();
+    QDir().mkpath(QString::fromStdString(certs));
+    ASSERT_TRUE(smtptest::MakeCertificate(certs));
+    setText(ServerConfig.mailcafile, (certs + "/cert.pem").c_str());
+    const struct {
+        const char* what;
+        smtptest::Behaviour behaviour;
+        int code;
+    } cases[] = {
+        {"sent", {true, false, kPassword, "", ""}, 0},
+        {"login refused", {true, false, "other", "", ""}, 12},
+        {"recipient refused", {true, false, kPassword, "RCPT", ""}, 17},
+        {"dropped after the message", {true, false, kPassword, "", "BODY"}, 21},
+        {"no STARTTLS", {false, false, kPassword, "", ""}, 10},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        smtptest::Server server(c.behaviour, certs);
+        ASSERT_NE(server.port(), 0);
+        setText(ServerConfig.mailserver, ("127.0.0.1:" + std::to_string(server.port())).c_str());
+        ASSERT_EQ(sendThrough(builtPostwell()), c.code) << dlg->statusText().toStdString();
+        const smtptest::Record rec = server.finish();
+        EXPECT_EQ(dlg->statusText(), c.code == 0 ? ShellText(600) : red(c.code));
+        EXPECT_FALSE(dlg->mailArguments().join('\n').contains(kPassword));
+        EXPECT_FALSE(allLogs().contains(kPassword));
+        if (c.code == 0) {
+            EXPECT_EQ(rec.login, std::string("school@example.org:") + kPassword);
+            EXPECT_TRUE(rec.loginOverTls);
+            const QByteArray zip = shelltest::readAll(dlg->attachment());
+            ASSERT_FALSE(zip.isEmpty());
+            const QByteArray wire = QByteArray::fromStdString(rec.message);
+            const int at = wire.indexOf("filename=\"debug.zip\"\r\n\r\n");
+            ASSERT_GE(at, 0) << rec.message;
+            const QByteArray tail = wire.mid(at + 24);
+            EXPECT_EQ(QByteArray::fromStdString(smtptest::FromBase64(tail.left(tail.indexOf("--")).toStdString())), zip);
+        }
+        if (c.code == 10) {
+            EXPECT_EQ(rec.login, "") << "no password in plain text";
+        }
+    }
 }
