@@ -542,7 +542,8 @@ TEST_F(MathPen, TheBuiltFiguresUndoRedoAndShowInThumbnailsAndPdf) {
         ASSERT_EQ(lesson.item(0)->Clone(10, 10, copy.put()), S_OK);
         QString copied;
         copy->get_Type(&copied);
-        EXPECT_EQ(copied, type);
+        // A copy of an arrowed segment is a plain segment keeping its arrows.
+        EXPECT_EQ(copied, type.startsWith(QLatin1String("KpMath2DSegmentWith")) ? QStringLiteral("KpMath2DSegment") : type);
         // Saved and opened in a fresh presentation: the same item.
         kptest::TempRoot root;
         const QString file = root.file(QStringLiteral("figure.tev"));
