@@ -3,6 +3,7 @@
 // reading one Chinese character and one long Latin line, and the
 // recognition module's own cost over 200 waiting strokes.
 #include "bench/support/BenchApp.h"
+#include "bench/support/Reference.h"
 #include "platform/scrivane/ScrivaneEngine.h"
 #include "platform/win/KpClock.h"
 #include "resources/text/KpHWRecogModule.h"
@@ -158,6 +159,7 @@ void BM_ZinniaLine10(benchmark::State& state) {
     }
     // What was read, so a run that recognised nothing shows.
     state.counters["characters"] = characters;
+    kpbench::reference(state, "under 500 ms the line of ten characters");
 }
 BENCHMARK(BM_ZinniaLine10)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,10 @@
 // latency from publishing to a reading peer's arrival (p50, p95) and the
 // process's CPU while publishing (the writers, and the 39 or 40 readers of
 // the peers' ends, which run in this process too), and the writers' own CPU.
+// The reference: a stroke reaches the readers within the 100 ms tick it
+// waits for (p95 under 100 ms), the stalled peer holding up nobody else
+// (the same figures with and without it).
+#include "bench/support/Reference.h"
 #include "canvas/commands/KpNetworkChannel.h"
 #include "tests/canvas/network/SocketPeerSink.h"
 
@@ -91,6 +95,7 @@ void BM_FortyPeers(benchmark::State& state) {
     state.counters["cpu_percent_of_a_core"] = 100.0 * double(cpu) / double(std::max<int64_t>(wall, 1));
     state.counters["writers_cpu_percent_of_a_core"] = 100.0 * double(writersCpu) / double(std::max<int64_t>(wall, 1));
     state.counters["peers_dropped"] = dropped;
+    kpbench::reference(state, stalled ? "latency_p95_ms under 100, as with stalled:0" : "latency_p95_ms under 100 (one tick)");
 }
 BENCHMARK(BM_FortyPeers)->Arg(0)->Arg(1)->ArgName("stalled")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
 

@@ -3,6 +3,7 @@
 // least ten times faster than from a cold one (thumbnails made and stored);
 // a page flip while the worker is inside a still extraction answers within
 // 50 ms.
+#include "bench/support/Reference.h"
 #include "frame/library/ThumbnailTestKit.h"
 #include "frame/library/thumbnails/ResItemDataBase.h"
 #include "frame/library/thumbnails/ThumbnailWnd.h"
@@ -122,5 +123,6 @@ static void BM_GridPageFlipWhileBusy(benchmark::State& state) {
         worst = std::max(worst, double(t.nsecsElapsed()) / 1e6);
     }
     state.counters["worst_ms"] = worst;
+    kpbench::reference(state, "under 50 ms a page flip, worst_ms too");
 }
 BENCHMARK(BM_GridPageFlipWhileBusy)->Unit(benchmark::kMillisecond)->Iterations(50);

@@ -2,6 +2,7 @@
 // 200 users, each with a picture of its own in the portrait folder (goal:
 // under 200 ms a rebuild).
 #include "bench/support/OffscreenMain.h"
+#include "bench/support/Reference.h"
 #include "frame/EditionBuilders.h"
 #include "frame/KpConfigUser.h"
 #include "frame/ShellwardState.h"
@@ -60,6 +61,7 @@ void BM_UserListRebuild(benchmark::State& state) {
         benchmark::DoNotOptimize(view.count());
     }
     state.counters["items"] = double(view.count());
+    kpbench::reference(state, "under 200 ms a rebuild");
 }
 BENCHMARK(BM_UserListRebuild)->Arg(200)->Unit(benchmark::kMillisecond);
 

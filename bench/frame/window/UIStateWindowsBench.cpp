@@ -7,6 +7,7 @@
 #include "frame/window/KpFrameBars.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "bench/support/BenchApp.h"
+#include "bench/support/Reference.h"
 
 #include <QApplication>
 #include <QToolBar>
@@ -73,12 +74,13 @@ static void BM_WatchTickWithEveryBarRuleAndThirtyBars(benchmark::State& state) {
         frame.WatchMinimiseRestore();
     }
     frame.SetUIState(kp::frame::ID_UISTATE_WINDOW, false);
+    kpbench::reference(state, "under 2 ms a tick");
 }
 BENCHMARK(BM_WatchTickWithEveryBarRuleAndThirtyBars)->Unit(benchmark::kMicrosecond);
 
 // Everything the 200 ms tick runs: the bar rules, the tray kept in front,
 // the playback bar and the Office bars (with the lesson's own Office
-// document object), the minimise rule.
+// document object), the minimise rule. The reference: under 3 ms a tick.
 static void BM_WholeWatchTick(benchmark::State& state) {
     auto made = frameWithEveryRule(state);
     if (!made) return;
@@ -92,6 +94,7 @@ static void BM_WholeWatchTick(benchmark::State& state) {
         frame.UpdateOfficeDocumentToolbars();
         frame.WatchMinimiseRestore();
     }
+    kpbench::reference(state, "under 3 ms a tick");
 }
 BENCHMARK(BM_WholeWatchTick)->Unit(benchmark::kMicrosecond);
 

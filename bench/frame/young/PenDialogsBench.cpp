@@ -3,6 +3,7 @@
 // and switching the tab of the selected pen (its kind changes, the page and
 // the preview follow and the list hears of it). Each should stay within a
 // frame (16 ms).
+#include "bench/support/Reference.h"
 #include "frame/young/dialogs/PenKinds.h"
 #include "frame/young/dialogs/PenPropertySetting.h"
 #include "platform/flash/KpMoviePanel.h"
@@ -66,6 +67,7 @@ void BM_SwitchTheTabOfTheSelectedPen(benchmark::State& state) {
     const QString type = t.env.anna->penTube.GetPen(25)->GetType();
     if (type != kp::young::PenCommandNameFromId(t.dialog.currentPage()->GetPenCommandId()))
         state.SkipWithError("the pen did not take the tab's kind");
+    kpbench::reference(state, "under 16 ms a tab switch");
 }
 BENCHMARK(BM_SwitchTheTabOfTheSelectedPen)->Unit(benchmark::kMillisecond)->UseRealTime();
 

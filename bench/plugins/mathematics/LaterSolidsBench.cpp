@@ -2,6 +2,7 @@
 // 1 ms), a property-bag save of 100 solids (goal under 10 ms in all) and a
 // 14-sided frustum rebuilt at every handle move of a drag (goal under 2 ms a
 // move).
+#include "bench/support/Reference.h"
 #include "plugins/mathematics/solids/items/KpMath3DLaterSolids.h"
 
 #include <benchmark/benchmark.h>
@@ -64,6 +65,7 @@ void BM_FrustumOf14SidesHandleMove(benchmark::State& state) {
         f->setControlEvent(1, x + (step++ % 2 ? 4 : -4), y);
         benchmark::DoNotOptimize(f->m_fillRegions[16].m_shape);
     }
+    kpbench::reference(state, "under 2 ms a handle move");
 }
 BENCHMARK(BM_FrustumOf14SidesHandleMove)->Unit(benchmark::kMicrosecond);
 

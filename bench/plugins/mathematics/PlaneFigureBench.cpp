@@ -5,6 +5,7 @@
 // at 1600 x 1000 (goal: under 16 ms).
 #include "bench/support/BenchApp.h"
 #include "bench/support/BestOf.h"
+#include "bench/support/Reference.h"
 #include "plugins/mathematics/plane/KpMath2DCircle.h"
 #include "plugins/mathematics/plane/KpMath2DGeoTriangle.h"
 
@@ -70,6 +71,7 @@ void BM_RepaintLabelledFigures(benchmark::State& state) {
     paintAll(painter, s); // the paths are built here
     for (auto _ : state)
         paintAll(painter, s);
+    kpbench::reference(state, "under 16 ms a repaint");
 }
 BENCHMARK(BM_RepaintLabelledFigures)->Arg(1)->Arg(0)->ArgName("labels")->Unit(benchmark::kMillisecond);
 
@@ -97,6 +99,7 @@ void BM_RepaintPageOf40Figures(benchmark::State& state) {
         paintAll(painter, s);
     });
     state.counters["x_qpainter"] = ours / plain;
+    kpbench::reference(state, "under 16 ms a repaint");
 }
 BENCHMARK(BM_RepaintPageOf40Figures)->Unit(benchmark::kMillisecond);
 

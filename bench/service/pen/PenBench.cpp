@@ -1,5 +1,6 @@
 // Mapping throughput and the dispatcher's cost per report, with a count of
 // heap allocations made while reports are processed (it must stay 0).
+#include "bench/support/Reference.h"
 #include "service/pen/Pub.h"
 
 #include <benchmark/benchmark.h>
@@ -181,7 +182,9 @@ BENCHMARK(BM_DispatchReport)->ArgsProduct({{0, 1}, {3, 9}})->ArgNames({"family",
 // 8 boards at 200 reports a second each, every board on a reader thread of
 // its own as in the service, all drawing at once for one second through the
 // dispatcher: the CPU the process spends per report and the reports lost
-// (that never passed the dispatcher).
+// (that never passed the dispatcher). The reference: no report lost, and the
+// 1,600 reports a second within 2 % of one core (12.5 us a report), the share
+// the frame's own road for a class's pens is held to.
 void BM_EightBoardsAt200HzAtOnce(benchmark::State& state) {
     EightBoardRig rig(1, nullptr);
     Pub& pub = rig.pub;
@@ -218,6 +221,7 @@ void BM_EightBoardsAt200HzAtOnce(benchmark::State& state) {
     state.counters["reports"] = benchmark::Counter(double(sent));
     state.counters["lost_percent"] = benchmark::Counter(100.0 * (double(sent) - handled) / double(sent));
     state.counters["cpu_us_per_report"] = benchmark::Counter(double(cpu) / 1000.0 / double(sent));
+    kpbench::reference(state, "lost_percent 0, cpu_us_per_report under 12.5");
 }
 BENCHMARK(BM_EightBoardsAt200HzAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

@@ -1,6 +1,10 @@
 // Verifying and hashing a 50 MB update package as the online update does it
 // (md5, then the prehashed signature), beside b2sum on the same file. The
-// peak-memory counter is the process's high-water mark growth in kB.
+// peak-memory counter is the process's high-water mark growth in kB. The
+// check's row carries its reference, b2sum on the same file in the same run
+// ("b2sum_ms", the best of three), and "x_b2sum", the check's mean over it.
+#include "bench/support/BestOf.h"
+#include "bench/support/Reference.h"
 #include "service/tools/update/UpdateSignature.h"
 
 #include <QFile>
@@ -66,15 +70,33 @@ long peakKb() {
     return u.ru_maxrss;
 }
 
+// b2sum over the package, once; false when the tool is missing or fails.
+bool runB2sum(const Package& p) {
+    QProcess b2;
+    b2.start("b2sum", {p.path});
+    return b2.waitForFinished(60000) && b2.exitStatus() == QProcess::NormalExit && b2.exitCode() == 0;
+}
+
 void BM_VerifyAndHashPackage(benchmark::State& state) {
     Package& p = package();
     const long before = peakKb();
+    const auto start = kpbench::Clock::now();
     for (auto _ : state) {
         QByteArray md5;
         if (!kp::update::VerifyFileSignature(p.path, p.signature, p.key, &md5)) state.SkipWithError("signature refused");
         benchmark::DoNotOptimize(md5);
     }
+    const double ours = kpbench::secondsSince(start) / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
     state.counters["peak_growth_kB"] = double(peakKb() - before);
+    bool b2sumRan = true;
+    const double b2sum = kpbench::bestOf([&] { b2sumRan = runB2sum(p) && b2sumRan; }, 3);
+    if (b2sumRan) {
+        state.counters["b2sum_ms"] = b2sum * 1000.0;
+        state.counters["x_b2sum"] = ours / b2sum;
+        kpbench::reference(state, "b2sum_ms (b2sum on the same file)");
+    } else {
+        kpbench::reference(state, "b2sum (not run: the tool is missing or failed)");
+    }
     state.SetBytesProcessed(int64_t(state.iterations()) * 50 * (1 << 20));
 }
 BENCHMARK(BM_VerifyAndHashPackage)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -82,9 +104,7 @@ BENCHMARK(BM_VerifyAndHashPackage)->Unit(benchmark::kMillisecond)->UseRealTime()
 void BM_B2sumTool(benchmark::State& state) {
     Package& p = package();
     for (auto _ : state) {
-        QProcess b2;
-        b2.start("b2sum", {p.path});
-        if (!b2.waitForFinished(60000) || b2.exitCode() != 0) state.SkipWithError("b2sum failed");
+        if (!runB2sum(p)) state.SkipWithError("b2sum failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * 50 * (1 << 20));
 }

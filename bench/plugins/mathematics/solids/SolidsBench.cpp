@@ -1,6 +1,7 @@
 // One drag step of each solid (the handle rule, the region paths rebuilt and
 // every record painted into a 1920 x 1080 ARGB picture; goal under 2 ms),
 // and the path build alone.
+#include "bench/support/Reference.h"
 #include "plugins/mathematics/solids/KpSolidStraight.h"
 
 #include <benchmark/benchmark.h>
@@ -41,6 +42,7 @@ void BM_StraightDragStep(benchmark::State& state) {
         s->setControlEvent(0, x, s->m_controlY[0] - 640);
         s->Paint(&painter);
     }
+    kpbench::reference(state, "under 2 ms a drag step");
 }
 BENCHMARK(BM_StraightDragStep)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMicrosecond);
 
@@ -90,6 +92,7 @@ void BM_RoundDragStep(benchmark::State& state) {
         s->setControlEvent(0, s->m_controlX[0] - 960 + d, s->m_controlY[0] - 640 + (state.range(0) == 4 ? d : 0));
         s->Paint(&painter);
     }
+    kpbench::reference(state, "under 2 ms a drag step");
 }
 BENCHMARK(BM_RoundDragStep)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 

@@ -11,6 +11,7 @@
 #include "plugins/mathematics/solids/items/KpMath3DSolids.h"
 #include "tests/support/KpMainFrameStub.h"
 #include "bench/support/BestOf.h"
+#include "bench/support/Reference.h"
 
 #include <benchmark/benchmark.h>
 
@@ -123,6 +124,7 @@ void BM_PaintPageOfTenSolids(benchmark::State& state) {
         paintAll(items, painter);
     });
     state.counters["x_qpainter"] = ours / plain;
+    kpbench::reference(state, "under 16 ms a repaint");
 }
 BENCHMARK(BM_PaintPageOfTenSolids)->Unit(benchmark::kMillisecond);
 
@@ -149,6 +151,7 @@ void BM_PanTwoHundredSolids(benchmark::State& state) {
         painter.translate(step++ % 40, 0);
         paintAll(items, painter);
     }
+    kpbench::reference(state, "under 16 ms a pan frame");
 }
 BENCHMARK(BM_PanTwoHundredSolids)->Unit(benchmark::kMillisecond);
 
