@@ -192,7 +192,7 @@ TEST(BuiltinCommandsTest, EveryShippedCommandHasAReadableTextTooltipAndDescripti
         EXPECT_FALSE(parts.at(0).endsWith(u'.')) << what;
         ++checked;
     }
-    EXPECT_EQ(checked, 414);
+    EXPECT_EQ(checked, 416);
 
     struct Case {
         const char16_t* name;

@@ -248,8 +248,8 @@ TEST_F(YoungPupilProgram, TheToolsPopupsShapesTearOffAndFloat) {
     pause(500);
     const QImage popup = screenShot();
     keepShot(popup, "young-10-tools-popup");
-    // Down past the greyed entries to the shapes, Right opens them with their first shape marked.
-    for (int i = 0; i < 3; ++i) m_screen.key(0x28);
+    // Up from the top to the last entry, the shapes; Right opens them with their first shape marked.
+    m_screen.key(0x26);
     m_screen.key(0x27);
     pause(400);
     const QImage opened = screenShot();

@@ -130,15 +130,21 @@ TEST(PageBackgroundPictures, TransparentSlideTakesBlankAndBrowseOnly) {
     page.OnInitDialog();
     page.LoadThumbnails();
     ASSERT_TRUE(waitLoaded(&page));
+    // The slide list's own background setting is what the dialog writes; the
+    // transparent page itself keeps the desktop picture it was made over.
+    const auto listPicture = [&kit] { return kit.doc.slides()->slidesBackFile(); };
+    const QString shown = kit.triple().picture;
     click(page.cell(CPageBGImageDlg::kPresetCells[0]));
-    EXPECT_TRUE(kit.triple().picture.isEmpty()) << "a preset changes nothing";
+    EXPECT_TRUE(listPicture().isEmpty()) << "a preset changes nothing";
+    EXPECT_EQ(kit.triple().picture, shown);
     EXPECT_EQ(page.highlighted(), CPageBGImageDlg::kPresetCells[0]) << "but is highlighted";
     kit.pictures.push_back(pic);
     click(page.cell(CPageBGImageDlg::kBrowseCell));
-    EXPECT_EQ(kit.triple().picture, pic);
+    EXPECT_EQ(listPicture(), pic);
     click(page.cell(CPageBGImageDlg::kCustomCellIds[0]));  // filled now: changes nothing here
+    EXPECT_EQ(listPicture(), pic);
     click(page.cell(CPageBGImageDlg::kBlankCell));
-    EXPECT_TRUE(kit.triple().picture.isEmpty());
+    EXPECT_TRUE(listPicture().isEmpty());
 }
 
 TEST(PagePropertyDialog, FoldersGiveTabsWithoutTheHiddenOnesAndAtMostTwenty) {
