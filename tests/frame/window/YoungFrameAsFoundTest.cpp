@@ -293,13 +293,13 @@ TEST_F(YoungFrameAsFound, AFreshInstallsPenTubeHoldsPensThatDrawAndRestoreBrings
     ASSERT_GE(blue, 0);
     RunningProgram run;
     ASSERT_NO_FATAL_FAILURE(start(run));
-    shot(u"171-start"_qs);
+    shot(u"young-found-start"_qs);
 
     m_hands.click(m_panels->button(u"ID_PEN_TUBE"_qs).center());
     const QRect slot = m_panels->penSlot(blue, int(pens.size()));
     const QRgb penBlue = qRgb(20, 90, 220);
     const bool shown = turnUntil([&] { return pixelsNear(screenShot(), slot, penBlue, 30) > 60; }, 8000);
-    shot(u"171-pen-tube"_qs);
+    shot(u"young-found-pen-tube"_qs);
     ASSERT_TRUE(shown) << "the tube does not show the blue pen";
     // Every pen has its sample in its slot.
     const QImage tube = screenShot();
@@ -324,7 +324,7 @@ TEST_F(YoungFrameAsFound, AFreshInstallsPenTubeHoldsPensThatDrawAndRestoreBrings
     ASSERT_TRUE(turnUntil([&] { return (dialog = windowPlace(u"Pen Tube"_qs)).has_value(); }, 8000)) << "no pen list dialog";
     const QRect list = places.list.translated(dialog->topLeft());
     ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), list, penBlue, 30) > 40; }, 5000)) << "the list shows no pens";
-    shot(u"171-pen-tube-dialog"_qs);
+    shot(u"young-found-pen-tube-dialog"_qs);
     // The blue pen (the second row) picked: its row is marked. Delete: the
     // blue pen goes and the first pen is picked; Delete again: the red one goes. OK.
     const int rowHeight = 36;
@@ -422,7 +422,7 @@ TEST_F(YoungFrameAsFound, TheLibrariesShowTheirResourcesAboveTheBottomBarAndGoWi
             return changed(plain, now, above) > above.width() * 20 && pixelsNear(now, above, library.colour, 24) > 300;
         }, 10000);
         const QImage withStrip = screenShot();
-        shot(library.exit ? u"171-puzzle-strip"_qs : u"171-library-strip"_qs);
+        shot(library.exit ? u"young-found-puzzle-strip"_qs : u"young-found-library-strip"_qs);
         ASSERT_TRUE(shown) << "no strip with the shipped pictures above the bottom bar";
         EXPECT_LT(changed(plain, withStrip, bar), 40) << "the strip covers the Window panel's bottom bar";
         const QRect strip = changedBox(plain, withStrip, above);
@@ -445,7 +445,7 @@ TEST_F(YoungFrameAsFound, TheLibrariesShowTheirResourcesAboveTheBottomBarAndGoWi
         EXPECT_TRUE(turnUntil(gone, 5000)) << "Exit did not put the strip away";
         // It stays away: no return within three seconds.
         EXPECT_FALSE(turnUntil([&] { return !gone(); }, 3000)) << "the strip came back after Exit";
-        shot(u"171-puzzle-exited"_qs);
+        shot(u"young-found-puzzle-exited"_qs);
     }
     exitProgram(run);
 }
@@ -493,7 +493,7 @@ TEST_F(YoungFrameAsFound, ThePageDialogsBackgroundsLoadAtOnceAndMoreColoursKeeps
         return true;
     }, 10000);
     const qint64 took = since.elapsed();
-    shot(u"171-page-properties"_qs);
+    shot(u"young-found-page-properties"_qs);
     ASSERT_TRUE(loaded) << "the background pictures did not show";
     EXPECT_LE(took, 1000) << "the background pictures took " << took << " ms";
     // The animation cells show the animations' first pictures (their skies
@@ -507,7 +507,7 @@ TEST_F(YoungFrameAsFound, ThePageDialogsBackgroundsLoadAtOnceAndMoreColoursKeeps
         return n;
     };
     EXPECT_TRUE(turnUntil([&] { return stills() > 1500; }, 30000)) << "the animation cells show no pictures";
-    shot(u"171-page-properties-animations"_qs);
+    shot(u"young-found-page-properties-animations"_qs);
     const QImage now = screenShot();
 
     // Page color, then "+".
@@ -519,7 +519,7 @@ TEST_F(YoungFrameAsFound, ThePageDialogsBackgroundsLoadAtOnceAndMoreColoursKeeps
     m_hands.click(more.center());
     std::optional<QRect> colours;
     const bool asked = turnUntil([&] { return (colours = windowPlace(u"Select Color"_qs)).has_value(); }, 8000);
-    shot(u"171-more-colours"_qs);
+    shot(u"young-found-more-colours"_qs);
     ASSERT_TRUE(asked) << "More colours opened no colour dialog";
     ASSERT_TRUE(m_screen.focus(u"Select Color"_qs));
     m_hands.key(XK_h, XK_Alt_L);
@@ -582,7 +582,7 @@ TEST_F(YoungFrameAsFound, ALessonsPageColourReadsBackWhenItOpensAgain) {
     turnUntil([&] { return changed(before, screenShot(), blank) > 50; }, 3000);
     m_hands.click(place(local.exitButton()).translated(dialog->topLeft()).center());
     ASSERT_TRUE(turnUntil([] { return !windowTitled(u"Page Properties"_qs).has_value(); }, 5000));
-    shot(u"171-reopened-orange"_qs);
+    shot(u"young-found-reopened-orange"_qs);
     EXPECT_TRUE(orangePage()) << "a picture choice wrote white over the lesson's orange";
     exitProgram(run);
 }
@@ -598,7 +598,7 @@ TEST_F(YoungFrameAsFound, TheFilePopupReachesThePrintPreview) {
     ASSERT_TRUE(turnUntil([&] { return changed(plain, screenShot(), QRect(file.center(), QSize(200, 200))) > 3000; }, 5000));
     // New, Open, Save, Save as, Export PDF, Print, Print preview.
     for (int i = 0; i < 7; ++i) m_hands.key(XK_Down);
-    shot(u"171-file-popup"_qs);
+    shot(u"young-found-file-popup"_qs);
     m_hands.key(XK_Return);
     const QRgb grey = qRgb(0x80, 0x80, 0x80);
     const auto previewShown = [&] {
@@ -607,7 +607,7 @@ TEST_F(YoungFrameAsFound, TheFilePopupReachesThePrintPreview) {
         return pixelsNear(now, edge, grey, 4) * 10 > edge.width() * edge.height() * 9;
     };
     const bool shown = turnUntil(previewShown, 15000);
-    shot(u"171-print-preview"_qs);
+    shot(u"young-found-print-preview"_qs);
     ASSERT_TRUE(shown) << "the File popup did not open the print preview";
     m_hands.key(XK_Escape);
     EXPECT_TRUE(turnUntil([&] { return !previewShown(); }, 8000)) << "Escape left the preview open";
@@ -634,7 +634,7 @@ TEST_F(YoungFrameAsFound, ThePanelShowsPicturesAFramedNumberedPageWideSwatchesAn
     const QRect blueCell = m_panels->colour(qRgb(0, 0, 255));
     ASSERT_TRUE(blueCell.isValid());
     ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), blueCell, qRgb(0, 0, 255), 10) > 1000; }, 5000)) << "no palette";
-    shot(u"171-palette"_qs);
+    shot(u"young-found-palette"_qs);
     const QList<QRect> blue = areasOf(screenShot(), qRgb(0, 0, 255), 400, 10);
     ASSERT_FALSE(blue.isEmpty());
     EXPECT_GE(blue.first().width(), 46) << "the palette's cells are narrower than a finger";
@@ -652,7 +652,7 @@ TEST_F(YoungFrameAsFound, ThePanelShowsPicturesAFramedNumberedPageWideSwatchesAn
         const QImage now = screenShot();
         return pixelsNear(now, pen, mark, 20) > 80 && pixelsNear(now, select, mark, 20) < 20;
     }, 5000);
-    shot(u"171-pen-chosen"_qs);
+    shot(u"young-found-pen-chosen"_qs);
     EXPECT_TRUE(marked) << "the mark did not move to Pen";
     EXPECT_FALSE(windowTitled(u"Pen Attributes"_qs).has_value()) << "a tap on Pen opened a dialog";
     const QImage before = screenShot();
