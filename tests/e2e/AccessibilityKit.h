@@ -210,6 +210,12 @@ public:
         } while (clock.elapsed() < ms);
         return std::nullopt;
     }
+    // The text an editable or text object holds (empty when it holds none).
+    QString text(const AccessibleRef& of) const {
+        const QDBusMessage answer = call(of, QStringLiteral("org.a11y.atspi.Text"), QStringLiteral("GetText"), {0, -1});
+        if (answer.type() != QDBusMessage::ReplyMessage || answer.arguments().isEmpty()) return {};
+        return answer.arguments().first().toString();
+    }
     // What it says of itself beyond its name (a button's tooltip).
     QString description(const AccessibleRef& of) const { return property(of, QStringLiteral("Description")).toString(); }
     // Every role and name on the screen below `root`, one per line (for failure messages).

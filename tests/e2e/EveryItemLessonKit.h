@@ -253,8 +253,32 @@ protected:
     void answerFileDialog(const QString& path, const QString& label) {
         keysTaken();
         grab(label);
+        const std::optional<AccessibleRef> dialog = m_access.find(*m_program, QStringLiteral("dialog"), QString(), 2);
         type(path);
-        key(XK_Return);
+        if (!dialog) {
+            key(XK_Return);
+            return;
+        }
+        // The name field shows all that was typed before Return (a busy
+        // program takes the keys late), and Return is given again while the
+        // dialog stays: the name field's completion list can take the first.
+        const auto typed = [&] {
+            const std::optional<AccessibleRef> field = m_access.focused(*dialog);
+            return field && m_access.text(*field) == path;
+        };
+        waitFor(typed, 20000);
+        // Gone: no dialog on the screen is this one (a question it leads to is another).
+        const auto gone = [&] {
+            return !m_access
+                        .findWhere(
+                            *m_program,
+                            [&](const AccessibleRef& r) { return r.service == dialog->service && r.path == dialog->path; }, 2)
+                        .has_value();
+        };
+        for (int i = 0; i < 3; ++i) {
+            key(XK_Return);
+            if (waitFor(gone, 10000)) return;
+        }
     }
     // File > Save as with the path typed; true once the file is there.
     bool saveAs(const QString& path) {
