@@ -1,15 +1,23 @@
-// The standard frame moved by its title bar under a window manager, through
-// the X server as a teacher drags it: the press on the window's frame is
+// The standard frame under a window manager, driven through the X server as
+// a teacher does: moved by its title bar (the press on the window's frame is
 // noted while the window manager moves the window and released with the
-// button, once the window stands where it was dragged to.
+// button, once the window stands where it was dragged to); and the desktop
+// toggle of the desktop mode bar, which gives the Office document under the
+// canvas the mouse over the desktop and its own mode back at the lesson.
 #include "frame/window/KpMFCMainFrame.h"
 #include "platform/ui/KpUiWidgets.h"
 #include "platform/win/KpDesktopWindows.h"
+#include "frame/commands/BuiltinCommands.h"
+#include "frame/window/KpFrameBars.h"
+#include "frame/commands/CommandAccess.h"
+#include "interfaces/IKpOfficeDocOperating.h"
 #include "tests/frame/window/FrameTestFixture.h"
 
 #include <QGuiApplication>
 #include <QMainWindow>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 #include "tests/frame/window/XInputKit.h"
 
@@ -64,6 +72,49 @@ TEST_F(FrameMoveOnScreen, ADragOfTheTitleBarIsAMoveThatEndsWithTheRelease) {
     kptest::waitUntilPlaced(w);
     EXPECT_FALSE(frame->nonClientPressSeen());
     if (const QByteArray shot = qgetenv("KP_MOVE_SHOT"); !shot.isEmpty()) input.screen().save(QString::fromLocal8Bit(shot));
+}
+
+// The desktop mode bar's button of a command, as the teacher sees it.
+QToolButton* shownButton(QWidget* bar, QAction* action) {
+    for (QToolButton* b : bar->findChildren<QToolButton*>())
+        if (b->defaultAction() == action && b->isVisible()) return b;
+    return nullptr;
+}
+
+TEST_F(FrameMoveOnScreen, TheDesktopToggleGivesTheOfficeDocumentTheMouseAndItsModeBack) {
+    m_builder->orvaneMode = true; // the edition whose desktop hides the frame behind its bar
+    CKpMFCMainFrame* frame = makeFrame();
+    QMainWindow* w = frame->window();
+    w->setGeometry(200, 150, 900, 600);
+    w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
+    kp::ComPtr<IKpOfficeDocOperating> office = officeDocumentOf(frame->currentPresentation());
+    ASSERT_TRUE(office);
+    ASSERT_EQ(office->PutMouseMode(0), S_OK);
+    auto mode = [&] {
+        LONG m = -1;
+        office->GetMouseMode(&m);
+        return m;
+    };
+    QAction* toggle = frame->commandAction(cmd::ID_UISTATE_DESKTOP_RETURN);
+    ASSERT_TRUE(toggle);
+    toggle->trigger(); // the desktop, as from the menu
+    QToolBar* bar = frame->toolBar(IDR_DESKTOP_MODE_BAR);
+    ASSERT_TRUE(bar);
+    QToolButton* back = nullptr;
+    ASSERT_TRUE(kptest::waitFor([&] { return (back = shownButton(bar, toggle)) && !w->isVisible(); }, 30000))
+        << "the desktop mode bar with its toggle over the desktop";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(back->window(), 30000));
+    kptest::waitFor([] { return false; }, 300); // its buttons painted for the picture
+    EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_DESKTOP);
+    EXPECT_EQ(mode(), 1) << "the document has the mouse over the desktop";
+    kptest::XInput input;
+    ASSERT_TRUE(input.ok());
+    if (const QByteArray shot = qgetenv("KP_DESKTOP_SHOT"); !shot.isEmpty()) input.screen().save(QString::fromLocal8Bit(shot));
+    input.click(back->mapToGlobal(back->rect().center()));
+    ASSERT_TRUE(kptest::waitFor([&] { return frame->GetUIStateId() == ID_UISTATE_WINDOW && w->isVisible(); }, 30000))
+        << "the toggle's click brings the lesson back";
+    EXPECT_EQ(mode(), 0) << "the document's own mode at the lesson";
 }
 
 } // namespace
