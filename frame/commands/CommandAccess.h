@@ -3,6 +3,7 @@
 #pragma once
 
 #include "interfaces/IKpModules.h"
+#include "interfaces/IKpOfficeDocOperating.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSelection.h"
 #include "interfaces/IKpSlides.h"
@@ -34,6 +35,13 @@ inline kp::ComPtr<IKpSelection> selectionOf(IKpPresentation* presentation) {
     if (auto modules = modulesOf(presentation))
         if (FAILED(modules->get_Selection(-1, selection.put()))) selection = nullptr;
     return selection;
+}
+
+// The Office document shown under the presentation's see-through pages.
+inline kp::ComPtr<IKpOfficeDocOperating> officeDocumentOf(IKpPresentation* presentation) {
+    kp::ComPtr<IKpOfficeDocOperating> office;
+    if (presentation && FAILED(presentation->GetOfficeDocOperating(office.put()))) office = nullptr;
+    return office;
 }
 
 } // namespace kp::frame

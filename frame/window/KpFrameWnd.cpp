@@ -291,12 +291,22 @@ bool CKpFrameWnd::create() {
             if (CUIBuilder* builder = state().builder) builder->SaveOnClose();
             QCoreApplication::exit(0);
         });
-    // The board devices: the service's boards when it answers, else tablets, else the mouse.
-    if (CKpMainFrame* object = state().mainFrame) {
-        m_devices = std::make_unique<CKpDevices>(static_cast<IKpMainFrame*>(object), this);
-        if (!m_devices->OpenDevices(m_hwnd)) qCInfo(frameWindowLog) << "no board device opened; mouse and touch only";
-    }
+    InitDevices();
     return true;
+}
+
+bool CKpFrameWnd::StartDevices() {
+    // The service's boards when it answers, else tablets, else the mouse.
+    if (m_devices) {
+        m_devices->ClearDevices();
+    } else {
+        CKpMainFrame* object = state().mainFrame;
+        if (!object) return false;
+        m_devices = std::make_unique<CKpDevices>(static_cast<IKpMainFrame*>(object), this);
+    }
+    const bool opened = m_devices->OpenDevices(m_hwnd);
+    if (!opened) qCInfo(frameWindowLog) << "no board device opened; mouse and touch only";
+    return opened;
 }
 
 bool CKpFrameWnd::OnClose() {

@@ -161,6 +161,10 @@ public:
     QString ConfigFolder() override;
     QString CurrentUserConfigPath() override;
     CKpDevices* devices() const { return m_devices.get(); }
+    // The board devices: the list is emptied (each device closed) or made
+    // with the main-frame object, then opens its devices for the frame's
+    // message window. True when a board or tablet device was opened.
+    bool StartDevices();
 
     // The documents (the frame owns their presentations).
     int documentCount() const override { return m_workspace ? m_workspace->count() : 0; }
@@ -390,6 +394,9 @@ public:
 protected:
     // The derived frame builds its bars, panes and status bar here.
     virtual bool buildBars() { return true; }
+    // Run once while the frame is made, after its window, documents and
+    // bars exist: starts the devices (the standard frame adds classroom voting).
+    virtual bool InitDevices() { return StartDevices(); }
     // The close road of the window's close box, WM_CLOSE and the exit
     // command: false keeps the frame open. The base frame only saves the
     // user's layout through the UI builder.

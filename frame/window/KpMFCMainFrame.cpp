@@ -24,6 +24,7 @@
 #include "frame/UIBuilder.h"
 #include "frame/window/StandardFrameCommands.h"
 #include "interfaces/IKpSlides.h"
+#include "platform/win/KpDesktopWindows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -108,6 +109,77 @@ private:
 // after the frame has asked for another one already (a minimise reported
 // after the frame came back from the desktop): such an answer is no command
 // of the teacher's. The watcher keeps what was asked and not yet answered.
+// The teacher moving or sizing the frame by its frame: the window manager
+// holds the pointer then, so the program sees no button; the display still
+// tells that the left button is held and where the window stands. While the
+// pointer is off the window's own area (on its frame, or elsewhere), the
+// watcher asks every 50 ms: the window's place changing with the button
+// held and none of the program's windows having it is a press on the
+// frame's frame (OnNonClientPress); the button coming up ends the move
+// (OnExitSizeMove). A window manager that reports the moves as they happen
+// starts the same watch at once.
+class SizeMoveWatcher : public QObject {
+public:
+    SizeMoveWatcher(CKpMFCMainFrame& frame, QWidget* window) : QObject(window), m_frame(frame), m_window(window) {
+        setObjectName(QStringLiteral("SizeMoveWatcher"));
+        window->installEventFilter(this);
+        m_poll.setInterval(kPollMs);
+        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { step(); });
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        switch (event->type()) {
+        case QEvent::Leave:
+            if (m_window->isVisible()) start();
+            break;
+        case QEvent::Hide:
+            m_poll.stop();
+            if (m_frame.nonClientPressSeen()) m_frame.OnExitSizeMove();
+            break;
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (!m_frame.nonClientPressSeen() && teacherHoldsTheFrame()) {
+                m_frame.OnNonClientPress();
+                start();
+            }
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    static constexpr int kPollMs = 50;
+    static bool teacherHoldsTheFrame() {
+        return QGuiApplication::mouseButtons() == Qt::NoButton && kp::win::desktopWindows().leftButtonHeld().value_or(false);
+    }
+    void start() {
+        if (m_poll.isActive()) return;
+        m_last = kp::win::desktopWindows().windowRect(uint64_t(m_window->winId()));
+        m_poll.start();
+    }
+    void step() {
+        const std::optional<bool> held = kp::win::desktopWindows().leftButtonHeld();
+        const std::optional<QRect> place = kp::win::desktopWindows().windowRect(uint64_t(m_window->winId()));
+        if (!m_frame.nonClientPressSeen()) {
+            if (held.value_or(false) && QGuiApplication::mouseButtons() == Qt::NoButton && m_last && place && *place != *m_last)
+                m_frame.OnNonClientPress();
+        } else if (!held.value_or(false)) {
+            m_frame.OnExitSizeMove();
+        }
+        m_last = place;
+        // Back over the window with the button up, or gone: nothing more to watch.
+        if (!m_frame.nonClientPressSeen() && (!m_window->isVisible() || m_window->underMouse())) m_poll.stop();
+    }
+
+    CKpMFCMainFrame& m_frame;
+    QWidget* m_window;
+    QTimer m_poll;
+    std::optional<QRect> m_last;
+};
+
 class SystemCommandWatcher : public QObject {
 public:
     SystemCommandWatcher(CKpMFCMainFrame& frame, QWidget* window) : QObject(window), m_frame(frame) {
@@ -237,6 +309,7 @@ bool CKpMFCMainFrame::buildBars() {
     SelectSubjectToolbar(12207); // the maths subject at start
     // The caption's buttons: minimise, maximise and restore go through the system commands.
     new SystemCommandWatcher(*this, m_window);
+    new SizeMoveWatcher(*this, m_window);
     // The close box leaves a view that fills the frame before it closes anything.
     m_window->closeRequested = [this] { return OnSysCommand(kScClose) ? false : OnClose(); };
     RefreshCommandPopup(ID_KP_FILE_RECENT_USE);
@@ -261,8 +334,15 @@ bool CKpMFCMainFrame::buildBars() {
     m_idleTimer.start();
     // One workspace: saving all documents has nothing to do.
     if (QAction* saveAll = commandAction(ID_KP_FILE_SAVEALL)) saveAll->setVisible(m_multiFile);
-    CreateVoting();
     return true;
+}
+
+bool CKpMFCMainFrame::InitDevices() {
+    const bool opened = CKpFrameWnd::InitDevices();
+    // Classroom voting after the devices (the handsets' receiver may be a board's);
+    // CreateVoting keeps out a voting menu either hidden-command list holds.
+    CreateVoting();
+    return opened;
 }
 
 void CKpMFCMainFrame::buildMenus() {
@@ -830,6 +910,17 @@ void CKpMFCMainFrame::fitSlideToWindow() {
     kp::ComPtr<IKpSlides> slides;
     if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->get_Slides(slides.put())) && slides)
         slides->put_SlideRatioSize(-10001.0f);
+}
+
+void CKpMFCMainFrame::OnExitSizeMove() {
+    // The release of a press on the frame's frame that began the move comes
+    // as the bottom-left corner's button-up: it fits the page to the window.
+    if (!std::exchange(m_nonClientPress, false) || !m_window) return;
+    QTimer::singleShot(0, m_window, [this] { OnNonClientButtonUp(kHtBottomLeft); });
+}
+
+void CKpMFCMainFrame::OnNonClientButtonUp(int hitTest) {
+    if (hitTest == kHtBottomLeft) fitSlideToWindow();
 }
 
 void CKpMFCMainFrame::leaveFillingView() {

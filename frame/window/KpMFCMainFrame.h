@@ -304,8 +304,24 @@ public:
     // another open lesson; over another program's window only a visible
     // canvas showing a transparent page); the canvas window through canvasWindow.
     IKpPresentation* presentationAt(QPoint screen, intptr_t* canvasWindow) override;
+    // Moving and sizing the window by its frame: the press on the frame is
+    // noted; the end of the move releases it as the bottom-left corner's
+    // button-up (posted), which fits the page to the window again.
+    static constexpr int kHtBottomLeft = 16;
+    void OnNonClientPress() { m_nonClientPress = true; }
+    bool nonClientPressSeen() const { return m_nonClientPress; }
+    void OnExitSizeMove();
+    void OnNonClientButtonUp(int hitTest);
     // The floating main toolbar is parked while the desktop toggle hid it.
     bool mainBarParked() const { return m_mainBarParked; }
+    // Toggle-bar style: the desktop toggle hides the floating main toolbar
+    // (parked, the tick leaves it hidden) or shows it again.
+    void parkMainBar(bool park);
+    // The Office document's mouse mode while the tray state shows a
+    // see-through page over it; 0 in any other case.
+    LONG GetOfficeMouseModeOnTransparentSlide();
+    // The Office document's mode noted when the desktop was entered.
+    LONG savedOfficeMouseMode() const { return m_savedOfficeMouseMode; }
     // Office annotation is built with the Office document layer; until then no annotation runs.
     bool IsOfficeAnnotating() const { return false; }
 
@@ -590,6 +606,8 @@ public:
     // the voting commands that work, the answer control's messages 2025 and
     // 2027, the question manager's refresh and its language.
     void CreateVoting();
+    // The devices, then the classroom-voting controls unless the voting menu is hidden.
+    bool InitDevices() override;
     void DestroyVoting();
     bool votingCommandWorks(int32_t id) const;
     void OnVotingCommand(int32_t id);
@@ -673,6 +691,7 @@ private:
     KpOfficeBarsWatch m_officeBarsWatch;
     bool m_shown = true;         // ShowMainWindow last showed the frame
     bool m_mainBarParked = false;
+    LONG m_savedOfficeMouseMode = 0;
     // Full screen floats the docked main toolbar; the window state docks it
     // back where it was, on its side.
     void floatMainBar(QToolBar* bar);
@@ -697,6 +716,7 @@ private:
     QPointer<QWidget> m_filling;
     bool m_inLayout = false;
     void fitSlideToWindow();
+    bool m_nonClientPress = false; // a left press on the frame's frame (move or size) not yet released
     void leaveFillingView();
     void createStateGroups();
     void OnOtherSystemCommand(int32_t id);

@@ -9,6 +9,7 @@
 #include "frame/library/frames/SubjectToolFrame.h"
 #include "frame/window/KpPaneShapeWnd.h"
 #include "frame/commands/BuiltinCommands.h"
+#include "frame/commands/CommandAccess.h"
 #include "frame/commands/ItemToolbars.h"
 #include "frame/young/dialogs/Wizard.h"
 
@@ -85,19 +86,6 @@ constexpr int32_t kRecentClearId = 35379; // "Clear record": empties the list
 constexpr uint32_t kWmFramePost = 10438; // requests the frame's own parts post
 // Clipboard texts larger than this are not item ranges a user copied.
 constexpr qsizetype kMaxClipboardText = 64 * 1024 * 1024;
-
-kp::ComPtr<IKpModules> modulesOf(IKpPresentation* p) {
-    kp::ComPtr<IKpModules> modules;
-    if (p && SUCCEEDED(p->get_Modules(modules.put()))) return modules;
-    return {};
-}
-
-kp::ComPtr<IKpSlide> activeSlideOf(IKpPresentation* p) {
-    kp::ComPtr<IKpSlides> slides;
-    kp::ComPtr<IKpSlide> slide;
-    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides) slides->get_ActiveSlide(slide.put());
-    return slide;
-}
 
 kp::ComPtr<IKpPrimitiveItems> itemsOf(IKpSlide* slide) {
     kp::ComPtr<IKpPrimitiveItems> items;
@@ -1064,11 +1052,26 @@ constexpr int32_t kRefusedState = 35339;
 int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
     if (id < kDesktopReturn || id > ID_UISTATE_WRITE_PANEL || id == kRefusedState || !m_window) return 0;
     const int32_t current = m_states->state();
+    const bool orvane = state().builder && state().builder->orvaneMode;
     if (id == kDesktopReturn) {
         // The tray marks its tool again on the next status poll.
         if (tray::KpTrayRules* rules = trayRules()) rules->ForgetItemStatus();
         if (QWidget* tray = trayWindow()) tray->update();
-        return SetUIState(current == ID_UISTATE_DESKTOP ? ID_UISTATE_WRITE_PANEL : ID_UISTATE_DESKTOP, false);
+        const int32_t target = current == ID_UISTATE_DESKTOP ? ID_UISTATE_WRITE_PANEL : ID_UISTATE_DESKTOP;
+        const int result = SetUIState(target, false);
+        // The floating main toolbar stays out of the desktop the toggle went to.
+        parkMainBar(target == ID_UISTATE_DESKTOP);
+        if (orvane) {
+            if (target == ID_UISTATE_WRITE_PANEL) {
+                // Back at the lesson, the Office document has the mode it had before the desktop.
+                if (kp::ComPtr<IKpOfficeDocOperating> office = officeDocumentOf(currentPresentation()))
+                    office->PutMouseMode(m_savedOfficeMouseMode);
+            } else {
+                sendDeviceCommand(249, 1); // the board's pen is the desktop's mouse
+            }
+        }
+        if (CUIBuilder* builder = state().builder) builder->flashTrayDesktopMode = m_states->state() == ID_UISTATE_DESKTOP && trayWindow();
+        return result;
     }
     if (id == ID_UISTATE_WRITE_PANEL) {
         // Back to where the teacher was before the desktop: the tray state
@@ -1079,7 +1082,18 @@ int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
         return SetUIState(back, true);
     }
     if (!force && id == current) return 1;
-    const bool orvane = state().builder && state().builder->orvaneMode;
+    if (id == ID_UISTATE_DESKTOP) {
+        // Over the desktop the Office document under the canvas takes the
+        // mouse (its slide show is clicked through, not written on); the mode
+        // it had is kept for the way back to the lesson.
+        m_savedOfficeMouseMode = GetOfficeMouseModeOnTransparentSlide();
+        if (kp::ComPtr<IKpOfficeDocOperating> office = officeDocumentOf(currentPresentation())) {
+            LONG mode = 0;
+            if (orvane && SUCCEEDED(office->GetMouseMode(&mode))) m_savedOfficeMouseMode = mode;
+            office->PutMouseMode(1);
+            if (trayWindow()) invokeTray(QStringLiteral("SetMouseStatus"), QStringLiteral("1"));
+        }
+    }
     if (id == ID_UISTATE_DESKTOP && !orvane) {
         // The edition without OrvaneMode has no desktop state of its own: the
         // frame only gets out of the teacher's way (minimised) or, when it is
@@ -1129,6 +1143,17 @@ int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
     // The tick keeps the tray in front while it floats over the desktop.
     if (CUIBuilder* builder = state().builder) builder->flashTrayDesktopMode = m_states->state() == ID_UISTATE_DESKTOP && trayWindow();
     return 1;
+}
+
+LONG CKpMFCMainFrame::GetOfficeMouseModeOnTransparentSlide() {
+    // Only the tray's see-through page over an Office document has a mode to keep.
+    if (!m_trayMode) return 0;
+    QString type;
+    if (kp::ComPtr<IKpSlide> slide = activeSlideOf(currentPresentation())) slide->get_SlideType(&type);
+    if (type != u"Transparent" && type != u"Transparent_PPT") return 0;
+    LONG mode = 0;
+    if (kp::ComPtr<IKpOfficeDocOperating> office = officeDocumentOf(currentPresentation())) office->GetMouseMode(&mode);
+    return mode;
 }
 
 void CKpMFCMainFrame::ActivateUIState(int32_t id) {

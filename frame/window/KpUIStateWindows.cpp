@@ -300,6 +300,15 @@ void CKpMFCMainFrame::ShowMainWindow(int show, bool apply) {
     m_shown = show != 0;
 }
 
+void CKpMFCMainFrame::parkMainBar(bool park) {
+    const Trios trios = triosOf(*this);
+    QWidget* bar = trios.main ? trios.main->managed() : nullptr;
+    if (!bar) return;
+    m_mainBarParked = park;
+    if (park) hideBar(bar);
+    else if (!trios.main->userClosed()) showBar(bar);
+}
+
 void CKpMFCMainFrame::KeepBarsInPlace() {
     if (!m_window) return;
     const int32_t current = m_states->state();
@@ -377,10 +386,14 @@ void CKpMFCMainFrame::WatchMinimiseRestore() {
         const bool screenPage = transparent || type.compare(QLatin1String("Transparent_PPT"), Qt::CaseInsensitive) == 0;
         const bool orvane = state().builder && state().builder->orvaneMode;
         if (!(orvane && m_states->state() == ID_UISTATE_DESKTOP)) {
-            // Without an Office document object no Office mouse mode counts.
+            // The board's pen is a mouse over a see-through page whose Office
+            // document has the mouse, and with the select tool elsewhere.
             ULONG module = 0, branch = 0;
             if (kp::ComPtr<IKpModules> modules = modulesOf(p)) modules->GetPenModuleID(-1, &module, &branch);
-            sendDeviceCommand(249, !screenPage && module == 6 ? 1 : 0);
+            LONG officeMouse = 0;
+            if (screenPage)
+                if (kp::ComPtr<IKpOfficeDocOperating> office = officeDocumentOf(p)) office->GetMouseMode(&officeMouse);
+            sendDeviceCommand(249, screenPage ? (officeMouse != 0 ? 1 : 0) : (module == 6 ? 1 : 0));
         }
         sendDeviceCommand(220, transparent ? 1 : 0);
         sendDeviceCommand(248, transparent ? 1 : 0);

@@ -28,6 +28,11 @@ std::optional<DesktopWindow> KpDesktopWindows::find(uint64_t window) {
     return std::nullopt;
 }
 
+std::optional<QRect> KpDesktopWindows::windowRect(uint64_t window) {
+    if (std::optional<DesktopWindow> w = find(window)) return w->rect;
+    return std::nullopt;
+}
+
 std::vector<DesktopWindow> KpDesktopWindows::windowsAbove(uint64_t window) {
     const std::vector<DesktopWindow> all = stacking();
     std::vector<DesktopWindow> above;
@@ -69,6 +74,24 @@ public:
         m_pid = atom("_NET_WM_PID");
     }
     bool available() const override { return m_root != XCB_WINDOW_NONE; }
+
+    std::optional<bool> leftButtonHeld() override {
+        if (!available()) return std::nullopt;
+        auto pointer = reply(xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+        if (!pointer) return std::nullopt;
+        return (pointer->mask & XCB_BUTTON_MASK_1) != 0;
+    }
+
+    std::optional<QRect> windowRect(uint64_t window) override {
+        if (!available() || window == 0) return std::nullopt;
+        const auto id = xcb_window_t(window);
+        const xcb_get_geometry_cookie_t size = xcb_get_geometry(m_connection, id);
+        const xcb_translate_coordinates_cookie_t place = xcb_translate_coordinates(m_connection, id, m_root, 0, 0);
+        auto g = reply(xcb_get_geometry_reply(m_connection, size, nullptr));
+        auto p = reply(xcb_translate_coordinates_reply(m_connection, place, nullptr));
+        if (!g || !p) return std::nullopt;
+        return QRect(p->dst_x, p->dst_y, g->width, g->height);
+    }
 
     std::vector<DesktopWindow> stacking() override {
         std::vector<DesktopWindow> list;

@@ -39,6 +39,13 @@ public:
     virtual std::vector<DesktopWindow> stacking() = 0;
     // The process of the window that has the keyboard focus, -1 when unknown.
     virtual int64_t focusProcess() = 0;
+    // Whether the pointer's left button is held, wherever it was pressed (on
+    // a window manager's frame too, while it moves or sizes a window);
+    // nothing when unknown.
+    virtual std::optional<bool> leftButtonHeld() { return std::nullopt; }
+    // Where a window (its own area, without a window manager's frame) stands
+    // on the screen now, as the display holds it; nothing when unknown.
+    virtual std::optional<QRect> windowRect(uint64_t window);
 
     // The topmost visible window holding the point.
     std::optional<DesktopWindow> windowAt(QPoint screen);
@@ -59,10 +66,12 @@ public:
     bool available() const override { return m_available; }
     std::vector<DesktopWindow> stacking() override { return m_available ? windows : std::vector<DesktopWindow>{}; }
     int64_t focusProcess() override { return m_available ? focus : -1; }
+    std::optional<bool> leftButtonHeld() override { return m_available ? leftButton : std::nullopt; }
     void setAvailable(bool available) { m_available = available; }
 
     std::vector<DesktopWindow> windows;
     int64_t focus = -1;
+    std::optional<bool> leftButton;
 
 private:
     bool m_available = true;

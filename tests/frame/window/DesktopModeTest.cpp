@@ -9,6 +9,9 @@
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
+#include "frame/commands/CommandAccess.h"
+#include "interfaces/IKpOfficeDocOperating.h"
+#include "tests/frame/window/FakeBoardService.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
 
@@ -128,6 +131,49 @@ TEST_F(DesktopMode, DrawingInMouseModeAnnotatesAndMouseModeAsksToKeepIt) {
     EXPECT_FALSE(frame->desktopModeRule(37028));
     EXPECT_TRUE(CKpMFCMainFrame::IsDrawingCommand(12206));
     EXPECT_FALSE(CKpMFCMainFrame::IsDrawingCommand(36304));
+}
+
+// Over the desktop the Office document under the canvas takes the mouse;
+// the desktop toggle brings it back to the mode it had, and the board's pen
+// becomes the desktop's mouse. The state command alone leaves the mode it set.
+TEST_F(DesktopMode, TheOfficeDocumentHasTheMouseOverTheDesktopAndItsModeBackAtTheLesson) {
+    kptest::FakeBoardService service;
+    m_builder->orvaneMode = true;
+    CKpMFCMainFrame* frame = makeFrame();
+    frame->window()->show();
+    kp::ComPtr<IKpOfficeDocOperating> office = officeDocumentOf(frame->currentPresentation());
+    ASSERT_TRUE(office);
+    auto mode = [&] {
+        LONG m = -1;
+        office->GetMouseMode(&m);
+        return m;
+    };
+    for (const LONG before : {0L, 1L, 0L}) {
+        SCOPED_TRACE(before);
+        ASSERT_EQ(office->PutMouseMode(before), S_OK);
+        service.requests.clear();
+        ASSERT_EQ(frame->SetUIState(cmd::ID_UISTATE_DESKTOP_RETURN, false), 1);
+        EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_DESKTOP);
+        EXPECT_EQ(mode(), 1) << "the document has the mouse over the desktop";
+        EXPECT_EQ(frame->savedOfficeMouseMode(), before);
+        ASSERT_FALSE(service.of({249}).isEmpty());
+        EXPECT_EQ(service.of({249}).last(), u"249,1"_qs) << "the pen is the desktop's mouse";
+        ASSERT_EQ(frame->SetUIState(cmd::ID_UISTATE_DESKTOP_RETURN, false), 1);
+        EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_WINDOW);
+        EXPECT_EQ(mode(), before) << "back at the lesson, the mode it had";
+    }
+    // The desktop state's own command gives the mouse too; the window state leaves it so.
+    ASSERT_EQ(frame->SetUIState(ID_UISTATE_DESKTOP, false), 1);
+    EXPECT_EQ(mode(), 1);
+    ASSERT_EQ(frame->SetUIState(cmd::ID_UISTATE_WINDOW, false), 1);
+    EXPECT_EQ(mode(), 1);
+    // Without OrvaneMode the desktop only minimises the frame: the document still takes the mouse.
+    m_builder->orvaneMode = false;
+    ASSERT_EQ(office->PutMouseMode(0), S_OK);
+    ASSERT_EQ(frame->SetUIState(ID_UISTATE_DESKTOP, false), 1);
+    EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_WINDOW);
+    EXPECT_EQ(mode(), 1);
+    EXPECT_EQ(frame->savedOfficeMouseMode(), 0) << "outside the tray state no see-through mode is kept";
 }
 
 TEST_F(DesktopMode, PenOrMouseInputIsToggledAndChecked) {

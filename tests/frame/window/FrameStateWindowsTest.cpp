@@ -12,12 +12,16 @@
 #include "interfaces/IKpSlides.h"
 #include "platform/win/KpDesktopWindows.h"
 #include "platform/win/KpScreenInfo.h"
+#include "interfaces/IKpOfficeDocOperating.h"
+#include "tests/frame/window/FakeBoardService.h"
 #include "tests/frame/window/FrameTestFixture.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QRegularExpression>
 #include <QMainWindow>
+#include <QMoveEvent>
+#include <QTest>
 #include <QToolBar>
 
 using namespace kp::frame;
@@ -253,6 +257,85 @@ TEST_F(FrameStateWindows, ShowingHidingAndTheMinimiseRule) {
     frame->WatchMinimiseRestore();
     EXPECT_EQ(m_events->shows, (QList<int>{0, 1}));
     ASSERT_EQ(frame->SetUIState(ID_UISTATE_WINDOW, true), 1);
+}
+
+// Back from the task bar over a see-through page, the board's pen is a
+// mouse exactly when the Office document under it has the mouse; over a
+// page of the lesson's own, when the select tool is in hand.
+TEST_F(FrameStateWindows, ARestoreOverASeeThroughPageGivesThePenTheOfficeDocumentsMode) {
+    kptest::FakeBoardService service;
+    auto* frame = shownFrame();
+    kp::ComPtr<IKpOfficeDocOperating> office = officeDocumentOf(frame->currentPresentation());
+    ASSERT_TRUE(office);
+    kp::ComPtr<IKpModules> modules = modulesOf(frame->currentPresentation());
+    ASSERT_TRUE(modules);
+    frame->WatchMinimiseRestore();
+    struct Case {
+        bool seeThrough;
+        LONG officeMode;
+        bool selectTool;
+        const char* pen;
+    };
+    for (const Case& c : {Case{false, 1, false, "249,0"}, Case{false, 0, true, "249,1"}, Case{true, 1, false, "249,1"},
+                          Case{true, 0, true, "249,0"}}) {
+        SCOPED_TRACE(QStringLiteral("see-through %1, office %2, select %3").arg(c.seeThrough).arg(c.officeMode).arg(c.selectTool).toStdString());
+        if (c.seeThrough) addTransparentPage();
+        frame->window()->showMinimized();
+        settle();
+        frame->WatchMinimiseRestore();
+        // (The minimise gave the document the mouse, as the desktop does.)
+        ASSERT_EQ(office->PutMouseMode(c.officeMode), S_OK);
+        modules->ProcessSwitchModule(c.selectTool ? 6 : 1, 0, KpVariant(QString()), -1);
+        service.requests.clear();
+        frame->window()->showNormal();
+        settle();
+        frame->WatchMinimiseRestore();
+        EXPECT_EQ(service.of({249}), QStringList{QString::fromLatin1(c.pen)});
+    }
+}
+
+// A move or a sizing by the window's frame (the window manager holds the
+// pointer) is noted while the button is held and released with it; a move
+// with no button held, or where the pointer cannot be asked, is none.
+TEST_F(FrameStateWindows, AMoveByTheWindowsFrameEndsWithTheButtonsRelease) {
+    ScopedDesktop desktop;
+    auto* frame = shownFrame();
+    QWidget* window = frame->window();
+    auto moved = [&] {
+        QMoveEvent move(window->pos() + QPoint(7, 5), window->pos());
+        QCoreApplication::sendEvent(window, &move);
+    };
+    desktop.windows.leftButton = false;
+    moved();
+    EXPECT_FALSE(frame->nonClientPressSeen()) << "a move of the frame's own";
+    desktop.windows.leftButton.reset();
+    moved();
+    EXPECT_FALSE(frame->nonClientPressSeen()) << "the pointer unknown";
+    desktop.windows.leftButton = true;
+    moved();
+    EXPECT_TRUE(frame->nonClientPressSeen());
+    QResizeEvent sized(window->size() + QSize(10, 10), window->size());
+    QCoreApplication::sendEvent(window, &sized);
+    settle();
+    EXPECT_TRUE(frame->nonClientPressSeen()) << "held through the move";
+    desktop.windows.leftButton = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->nonClientPressSeen(); }, 20000)) << "the release ends the move";
+
+    // A window manager that tells of the move only at its end: with the
+    // pointer off the window, its place on the display changes while the
+    // button is held.
+    kp::win::DesktopWindow self;
+    self.id = uint64_t(window->winId());
+    self.rect = QRect(100, 80, 1100, 720);
+    self.visible = true;
+    desktop.windows.windows = {self};
+    QEvent left(QEvent::Leave);
+    QCoreApplication::sendEvent(window, &left);
+    desktop.windows.leftButton = true;
+    desktop.windows.windows[0].rect.translate(30, 20);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->nonClientPressSeen(); }, 20000)) << "the place moved with the button held";
+    desktop.windows.leftButton = false;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !frame->nonClientPressSeen(); }, 20000)) << "the release ends the move";
 }
 
 // The lesson under a point with the desktop's windows known: this frame's

@@ -14,6 +14,10 @@
 #include "frame/commands/BuiltinCommands.h"
 #include "frame/tray/KpTray.h"
 #include "frame/tray/KpTrayPanel.h"
+#include "frame/commands/CommandAccess.h"
+#include "interfaces/IKpOfficeDocOperating.h"
+#include "interfaces/IKpSlide.h"
+#include "interfaces/IKpSlides.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/window/KpPlaybackWatch.h"
 #include "interfaces/IKpCommandsRecordingAndPlay.h"
@@ -251,6 +255,41 @@ TEST_F(TrayFrame, TheEndOfAPluginsShowKeepsTheTraysLayoutAndARestoreMarksTheTool
     ASSERT_TRUE(kptest::waitFor([&] { return !frame->window()->isMinimized() && frame->window()->isVisible(); }));
     frame->WatchMinimiseRestore();
     EXPECT_TRUE(frame->trayRules()->lastItemStatus().isEmpty());
+}
+
+// The Office document's mode counts as the see-through page's only in the
+// tray state over a transparent page; entering the desktop keeps it, gives
+// the document the mouse and tells the tray.
+TEST_F(TrayFrame, OverAnOfficeDocumentTheDesktopKeepsTheSeeThroughModeAndTellsTheTray) {
+    shipMovie();
+    CKpMFCMainFrame* frame = makeFrame();
+    settle();
+    kp::ComPtr<IKpOfficeDocOperating> office = officeDocumentOf(frame->currentPresentation());
+    ASSERT_TRUE(office);
+    ASSERT_EQ(office->PutMouseMode(1), S_OK);
+    EXPECT_EQ(frame->GetOfficeMouseModeOnTransparentSlide(), 0) << "outside the tray state";
+    ASSERT_EQ(frame->SetUIState(ID_UISTATE_TRAY, false), 1);
+    EXPECT_EQ(frame->GetOfficeMouseModeOnTransparentSlide(), 0) << "a page of the lesson's own";
+    kp::ComPtr<IKpSlides> slides = slidesOf(frame->currentPresentation());
+    kp::ComPtr<IKpSlide> page;
+    ASSERT_EQ(slides->AddSlide(-1, QStringLiteral("Transparent"), uint32_t(-1), QString(), page.put()), S_OK);
+    QString type;
+    activeSlideOf(frame->currentPresentation())->get_SlideType(&type);
+    ASSERT_EQ(type, u"Transparent"_qs);
+    for (const LONG mode : {0L, 1L}) {
+        ASSERT_EQ(office->PutMouseMode(mode), S_OK);
+        EXPECT_EQ(frame->GetOfficeMouseModeOnTransparentSlide(), mode);
+    }
+    auto* panel = qobject_cast<tray::CKpTrayPanel*>(frame->trayWindow());
+    ASSERT_TRUE(panel);
+    panel->CallFunction(tray::TrayInvoke(QStringLiteral("SetMouseStatus"), QStringLiteral("0")));
+    ASSERT_FALSE(panel->mouseStatus());
+    ASSERT_EQ(frame->SetUIState(ID_UISTATE_DESKTOP, false), 1);
+    EXPECT_EQ(frame->savedOfficeMouseMode(), 1);
+    EXPECT_TRUE(panel->mouseStatus()) << "the tray shows the document's mouse mode";
+    LONG now = 0;
+    office->GetMouseMode(&now);
+    EXPECT_EQ(now, 1);
 }
 
 // The Office viewer opening over the tray state puts the tray aside and its

@@ -9,6 +9,8 @@
 #include "frame/voting/KpVotingControls.h"
 #include "tests/frame/voting/VotingPty.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "frame/devices/KpDevices.h"
+#include "frame/UIBuilder.h"
 
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSlides.h"
@@ -141,6 +143,34 @@ TEST_F(VotingFrame, StatisticsAndTheQuestionManagerOpenAfterAVote) {
     ASSERT_TRUE(frame->OnFrameCommand(42911));
     EXPECT_TRUE(QTest::qWaitFor([&] { return dlg->isVisible(); }, 5000)) << "no question manager after the vote";
     closer.stop();
+}
+
+// The frame starts its devices, then classroom voting, unless the voting
+// menu is in the edition's or the user's hidden commands; starting them
+// again keeps the one voting holder.
+TEST_F(VotingFrame, TheDevicesStartThenVotingUnlessItsMenuIsHidden) {
+    struct Case {
+        const char* name;
+        bool editionHides, userHides, voting;
+    };
+    for (const Case& c : {Case{"shown", false, false, true}, Case{"hidden by the edition", true, false, false},
+                          Case{"hidden by the user", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        m_builder->configurationHidden.clear();
+        m_builder->userHidden.clear();
+        if (c.editionHides) m_builder->configurationHidden.insert(12268);
+        if (c.userHides) m_builder->userHidden.insert(12268);
+        kp::frame::CKpMFCMainFrame* frame = makeFrame();
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(frame->devices()) << "the devices start with the frame";
+        EXPECT_EQ(frame->votingHolder() != nullptr, c.voting);
+        kp::voting::CVotingHolder* holder = frame->votingHolder();
+        frame->InitDevices();
+        EXPECT_TRUE(frame->devices());
+        ASSERT_FALSE(frame->devices()->devices().empty()) << "at least the mouse device";
+        EXPECT_EQ(frame->votingHolder(), holder) << "no second voting object";
+        ASSERT_TRUE(frame->OnClose());
+    }
 }
 
 TEST_F(VotingFrame, ClosingTheFrameTakesTheQuestionManagerWithIt) {

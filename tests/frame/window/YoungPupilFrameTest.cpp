@@ -43,6 +43,7 @@
 #include "platform/win/KpScreenInfo.h"
 #include "platform/win/KpWindowMessages.h"
 #include "tests/support/KpSoundFiles.h"
+#include "tests/frame/window/FakeBoardService.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/LoopRangeKit.h"
 #include "tests/support/KpFakeApplication.h"
@@ -95,35 +96,7 @@ std::wstring wide(const QString& text) { return text.toStdWString(); }
 
 using kptest::penOf;
 
-// The board service's window in this process: records "code value" of every
-// request the board devices send and answers each from `answers` (1 when absent).
-class FakeBoardService {
-public:
-    QMap<int, LRESULT> answers;
-    QStringList requests;
-    FakeBoardService() {
-        m_window = kp::win::CreateMessageWindow(QStringLiteral("BestBoardComm"), QStringLiteral("Tev-Quillpost"),
-                                                [this](HWND, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
-            if (msg != kKpMsgBoardEvent) return 0;
-            requests << QStringLiteral("%1,%2").arg(w).arg(l);
-            return answers.value(int(w), 1);
-        });
-    }
-    ~FakeBoardService() {
-        if (m_window) kp::win::DestroyWindow(m_window);
-    }
-    // The requests of the codes given, in order.
-    QStringList of(std::initializer_list<int> codes) const {
-        QStringList picked;
-        for (const QString& r : requests)
-            for (int c : codes)
-                if (r.startsWith(QString::number(c) + u',')) picked << r;
-        return picked;
-    }
-
-private:
-    HWND m_window = nullptr;
-};
+using kptest::FakeBoardService;
 
 // A stacking with the frame's panel under `others` windows of another process.
 class FakeStacking : public kp::ui::WindowStacking {
