@@ -8,7 +8,9 @@
 // contact. The service's memory, descriptors and threads are sampled. One
 // summary line at the end; the exit code is 1 when more than 1% of the
 // points were lost, a contact joined two boards or began without its down, or
-// a plugged board that drew delivered nothing.
+// a plugged board that drew delivered nothing. When the time is up and every
+// board is lost, one board is plugged again alone and draws ten strokes:
+// more than 1% of them lost fails the run too.
 //
 //   board_soak [--boards N] [--seconds S] [--short] [--debuglevel L] [--keep]
 //
@@ -52,6 +54,7 @@ constexpr int kSilenceMs = 100; // between two strokes: no report at all
 constexpr int kPenDownFreq = 21000;
 constexpr QSize kScreen(1920, 1080);
 constexpr int kFindLimitMs = 45000; // the longest a plugged board may wait to be found
+constexpr int kLastStrokes = 10;    // drawn by the board plugged after all were lost
 
 // Board b draws in the band around board row bandRow(b); the calibration
 // maps board rows 2048 .. 63488 onto the screen's 1080 pixel rows.
@@ -92,6 +95,7 @@ struct Plug {
     int64_t plugged = 0, live = -1, unplugged = -1; // ms since the start; live: the reader answered
     int reports = 0;                                 // tips sent
     int received = 0;                                // tips received meanwhile (filled at the end)
+    bool last = false;                               // plugged after every board was lost
 };
 
 // What the window-link client saw.
@@ -157,7 +161,22 @@ public:
         QTimer watch;
         QObject::connect(&watch, &QTimer::timeout, [&] {
             m_gallion.log(); // keeps the service's log pipe drained
-            if (!m_running && m_boardsDone.load() == m_boards && !m_draining) {
+            if (!m_running && m_boardsDone.load() == m_boards && !m_lastStarted && allLost()) {
+                // Every board was lost: one is plugged again alone and draws.
+                m_lastStarted = true;
+                m_lastBoard = std::thread([this] {
+                    int stroke = 0;
+                    plugOnce(m_boards - 1, stroke, true);
+                    m_lastDone = true;
+                });
+            }
+            if (!m_running && m_boardsDone.load() == m_boards && !m_lastStarted &&
+                msSince(m_start) > int64_t(m_seconds) * 1000 + kFindLimitMs + 60000) {
+                // The service never said that its last board left.
+                m_lastStarted = true;
+                m_lastDone = true;
+            }
+            if (m_lastDone && !m_draining) {
                 m_draining = true;
                 QTimer::singleShot(1500, qApp, &QCoreApplication::quit);
             }
@@ -166,6 +185,8 @@ public:
         qApp->exec();
         for (std::thread& t : boards)
             t.join();
+        if (m_lastBoard.joinable())
+            m_lastBoard.join();
         sample();
         m_gallion.stop();
         // With a debug level of 6 or more the pen layer's log names every
@@ -189,6 +210,9 @@ private:
                                        [this](HWND, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
                                            if (msg == WM_BOARD_PEN)
                                                onPenPoint(wp, lp);
+                                           // The service tells when its last board left.
+                                           else if ((msg == WM_BOARD_APP && wp == 10) || msg == WM_BOARD_STATE)
+                                               onBoardState(msg == WM_BOARD_APP ? lp != 0 : wp == 2);
                                            return 0;
                                        });
         HWND service = nullptr;
@@ -205,6 +229,15 @@ private:
         const bool b = SendMessageEx(service, WM_BOARD_APP, 245, 1, 5000).delivered;
         const bool c = SendMessageEx(service, WM_BOARD_APP, 244, 1, 5000).delivered;
         return a && b && c;
+    }
+
+    // On the client's thread: a board is present, or none is.
+    void onBoardState(bool present) {
+        std::lock_guard g(m_lock);
+        if (present)
+            ++m_boardsPresentCount;
+        else
+            m_noBoardAt = msSince(m_start), m_noBoardSeen = m_boardsPresentCount;
     }
 
     // On the client's thread: one pen point of the window link.
@@ -245,80 +278,103 @@ private:
         }
     }
 
-    // One board's life: plugged (a fresh pseudo-terminal behind its node),
-    // found by the service, drawing until its time is up, unplugged between
-    // two strokes, plugged again a little later.
+    // Every board's last plug ended and the service said, after it, that no
+    // board is left.
+    bool allLost() {
+        std::lock_guard g(m_lock);
+        int64_t lastUnplug = 0;
+        for (const Plug& p : m_plugs)
+            lastUnplug = std::max(lastUnplug, p.unplugged);
+        return m_noBoardAt >= lastUnplug && m_noBoardSeen == m_boardsPresentCount;
+    }
+
+    // One board's life: plugged, drawing, unplugged, plugged again a little
+    // later, until the time is up.
     void boardLife(int b) {
         std::mt19937 rng(unsigned(1000 + b));
-        std::uniform_int_distribution<int> pluggedMs(5000, 20000), unpluggedMs(500, 3000);
+        std::uniform_int_distribution<int> unpluggedMs(500, 3000);
         int stroke = b * 3;
         while (m_running) {
-            Plug plug;
-            plug.board = b;
-            plug.plugged = msSince(m_start);
-            devtest::Pty pty;
-            if (!pty.ok()) {
-                std::fprintf(stderr, "board_soak: no pseudo-terminal for board %d\n", b);
+            if (!plugOnce(b, stroke, false, &rng))
                 break;
-            }
-            devtest::SimulatedEMBoard board(pty, {});
-            board.start();
-            // The node names the board's current terminal.
-            const QString node = nodeOf(b), next = node + QStringLiteral(".new");
-            QFile::remove(next);
-            QFile::link(QString::fromLatin1(pty.path()), next);
-            ::rename(QFile::encodeName(next).constData(), QFile::encodeName(node).constData());
-
-            // Heartbeats until the reader answers one: then it reads. The
-            // scan probes the ports one after the other, a few seconds each,
-            // and starts again 8 s after a pass: a board waits for it as long
-            // as a pass over every port may take.
-            while (m_running && msSince(m_start) - plug.plugged < kFindLimitMs &&
-                   board.countReceived(devtest::SimulatedEMBoard::isHeartbeatAnswer) == 0) {
-                board.send({0x7E, 0x04, 0x01, 0xFA, 0x52, 0xCE});
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            }
-            if (board.countReceived(devtest::SimulatedEMBoard::isHeartbeatAnswer) > 0) {
-                plug.live = msSince(m_start);
-                // It draws for 5 to 20 s, then it is unplugged.
-                const int64_t until = plug.live + pluggedMs(rng);
-                // The answer to the last heartbeat may come late: a silence
-                // first, so that the first stroke starts with the pen away.
-                std::this_thread::sleep_for(std::chrono::milliseconds(kSilenceMs));
-                while (m_running && msSince(m_start) < until) {
-                    auto next = Clock::now();
-                    auto sentAt = next;
-                    for (int i = 0; i < kReportsPerStroke; ++i) {
-                        const QPoint p = reportAt(b, stroke, i);
-                        // A busy machine may hold this board's own thread
-                        // up: a pause of the board in the middle of a stroke.
-                        const auto now = Clock::now();
-                        if (i > 0 && now - sentAt > std::chrono::milliseconds(5 * kReportMs))
-                            m_senderPauses.fetch_add(1);
-                        sentAt = now;
-                        board.send(devtest::penFrame(0x11, p.x(), p.y(), kPenDownFreq));
-                        ++plug.reports;
-                        next += std::chrono::milliseconds(kReportMs);
-                        std::this_thread::sleep_until(next);
-                    }
-                    ++stroke;
-                    std::this_thread::sleep_for(std::chrono::milliseconds(kSilenceMs));
-                }
-            }
-            // Unplugged after the silence that ended the last stroke.
-            QFile::remove(node);
-            pty.hangUp();
-            board.stop();
-            plug.unplugged = msSince(m_start);
-            {
-                std::lock_guard g(m_lock);
-                m_plugs.push_back(plug);
-            }
             const int away = unpluggedMs(rng);
             for (int t = 0; t < away && m_running; t += 50)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         m_boardsDone.fetch_add(1);
+    }
+
+    // One plug of board b: a fresh pseudo-terminal behind its node, found by
+    // the service, drawing (for 5 to 20 s while the time lasts, or the last
+    // plug's ten strokes), unplugged between two strokes. False when no
+    // terminal was to be had.
+    bool plugOnce(int b, int& stroke, bool last, std::mt19937* rng = nullptr) {
+        auto going = [&] { return last || m_running.load(); };
+        Plug plug;
+        plug.board = b;
+        plug.last = last;
+        plug.plugged = msSince(m_start);
+        devtest::Pty pty;
+        if (!pty.ok()) {
+            std::fprintf(stderr, "board_soak: no pseudo-terminal for board %d\n", b);
+            return false;
+        }
+        devtest::SimulatedEMBoard board(pty, {});
+        board.start();
+        // The node names the board's current terminal.
+        const QString node = nodeOf(b), next = node + QStringLiteral(".new");
+        QFile::remove(next);
+        QFile::link(QString::fromLatin1(pty.path()), next);
+        ::rename(QFile::encodeName(next).constData(), QFile::encodeName(node).constData());
+
+        // Heartbeats until the reader answers one: then it reads. The
+        // scan probes the ports one after the other, a few seconds each,
+        // and starts again 8 s after a pass: a board waits for it as long
+        // as a pass over every port may take.
+        while (going() && msSince(m_start) - plug.plugged < kFindLimitMs &&
+               board.countReceived(devtest::SimulatedEMBoard::isHeartbeatAnswer) == 0) {
+            board.send({0x7E, 0x04, 0x01, 0xFA, 0x52, 0xCE});
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (board.countReceived(devtest::SimulatedEMBoard::isHeartbeatAnswer) > 0) {
+            plug.live = msSince(m_start);
+            // It draws for 5 to 20 s, then it is unplugged.
+            std::uniform_int_distribution<int> pluggedMs(5000, 20000);
+            const int64_t until = plug.live + (rng ? pluggedMs(*rng) : 0);
+            int strokes = 0;
+            auto drawOn = [&] { return last ? strokes < kLastStrokes : m_running && msSince(m_start) < until; };
+            // The answer to the last heartbeat may come late: a silence
+            // first, so that the first stroke starts with the pen away.
+            std::this_thread::sleep_for(std::chrono::milliseconds(kSilenceMs));
+            while (drawOn()) {
+                auto next = Clock::now();
+                auto sentAt = next;
+                for (int i = 0; i < kReportsPerStroke; ++i) {
+                    const QPoint p = reportAt(b, stroke, i);
+                    // A busy machine may hold this board's own thread
+                    // up: a pause of the board in the middle of a stroke.
+                    const auto now = Clock::now();
+                    if (i > 0 && now - sentAt > std::chrono::milliseconds(5 * kReportMs))
+                        m_senderPauses.fetch_add(1);
+                    sentAt = now;
+                    board.send(devtest::penFrame(0x11, p.x(), p.y(), kPenDownFreq));
+                    ++plug.reports;
+                    next += std::chrono::milliseconds(kReportMs);
+                    std::this_thread::sleep_until(next);
+                }
+                ++stroke;
+                ++strokes;
+                std::this_thread::sleep_for(std::chrono::milliseconds(kSilenceMs));
+            }
+        }
+        // Unplugged after the silence that ended the last stroke.
+        QFile::remove(node);
+        pty.hangUp();
+        board.stop();
+        plug.unplugged = msSince(m_start);
+        std::lock_guard g(m_lock);
+        m_plugs.push_back(plug);
+        return true;
     }
 
     struct Sample {
@@ -375,7 +431,10 @@ private:
         std::vector<int64_t> sent(static_cast<size_t>(m_boards), 0), got(static_cast<size_t>(m_boards), 0);
         int silentPlugs = 0, unfound = 0;
         std::vector<int64_t> findMs;
+        const Plug* lastPlug = nullptr;
         for (const Plug& plug : m_plugs) {
+            if (plug.last)
+                lastPlug = &plug;
             sent[size_t(plug.board)] += plug.reports;
             got[size_t(plug.board)] += plug.received;
             silentPlugs += plug.reports > 0 && plug.received == 0 ? 1 : 0;
@@ -404,17 +463,30 @@ private:
             fdMax = std::max(fdMax, s.fds);
             threadMax = std::max(threadMax, s.threads);
         }
+        // The board plugged after all were lost draws like any other.
+        const bool lastDrew = lastPlug && lastPlug->live >= 0 && lastPlug->reports > 0 &&
+                              std::min(lastPlug->received, lastPlug->reports) * 100 >= lastPlug->reports * 99;
+        const QString lastText =
+            !lastPlug ? QStringLiteral("never plugged (the service did not tell that no board was left)")
+            : lastPlug->live < 0
+                ? QStringLiteral("not found")
+                : QStringLiteral("found after %1 ms, %2 tips sent, %3 received")
+                      .arg(lastPlug->live - lastPlug->plugged)
+                      .arg(lastPlug->reports)
+                      .arg(lastPlug->received);
         const bool ok = allSent > 0 && lost <= 1.0 && joined == 0 && strokesJoined == 0 && withoutDown == 0 && m_downsWithoutUp == 0 &&
-                        unlifted == 0 && silentPlugs == 0 && unfound == 0;
+                        unlifted == 0 && silentPlugs == 0 && unfound == 0 && lastDrew;
         std::printf("board soak %s: %d boards, %d s, %d plugs (found after %lld ms median, %d not found), "
                     "%lld tips sent, %lld received, %.2f%% lost, per board [%s], %d contacts, %d joined two boards, "
                     "%d ran on into the next stroke, %d cut short (%d pauses of the simulated boards within strokes), "
                     "%d began without a down, %d downs without an up, %d never lifted, %d plugs drew nothing, "
+                    "board plugged after all were lost %s, "
                     "%d data jumps logged, rss %.1f -> %.1f MB (max %.1f), fds %d -> %d (max %d), "
                     "threads %d -> %d (max %d)\n",
                     ok ? "passed" : "FAILED", m_boards, m_seconds, int(m_plugs.size()), (long long)findMedian, unfound,
                     (long long)allSent, (long long)allGot, lost, perBoard.toLatin1().constData(), int(m_contacts.size()),
-                    joined, strokesJoined, strokesCut, m_senderPauses.load(), withoutDown, m_downsWithoutUp, unlifted, silentPlugs, jumps,
+                    joined, strokesJoined, strokesCut, m_senderPauses.load(), withoutDown, m_downsWithoutUp, unlifted, silentPlugs,
+                    lastText.toLatin1().constData(), jumps,
                     first.rssMB, last.rssMB, rssMax, first.fds, last.fds, fdMax, first.threads, last.threads,
                     threadMax);
         std::fflush(stdout);
@@ -430,6 +502,12 @@ private:
     std::atomic<int> m_boardsDone{0};
     std::atomic<int> m_senderPauses{0}; // strokes' reports sent 25 ms or more after the one before
     bool m_draining = false;
+    bool m_lastStarted = false;
+    std::atomic<bool> m_lastDone{false};
+    std::thread m_lastBoard;
+    int m_boardsPresentCount = 0;             // "a board is present" messages
+    int64_t m_noBoardAt = -1;                 // the last "no board is left", ms since the start
+    int m_noBoardSeen = -1;                   // "a board is present" messages before it
     std::mutex m_lock;
     std::vector<Point> m_points;
     std::map<int, Contact> m_open;

@@ -87,22 +87,29 @@ protected:
             boards.push_back(std::make_unique<SimulatedEMBoard>(*ptys.back(), SimulatedEMBoard::Config{}, &clock));
             boards.back()->start();
         }
-        for (int b = 0; b < kBoards; ++b) {
-            ASSERT_EQ(EMCOM_Scan(b, ptys[b]->path(), CONNECT_SERIAL, 0), 0) << "board " << b;
-            const int seq = pub.GetSeq(b + 1);
-            ASSERT_GE(seq, 0) << "board " << b;
-            CONNECTINFO& ci = pub.pool().ConInfo[seq];
-            ci.ActScreenX = 1920;
-            ci.ActScreenY = 1080;
-            ci.ActScreenStartX = ci.ActScreenStartY = 0;
-            ASSERT_EQ(pub.pool().CalInfo[seq].IsCalibrateOK, 1);
-        }
-        for (int b = 0; b < kBoards; ++b) {
-            CONNECTINFO* slot = pub.SlotConnectInfo(pub.GetSeq(b + 1));
-            for (int i = 0; i < 3000 && kp::device::runState(slot) != 2; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            ASSERT_EQ(kp::device::runState(slot), 2);
-        }
+        for (int b = 0; b < kBoards; ++b)
+            ASSERT_NO_FATAL_FAILURE(scanBoard(b, *ptys[b]));
+        for (int b = 0; b < kBoards; ++b)
+            ASSERT_NO_FATAL_FAILURE(waitReading(b));
+    }
+    // The scan finds board b on its terminal, calibrated over the screen.
+    void scanBoard(int b, Pty& pty) {
+        ASSERT_EQ(EMCOM_Scan(b, pty.path(), CONNECT_SERIAL, 0), 0) << "board " << b;
+        const int seq = pub.GetSeq(b + 1);
+        ASSERT_GE(seq, 0) << "board " << b;
+        CONNECTINFO& ci = pub.pool().ConInfo[seq];
+        ci.ActScreenX = 1920;
+        ci.ActScreenY = 1080;
+        ci.ActScreenStartX = ci.ActScreenStartY = 0;
+        ASSERT_EQ(pub.pool().CalInfo[seq].IsCalibrateOK, 1);
+    }
+    // Board b's reader is past its start and reads reports.
+    void waitReading(int b) {
+        CONNECTINFO* slot = pub.SlotConnectInfo(pub.GetSeq(b + 1));
+        ASSERT_TRUE(slot) << "board " << b;
+        for (int i = 0; i < 3000 && kp::device::runState(slot) != 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_EQ(kp::device::runState(slot), 2) << "board " << b;
     }
 
     // How a stroke ends: with reports of the pen in range above the board,
@@ -189,6 +196,10 @@ protected:
         std::lock_guard<std::mutex> g(m_lock);
         return contacts.size();
     }
+    size_t openContacts() {
+        std::lock_guard<std::mutex> g(m_lock);
+        return m_open.size();
+    }
 
     // Every contact lies in one board's band; each board's strokes come as
     // kStrokes contacts of their own; answers the points received.
@@ -246,6 +257,81 @@ TEST_F(BoardsAtOnceTest, StrokesEndedBySilenceAloneAreContactsOfTheirOwnOnTheWin
     connectBoards();
     const int sent = drawAtOnce(StrokeEnd::Silence);
     checkWindowLink(sent);
+}
+
+TEST_F(BoardsAtOnceTest, ABoardPluggedAfterTheOthersWereLostInTheMiddleOfTheirStrokesDrawsEveryPoint) {
+    registerApplication();
+    connectBoards();
+    // Every board's pen is down at once; then every board is unplugged in
+    // the middle of its stroke, between two of its reports. (The boards'
+    // own threads, which answer the host, are stopped first: the reports
+    // alone go on, and nothing writes to a terminal that hangs up.)
+    for (auto& b : boards)
+        b->stop();
+    auto next = std::chrono::steady_clock::now();
+    int sentRounds = 0;
+    for (; sentRounds < kPointsPerStroke; ++sentRounds) {
+        for (int b = 0; b < kBoards; ++b)
+            boards[b]->send(penFrame(0x11, pointX(0, sentRounds), pointY(b, sentRounds), 21000));
+        if (sentRounds >= 5 && openContacts() == size_t(kBoards))
+            break;
+        next += std::chrono::milliseconds(kFrameMs);
+        linktest::spinUntil([&] { return std::chrono::steady_clock::now() >= next; }, 1000);
+    }
+    ASSERT_LT(sentRounds, kPointsPerStroke) << openContacts() << " of " << kBoards << " pens came down";
+    for (int b = 0; b < kBoards; ++b)
+        ptys[b]->hangUp();
+    ASSERT_TRUE(linktest::spinUntil([&] { return pub.ConnectedCount() == 0; }, 10000))
+        << pub.ConnectedCount() << " boards still connected";
+    // The lost boards' contacts were lifted with them.
+    ASSERT_TRUE(linktest::spinUntil([&] { return openContacts() == 0; }, 10000))
+        << openContacts() << " contacts of lost boards never lifted";
+    const size_t before = endedContacts();
+    EXPECT_GE(before, size_t(kBoards));
+
+    // A board plugged afterwards, on a terminal of its own, draws ten
+    // strokes of 40 reports, each ended by silence alone.
+    constexpr int kLate = 5, kLateStrokes = 10, kLatePoints = 40, kSent = kLateStrokes * kLatePoints;
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    SimulatedEMBoard late(pty, SimulatedEMBoard::Config{}, &clock);
+    late.start();
+    ASSERT_NO_FATAL_FAILURE(scanBoard(kLate, pty));
+    ASSERT_NO_FATAL_FAILURE(waitReading(kLate));
+    next = std::chrono::steady_clock::now();
+    for (int s = 0; s < kLateStrokes; ++s) {
+        for (int i = 0; i < kLatePoints; ++i) {
+            late.send(penFrame(0x11, pointX(s % 3, i), pointY(kLate, i), 21000));
+            next += std::chrono::milliseconds(kFrameMs);
+            std::this_thread::sleep_until(next);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        next = std::chrono::steady_clock::now();
+    }
+    // Each contact's points: its tips, and its lift at the last tip.
+    auto lateTips = [&] {
+        std::lock_guard<std::mutex> g(m_lock);
+        int tips = 0;
+        for (size_t c = before; c < contacts.size(); ++c)
+            tips += int(contacts[c].points.size()) - 1;
+        return tips;
+    };
+    linktest::spinUntil([&] { return openContacts() == 0 && lateTips() >= kSent; }, 10000);
+    late.stop();
+
+    const int tips = lateTips();
+    std::lock_guard<std::mutex> g(m_lock);
+    EXPECT_TRUE(m_open.empty()) << m_open.size() << " of the late board's contacts never lifted";
+    // A stroke cut in two by a busy machine makes one contact more, never less.
+    EXPECT_GE(contacts.size(), before + kLateStrokes);
+    for (size_t c = before; c < contacts.size(); ++c) {
+        std::set<int> owners;
+        for (const QPoint& p : contacts[c].points)
+            owners.insert(boardOfRow(p.y()));
+        EXPECT_EQ(owners, std::set<int>{kLate}) << "contact " << contacts[c].number;
+    }
+    EXPECT_GE(tips, kSent * 99 / 100) << "the late board lost " << kSent - tips << " of " << kSent;
+    EXPECT_LE(tips, kSent);
 }
 
 void BoardsAtOnceTest::checkWindowLink(int sent) {
