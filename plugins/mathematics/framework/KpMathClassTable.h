@@ -227,8 +227,9 @@ QList<kp::win::RegistryKeyScript> MathClassKeys(const QString& server, const GUI
                                                 const GUID& typeLib);
 
 // The interface id of a maths kind's dual interface: its row's, read at
-// compile time (a type name without a row of its own interface fails to build).
-consteval IID MathInterfaceIid(std::u16string_view typeName) {
+// compile time where it is used (a type name without a row of its own
+// interface fails to build).
+constexpr IID MathInterfaceIid(std::u16string_view typeName) {
     for (const MathClassRow& row : kMathClassRows) {
         const bool none = row.iid.Data1 == 0 && row.iid.Data2 == 0 && row.iid.Data3 == 0;
         if (typeName == row.typeName && !none) return row.iid;
@@ -276,7 +277,7 @@ struct KindName {
     }
 };
 
-consteval bool IsNullId(const GUID& g) {
+constexpr bool IsNullId(const GUID& g) {
     if (g.Data1 != 0 || g.Data2 != 0 || g.Data3 != 0) return false;
     for (uint8_t b : g.Data4)
         if (b != 0) return false;
@@ -284,7 +285,7 @@ consteval bool IsNullId(const GUID& g) {
 }
 
 // The row of a type name at compile time, or null.
-consteval const MathClassRow* MathClassRowOf(std::u16string_view typeName) {
+constexpr const MathClassRow* MathClassRowOf(std::u16string_view typeName) {
     for (const MathClassRow& row : kMathClassRows)
         if (typeName == row.typeName) return &row;
     return nullptr;
@@ -292,7 +293,7 @@ consteval const MathClassRow* MathClassRowOf(std::u16string_view typeName) {
 
 // The interface id of a kind: the one it gives, which only a kind without a
 // row of its own may do, or its row's.
-consteval IID KindInterfaceIid(std::u16string_view typeName, const GUID& given) {
+constexpr IID KindInterfaceIid(std::u16string_view typeName, const GUID& given) {
     if (IsNullId(given)) return MathInterfaceIid(typeName);
     const MathClassRow* row = MathClassRowOf(typeName);
     if (row && !IsNullId(row->iid)) throw "a kind with a row in the maths class table takes the row's interface id";
