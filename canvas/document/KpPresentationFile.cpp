@@ -8,6 +8,7 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/storage/KpAutoSaveWriter.h"
 #include "canvas/storage/KpDocumentContainer.h"
+#include "interfaces/KpLongSteps.h"
 #include "canvas/storage/KpOpenFolders.h"
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperXml.h"
@@ -108,7 +109,12 @@ bool CKpPresentation::SaveDocument(const QString& path, int32_t options) {
         (options & saveDPBInformation) && m_recordingAndPlay ? m_recordingAndPlay->LendLessonFiles() : QStringList();
     const bool prepared = kp::storage::PrepareSave(*this, path, options, false, &snapshot, &error);
     if (m_recordingAndPlay) m_recordingAndPlay->ReturnLessonFiles(lent);
-    if (!prepared || !kp::storage::WriteSnapshot(snapshot, &error)) {
+    // The archive is written as a long step (off this thread while a frame's
+    // progress window is up); a cancelled write leaves the file as it was.
+    const auto write = [&](const std::atomic<bool>& cancel) {
+        return kp::storage::WriteSnapshot(snapshot, &error, &cancel);
+    };
+    if (!prepared || !kp::long_steps::Run(write)) {
         qCWarning(lcPresentationFile).noquote() << "saving" << path << "failed:" << error;
         return false;
     }

@@ -8,6 +8,7 @@
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
 #include "canvas/storage/KpHelperArchiveFiles.h"
+#include "interfaces/KpLongSteps.h"
 #include "canvas/storage/KpOpenFolders.h"
 #include "helpers/KpHelperPath.h"
 #include "helpers/KpHelperSystem.h"
@@ -512,8 +513,9 @@ bool PrepareSave(CKpPresentation& p, const QString& target, int32_t options, boo
     return true;
 }
 
-bool WriteSnapshot(const SaveSnapshot& snapshot, QString* error) {
+bool WriteSnapshot(const SaveSnapshot& snapshot, QString* error, const std::atomic<bool>* cancel) {
     KpHelperArchiveFiles archive;
+    archive.SetCancel(cancel);
     if (!archive.WriteContainer(snapshot.coreFiles, snapshot.files, snapshot.target, snapshot.entryNames,
                                 &snapshot.deflated))
         return failWith(error, archive.lastError());
@@ -545,26 +547,41 @@ bool OpenDocument(CKpPresentation& p, const QString& path, int32_t options, QStr
         RemoveOpenFolder(staging);
         return failWith(error, QStringLiteral("%1: %2").arg(path, why));
     };
-    // The XML files are also kept in memory as they are extracted, so the
-    // document is parsed from the bytes read once, in their own storage.
-    KpHelperArchiveFiles archive;
-    std::map<QString, QByteArray> held;
-    const auto isXml = [](const QString& name) { return name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive); };
-    if (!archive.ExtractAll(path, staging, isXml, &held, kp::xml::Document::kParseRoom))
-        return refuse(archive.lastError());
+    // The archive and its document XML are read as one long step (the rest
+    // builds the presentation on this thread). The XML files are also kept
+    // in memory as they are extracted, so the document is parsed from the
+    // bytes read once, in their own storage.
     QString why;
-    const QString xmlFile = findDocumentXml(staging, stemOf(path), &why);
-    if (xmlFile.isEmpty()) return refuse(why);
+    QString xmlFile;
     kp::xml::Document document;
-    if (const auto kept = held.find(QFileInfo(xmlFile).fileName()); kept != held.end()) {
-        const kp::xml::Result result = document.loadBytes(std::move(kept->second));
-        held.clear();
-        if (!result)
-            return refuse(QStringLiteral("the document XML does not load: %1: %2").arg(xmlFile, result.message));
-    } else if (!ReadDocumentXml(xmlFile, &document, &why)) {
-        return refuse(why);
-    }
-    held.clear();
+    const bool extracted = kp::long_steps::Run([&](const std::atomic<bool>& cancel) {
+        KpHelperArchiveFiles archive;
+        archive.SetCancel(&cancel);
+        std::map<QString, QByteArray> held;
+        const auto isXml = [](const QString& name) { return name.endsWith(QLatin1String(".xml"), Qt::CaseInsensitive); };
+        if (!archive.ExtractAll(path, staging, isXml, &held, kp::xml::Document::kParseRoom)) {
+            why = archive.lastError();
+            return false;
+        }
+        xmlFile = findDocumentXml(staging, stemOf(path), &why);
+        if (xmlFile.isEmpty()) return false;
+        if (const auto kept = held.find(QFileInfo(xmlFile).fileName()); kept != held.end()) {
+            const kp::xml::Result result = document.loadBytes(std::move(kept->second));
+            held.clear();
+            if (!result) {
+                why = QStringLiteral("the document XML does not load: %1: %2").arg(xmlFile, result.message);
+                return false;
+            }
+        } else if (!ReadDocumentXml(xmlFile, &document, &why)) {
+            return false;
+        }
+        if (cancel.load()) {
+            why = QStringLiteral("cancelled");
+            return false;
+        }
+        return true;
+    });
+    if (!extracted) return refuse(why);
     kp::xml::Element workSpace = document.documentElement();
     kp::xml::Element dataManager = workSpace.firstChildElement(QStringLiteral("DataManager"));
     if (workSpace.tagName() != QLatin1String("WorkSpace") || dataManager.isNull())

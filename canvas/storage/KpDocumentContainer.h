@@ -21,6 +21,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <map>
 #include <memory>
 
@@ -81,7 +82,8 @@ bool ReadDocumentXml(const QString& path, kp::xml::Document* document, QString* 
 bool PrepareSave(CKpPresentation& presentation, const QString& target, int32_t options, bool autoSave,
                  SaveSnapshot* snapshot, QString* error);
 // Any thread: the archive from the snapshot, replacing `target` atomically.
-bool WriteSnapshot(const SaveSnapshot& snapshot, QString* error);
+// A `cancel` that turns true stops the write with `target` as it was.
+bool WriteSnapshot(const SaveSnapshot& snapshot, QString* error, const std::atomic<bool>* cancel = nullptr);
 
 namespace testing {
 // Whether a save deflates the document XML and the commands on a thread of
@@ -92,7 +94,8 @@ void setDeflatesWhileWriting(bool on);
 } // namespace testing
 
 // Reads the container into the presentation. Nothing of the presentation
-// changes and no folder is left behind when the container is refused.
+// changes and no folder is left behind when the container is refused. The
+// archive and its document XML are read as a long step (interfaces/KpLongSteps.h).
 // `folderUsed` names the extraction folder on success.
 bool OpenDocument(CKpPresentation& presentation, const QString& path, int32_t options, QString* folderUsed,
                   QString* error);

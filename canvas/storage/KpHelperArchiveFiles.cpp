@@ -189,6 +189,7 @@ bool KpHelperArchiveFiles::extract(const QString& archivePath, const QString& fo
     QString base = folder;
     if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
     for (const Planned& p : plan) {
+        if (cancelled()) return fail(QStringLiteral("%1: cancelled").arg(archivePath));
         if (keepFolders && p.name.contains(QLatin1Char('/')) &&
             !QDir().mkpath(QFileInfo(base + p.name).absolutePath()))
             return fail(QStringLiteral("%1: cannot make the folder of %2").arg(archivePath, p.name));
@@ -250,6 +251,7 @@ bool KpHelperArchiveFiles::write(const QStringList& coreFiles, const QStringList
 
     QSet<QString> wanted; // entry names that stay, lower-cased
     for (const QString& file : coreFiles) {
+        if (cancelled()) return abandon(QStringLiteral("cancelled"));
         const QString name = KpHelperPath::GetFileName(file, true);
         for (int64_t at; (at = archive.find(name, true)) >= 0;)
             if (!archive.remove(at)) return abandon(archive.errorString());
@@ -260,6 +262,7 @@ bool KpHelperArchiveFiles::write(const QStringList& coreFiles, const QStringList
         wanted.insert(name.toLower());
     }
     for (const QString& file : files) {
+        if (cancelled()) return abandon(QStringLiteral("cancelled"));
         const QString name = EntryNameOf(file, entryNames);
         if (wanted.contains(name.toLower())) continue;
         wanted.insert(name.toLower());
@@ -291,7 +294,10 @@ bool KpHelperArchiveFiles::write(const QStringList& coreFiles, const QStringList
                 return abandon(archive.errorString());
         }
     }
-    if (!archive.close()) return abandon(archive.errorString());
+    if (cancelled()) return abandon(QStringLiteral("cancelled"));
+    if (m_cancel) archive.setCancel([this] { return cancelled(); });
+    if (!archive.close()) return abandon(cancelled() ? QStringLiteral("cancelled") : archive.errorString());
+    if (cancelled()) return abandon(QStringLiteral("cancelled"));
     // The new file keeps the old file's permissions (a new one: 0666 less umask).
     mode_t mode = 0;
     if (exists) {

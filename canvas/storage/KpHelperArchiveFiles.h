@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -75,6 +76,10 @@ public:
     static QString EntryNameOf(const QString& file, const std::map<QString, QString>& entryNames);
 
     void SetLimits(const KpArchiveLimits& limits) { m_limits = limits; }
+    // A flag that, once true, stops an extraction or a write between two
+    // entries (the write before its file replaces the old one); the
+    // operation then fails with "cancelled" and leaves nothing behind.
+    void SetCancel(const std::atomic<bool>* cancel) { m_cancel = cancel; }
     const QString& lastError() const { return m_error; }
 
 private:
@@ -85,8 +90,10 @@ private:
                const std::map<QString, QString>& entryNames, bool prune,
                const std::map<QString, kp::zip::DeflatedEntry>* deflated = nullptr);
     bool fail(const QString& what);
+    bool cancelled() const { return m_cancel && m_cancel->load(std::memory_order_relaxed); }
 
     QByteArray m_password;
     KpArchiveLimits m_limits;
     QString m_error;
+    const std::atomic<bool>* m_cancel = nullptr;
 };

@@ -10,6 +10,7 @@
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlideRange.h"
 #include "interfaces/IKpSlides.h"
+#include "interfaces/KpLongSteps.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -28,8 +29,15 @@
 #include <QPrinter>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QShortcut>
+#include <QKeyEvent>
+#include <QCloseEvent>
 #include <QRegularExpression>
 #include <QScreen>
+
+#include <atomic>
+#include <thread>
 
 namespace kp::frame {
 
@@ -241,19 +249,102 @@ bool CommandFrame::startScreenRecorder() {
 CommandFrame::CommandFrame() = default;
 CommandFrame::~CommandFrame() = default;
 
+namespace {
+
+// The busy window: Escape and the window's close button cancel the step
+// running (nothing while no step runs); the window itself goes only when
+// the work ends.
+class BusyProgress : public QProgressDialog {
+public:
+    explicit BusyProgress(QWidget* parent) : QProgressDialog(parent) {
+        m_cancel = new QPushButton(QProgressDialog::tr("Cancel"));
+        m_cancel->setObjectName(QStringLiteral("KpBusyCancel"));
+        m_cancel->setEnabled(false);
+        setCancelButton(m_cancel); // the window owns it
+        // The window's own Escape shortcuts (one per cancel button it was
+        // given, so two by now) stand in each other's way; Escape is
+        // served by keyPressEvent instead.
+        for (QShortcut* shortcut : findChildren<QShortcut*>()) delete shortcut;
+        // A Cancel asks the step to stop; the window stays up until it has.
+        disconnect(this, SIGNAL(canceled()), this, SLOT(cancel()));
+    }
+    QPushButton* cancelButton() const { return m_cancel; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_Escape) {
+            if (m_cancel->isEnabled()) m_cancel->click();
+            event->accept();
+            return;
+        }
+        QProgressDialog::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override {
+        if (m_cancel->isEnabled()) m_cancel->click();
+        event->ignore();
+    }
+
+private:
+    QPushButton* m_cancel;
+};
+
+// Runs each long step on a worker thread while this thread turns the
+// window's event loop: the bar moves, and the window's Cancel sets the
+// step's flag. Steps that come while one runs run where they are asked.
+class BusyStepRunner final : public kp::long_steps::Runner {
+public:
+    explicit BusyStepRunner(BusyProgress* window) : m_window(window) {}
+    bool cancelled() const { return m_cancelled; }
+
+    bool Run(const kp::long_steps::Step& step) override {
+        if (m_running || !m_window) {
+            const std::atomic<bool> never{false};
+            return step(never);
+        }
+        m_running = true;
+        std::atomic<bool> cancel{false};
+        bool ok = false;
+        QEventLoop loop;
+        const QMetaObject::Connection asked = QObject::connect(m_window.data(), &QProgressDialog::canceled, &loop, [&] {
+            cancel.store(true);
+            if (m_window) m_window->cancelButton()->setEnabled(false);
+        });
+        m_window->cancelButton()->setEnabled(true);
+        std::thread worker([&] {
+            ok = step(cancel);
+            QMetaObject::invokeMethod(&loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+        });
+        loop.exec();
+        worker.join();
+        QObject::disconnect(asked);
+        if (m_window) m_window->cancelButton()->setEnabled(false);
+        m_running = false;
+        // A step that ended its work before it saw the Cancel did its work.
+        if (cancel.load() && !ok) m_cancelled = true;
+        return ok;
+    }
+
+private:
+    QPointer<BusyProgress> m_window;
+    bool m_running = false;
+    bool m_cancelled = false;
+};
+
+} // namespace
+
 void CommandFrame::runWithProgress(const std::function<void()>& work) {
     if (m_busyWindow || !qobject_cast<QApplication*>(QCoreApplication::instance())) {
         work();
         return;
     }
+    m_progressCancelled = false;
     // The work runs on this thread, so the window is painted before it
-    // starts and stays up (taking no input) until it ends. The window the
-    // work started over may go with the work (a closed document), and the
-    // progress window with it.
-    QPointer<QProgressDialog> window = new QProgressDialog(QApplication::activeWindow());
+    // starts; its long steps turn the window's events while they run. The
+    // window the work started over may go with the work (a closed
+    // document), and the progress window with it.
+    QPointer<BusyProgress> window = new BusyProgress(QApplication::activeWindow());
     window->setObjectName(QStringLiteral("KpBusyProgress"));
     window->setWindowTitle(QGuiApplication::applicationDisplayName());
-    window->setCancelButton(nullptr);
     window->setRange(0, 0);
     window->setMinimumDuration(0);
     window->setAutoClose(false);
@@ -261,15 +352,20 @@ void CommandFrame::runWithProgress(const std::function<void()>& work) {
     window->setWindowModality(Qt::ApplicationModal);
     window->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    m_busyWindow = window;
+    m_busyWindow = window.data();
+    BusyStepRunner runner(window.data());
     struct End {
-        QPointer<QProgressDialog>& window;
+        QPointer<BusyProgress>& window;
         QPointer<QProgressDialog>& busy;
+        const BusyStepRunner& runner;
+        bool& cancelled;
         ~End() {
             busy = nullptr;
+            cancelled = runner.cancelled();
             delete window.data();
         }
-    } end{window, m_busyWindow};
+    } end{window, m_busyWindow, runner, m_progressCancelled};
+    kp::long_steps::Scope steps(&runner);
     work();
 }
 

@@ -244,12 +244,18 @@ public:
     virtual void destroyActiveDocument() {}
     virtual bool sendFileByMail(const QString& path) { (void)path; return false; }
     virtual bool openScreenKeyboard() { return true; }
-    // Runs a long operation while a progress window (a busy bar, no cancel)
-    // shows from before the work starts until it ends; without a widget
-    // application, or inside a running one, the work runs alone.
+    // Runs a long operation while a progress window shows from before the
+    // work starts until it ends; without a widget application, or inside a
+    // running one, the work runs alone. The long steps of a save or an open
+    // inside the work (interfaces/KpLongSteps.h) run off this thread: the
+    // window's bar moves and its Cancel (or Escape) stops the step; outside
+    // such a step the window takes no input and its Cancel stands greyed.
     virtual void runWithProgress(const std::function<void()>& work);
     // The progress window of the operation running (null otherwise).
     QProgressDialog* busyWindow() const { return m_busyWindow.data(); }
+    // Whether the teacher cancelled a step of the last operation run with
+    // progress (its save or open then did not happen).
+    bool progressCancelled() const { return m_progressCancelled; }
     // A page of a print job is done: the default shows a progress window
     // ("Printing page 2 of 5") from the first page of a job of several pages
     // until its last, and lets the windows repaint (no user input is taken
@@ -291,6 +297,7 @@ private:
     int32_t m_uiState = 35335;
     std::unique_ptr<QProgressDialog> m_printProgress;
     QPointer<QProgressDialog> m_busyWindow;
+    bool m_progressCancelled = false;
 };
 
 // Turns an MFC-style filter ("(*.tev)|*.tev||") into Qt's ";;" form.

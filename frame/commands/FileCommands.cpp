@@ -68,6 +68,8 @@ void setTitleFromPath(CommandFrame& frame, const QString& path) {
 // A save that did not reach the disk: the document stays open with its
 // changes, and the teacher hears of it.
 int reportFailedSave(CommandFrame& frame, const QString& path, HRESULT hr) {
+    // A save the teacher cancelled is no failure to report: the file stays as it was.
+    if (frame.progressCancelled()) return IDCANCEL;
     qCWarning(lcFileCommands) << "saving" << path << "failed" << Qt::hex << uint32_t(hr);
     frame.question(commandText(29300), MB_OK | MB_ICONWARNING);
     return IDCANCEL;
@@ -138,7 +140,7 @@ int open(CommandFrame& frame) {
             HRESULT hr = E_FAIL;
             frame.runWithProgress([&] { hr = frame.FileOpen(current, *path); });
             if (FAILED(hr)) {
-                frame.question(commandText(28687), MB_OK);
+                if (!frame.progressCancelled()) frame.question(commandText(28687), MB_OK);
                 frame.FileClose(current, false);
             } else {
                 openedDocument(frame, *path);
@@ -166,7 +168,7 @@ int open(CommandFrame& frame) {
     HRESULT hr = E_FAIL;
     frame.runWithProgress([&] { hr = frame.FileOpen(child, *path); });
     if (FAILED(hr)) {
-        frame.question(commandText(28687), MB_OK);
+        if (!frame.progressCancelled()) frame.question(commandText(28687), MB_OK);
         OnFileCommand(frame, 35369);
     } else {
         openedDocument(frame, *path);

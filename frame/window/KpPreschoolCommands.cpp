@@ -231,6 +231,17 @@ QString CPreschoolEducationFrame::siblingTool(int32_t id) {
     return program.isFile() && program.isExecutable() ? program.absoluteFilePath() : QString();
 }
 
+void CPreschoolEducationFrame::forgetDocumentParts() {
+    setItemBarTimers(false);
+    if (m_glottoPid > 0) {
+        ToolLauncher& launcher = toolLauncher();
+        const QString program = siblingTool(cmd::ID_TOOL_GLOTTO);
+        if (!program.isEmpty() && launcher.end && launcher.end(m_glottoPid, program))
+            qCInfo(youngFrameLog) << "Glotto" << m_glottoPid << "ended with the lesson";
+        m_glottoPid = 0;
+    }
+}
+
 QString CPreschoolEducationFrame::calculatorProgram() const {
     // A configured calculator by its absolute path, else the system's.
     const QString configured = const_cast<CPreschoolEducationFrame*>(this)->QueryFunFromConf(QStringLiteral("CalculatorProgram"));

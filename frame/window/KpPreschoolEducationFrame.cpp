@@ -863,7 +863,7 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
     case F::HighlighterPens: SwitchAllPens(p, 5, 0); RefreshPenState(); return;
     case F::LaserPens: SwitchAllPens(p, 3, 0); RefreshPenState(); return;
     case F::TexturePens: SelectTexturePen(shared); return;
-    case F::File: kp::young::OnYoungFileCommand(shared, id, [this] { setItemBarTimers(false); }); return;
+    case F::File: kp::young::OnYoungFileCommand(shared, id, [this] { forgetDocumentParts(); }); return;
     case F::Item: OnItemCommand(shared, id); return;
     case F::PluginButton: OnPluginButtonCommand(id, shared); return;
     case F::Math: {
@@ -1131,7 +1131,7 @@ bool CPreschoolEducationFrame::OnClose() {
     else if (currentPresentation()) {
         while (m_multiFile && documentCount() > 1) closeDocument(documentCount() - 1);
         // The save question: a cancelled or failed save keeps the frame and the document.
-        answer = kp::young::CloseDocument(commands(), [this] { setItemBarTimers(false); });
+        answer = kp::young::CloseDocument(commands(), [this] { forgetDocumentParts(); });
     }
     if (answer != 1) return false;
     if (CUIBuilder* builder = state().builder) builder->SaveOnClose();

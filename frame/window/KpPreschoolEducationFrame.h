@@ -178,6 +178,11 @@ public:
     bool servesToolCommand(int32_t id) const;
     // A sibling tool's program beside this one; empty when it is not there.
     static QString siblingTool(int32_t id);
+    // What goes with the lesson when it closes: the item bars' timers, and
+    // the Glotto tool this frame started, ended by its process (only while
+    // that process still runs Glotto; another program's window or process
+    // is never touched).
+    void forgetDocumentParts();
     QString calculatorProgram() const;
     // 37693: a media file chosen in the file dialog, inserted by the base.
     void OnMediaCommand(int32_t id);

@@ -34,6 +34,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <csignal>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 Q_DECLARE_LOGGING_CATEGORY(frameWindowLog)
@@ -64,6 +67,7 @@ ToolLauncher defaultLauncher() {
     l.running = &processRunning;
     l.raise = [](qint64 pid) { return kp::ui::desktopStacking().activateWindowOf(pid); };
     l.findRunning = &findRunningProgram;
+    l.end = &endStartedProgram;
     return l;
 }
 
@@ -244,6 +248,38 @@ qint64 findRunningProgram(const QString& program) {
         if (!exe.isEmpty() && exe == wanted) return pid;
     }
     return 0;
+}
+
+bool processRunsProgram(qint64 pid, const QString& program) {
+    const QString wanted = QFileInfo(program).canonicalFilePath();
+    if (pid <= 0 || wanted.isEmpty() || !processRunning(pid)) return false;
+    const QString folder = QStringLiteral("/proc/%1").arg(pid);
+    if (QFileInfo(folder).ownerId() != uint(::getuid())) return false;
+    if (QFileInfo(folder + QStringLiteral("/exe")).symLinkTarget() == wanted) return true;
+    // A script runs as its interpreter: "interpreter [option] script ...".
+    QFile script(wanted);
+    if (!script.open(QIODevice::ReadOnly) || script.read(2) != "#!") return false;
+    QFile commandLine(folder + QStringLiteral("/cmdline"));
+    if (!commandLine.open(QIODevice::ReadOnly)) return false;
+    const QList<QByteArray> arguments = commandLine.readAll().split('\0');
+    for (qsizetype i = 1; i < std::min<qsizetype>(arguments.size(), 3); ++i)
+        if (!arguments[i].isEmpty() && QFileInfo(QString::fromLocal8Bit(arguments[i])).canonicalFilePath() == wanted)
+            return true;
+    return false;
+}
+
+bool endStartedProgram(qint64 pid, const QString& program) {
+    if (pid <= 0 || pid == QCoreApplication::applicationPid()) return false;
+    // The pidfd names this one process: should it end and its id go to
+    // another between the check and the signal, the signal goes nowhere.
+    const int handle = int(::syscall(SYS_pidfd_open, pid_t(pid), 0));
+    const bool runs = processRunsProgram(pid, program);
+    bool sent = false;
+    if (runs) sent = handle >= 0 ? ::syscall(SYS_pidfd_send_signal, handle, SIGTERM, nullptr, 0) == 0
+                                 : ::kill(pid_t(pid), SIGTERM) == 0;
+    if (handle >= 0) ::close(handle);
+    if (!runs) qCInfo(frameWindowLog) << "process" << pid << "no longer runs" << program << ": left alone";
+    return sent;
 }
 
 ResourceOpening openExternalResource(const QString& entry, ToolLauncher& launcher) {

@@ -57,6 +57,9 @@ struct ToolLauncher {
     std::function<bool(qint64 pid)> raise;
     // A process of this user that runs the program file (0: none).
     std::function<qint64(const QString& program)> findRunning;
+    // Ends the tool the frame started: the process of that id, only while it
+    // still runs that program (endStartedProgram); true when it was asked to end.
+    std::function<bool(qint64 pid, const QString& program)> end;
 };
 // The process-wide launcher (defaults: QProcess::startDetached, the system's folders,
 // QDesktopServices::openUrl, the frame's status line, the list dialog).
@@ -82,6 +85,15 @@ QString screenRecorderArgument(const QString& watermarkOption, const QString& mo
 // A process of the current user whose program file (/proc/<pid>/exe) is the
 // program's canonical path; 0 when none runs it.
 qint64 findRunningProgram(const QString& program);
+// Whether the process of this user runs the program: its program file
+// (/proc/<pid>/exe) is the program's canonical path, or, for a script, its
+// interpreter runs with the script's path among its first arguments.
+bool processRunsProgram(qint64 pid, const QString& program);
+// Asks the process to end (SIGTERM) when it is this user's and still runs
+// the program; a process that took over a freed id is left alone (the id is
+// held through a pidfd from before the check to the signal). False when
+// nothing was sent.
+bool endStartedProgram(qint64 pid, const QString& program);
 
 // How an external resource was opened.
 enum class ResourceOpening { Started, Opened, Missing, Failed, Raised, Refused };

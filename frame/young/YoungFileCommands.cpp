@@ -35,8 +35,11 @@ int open(CommandFrame& frame, const ForgetDocumentParts& forget) {
     HRESULT hr = E_FAIL;
     frame.runWithProgress([&] { hr = frame.FileOpen(current, *path); });
     if (FAILED(hr)) {
-        qCWarning(youngFilesLog) << "opening" << *path << "failed" << Qt::hex << uint32_t(hr);
-        frame.question(kp::frame::commandText(28687), MB_OK);
+        // A cancelled open is the teacher's choice, not a damaged file.
+        if (!frame.progressCancelled()) {
+            qCWarning(youngFilesLog) << "opening" << *path << "failed" << Qt::hex << uint32_t(hr);
+            frame.question(kp::frame::commandText(28687), MB_OK);
+        }
         // The damaged lesson goes; the pupil gets a new, empty lesson with a page to write on.
         frame.FileClose(current, false);
         frame.FileNew(current);

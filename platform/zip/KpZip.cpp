@@ -981,11 +981,16 @@ bool Archive::remove(int64_t index) {
 }
 
 void Archive::setProgress(std::function<void(double)> progress) { m_progress = std::move(progress); }
+void Archive::setCancel(std::function<bool()> cancel) { m_cancel = std::move(cancel); }
 
 namespace {
 void onProgress(::zip*, double share, void* state) {
     checkpoint("archive written");
     if (auto* progress = static_cast<std::function<void(double)>*>(state); progress && *progress) (*progress)(share);
+}
+int onCancel(::zip*, void* state) {
+    auto* cancel = static_cast<std::function<bool()>*>(state);
+    return cancel && *cancel && (*cancel)() ? 1 : 0;
 }
 } // namespace
 
@@ -1003,6 +1008,7 @@ bool Archive::close() {
         return true;
     }
     zip_register_progress_callback_with_state(m_zip, 0.01, &onProgress, nullptr, &m_progress);
+    if (m_cancel) zip_register_cancel_callback_with_state(m_zip, &onCancel, nullptr, &m_cancel);
     if (zip_close(m_zip) != 0) {
         const QString why = libzipError(m_zip);
         zip_discard(m_zip);

@@ -154,6 +154,9 @@ public:
 
     // Called while close() writes, with the share done (0..1).
     void setProgress(std::function<void(double)> progress);
+    // Asked while close() writes; true stops the writing, and close() fails
+    // with nothing written.
+    void setCancel(std::function<bool()> cancel);
 
 private:
     bool fail(const QString& what);
@@ -171,6 +174,7 @@ private:
     QString m_path;
     QString m_error;
     std::function<void(double)> m_progress;
+    std::function<bool()> m_cancel;
     std::list<QByteArray> m_buffers; // sources of addBytes, read at close()
 };
 

@@ -197,6 +197,14 @@ void HID_DecodeHotkeyAnswer(const uint8_t* answer, KEYINFO& keys) {
     keys.nKeyNum = answer[16];
 }
 
+void HID_EncodePenTray(const BOARDINFO& info, uint8_t* payload) {
+    payload[0] = uint8_t(std::clamp<int32_t>(info.nPenTrayNum, 0, 254));
+}
+
+void HID_DecodePenTray(const uint8_t* data, BOARDINFO& info) {
+    info.nPenTrayNum = data[0] == 0xFF ? 0 : data[0];
+}
+
 void HID_EncodeIncrements(const BOARDINFO& info, uint8_t* payload) {
     payload[0] = uint8_t(7 - info.nLeftGain);
     payload[1] = uint8_t(7 - info.nTopGain);
@@ -297,7 +305,7 @@ int HID_SetFlashDisplayInfo(HIDDevice* device, const BOARDINFO* info) {
 }
 
 int HID_SetFlashPentrayInfo(HIDDevice* device, const BOARDINFO* info) {
-    return device && info ? 0 : 1;
+    return writeEncoded(device, info, FLASH_PENTRAY, HID_EncodePenTray);
 }
 
 int HID_SetFlashIncrInfo(HIDDevice* device, const BOARDINFO* info) {
@@ -562,6 +570,7 @@ int HID_GetFlashInfo(HIDDevice* device, BOARDINFO* info, KEYINFO* keys) {
             KP_DEVLOG(6, "read pentray failed.");
             return 1;
         }
+        HID_DecodePenTray(d, *info);
         KP_DEVLOG(6, "read pentray OK.");
     }
     if (type == BOARD_EMIR || type == BOARD_NEWEMIR) {

@@ -32,6 +32,8 @@ struct BOARDINFO {
     uint8_t acEmPrivateParam[32];
     int32_t nSpecialKey;
     uint8_t acLeftKey[3], acRightKey[3], acBottomKey[3];
+    // Pens the board's pen tray holds (0: the board has no tray).
+    int32_t nPenTrayNum;
 };
 
 constexpr int kKeyEntries = 150;
@@ -89,6 +91,9 @@ void HID_EncodeHotkey(int ordinal, int x0, int y0, int x1, int y1, const uint8_t
                       uint8_t* payload);
 // Key entry 0 of the key table from a whole hotkey answer report.
 void HID_DecodeHotkeyAnswer(const uint8_t* answer, KEYINFO& keys);
+// Pen tray (block 0x32): byte 0 the number of pens; erased flash (0xFF) reads as no tray.
+void HID_EncodePenTray(const BOARDINFO& info, uint8_t* payload);
+void HID_DecodePenTray(const uint8_t* data, BOARDINFO& info);
 void HID_EncodeIncrements(const BOARDINFO& info, uint8_t* payload);
 void HID_DecodeIncrements(const uint8_t* data, int32_t gains[4]);
 // Calibration group 0, 1 or 2; false when a value does not fit the two
@@ -103,6 +108,7 @@ int HID_SetFlashSnInfo(HIDDevice* device, const BOARDINFO* info);
 int HID_SetFlashDefaultInfo(HIDDevice* device, const BOARDINFO* info);
 int HID_SetFlashPrivateInfo(HIDDevice* device, const BOARDINFO* info);
 int HID_SetFlashDisplayInfo(HIDDevice* device, const BOARDINFO* info);
+// Block 0x32 from the record's pen tray; 1 on failure or a missing argument.
 int HID_SetFlashPentrayInfo(HIDDevice* device, const BOARDINFO* info);
 // Block 0x44 from the four gains; 1 (nothing written) when a gain lies
 // outside 0 to 7 or the write fails, -1 for a missing argument.

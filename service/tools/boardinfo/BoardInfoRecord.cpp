@@ -79,7 +79,8 @@ void readRecord(const Reader& r, int family, BOARDFLASHINFO& b) {
                 {"hotby1", &b.nHotBY1},               {"parmnum", &b.nParmNum},
                 {"leftgain", &b.nLeftGain},           {"topgain", &b.nTopGain},
                 {"rightgain", &b.nRightGain},         {"bottomgain", &b.nBottomGain},
-                {"parmnum2", &b.nParmNum2},           {"specialkey", &b.nSpecialKey}};
+                {"parmnum2", &b.nParmNum2},           {"specialkey", &b.nSpecialKey},
+                {"pentraynum", &b.nPenTrayNum}};
     for (const auto& n : nums) *n.field = r.num(n.name);
     // 28 family parameter bytes, then the private value the list does not name.
     r.bytes("params", b.acPrivateParam, 28);

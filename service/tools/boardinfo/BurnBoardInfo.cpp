@@ -776,6 +776,8 @@ int BurnBoardInfo::DealWithRead() {
     SetOtherInfo("bottomHotkeyNum", m_readInfo.nBottomHotkeyNum, m_readEdit);
     SetOtherInfoString("serialnum", fieldText(m_readInfo.acSN, sizeof m_readInfo.acSN).toLatin1().constData(),
                        m_readEdit);
+    // The pen tray the board keeps (the EM board reads none).
+    if (m_readInfo.nBoardType != 1) SetOtherInfo("pentraynum", m_readInfo.nPenTrayNum, m_readEdit);
     return rc;
 }
 

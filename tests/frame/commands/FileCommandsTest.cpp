@@ -12,7 +12,17 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "interfaces/KpLongSteps.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -472,8 +482,11 @@ struct BusyFrame : LogFrame {
         QProgressDialog* window = busyWindow();
         seen << QStringLiteral("%1 %2").arg(QLatin1String(what)).arg(window && window->isVisible() ? "busy" : "none");
     }
+    // What the save does in the presentation: its long step, when set.
+    std::function<bool()> saveStep;
     HRESULT FileSave(IKpPresentation* p, const QString& path) override {
         look("save");
+        if (saveStep) return saveStep() ? S_OK : E_FAIL;
         return LogFrame::FileSave(p, path);
     }
     HRESULT FileOpen(IKpPresentation* p, const QString& path) override {
@@ -511,4 +524,110 @@ TEST_F(FileFixture, SaveAndOpenRunUnderABusyWindowThatGoesWithThem) {
     });
     EXPECT_NE(outer, nullptr);
     EXPECT_EQ(busy.busyWindow(), nullptr);
+}
+
+// The long steps of a save or an open run off the interface thread while
+// the busy window is up: its bar keeps repainting, its Cancel (and Escape)
+// works only while a step runs and stops the step; a failed save the
+// teacher cancelled reports nothing and keeps the document.
+TEST_F(FileFixture, TheBusyWindowsBarMovesAndItsCancelStopsTheLongStep) {
+    ensureApplication();
+    BusyFrame busy;
+    busy.log = &log;
+    busy.current = doc.get();
+    struct Seen {
+        bool stepOffThread = false, cancelledSeen = false, greyedOutside = false, enabledInside = false;
+        int barPaints = 0;
+    } seen;
+    struct PaintCounter : QObject {
+        int* paints;
+        explicit PaintCounter(int* p) : paints(p) {}
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++*paints;
+            return false;
+        }
+    } counter(&seen.barPaints);
+    const auto stopWith = [&](const std::function<void(QProgressDialog*)>& stop) {
+        seen = Seen{};
+        bool answered = true;
+        busy.runWithProgress([&] {
+            QProgressDialog* window = busy.busyWindow();
+            ASSERT_NE(window, nullptr);
+            auto* cancel = window->findChild<QPushButton*>(QStringLiteral("KpBusyCancel"));
+            ASSERT_NE(cancel, nullptr);
+            seen.greyedOutside = !cancel->isEnabled();
+            for (QProgressBar* bar : window->findChildren<QProgressBar*>()) bar->installEventFilter(&counter);
+            const std::thread::id ui = std::this_thread::get_id();
+            std::atomic<bool> barMoved{false};
+            // Stops once the bar has repainted a few times over the step.
+            QTimer poll;
+            poll.setInterval(20);
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                seen.enabledInside = seen.enabledInside || cancel->isEnabled();
+                if (seen.barPaints >= 3 && !barMoved.exchange(true)) stop(window);
+            });
+            poll.start();
+            answered = kp::long_steps::Run([&](const std::atomic<bool>& c) {
+                seen.stepOffThread = std::this_thread::get_id() != ui;
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!c.load() && std::chrono::steady_clock::now() < end)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                seen.cancelledSeen = c.load();
+                return false;
+            });
+            EXPECT_FALSE(cancel->isEnabled()) << "greyed again once the step is over";
+        });
+        EXPECT_FALSE(answered);
+    };
+    const struct {
+        const char* how;
+        std::function<void(QProgressDialog*)> stop;
+    } ways[] = {
+        {"Cancel", [](QProgressDialog* w) { QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("KpBusyCancel")), Qt::LeftButton); }},
+        {"Escape", [](QProgressDialog* w) { QTest::keyClick(w, Qt::Key_Escape); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        stopWith(way.stop);
+        EXPECT_TRUE(seen.stepOffThread);
+        EXPECT_TRUE(seen.cancelledSeen);
+        EXPECT_TRUE(seen.greyedOutside) << "no step: nothing to cancel";
+        EXPECT_TRUE(seen.enabledInside);
+        EXPECT_GE(seen.barPaints, 3) << "the bar moves while the step runs";
+        EXPECT_TRUE(busy.progressCancelled());
+        EXPECT_EQ(busy.busyWindow(), nullptr);
+    }
+
+    // A step that finishes is no cancel; Escape with no step running does nothing.
+    bool ran = false;
+    busy.runWithProgress([&] {
+        QTest::keyClick(busy.busyWindow(), Qt::Key_Escape);
+        EXPECT_NE(busy.busyWindow(), nullptr);
+        ran = kp::long_steps::Run([](const std::atomic<bool>&) { return true; });
+    });
+    EXPECT_TRUE(ran);
+    EXPECT_FALSE(busy.progressCancelled());
+
+    // A save the teacher cancelled: no failure box, the command answers cancel.
+    doc->pathName = QStringLiteral("/Unterricht/a.tev");
+    doc->dirty = true;
+    busy.saveStep = [&] {
+        return kp::long_steps::Run([](const std::atomic<bool>& c) {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while (!c.load() && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            return false;
+        });
+    };
+    QTimer presser; // Escape on the busy window until the step has heard it
+    presser.setInterval(50);
+    QObject::connect(&presser, &QTimer::timeout, [&] {
+        if (QProgressDialog* w = busy.busyWindow()) QTest::keyClick(w, Qt::Key_Escape);
+    });
+    presser.start();
+    log.calls.clear();
+    EXPECT_EQ(OnFileCommand(busy, 35354), IDCANCEL);
+    presser.stop();
+    EXPECT_TRUE(busy.progressCancelled());
+    EXPECT_FALSE(log.calls.join(u'\n').contains(QStringLiteral("ask("))) << log.calls.join(u'\n').toStdString();
 }

@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 using namespace kp::frame;
@@ -605,4 +606,57 @@ TEST_F(ToolCommands, AUserWithoutExternalResourcesSeesOnlyTheFixedItems) {
     QList<int> ids;
     for (QAction* a : shortcuts->menu()->actions()) ids << a->data().toInt();
     EXPECT_EQ(ids, QList<int>{ID_EDIT_TOOLS});
+}
+
+// Ending a tool the frame started: only the process of that id, and only
+// while it still runs the tool's program (a binary by its program file, a
+// script by its interpreter's arguments); another program at the id, this
+// program itself and ended processes are left alone.
+TEST(EndStartedProgram, EndsOnlyTheProcessThatRunsTheTool) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString binary = folder.filePath(QStringLiteral("Glotto"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), binary));
+    ASSERT_TRUE(QFile(binary).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString script = folder.filePath(QStringLiteral("Tonewheel"));
+    {
+        QFile file(script);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nsleep 30\n");
+    }
+    ASSERT_TRUE(QFile(script).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const auto startAndWait = [](QProcess& p, const QString& program, const QString& tool) {
+        p.start(program, {QStringLiteral("30")});
+        if (!p.waitForStarted(10000)) return false;
+        QDeadlineTimer deadline(10000);
+        while (!processRunsProgram(p.processId(), tool) && !deadline.hasExpired()) QThread::msleep(10);
+        return processRunsProgram(p.processId(), tool);
+    };
+
+    const struct {
+        const char* what;
+        QString program;
+    } tools[] = {{"a program file", binary}, {"a script", script}};
+    for (const auto& tool : tools) {
+        SCOPED_TRACE(tool.what);
+        QProcess running;
+        ASSERT_TRUE(startAndWait(running, tool.program, tool.program));
+        EXPECT_TRUE(endStartedProgram(running.processId(), tool.program));
+        EXPECT_TRUE(running.waitForFinished(10000));
+        EXPECT_EQ(running.exitStatus(), QProcess::CrashExit) << "ended by its signal";
+    }
+
+    // Another program at the remembered id: the system's sleep is not the tool.
+    QProcess other;
+    other.start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    EXPECT_FALSE(processRunsProgram(other.processId(), binary));
+    EXPECT_FALSE(endStartedProgram(other.processId(), binary));
+    EXPECT_FALSE(other.waitForFinished(300)) << "the other program runs on";
+    EXPECT_EQ(other.state(), QProcess::Running);
+    other.kill();
+    other.waitForFinished(10000);
+    EXPECT_FALSE(endStartedProgram(other.processId(), QStringLiteral("/bin/sleep"))) << "an ended process";
+    EXPECT_FALSE(endStartedProgram(0, binary));
+    EXPECT_FALSE(endStartedProgram(QCoreApplication::applicationPid(), QCoreApplication::applicationFilePath()));
 }

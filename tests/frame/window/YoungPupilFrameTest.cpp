@@ -1629,6 +1629,19 @@ TEST_F(YoungPupilFrame, SiblingToolsStartOnceAndTheErasersSwitchThePens) {
     calls.clear();
     EXPECT_TRUE(frame->OnFrameCommand(37956));
     EXPECT_EQ(calls, QStringList({u"running 4242"_qs, u"start Glotto"_qs})) << "an ended tool starts anew";
+
+    // The lesson's close ends the Glotto this frame started, by its process
+    // and its program; once ended it is not ended again.
+    toolLauncher().end = [&](qint64 pid, const QString& path) {
+        calls << QStringLiteral("end %1 %2").arg(pid).arg(path == CPreschoolEducationFrame::siblingTool(37956) ? u"Glotto"_qs : path);
+        return true;
+    };
+    calls.clear();
+    EXPECT_TRUE(frame->OnFrameCommand(35353));
+    EXPECT_EQ(calls, QStringList({u"end 4243 Glotto"_qs}));
+    calls.clear();
+    EXPECT_TRUE(frame->OnFrameCommand(35353));
+    EXPECT_TRUE(calls.isEmpty()) << "ended once";
     kp::frame::setProgramFolder(QString());
     resetToolLauncher();
     EXPECT_FALSE(processRunning(0));

@@ -8,6 +8,8 @@
 // Exit ends the program. Without the Window panel's button file the program
 // does not come up. Exit with a changed page asks whether to save; a cancel
 // keeps the program and the page. The display's stacking keeps a window above others.
+// Saving a heavy lesson shows a progress window whose bar moves and whose
+// Cancel (or Escape) stops the save.
 #include "frame/window/KpPreschoolEducationFrame.h"
 #include "platform/flash/KpFlashInvoke.h"
 #include "platform/flash/KpMovieHost.h"
@@ -17,14 +19,20 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ProgramScreenKit.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QWindow>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRandomGenerator>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 using namespace kptest;
 using kp::frame::CPreschoolEducationFrame;
@@ -509,6 +517,161 @@ TEST_F(YoungPupilProgram, APicturesBarStandsUnderItAndItsSliderFadesThePicture) 
     pause(1500);
     m_screen.key('N');
     EXPECT_EQ(run.waitForExit(20000), 0);
+}
+
+namespace {
+
+uint32_t crc32Of(const QByteArray& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= uint8_t(c);
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+// A small red picture whose file carries `extra` bytes of noise in a
+// private chunk that picture readers pass over: a lesson holding it takes
+// seconds to write, whatever the machine.
+bool writeHeavyPicture(const QString& path, qsizetype extra) {
+    QImage red(120, 80, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!red.save(&buffer, "PNG")) return false;
+    QByteArray chunk("kaPs");
+    chunk.resize(4 + extra);
+    QRandomGenerator noise(172);
+    noise.fillRange(reinterpret_cast<quint32*>(chunk.data() + 4), extra / 4);
+    QByteArray framed;
+    const auto be32 = [&framed](uint32_t v) {
+        for (int shift : {24, 16, 8, 0}) framed.append(char((v >> shift) & 0xFF));
+    };
+    be32(uint32_t(extra));
+    framed.append(chunk);
+    be32(crc32Of(chunk));
+    png.insert(png.size() - 12, framed); // before the closing IEND chunk
+    QFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(png) == png.size();
+}
+
+// The window that has the keyboard, by xdotool: its place on the screen.
+std::optional<QRect> activeWindow() {
+    QProcess look;
+    look.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")});
+    if (!look.waitForFinished(5000) || look.exitCode() != 0) return std::nullopt;
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QString& line : QString::fromLatin1(look.readAllStandardOutput()).split(u'\n')) {
+        const auto value = [&](const char* key, int& out) {
+            if (line.startsWith(QLatin1String(key))) out = line.mid(int(qstrlen(key))).toInt();
+        };
+        value("X=", x);
+        value("Y=", y);
+        value("WIDTH=", w);
+        value("HEIGHT=", h);
+    }
+    if (w < 2 || h < 2) return std::nullopt;
+    return QRect(x, y, w, h);
+}
+
+// Where a progress window of this size has its Cancel button, from the
+// window's top left: the same window laid out here, off the screen.
+QPoint cancelButtonIn(QSize window) {
+    QProgressDialog local;
+    local.setAttribute(Qt::WA_DontShowOnScreen);
+    auto* cancel = new QPushButton(QProgressDialog::tr("Cancel"));
+    local.setCancelButton(cancel);
+    local.setRange(0, 0);
+    local.show();
+    local.resize(window);
+    QCoreApplication::processEvents();
+    return cancel->geometry().center();
+}
+
+// Puts the pointer at a point of the active window (xdotool places it by
+// the window's own corner, which its reported geometry may not give under
+// a window manager's frame).
+bool pointIntoActiveWindow(QPoint at) {
+    QProcess move;
+    move.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("mousemove"), QStringLiteral("--window"),
+                                           QStringLiteral("%1"), QString::number(at.x()), QString::number(at.y())});
+    return move.waitForFinished(5000) && move.exitCode() == 0;
+}
+
+} // namespace
+
+// A lesson being written: the progress window's bar moves while it is
+// written, and its Cancel (a click on the button, then Escape for a second
+// save) stops the save: no file at the chosen name and nothing left beside
+// it, the program goes on with the lesson.
+TEST_F(YoungPupilProgram, TheProgressWindowOfASaveMovesAndItsCancelStopsTheSave) {
+    if (!hasXdotool()) GTEST_SKIP() << "types and finds windows with xdotool";
+    const QSize size = screenShot().size();
+    PanelLayout layout(size);
+    ASSERT_TRUE(layout.ok()) << "the shipped panel files";
+    QTemporaryDir folder;
+    const QString file = folder.filePath(u"heavy.png"_qs);
+    ASSERT_TRUE(writeHeavyPicture(file, qsizetype(160) << 20));
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run, {u"--mode"_qs, u"8"_qs})) << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    pause(800);
+    m_screen.command(37210, 1200); // Insert Picture: the file dialog
+    m_screen.type(file);
+    m_screen.key(0x0D);
+    pause(800);
+    const QRect band(size.width() / 3, size.height() / 4, size.width() / 3, size.height() / 3);
+    m_screen.click(band.topLeft() + QPoint(40, 40));
+    const bool placed = turnUntil([&] { return !areasOf(screenShot(), qRgb(255, 0, 0), 400, 20).isEmpty(); }, 20000);
+    ASSERT_TRUE(placed) << "no picture on the page";
+    m_screen.click(layout.button(u"ID_ITEM_SELECT"_qs));
+    const std::optional<QRect> frame = activeWindow();
+    int shot = 41;
+    for (const bool click : {true, false}) {
+        SCOPED_TRACE(click ? "Cancel clicked" : "Escape");
+        const QString target = folder.filePath(click ? u"clicked.tev"_qs : u"escaped.tev"_qs);
+        m_screen.command(35355, 1200); // Save as: the file dialog
+        std::optional<QRect> dialog;
+        ASSERT_TRUE(turnUntil([&] {
+            dialog = activeWindow();
+            return dialog && dialog != frame;
+        }, 10000)) << "no file dialog";
+        m_screen.type(target);
+        m_screen.key(0x0D);
+        // The progress window: the next window with the keyboard, neither
+        // the file dialog nor the frame.
+        std::optional<QRect> busy;
+        const bool up = turnUntil([&] {
+            busy = activeWindow();
+            return busy && busy != dialog && busy != frame && busy->width() < size.width() / 2;
+        }, 10000);
+        ASSERT_TRUE(up) << "no progress window";
+        const QRect bar = busy->adjusted(8, 8, -8, -8);
+        const QImage first = screenShot().copy(bar);
+        EXPECT_TRUE(turnUntil([&] { return screenShot().copy(bar) != first; }, 3000)) << "the bar stands still";
+        pause(300);
+        keepShot(screenShot(), QStringLiteral("young-%1-save-progress").arg(shot++));
+        EXPECT_EQ(activeWindow(), busy) << "the save ended before its Cancel";
+        if (click) {
+            // The pointer onto the window's Cancel, the click through XTest.
+            ASSERT_TRUE(pointIntoActiveWindow(cancelButtonIn(busy->size())));
+            m_screen.press(true);
+            m_screen.press(false);
+        }
+        else m_screen.key(0x1B);
+        const bool gone = turnUntil([&] {
+            const std::optional<QRect> now = activeWindow();
+            return !now || now->width() >= size.width() / 2;
+        }, 20000);
+        keepShot(screenShot(), QStringLiteral("young-%1-save-cancelled").arg(shot++));
+        EXPECT_TRUE(gone) << "the progress window stayed";
+        EXPECT_EQ(activeWindow(), frame) << "the frame has the keyboard again";
+        EXPECT_FALSE(QFileInfo::exists(target)) << "a cancelled save writes no lesson";
+        EXPECT_TRUE(QDir(folder.path()).entryList({u".*saving*"_qs}, QDir::Files | QDir::Hidden).isEmpty())
+            << "a cancelled save leaves nothing beside the lesson";
+    }
+    EXPECT_FALSE(areasOf(screenShot(), qRgb(255, 0, 0), 400, 20).isEmpty()) << "the lesson is still there";
+    exitWithoutSaving(layout, run);
 }
 
 TEST_F(YoungPupilProgram, WithoutTheWindowPanelsButtonFileTheProgramDoesNotComeUp) {

@@ -38,6 +38,7 @@ BOARDINFO sampleInfo(int type) {
     b.nTopGain = 2;
     b.nRightGain = 3;
     b.nBottomGain = 7;
+    b.nPenTrayNum = 4;
     return b;
 }
 
@@ -70,6 +71,7 @@ TEST(HidBlocks, EncodersFollowTheBlockLayouts) {
         {"default", HID_EncodeDefault, padded({0x34, 3, 4, 5, 6, 70, 80, 9}, 60)},
         {"display", HID_EncodeDisplay, padded({100, 0, 200, 0, 0xE8, 0xFD, 0x34, 0x12}, 60)},
         {"increments", HID_EncodeIncrements, padded({6, 5, 4, 0}, 60)},
+        {"pen tray", HID_EncodePenTray, padded({4}, 60)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(encoded(c.encode, b), c.expected) << c.block;
@@ -137,6 +139,14 @@ TEST(HidBlocks, DecodersReadTheDataBack) {
     d = padded({7, 0, 3, 6}, 59);
     HID_DecodeIncrements(d.data(), gains);
     EXPECT_EQ((std::vector<int>(gains, gains + 4)), (std::vector<int>{0, 7, 4, 1}));
+
+    // The pen tray: its number of pens; erased flash is no tray.
+    for (const auto& [byte, pens] : {std::pair{3, 3}, std::pair{0, 0}, std::pair{0xFF, 0}}) {
+        d = padded({uint8_t(byte)}, 59);
+        b.nPenTrayNum = 9;
+        HID_DecodePenTray(d.data(), b);
+        EXPECT_EQ(b.nPenTrayNum, pens) << byte;
+    }
 
     KEYINFO k{};
     const Bytes answer = padded({2, 0xF3, 0x30, 0, 5, 0x10, 0, 0x20, 0, 0x30, 0, 0x40, 0, 1, 2, 3, 9}, 64);
@@ -241,10 +251,11 @@ TEST_F(HidInfo, TheCommonWriteSendsTheBasicBlocksInOrderPerBoardType) {
         int type;
         std::vector<int> blocks;
     } cases[] = {
-        {0, {0x20, 0x21, 0x23, 0x24, 0x31}},             // no serial number block
-        {1, {0x20, 0x21, 0x22, 0x23, 0x24, 0x31}},
-        {7, {0x20, 0x21, 0x22, 0x23, 0x34, 0x35, 0x31}}, // composite: two private blocks
-        {8, {0x20, 0x21, 0x22, 0x23, 0x24, 0x31}},
+        {0, {0x20, 0x21, 0x23, 0x24, 0x31, 0x32}},             // no serial number block
+        {1, {0x20, 0x21, 0x22, 0x23, 0x24, 0x31}},             // EM boards: no pen tray block
+        {10, {0x20, 0x21, 0x22, 0x23, 0x24, 0x31}},
+        {7, {0x20, 0x21, 0x22, 0x23, 0x34, 0x35, 0x31, 0x32}}, // composite: two private blocks
+        {8, {0x20, 0x21, 0x22, 0x23, 0x24, 0x31, 0x32}},
     };
     openBoard();
     for (const auto& c : cases) {
@@ -266,6 +277,7 @@ TEST_F(HidInfo, EachFailingBlockOfTheCommonWriteHasItsResultCode) {
         {0x20, ERR_HID_INIT, "flash init failed."},       {0x21, ERR_HID_SUBTYPE, "set subtype info failed"},
         {0x22, ERR_HID_SN, "set sn info failed"},         {0x23, ERR_HID_DEFAULT, "set default info failed"},
         {0x24, ERR_HID_PRIVATE, "set private info failed"}, {0x31, ERR_HID_DISPLAY, "set display info failed"},
+        {0x32, ERR_HID_PENTRAY, "set pentray info failed."},
     };
     for (const auto& c : cases) {
         openBoard();
@@ -279,7 +291,8 @@ TEST_F(HidInfo, EachFailingBlockOfTheCommonWriteHasItsResultCode) {
                                                   : c.code == 22 ? "ERR_HID_SN"
                                                   : c.code == 23 ? "ERR_HID_DEFAULT"
                                                   : c.code == 24 ? "ERR_HID_PRIVATE"
-                                                                 : "ERR_HID_DISPLAY");
+                                                  : c.code == 31 ? "ERR_HID_DISPLAY"
+                                                                 : "ERR_HID_PENTRAY");
         device.CloseHID();
     }
 }
@@ -308,6 +321,7 @@ TEST_F(HidInfo, WhatTheCommonWriteStoredReadsBack) {
     EXPECT_EQ(read.nScrX1, 65000);
     EXPECT_EQ(keys.nKeyNum, 1);
     EXPECT_EQ(keys.Y1[0], 40);
+    EXPECT_EQ(read.nPenTrayNum, 4);
 
     // A read stops at the first block that does not come.
     board->silent = {0x31};

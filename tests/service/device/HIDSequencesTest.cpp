@@ -29,6 +29,7 @@ BOARDINFO irBoard() {
     b.nParmNum = 2;
     b.acPrivateParam[0] = 0x11;
     b.acPrivateParam[1] = 0x22;
+    b.nPenTrayNum = 4;
     return b;
 }
 
@@ -56,6 +57,7 @@ TEST_F(HidSequences, AFullWriteSendsEveryBlockOfTheBoardInOrder) {
         flashWrite(0x23, {3, 2, 0, 0, 0, 40, 0, 0}, 32),
         flashWrite(0x24, priv, 32),
         flashWrite(0x31, {2, 1, 0, 0, 0, 0, 0xFE, 0xFF}, 32),
+        flashWrite(0x32, {4}, 32),
         flashWrite(0x40, {10}, 32),
         flashWrite(0x41, {}, 32),
         flashWrite(0x42, {}, 32),
@@ -88,6 +90,7 @@ TEST_F(HidSequences, EachInjectedFailureOfTheFullWriteHasItsCodeAndClosesTheDevi
         {"marker unanswered", {0x20}, 0, ERR_HID_INIT, "flash init failed."},
         {"subtype unanswered", {0x21}, 0, ERR_HID_SUBTYPE, "set subtype info failed"},
         {"display unanswered", {0x31}, 0, ERR_HID_DISPLAY, "set display info failed"},
+        {"pen tray refused twice", {}, 0, ERR_HID_PENTRAY, "set pentray info failed.", {0x32}},
         {"initial calibration is not fatal", {0x41}, 0, OK_HID_FLASH, "set initial calibrate info to flash failed"},
         {"end unanswered", {0x50}, 0, ERR_HID_END, "hid device end failed."},
         {"work mode 2 unanswered", {0x102}, 0, ERR_HID_OPEN, "set work mode (2) failed."},
@@ -145,7 +148,7 @@ TEST_F(HidSequences, TheEasyWriteIsOneCycleWithHotkeysAndPositionRates) {
     std::vector<int> blocks;
     for (const Bytes& w : backend.written(kPath64))
         blocks.push_back(w[1] == 4 ? 0x100 + w[2] : w[2]);
-    EXPECT_EQ(blocks, (std::vector<int>{0x101, 0x51, 0x20, 0x21, 0x22, 0x23, 0x24, 0x31, 0x30, 0x33, 0x50, 0x102}));
+    EXPECT_EQ(blocks, (std::vector<int>{0x101, 0x51, 0x20, 0x21, 0x22, 0x23, 0x24, 0x31, 0x32, 0x30, 0x33, 0x50, 0x102}));
     EXPECT_EQ(board.workModes, (std::vector<int>{1, 2}));
     board.silent = {0x30};
     EXPECT_EQ(WriteEasyFlashInfo_Start(&b, &keys), ERR_HID_HOTKEY);

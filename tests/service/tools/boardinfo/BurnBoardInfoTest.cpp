@@ -77,6 +77,7 @@ parmnum=11
 params=10 0 10 3 5 0 20 10 5 40 2
 parmnum2=3
 params2=7 8 9
+pentraynum=4
 [type7_2]
 subtype=EI-T
 serialnum=EIPREFIX
@@ -86,12 +87,14 @@ parmnum=11
 params=10 0 10 3 5 0 20 10 5 40 2
 parmnum2=3
 params2=7 8 9
+pentraynum=4
 [type13_1]
 subtype=MU-T
 serialnum=MUPREFIX-LONGER-STORED-SN
 bomno=BOM-MU
 parmnum=11
 params=16 0 16 3 5 0 20 10 5 40 2
+pentraynum=2
 [layout_1]
 id=1
 left1=100 2000 1000 3800 1 0 0
@@ -197,11 +200,12 @@ TEST_F(BurnPage, EachFamilyIsDetectedWrittenAndReadBack) {
         int next;          // button a valid serial enables
         QList<int> after;  // buttons usable after the write
         const char* listed; // a line of the read-back listing
+        int pens;           // the subtype's pen tray, in the board's flash after the write
     } cases[] = {
-        {0, "IR board", "IR-T", "IRPREFIX123456", BurnBoardInfo::BurnHotkeys, {0, 3}, "boardtype == 0"},
-        {3, "Optical board", "OT-T", "OTPREFIX654321", BurnBoardInfo::Write, {0, 3}, "H0 == 40"},
-        {7, "Composite board", "EI-T", "EIPREFIX000007", BurnBoardInfo::Write, {3, 6}, "P2 == 9"},
-        {13, "IR multi-touch board", "MU-T", "MUPREFIX131313", BurnBoardInfo::BurnHotkeys, {0, 3}, "bomno == BOM-MU"},
+        {0, "IR board", "IR-T", "IRPREFIX123456", BurnBoardInfo::BurnHotkeys, {0, 3}, "boardtype == 0", 0},
+        {3, "Optical board", "OT-T", "OTPREFIX654321", BurnBoardInfo::Write, {0, 3}, "H0 == 40", 0},
+        {7, "Composite board", "EI-T", "EIPREFIX000007", BurnBoardInfo::Write, {3, 6}, "P2 == 9", 4},
+        {13, "IR multi-touch board", "MU-T", "MUPREFIX131313", BurnBoardInfo::BurnHotkeys, {0, 3}, "bomno == BOM-MU", 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.type);
@@ -236,6 +240,13 @@ TEST_F(BurnPage, EachFamilyIsDetectedWrittenAndReadBack) {
             EXPECT_EQ(b.flash[FLASH_DEFAULT], block(HID_EncodeDefault, g_stBoardInfo));
             EXPECT_EQ(b.flash[FLASH_DISPLAY], block(HID_EncodeDisplay, g_stBoardInfo));
         }
+        // The pen tray goes into its block with the rest of the information
+        // (the IR board's write carries its serial block alone).
+        EXPECT_EQ(g_stBoardInfo.nPenTrayNum, c.pens);
+        if (c.type != 0) {
+            ASSERT_TRUE(b.flash.count(FLASH_PENTRAY));
+            EXPECT_EQ(b.flash[FLASH_PENTRAY], block(HID_EncodePenTray, g_stBoardInfo));
+        }
         if (c.type == 7) {
             // Composite boards are connected and calibrated before their hotkeys.
             EXPECT_TRUE(page->button(BurnBoardInfo::MultiCalibrate)->isEnabled());
@@ -261,7 +272,9 @@ TEST_F(BurnPage, EachFamilyIsDetectedWrittenAndReadBack) {
         EXPECT_TRUE(listed.startsWith("Read From Flash")) << listed.toStdString();
         EXPECT_TRUE(listed.contains(QStringLiteral("serialnum == %1").arg(c.serial))) << listed.toStdString();
         EXPECT_TRUE(listed.contains(c.listed)) << listed.toStdString();
+        EXPECT_TRUE(listed.contains(QStringLiteral("pentraynum == %1").arg(c.pens))) << listed.toStdString();
         EXPECT_EQ(page->readRecord().nBoardType, c.type);
+        EXPECT_EQ(page->readRecord().nPenTrayNum, c.pens);
         page->close();
     }
 }
@@ -345,6 +358,7 @@ TEST_F(BurnPage, EveryWriteResultHasItsStatusAndLeavesTheButtons) {
         {"defaults", {0x23}, 7, red("ERR_HID_DEFAULT")},
         {"private", {FLASH_EMIR_PRIVATE}, 7, red("ERR_HID_PRIVATE")},
         {"display", {0x31}, 7, red("ERR_HID_DISPLAY")},
+        {"pen tray", {0x32}, 7, red("ERR_HID_PENTRAY")},
         {"end", {0x50}, 7, red("ERR_HID_END")},
         {"increments", {0x44}, 13, red("ERR_HID_HOTKEY")},
     };
