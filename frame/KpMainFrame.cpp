@@ -176,6 +176,8 @@ HRESULT CKpMainFrame::buildFrame(bool youngPupilWindow) {
         return E_FAIL;
     }
     kp::frame::languageManager().LoadLanguageID(builder->configurePath);
+    // A translated string table beside the program is a language to choose.
+    kp::frame::languageManager().OfferTranslatedLanguages(kp::frame::commandStringsFolder());
     kp::frame::GetCommandNameTable().applyLanguage(kp::frame::commandStringsFolder(),
                                                    kp::frame::languageManager().GetLangID());
     const auto& factory = kp::frame::frameWindowFactory();

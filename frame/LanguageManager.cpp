@@ -6,7 +6,9 @@
 #include "helpers/KpHelperString.h"
 #include "platform/xml/KpXml.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QLocale>
 #include <QLoggingCategory>
@@ -195,6 +197,29 @@ void CLanguageMangerEx::LoadLanguageID(const QString& configurePath) {
         m_current = m_fallback;
         addRecord(m_fallback);
     }
+}
+
+int CLanguageMangerEx::OfferTranslatedLanguages(const QString& stringsFolder) {
+    if (stringsFolder.isEmpty()) return 0;
+    const QFileInfoList tables =
+        QDir(stringsFolder).entryInfoList({QStringLiteral("*.xml")}, QDir::Files | QDir::Readable, QDir::Name);
+    int added = 0;
+    for (const QFileInfo& table : tables) {
+        bool ok = false;
+        const uint16_t id = parseLanguageId(table.completeBaseName(), &ok);
+        if (!ok || id == 0 || GetDllInfo(id)) continue;
+        if (!supportedLanguages().contains(id)) {
+            qCInfo(frameLog) << "string table" << table.fileName() << "names no language the product knows";
+            continue;
+        }
+        addRecord(id);
+        ++added;
+    }
+    if (added > 0 && !GetDllInfo(1033)) {
+        addRecord(1033);
+        ++added;
+    }
+    return added;
 }
 
 bool CLanguageMangerEx::SaveLanguageID(const QString& configurePath) const {

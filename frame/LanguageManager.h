@@ -29,6 +29,11 @@ public:
 
     // Reads ResLanguages of the configuration file and sets the current language.
     void LoadLanguageID(const QString& configurePath);
+    // Offers the language of every translated string table in the folder
+    // ("<language id>.xml" of a language the product knows) beside the
+    // configured ones, and English, whose texts are built in, with them.
+    // Returns how many languages it added.
+    int OfferTranslatedLanguages(const QString& stringsFolder);
     // Writes the current language as DefaultLangID (other content kept).
     bool SaveLanguageID(const QString& configurePath) const;
 

@@ -9,6 +9,8 @@
 #include "canvas/document/KpSlidePrepareLectures.h"
 #include "canvas/document/KpSlideRange.h"
 #include "canvas/items/KpPrimitiveItems.h"
+#include "canvas/paint/KpSlideLayout.h"
+#include "canvas/paint/KpSlideCache.h"
 #include "canvas/document/KpTemplatesOperation.h"
 #include "canvas/lesson/KpQuestionManager.h"
 #include "helpers/KpHelperString.h"
@@ -366,8 +368,10 @@ HRESULT CKpSlides::get_SlideRatioSize(float* percent) {
 }
 HRESULT CKpSlides::put_SlideRatioSize(float percent) {
     if (percent == m_zoomPercent || percent == 0.0f) return S_OK;
-    // -10000 and -10001 fit the zoom to the page of the prepare-lectures
-    // slides; any other value below 0 would turn the pages inside out.
+    // -10000 fits the page into the canvas, -10001 fits it again when it was
+    // last fitted; any other value below 0 would turn the pages inside out.
+    if (percent == -10000.0f) return FitZoomToSlideSize();
+    if (percent == -10001.0f) return m_fitted ? FitZoomToSlideSize() : S_OK;
     if (percent < 0) return S_OK;
     const float r = percent / m_zoomPercent;
     m_zoomPercent = percent;
@@ -404,6 +408,35 @@ HRESULT CKpSlides::put_SlideRatioSize(float percent) {
     m_activeSlide->put_NeedUpdateRect(VARIANT_TRUE);
     return S_OK;
 }
+QRectF CKpSlides::fittedSlideRect(CKpSlide& slide) const {
+    const QSizeF page(double(m_slideWidth) * m_viewRate, double(m_slideHeight) * m_viewRate);
+    return kp::paint::LayoutSlideRect(page, QSizeF(slide.cache().clientSize()));
+}
+
+float CKpSlides::contentZoom() const {
+    if (!m_activeSlide) return 1.0f;
+    const QRectF fitted = fittedSlideRect(*m_activeSlide), now = m_activeSlide->slideRect();
+    if (!(fitted.width() > 0) || !(now.width() > 0)) return 1.0f;
+    return float(now.width() / fitted.width());
+}
+
+HRESULT CKpSlides::FitZoomToSlideSize() {
+    if (!m_activeSlide || !m_activeSlide->itemList() || !m_presentation) return S_OK;
+    const QRectF fitted = fittedSlideRect(*m_activeSlide), now = m_activeSlide->slideRect();
+    if (!(fitted.width() > 0) || !(now.width() > 0)) return S_OK;
+    m_fitted = true;
+    const QPointF offset = fitted.center() - now.center();
+    const float k = float(fitted.width() / now.width());
+    if (std::abs(offset.x()) < 0.5 && std::abs(offset.y()) < 0.5 && std::abs(k - 1.0f) < 1e-4f) return S_OK;
+    // The content moves and zooms with its frame, about the fitted place's
+    // centre, as the zoom tools' own commands do: Undo takes it back.
+    return CKpCommandsBuffer::SubmitCommand(
+        static_cast<IKpPresentation*>(m_presentation),
+        QStringLiteral("Slide_Translate_And_Scale"),
+        {.objects = {static_cast<IKpSlide*>(m_activeSlide)},
+         .values = {float(offset.x()), float(offset.y()), float(fitted.center().x()), float(fitted.center().y()), k, k}});
+}
+
 HRESULT CKpSlides::SetShowActiveSlide(LONG, VARIANT_BOOL, LONG, LONG) { return S_OK; }
 HRESULT CKpSlides::RetainSlideConsistentAsMain(IKpSlides*, VARIANT_BOOL, uint64_t*, LONG*) { return S_OK; }
 HRESULT CKpSlides::AdjustAidSlideSequence(LONG, LONG) { return S_OK; }

@@ -10,6 +10,7 @@
 #include "platform/com/KpObject.h"
 #include "platform/xml/KpXml.h"
 
+#include <QRectF>
 #include <vector>
 
 class CKpPresentation;
@@ -115,6 +116,15 @@ public:
     float slideWidth() const { return m_slideWidth; }
     float slideHeight() const { return m_slideHeight; }
     float viewRate() const { return m_viewRate; }
+    // The page's place on the canvas before any zoom of its content: its size
+    // at the view rate, laid out in the slide's client area.
+    QRectF fittedSlideRect(CKpSlide& slide) const;
+    // How far the active slide's content is zoomed against that place (1 when
+    // it fits, 1.25 after one Zoom In click).
+    float contentZoom() const;
+    // Fit Page: the active slide's content goes back to its fitted place, as
+    // one undoable move-and-zoom of the slide.
+    HRESULT FitZoomToSlideSize();
     float rateOfChange() const { return m_rateOfChange; }
     // A white slide turns green when the application's option
     // "BO_Slatewell_WhiteSlideColor_ChangeToGreen" is on.

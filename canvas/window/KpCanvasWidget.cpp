@@ -164,6 +164,14 @@ void CKpCanvasWidget::layoutView(std::optional<QPointF> keepCentre) {
     update();
 }
 
+void CKpCanvasWidget::reportContentZoom() {
+    // The zoom tools zoom the page's content, not the view: the frame shows
+    // the two together as the zoom in effect.
+    CKpSlides* slides = m_presentation ? m_presentation->slides() : nullptr;
+    const double content = slides ? double(slides->contentZoom()) : 1.0;
+    if (std::abs(property("kpContentZoom").toDouble() - content) > 1e-6) setProperty("kpContentZoom", content);
+}
+
 void CKpCanvasWidget::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     layoutView();
@@ -305,6 +313,7 @@ void CKpCanvasWidget::paintEvent(QPaintEvent* event) {
         return;
     }
     attachCache(slide);
+    reportContentZoom();
     // The page is painted in its own pixels through the view. Items paint a
     // little outside their boxes (pen width, handles): the area is grown by
     // 10 and kept inside the page.

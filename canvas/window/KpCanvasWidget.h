@@ -96,8 +96,9 @@ public:
     // into the window; a zoomed page larger than the window scrolls. The
     // zoom keeps the page point at the window's centre where it is. The
     // frame, in another module, reaches it through the widget's dynamic
-    // properties: it writes "kpZoom" and reads "kpZoomPercent" and
-    // "kpPageTransform" (page to window).
+    // properties: it writes "kpZoom" and reads "kpZoomPercent",
+    // "kpContentZoom" (the zoom tools' zoom of the page's content, 1 when it
+    // fits) and "kpPageTransform" (page to window).
     void setZoom(double percent);
     double zoomPercent() const { return m_scale * 100; }
     bool fitted() const { return m_zoom <= 0; }
@@ -123,6 +124,8 @@ protected:
 
 private:
     void route(UINT message, const QString& text);
+    // Sets "kpContentZoom" to the active slide's content zoom when it changed.
+    void reportContentZoom();
     QString pointerText(QPointF point, float pressure) const;
     void touch(QTouchEvent* event);
     // The strip between the last and this point of the stroke, grown by the

@@ -815,7 +815,8 @@ public:
     ZoomFollower(QObject* parent, std::function<void()> changed) : QObject(parent), m_changed(std::move(changed)) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::DynamicPropertyChange &&
-            static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "kpZoomPercent")
+            (static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "kpZoomPercent" ||
+             static_cast<QDynamicPropertyChangeEvent*>(event)->propertyName() == "kpContentZoom"))
             m_changed();
         return QObject::eventFilter(watched, event);
     }

@@ -1230,10 +1230,18 @@ std::optional<float> viewZoomOf(QWidget* canvas) {
     const double percent = zoom.toDouble(&ok);
     return zoom.isValid() && ok ? std::optional<float>(float(percent)) : std::nullopt;
 }
+// How far the zoom tools zoomed the page's content (1 when it fits).
+float contentZoomOf(QWidget* canvas) {
+    bool ok = false;
+    const double content = canvas ? canvas->property("kpContentZoom").toDouble(&ok) : 1.0;
+    return ok && content > 0 ? float(content) : 1.0f;
+}
 } // namespace
 
 float CKpMFCMainFrame::displayedZoom() {
-    if (const std::optional<float> view = viewZoomOf(currentCanvasWidget())) return *view;
+    // The zoom in effect: the canvas's view of the page times the zoom of its content.
+    QWidget* canvas = currentCanvasWidget();
+    if (const std::optional<float> view = viewZoomOf(canvas)) return *view * contentZoomOf(canvas);
     kp::ComPtr<IKpSlides> slides;
     float zoom = 100.f;
     if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->get_Slides(slides.put())) && slides)
@@ -1244,7 +1252,12 @@ float CKpMFCMainFrame::displayedZoom() {
 bool CKpMFCMainFrame::fitPageInView() {
     QWidget* canvas = currentCanvasWidget();
     if (!viewZoomOf(canvas)) return false;
+    // The zoom tools' zoom of the content goes back too.
+    kp::ComPtr<IKpSlides> slides;
+    if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->get_Slides(slides.put())) && slides)
+        slides->put_SlideRatioSize(-10000.0f);
     canvas->setProperty("kpZoom", 0.0);
+    canvas->update();
     UpdateZoomSliderPane();
     UpdateZoomScrollBar(*this);
     return true;
@@ -1253,9 +1266,10 @@ bool CKpMFCMainFrame::fitPageInView() {
 bool CKpMFCMainFrame::applyZoom(int32_t control, int32_t code, int32_t position) {
     // The canvas zooms its view of the page: the lesson stays as it is.
     if (QWidget* canvas = currentCanvasWidget(); const std::optional<float> view = viewZoomOf(canvas)) {
-        const std::optional<int32_t> next = zoomAfterScroll(ZoomControl(control), code, *view, position);
-        if (!next || *next == int32_t(std::lround(*view))) return false;
-        canvas->setProperty("kpZoom", double(std::max(*next, 10)));
+        const float content = contentZoomOf(canvas), shown = *view * content;
+        const std::optional<int32_t> next = zoomAfterScroll(ZoomControl(control), code, shown, position);
+        if (!next || *next == int32_t(std::lround(shown))) return false;
+        canvas->setProperty("kpZoom", double(std::max(*next, 10)) / content);
         return true;
     }
     kp::ComPtr<IKpSlides> slides;

@@ -108,7 +108,10 @@ void CKpItemVideo::releasePlayer() {
     m_controlHook.HookWindow(nullptr);
     if (m_control) delete m_control.data();
     m_control = nullptr;
-    if (m_player) m_player->stop();
+    if (m_player) {
+        m_player->setStateListener({});
+        m_player->stop();
+    }
     m_host.Destroy();
     m_markerTimer.stop();
     m_player.reset();
@@ -304,6 +307,9 @@ bool CKpItemVideo::ensureAudioPlayer() {
     if (m_player) return true;
     m_player = MakeMediaBackend(MediaKind::Audio);
     if (!m_player) return false;
+    // The control shows the player's state: a sound that has played to its
+    // end shows "play" again, on the control and in the page's picture.
+    m_player->setStateListener([this] { showAudioState(); });
     // The control plays what it can; a file it cannot play leaves it silent.
     if (!m_player->open(m_filePath)) qCWarning(lcStowery).noquote() << "the sound" << m_filePath << "does not play";
     applyVolume();
@@ -399,6 +405,19 @@ void CKpItemVideo::showNewFrame() {
         return;
     }
     Refresh();
+}
+
+void CKpItemVideo::showAudioState() {
+    if (m_control) m_control->update();
+    kp::ComPtr<IKpDocumentServices> services = kp::query<IKpDocumentServices>(m_presentation);
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    if (!services || FAILED(m_presentation->get_Slides(slides.put())) || !slides ||
+        FAILED(slides->get_ActiveSlide(slide.put())) || !slide)
+        return;
+    const QRectF area = m_matrix.mapRect(boxRect()).adjusted(-2, -2, 2, 2);
+    services->InvalidateSlideRect(slide.get(), float(area.x()), float(area.y()), float(area.width()),
+                                  float(area.height()), VARIANT_TRUE);
 }
 
 int CKpItemVideo::graphState() const { return m_player && m_graphOpen ? int(m_player->state()) : 0; }

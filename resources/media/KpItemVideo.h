@@ -214,6 +214,8 @@ private:
     QString newFrameFileName();
     void releasePlayer();
     void showNewFrame();
+    // Shows the sound's state on its control and in the page's picture.
+    void showAudioState();
     void paintStill(QPainter* painter, bool thumbnail);
     // The frame-painted video's current frame; onPage: the page's own paint.
     HRESULT paintFrame(QPainter* painter, bool onPage);

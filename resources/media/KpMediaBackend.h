@@ -56,6 +56,10 @@ public:
     // The sink the decoded frames reach, on the decoder's thread (null when
     // the player gives none: a scripted player, a sound).
     virtual QVideoSink* videoSink() { return nullptr; }
+    // Called on the user-interface thread after the state changed, by a call
+    // or by the player itself (a sound that reached its end stops); an empty
+    // function stops the calls.
+    virtual void setStateListener(std::function<void()> listener) = 0;
 };
 
 using MediaBackendFactory = std::function<std::unique_ptr<IKpMediaBackend>(MediaKind)>;

@@ -64,6 +64,9 @@ CKpQtMediaBackend::CKpQtMediaBackend(MediaKind kind) : m_kind(kind) {
         connect(&m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
             qCWarning(lcStowery).noquote() << "the sound" << m_player.source().toLocalFile() << "does not play:" << text;
         });
+    connect(&m_player, &QMediaPlayer::playbackStateChanged, this, [this] {
+        if (m_stateListener) m_stateListener();
+    });
     if (m_kind == MediaKind::Video) {
         m_player.setVideoSink(&m_sink);
         connect(&m_sink, &QVideoSink::videoFrameChanged, this, &CKpQtMediaBackend::onFrame);
@@ -71,6 +74,7 @@ CKpQtMediaBackend::CKpQtMediaBackend(MediaKind kind) : m_kind(kind) {
 }
 
 CKpQtMediaBackend::~CKpQtMediaBackend() {
+    m_stateListener = {}; // the stop below tells no one
     m_player.stop();
     m_player.setVideoSink(nullptr);
 }

@@ -56,6 +56,7 @@ public:
     bool waitForState(State state) override;
     QWidget* createView(QWidget* parent) override;
     QVideoSink* videoSink() override { return m_kind == MediaKind::Video ? &m_sink : nullptr; }
+    void setStateListener(std::function<void()> listener) override { m_stateListener = std::move(listener); }
 
     // Bounds of the waits on the player's signals.
     static constexpr int kLoadWaitMs = 5000;
@@ -81,6 +82,7 @@ private:
     quint64 m_frames = 0;
     double m_volume = 1.0;
     QPointer<CKpVideoView> m_view;
+    std::function<void()> m_stateListener;
 };
 
 } // namespace kp::stowery

@@ -103,12 +103,25 @@ int CRecoEngineWrapper::RecognizeInk(const std::vector<TevInputStroke*>& strokes
         if (int64_t(lastRaw.front().time) - int64_t(firstRaw.back().time) < kPartialMinSpanMs) return 0;
     }
     const uint16_t language = m_engine->GetRecoLanguage();
+    const bool spacing = kp::stowery::UsesWordSpacing(language, m_engine->GetEngineType());
+    if (!final && spacing) {
+        // A word can be taken while writing only when the writing has moved
+        // on from it by a line's height (below), and that line is at least as
+        // high as the last stroke: without ink that far left of the last
+        // stroke the engine is not asked until the final pass. (The height
+        // of the whole writing would be too much: a line that runs uphill or
+        // downhill is higher than any of its words.)
+        const QRectF last = kp::stowery::UnionStrokeBounds(strokes, count - 1, count - 1);
+        bool apart = false;
+        for (int i = first; i < count - 1 && !apart; ++i)
+            apart = kp::stowery::UnionStrokeBounds(strokes, i, i).right() <= last.left() - last.height();
+        if (!apart) return 0;
+    }
     std::vector<scrivane::Stroke> pass;
     for (int i = first; i < count; ++i) pass.push_back(kp::stowery::ToEngineStroke(strokes[i]->RawPoints(), true));
     std::vector<scrivane::Result> results;
     if (!m_engine->Recognize(pass, results)) return -1;
     if (results.empty()) return 0;
-    const bool spacing = kp::stowery::UsesWordSpacing(language, m_engine->GetEngineType());
     if (!final) {
         const int minStrokes = (language & 0x3FF) == 0x04 ? 9 : 5;
         if (results.size() < 2 || (count - first < minStrokes && results.size() < 3)) return 0;

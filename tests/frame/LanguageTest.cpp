@@ -63,6 +63,48 @@ TEST(LanguageManagerTest, TheCurrentLanguageFollowsTheConfiguration) {
     EXPECT_EQ(missing.GetDllInfo(1033)->name, QStringLiteral("English"));
 }
 
+// A translated string table beside the program offers its language, with
+// English (built in) beside it; tables of unknown or bad names offer none.
+TEST(LanguageManagerTest, TranslatedTablesAreLanguagesToChoose) {
+    struct Case {
+        const char* section;
+        QStringList tables;
+        int added;
+        QList<uint16_t> records;
+    };
+    const Case cases[] = {
+        {"", {}, 0, {1033}},
+        {"", {"2052.xml"}, 1, {1033, 2052}},
+        {"", {"1031.xml", "2052.xml", "notes.xml", "0.xml", "70000.xml", "1106.xml", "2052.txt"}, 2, {1033, 1031, 2052}},
+        {"<ResLanguages DefaultLangID=\"2052\" LangIDs=\"2052\"/>", {"1031.xml"}, 2, {2052, 1031, 1033}},
+        {"<ResLanguages DefaultLangID=\"1033\" LangIDs=\"1033;1031\"/>", {"1031.xml"}, 0, {1033, 1031}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tables.join(u' ').toStdString());
+        kptest::TempRoot root;
+        const QString strings = root.file(QStringLiteral("FrameData/Strings"));
+        QDir().mkpath(strings);
+        for (const QString& name : c.tables) {
+            QFile f(strings + u'/' + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("<Strings/>");
+        }
+        CLanguageMangerEx m;
+        m.systemDefaultLanguage = [] { return uint16_t(1033); };
+        m.LoadLanguageID(writeConfigure(root, c.section));
+        const uint16_t current = m.GetLangID();
+        EXPECT_EQ(m.OfferTranslatedLanguages(strings), c.added);
+        QList<uint16_t> ids;
+        for (const auto& r : m.records()) ids << r.languageId;
+        EXPECT_EQ(ids, c.records);
+        EXPECT_EQ(m.GetLangID(), current) << "the current language stays";
+        EXPECT_EQ(m.OfferTranslatedLanguages(strings), 0) << "offered once";
+    }
+    CLanguageMangerEx none;
+    EXPECT_EQ(none.OfferTranslatedLanguages(QStringLiteral("/nonexistent/Strings")), 0);
+    EXPECT_EQ(none.OfferTranslatedLanguages(QString()), 0);
+}
+
 TEST(LanguageManagerTest, CommandIdsAreGivenInTheOrderFirstAsked) {
     kptest::FreshFrameState fresh; // no language asked yet
     kptest::TempRoot root;

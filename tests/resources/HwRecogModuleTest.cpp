@@ -83,14 +83,14 @@ protected:
         module->SetRecognitionLanguage(0x409);
         module->SetTargetTextBox(box.get());
     }
-    // A short line stroke at x, the clock moving `ms` over it.
-    void stroke(float x, int ms = 100) {
-        ASSERT_EQ(module->PerformLButtonDown(0, x, 20), S_OK);
+    // A short line stroke (30 high) at x from `top` down, the clock moving `ms` over it.
+    void stroke(float x, int ms = 100, float top = 20) {
+        ASSERT_EQ(module->PerformLButtonDown(0, x, top), S_OK);
         for (int i = 1; i <= 10; ++i) {
             clock.advanceMilliseconds(uint64_t(ms / 10));
-            ASSERT_EQ(module->PerformDrag(0, x, 20 + 3.0f * float(i)), S_OK);
+            ASSERT_EQ(module->PerformDrag(0, x, top + 3.0f * float(i)), S_OK);
         }
-        ASSERT_EQ(module->PerformLButtonUp(0, x, 50), S_OK);
+        ASSERT_EQ(module->PerformLButtonUp(0, x, top + 30), S_OK);
     }
     QString text() { return box->EditControl().GetText(); }
 
@@ -146,20 +146,24 @@ TEST_F(HwRecogModule, ALongLineIsReadWhileWritingLeavingTheLastResultOpen) {
 
 // Three results over a second are enough for a partial pass. Words read
 // from the picture of the line (English) are taken while writing only when
-// the writing has moved on from them by a line's height, else the line
+// the writing has moved on from them by a line's height: without ink that
+// far left of the last stroke the engine is not even asked, and the line
 // waits for the final pass, which reads it whole; characters (Chinese) need
-// no gap.
+// no gap. A line that runs downhill has its words taken all the same.
 TEST_F(HwRecogModule, ThreeResultsOverASecondAreEnoughForAPartialPassOfWordsAWordsGapOn) {
     const struct {
         uint16_t language;
-        float third; // where the third stroke stands (the others at 20 and 40, 30 high)
+        float third;    // where the third stroke stands (the others at 20 and 40, 30 high)
+        float thirdTop; // and its top (the others' is 20)
+        int passes;     // while writing
         const char* whileWriting;
         int taken;
         const char* atTheEnd;
     } cases[] = {
-        {0x409, 100, "a b ", 2, "a b c "},
-        {0x409, 60, "", 0, "a b c "},
-        {0x804, 60, "ab", 2, "abc"},
+        {0x409, 100, 20, 1, "a b ", 2, "a b c "},
+        {0x409, 60, 20, 0, "", 0, "a b c "},
+        {0x409, 100, 80, 1, "a b ", 2, "a b c "},
+        {0x804, 60, 20, 1, "ab", 2, "abc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.third);
@@ -168,8 +172,8 @@ TEST_F(HwRecogModule, ThreeResultsOverASecondAreEnoughForAPartialPassOfWordsAWor
         stroke(20, 100);
         stroke(40, 100);
         clock.advanceMilliseconds(1000);
-        stroke(c.third, 100);
-        EXPECT_EQ(engine.passes, 1);
+        stroke(c.third, 100, c.thirdTop);
+        EXPECT_EQ(engine.passes, c.passes);
         EXPECT_EQ(text(), QString::fromUtf8(c.whileWriting));
         EXPECT_EQ(module->FirstUnrecognized(), c.taken);
         engine.consumed = c.taken;

@@ -165,4 +165,59 @@ TEST(MediaHost, ASoundsControlPassesThePressToTheCanvasAndPlaysOnRelease) {
     EXPECT_TRUE(audio->HostWidget()->isHidden());
 }
 
+// Counts the paints a widget gets.
+struct PaintLog : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// Whether the control's picture shows "pause" (two bars, the middle between
+// them empty) rather than "play" (a triangle through the middle).
+bool showsPause(QWidget* control) {
+    const QImage shot = control->grab().toImage();
+    const QColor middle = shot.pixelColor(shot.width() / 2, shot.height() / 2);
+    return middle.blue() > 200 && middle.red() > 200; // the white face between the bars
+}
+
+TEST(MediaHost, ASoundThatPlayedToItsEndShowsPlayAgain) {
+    kptest::TempRoot root;
+    FakePlayers players;
+    Canvas canvas;
+    canvas.widget->show();
+    const QString sound = root.file(QStringLiteral("short.wav"));
+    QFile f(sound);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("scripted");
+    f.close();
+    kp::ComPtr<CKpItemVideo> audio = makeItem(KpMediaType_Audio, canvas.handle, {40, 40, 58, 34});
+    ASSERT_EQ(audio->OpenFileName(sound), S_OK);
+    audio->Pause(VARIANT_FALSE);
+    QWidget* control = audio->ControlWidget();
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.widget));
+    EXPECT_FALSE(showsPause(control));
+    QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(20, 10));
+    LONG state = 0;
+    audio->GetState(&state);
+    ASSERT_EQ(state, 3) << "playing";
+    EXPECT_TRUE(showsPause(control));
+    QCoreApplication::processEvents();
+    PaintLog log;
+    control->installEventFilter(&log);
+    // The sound ends by itself: the control is drawn again, with "play".
+    fake(audio.get())->reachEnd();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return log.paints > 0; }, 10000)) << "the control is not drawn again";
+    audio->GetState(&state);
+    EXPECT_EQ(state, 1) << "stopped";
+    EXPECT_FALSE(showsPause(control));
+    // A click plays it again.
+    QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(20, 10));
+    audio->GetState(&state);
+    EXPECT_EQ(state, 3);
+    control->removeEventFilter(&log);
+}
+
 } // namespace

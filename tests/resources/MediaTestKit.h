@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <vector>
@@ -52,7 +53,7 @@ public:
     bool isOpen() const override { return m_open; }
     State state() const override { return m_state; }
     void run() override {
-        m_state = Running;
+        setState(Running);
         m_script->calls << QStringLiteral("run");
         if (m_kind == kp::stowery::MediaKind::Video && m_frame.isNull()) {
             m_frame = QImage(m_script->size, QImage::Format_RGB32);
@@ -60,11 +61,11 @@ public:
         }
     }
     void pause() override {
-        m_state = Paused;
+        setState(Paused);
         m_script->calls << QStringLiteral("pause");
     }
     void stop() override {
-        m_state = Stopped;
+        setState(Stopped);
         m_script->calls << QStringLiteral("stop");
     }
     double position() const override { return m_position; }
@@ -88,11 +89,22 @@ public:
         if (!m_view) m_view = new QWidget(parent);
         return m_view;
     }
+    void setStateListener(std::function<void()> listener) override { m_listener = std::move(listener); }
+    // The media plays to its end: the player stops by itself, as Qt's does.
+    void reachEnd() {
+        m_position = m_script->length;
+        setState(Stopped);
+    }
     double linearVolume() const { return m_linear; }
     void setPositionQuietly(double s) { m_position = s; }
     void setStateQuietly(State s) { m_state = s; }
 
 private:
+    void setState(State s) {
+        const bool changed = s != m_state;
+        m_state = s;
+        if (changed && m_listener) m_listener();
+    }
     std::shared_ptr<FakeScript> m_script;
     kp::stowery::MediaKind m_kind;
     QString m_path;
@@ -103,6 +115,7 @@ private:
     double m_linear = 1.0;
     QImage m_frame;
     QPointer<QWidget> m_view;
+    std::function<void()> m_listener;
 };
 
 // Installs scripted players for the test's lifetime.

@@ -257,6 +257,49 @@ TEST_F(VideoPlayback, ASoundPlaysOnTheMachinesOutput) {
     EXPECT_NEAR(length, 2.0, 0.3);
 }
 
+// A short real sound played from its control to its end: the control shows
+// "pause" while it plays and "play" again, drawn anew, once it has ended.
+TEST_F(VideoPlayback, ASoundPlayedToItsEndShowsPlayAgain) {
+    // Without an output the player holds the sound at its start.
+    if (!kp::stowery::HasAudioOutputDevice()) GTEST_SKIP() << "this machine has no audio output device";
+    const QString tone = clip(QStringLiteral("short.wav"), QSize(), 0.6, true);
+    Canvas canvas;
+    canvas.widget->show();
+    kp::ComPtr<CKpItemVideo> audio = makeItem(KpMediaType_Audio, canvas.handle, {40, 40, 58, 34});
+    ASSERT_EQ(audio->OpenFileName(tone), S_OK);
+    audio->Pause(VARIANT_FALSE);
+    QWidget* control = audio->ControlWidget();
+    ASSERT_TRUE(control);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(canvas.widget));
+    const auto state = [&] {
+        LONG s = 0;
+        audio->GetState(&s);
+        return s;
+    };
+    // The control's own picture, as last drawn on the screen: the middle of
+    // the face is white between the pause bars, blue in the play triangle.
+    struct Drawn : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::Paint) ++paints;
+            return false;
+        }
+    } drawn;
+    const auto showsPause = [&] {
+        const QImage shot = control->grab().toImage();
+        return shot.pixelColor(shot.width() / 2, shot.height() / 2).red() > 200;
+    };
+    QTest::mouseRelease(control, Qt::LeftButton, {}, QPoint(20, 10));
+    ASSERT_TRUE(until([&] { return state() == 3; })) << "playing";
+    EXPECT_TRUE(showsPause());
+    QCoreApplication::processEvents();
+    control->installEventFilter(&drawn);
+    ASSERT_TRUE(until([&] { return state() != 3; }, 20000)) << "the sound ends";
+    EXPECT_TRUE(until([&] { return drawn.paints > 0; })) << "the control is drawn again";
+    EXPECT_FALSE(showsPause());
+    control->removeEventFilter(&drawn);
+}
+
 } // namespace
 
 namespace {

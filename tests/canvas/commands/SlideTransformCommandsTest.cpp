@@ -5,6 +5,7 @@
 #include "canvas/commands/KpCommandSlidePaste.h"
 #include "canvas/commands/KpCommandSlideTransform.h"
 #include "canvas/commands/KpCommandsBuffer.h"
+#include "canvas/paint/KpSlideCache.h"
 #include "interfaces/IKpCommandsPlayer.h"
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "tests/support/KpEventSink.h"
@@ -160,6 +161,46 @@ TEST(SlideTransform, TranslateActiveSlideIsOneUndoableCommand) {
     EXPECT_TRUE(near(boundsOf(f.a.get()), a0));
     DocumentFixture empty;
     EXPECT_EQ(empty.slides()->TranslateActiveSlide({1.0f, 1.0f}), E_FAIL);
+}
+
+TEST(SlideTransform, FitPageUndoesTheZoomToolsAsOneUndoStep) {
+    // Zoom In twice, a zoom to a drawn rectangle and a pan, then Fit Page:
+    // the content is where it started, the content zoom is 1 again, and one
+    // Undo brings the zoomed page back.
+    SlideFixture f;
+    f.slide()->cache().SetClientSize(QSize(1024, 768));
+    f.slide()->SetSlideRect(QRectF(0, 0, 1024, 768));
+    const QRectF a0 = boundsOf(f.a.get()), b0 = boundsOf(f.b.get());
+    EXPECT_FLOAT_EQ(f.slides()->contentZoom(), 1.0f);
+    f.submit<IKpCommand>(u"Slide_Scale", {300.0f, 200.0f, 1.25f, 1.25f});
+    EXPECT_NEAR(f.slides()->contentZoom(), 1.25f, 1e-4);
+    // Fitting again (the window restored) is for a page that was fitted: this one was not yet.
+    ASSERT_EQ(f.slides()->put_SlideRatioSize(-10001.0f), S_OK);
+    EXPECT_NEAR(f.slides()->contentZoom(), 1.25f, 1e-4);
+    f.submit<IKpCommand>(u"Slide_Scale", {120.0f, 80.0f, 1.25f, 1.25f});
+    EXPECT_NEAR(f.slides()->contentZoom(), 1.5625f, 1e-4);
+    f.submit<IKpCommand>(u"Slide_Translate_And_Scale", {-40.0f, 25.0f, 512.0f, 384.0f, 1.6f, 1.6f});
+    f.submit<IKpCommand>(u"Slide_Translate", {30.0f, -12.0f});
+    const QRectF zoomed = boundsOf(f.a.get());
+    ASSERT_EQ(f.slides()->put_SlideRatioSize(-10000.0f), S_OK);
+    EXPECT_NEAR(f.slides()->contentZoom(), 1.0f, 1e-4);
+    const QRectF a1 = boundsOf(f.a.get()), b1 = boundsOf(f.b.get());
+    EXPECT_NEAR(a1.left(), a0.left(), 0.01);
+    EXPECT_NEAR(a1.top(), a0.top(), 0.01);
+    EXPECT_NEAR(a1.width(), a0.width(), 0.01);
+    EXPECT_NEAR(b1.left(), b0.left(), 0.01);
+    EXPECT_NEAR(b1.bottom(), b0.bottom(), 0.01);
+    f.ip()->UndoCommand();
+    EXPECT_TRUE(near(boundsOf(f.a.get()), zoomed)) << "Undo takes Fit Page back";
+    // Fitting a fitted page changes nothing and adds no undo step.
+    f.ip()->RedoCommand();
+    const int history = f.presentation->commandBuffer()->Local().Count();
+    ASSERT_EQ(f.slides()->put_SlideRatioSize(-10000.0f), S_OK);
+    EXPECT_EQ(f.presentation->commandBuffer()->Local().Count(), history);
+    // Once fitted, fitting again takes a later zoom back too.
+    f.submit<IKpCommand>(u"Slide_Scale", {300.0f, 200.0f, 1.25f, 1.25f});
+    ASSERT_EQ(f.slides()->put_SlideRatioSize(-10001.0f), S_OK);
+    EXPECT_NEAR(f.slides()->contentZoom(), 1.0f, 1e-4);
 }
 
 TEST(SlideTransform, TrackTextRoundTripsAndIncompleteRecordsFailToRead) {

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 using namespace kptest;
 using M = CKpModules;
 using List = CKpPrimitiveItems::List;
@@ -382,6 +385,93 @@ TEST(QuestionManager, AQuestionOnASlideThatIsNotShownIsDeletedUndoably) {
     EXPECT_EQ(first->GetItemCount(List::Shown), 10);
     ASSERT_EQ(m->GetQuestionCount(&count), S_OK);
     EXPECT_EQ(count, 2);
+}
+
+// A question deleted by its ordinal comes back on its own slide with one
+// Undo, whole (the same question, its parts on the slide), goes again with
+// Redo and comes back again: for questions placed on the current slide and
+// on new slides, on the active slide and beside it, and in a lesson saved
+// and opened again.
+TEST(QuestionManager, ADeletedQuestionComesBackOnItsSlideWithOneUndo) {
+    struct Case {
+        const char* name;
+        int slides;                // slides before the questions
+        bool newSlides;            // placed on new slides behind the active one
+        std::vector<int> holding;  // the slides given a question (current-slide placement)
+        bool reopened;             // the lesson saved and opened again first
+        int active;                // the slide active when the question is deleted
+        int ordinal;
+        int slide;                 // the slide that holds that question
+    };
+    const Case cases[] = {
+        {"on slides 0 and 2, slide 2 active", 3, false, {0, 2}, false, 2, 2, 2},
+        {"on slides 1 and 2, slide 2 active", 3, false, {1, 2}, false, 2, 2, 2},
+        {"on slides 0 and 1, slide 1 active", 2, false, {0, 1}, false, 1, 2, 1},
+        {"on slides 0 and 2, slide 0 active", 3, false, {0, 2}, false, 0, 2, 2},
+        {"on two new slides, the last one active", 1, true, {}, false, 2, 2, 2},
+        {"on two new slides, the first one active", 1, true, {}, false, 1, 1, 1},
+        {"reopened, on slides 0 and 2, slide 2 active", 3, false, {0, 2}, true, 2, 2, 2},
+        {"reopened, on two new slides, the last one active", 1, true, {}, true, 2, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempRoot root;
+        const QString file = root.file("questions.tev");
+        auto made = std::make_unique<QuestionFixture>(c.slides);
+        {
+            QuestionFixture& f = *made;
+            kp::ComPtr<IKpQuestionManager> m = f.manager();
+            if (c.newSlides) {
+                for (int i = 0; i < 2; ++i) ASSERT_EQ(m->AddQuestion2NewSlide(fullQuestion(f).get()), S_OK);
+            } else {
+                for (int slide : c.holding) {
+                    f.slides()->SlideChangeShow(slide, nullptr);
+                    ASSERT_EQ(m->AddQuestion2CurrentSlide(fullQuestion(f).get()), S_OK);
+                }
+            }
+            if (c.reopened) {
+                ASSERT_EQ(f.ip()->FileSaveAs(file), S_OK);
+                made = std::make_unique<QuestionFixture>();
+                made->slides()->RemoveAllSlides();
+                ASSERT_EQ(made->ip()->FileOpen(file), S_OK);
+            }
+        }
+        QuestionFixture& f = *made;
+        kp::ComPtr<IKpQuestionManager> m = f.manager();
+        f.slides()->SlideChangeShow(c.active, nullptr);
+        ASSERT_EQ(f.active(), c.active);
+        kp::ComPtr<IKpQuestion> question;
+        ASSERT_EQ(m->ModifyQuestion(c.ordinal, question.put()), S_OK);
+        ASSERT_TRUE(question);
+        const auto onItsSlide = [&]() -> ::testing::AssertionResult {
+            kp::ComPtr<IKpQuestion> found;
+            if (m->GetQuestionFromSlide(c.slide, found.put()) != S_OK || found.get() != question.get())
+                return ::testing::AssertionFailure() << "slide " << c.slide << " does not hold the question";
+            CKpPrimitiveItems* items = f.slides()->visible()[size_t(c.slide)]->itemList();
+            if (items->GetItemCount(List::Shown) != 10)
+                return ::testing::AssertionFailure() << items->GetItemCount(List::Shown) << " items shown, not 10";
+            if (childCount(question.get()) != 9) return ::testing::AssertionFailure() << "the question lost parts";
+            int32_t count = 0;
+            m->GetQuestionCount(&count);
+            if (count != 2) return ::testing::AssertionFailure() << count << " questions in the lesson";
+            return ::testing::AssertionSuccess();
+        };
+        ASSERT_TRUE(onItsSlide());
+        const qsizetype undo = f.undoCount();
+        ASSERT_EQ(m->DeleteQuestion(c.ordinal), S_OK);
+        kp::ComPtr<IKpQuestion> gone;
+        ASSERT_EQ(m->GetQuestionFromSlide(c.slide, gone.put()), S_OK);
+        EXPECT_FALSE(gone) << "deleted";
+        EXPECT_EQ(f.undoCount(), undo + 1) << "one undo step";
+        ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+        EXPECT_TRUE(onItsSlide()) << "after Undo";
+        ASSERT_EQ(f.ip()->RedoCommand(), S_OK);
+        gone = nullptr;
+        ASSERT_EQ(m->GetQuestionFromSlide(c.slide, gone.put()), S_OK);
+        EXPECT_FALSE(gone) << "deleted again by Redo";
+        ASSERT_EQ(f.ip()->UndoCommand(), S_OK);
+        EXPECT_TRUE(onItsSlide()) << "after the second Undo";
+    }
 }
 
 TEST(QuestionManager, NewSlidesAndAManagerWithoutLesson) {

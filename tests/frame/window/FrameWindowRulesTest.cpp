@@ -326,7 +326,8 @@ TEST_F(FrameRules, TheLanguageSelectControlOffersEveryLanguage) {
     const int before = languages.records().size();
     ASSERT_TRUE(control->menu());
     EXPECT_EQ(control->menu()->actions().size(), before);
-    EXPECT_EQ(control->isVisible(), before > 1);
+    EXPECT_TRUE(control->isVisible()) << "in the View menu";
+    EXPECT_EQ(control->isEnabled(), before > 1) << "greyed with nothing to choose";
 
     // Added languages show up once the frame refreshes the control.
     uint16_t extra = 0x0C1A;
@@ -339,6 +340,7 @@ TEST_F(FrameRules, TheLanguageSelectControlOffersEveryLanguage) {
     QList<QAction*> items = control->menu()->actions();
     ASSERT_EQ(items.size(), before + 2);
     EXPECT_TRUE(control->isVisible());
+    EXPECT_TRUE(control->isEnabled());
     EXPECT_EQ(control->text(), CKpFrameWnd::languageSelectCaption(languages.GetLangID(), 0, false));
     // An edition that hides the control keeps it hidden.
     m_builder->configurationHidden.insert(13027);

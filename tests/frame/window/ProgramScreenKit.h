@@ -150,8 +150,12 @@ public:
     }
     // Starts the program on the lesson (none: a new one) and waits until its page is painted.
     bool start(RunningProgram& run, const QStringList& arguments = {}) {
+        return start(run, QStringLiteral(KP_MARMALO), arguments);
+    }
+    // The same with a program of its own (a copy in the run's home).
+    bool start(RunningProgram& run, const QString& program, const QStringList& arguments) {
         m_run = &run;
-        if (!run.start(QStringLiteral(KP_MARMALO), arguments)) return false;
+        if (!run.start(program, arguments)) return false;
         // The page is painted a moment after the frame window exists.
         return turnUntil([] { return areasOf(screenShot(), qRgb(255, 255, 255), 40000, 2).size() > 0; }, 20000);
     }

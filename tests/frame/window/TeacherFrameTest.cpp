@@ -640,9 +640,35 @@ TEST_F(TeacherFrame, TheWholePageIsShownWrittenToTheEdgeAndZoomed) {
     const int zoomedIn = markIn(canvasOnScreen(frame), whole);
     saveShot(canvasOnScreen(frame), "zoom-in-tool");
     EXPECT_GT(zoomedIn, before + before / 10) << "the canvas shows it";
+    // The zoom field tells the zoom in effect, and only the tool in use is drawn pressed.
+    const auto shownZoom = [frame] { return frame->zoomPercent()->text().chopped(1).toInt(); };
+    EXPECT_NEAR(shownZoom(), fitted * 1.25, 1);
+    frame->idleUpdate();
+    EXPECT_TRUE(frame->commandAction(36524)->isChecked());
+    EXPECT_FALSE(frame->commandAction(36523)->isChecked());
     frame->OnFrameCommand(36523);
     tap(w, about);
     tap(w, about);
     EXPECT_LT(markIn(canvasOnScreen(frame), whole), zoomedIn - zoomedIn / 10) << "zoom out";
     saveShot(canvasOnScreen(frame), "zoomed-in-and-out");
+    EXPECT_NEAR(shownZoom(), fitted * 1.25 * 0.8 * 0.8, 1);
+    frame->idleUpdate();
+    EXPECT_TRUE(frame->commandAction(36523)->isChecked());
+    EXPECT_FALSE(frame->commandAction(36524)->isChecked());
+    // Fit Page brings the page's content back to the whole page, as one undo step.
+    frame->OnFrameCommand(36607);
+    settle();
+    EXPECT_EQ(frame->zoomPercent()->text(), QStringLiteral("%1%").arg(fitted));
+    EXPECT_NEAR(boxOf(firstItemOf(lesson).get()).width(), widthBefore, 2) << "fitted again";
+    EXPECT_NEAR(boxOf(firstItemOf(lesson).get()).right(), ink.right(), 2);
+    saveShot(canvasOnScreen(frame), "zoom-tools-fitted");
+    // The slider zooms on from the zoom in effect.
+    frame->OnFrameCommand(36524);
+    tap(w, about);
+    slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+    settle();
+    EXPECT_NEAR(shownZoom(), fitted * 1.25 + 10, 1);
+    frame->OnFrameCommand(36607);
+    settle();
+    EXPECT_EQ(frame->zoomPercent()->text(), QStringLiteral("%1%").arg(fitted));
 }
