@@ -1191,12 +1191,11 @@ void CKpFrameWnd::FillLanguageSelectControl(QAction* control) {
     }
     const CUIBuilder* builder = state().builder;
     // An edition that hides the control keeps it hidden, whatever the choice;
-    // with one language only there is nothing to choose: the control stands greyed.
-    const bool hidden = builder && builder->IsCommandHidden(cmd::IDR_LANG_MANAGER);
-    const bool choice = menu->actions().size() > 1 && !hidden;
-    control->setVisible(!hidden);
+    // with one language only there is nothing to choose and it is not shown.
+    const bool choice = menu->actions().size() > 1 && !(builder && builder->IsCommandHidden(cmd::IDR_LANG_MANAGER));
+    control->setVisible(choice);
     control->setEnabled(choice);
-    if (hidden) return;
+    if (!choice) return;
     const bool ownLanguage = QueryFunFromConf(QStringLiteral("BO_Shellward_Scriblet_LanguageSelect_UseSelfLanguage")) == u"1";
     const uint16_t system = languages.systemDefaultLanguage ? languages.systemDefaultLanguage() : 0;
     const QString caption = languageSelectCaption(languages.GetLangID(), system, ownLanguage);

@@ -326,8 +326,7 @@ TEST_F(FrameRules, TheLanguageSelectControlOffersEveryLanguage) {
     const int before = languages.records().size();
     ASSERT_TRUE(control->menu());
     EXPECT_EQ(control->menu()->actions().size(), before);
-    EXPECT_TRUE(control->isVisible()) << "in the View menu";
-    EXPECT_EQ(control->isEnabled(), before > 1) << "greyed with nothing to choose";
+    EXPECT_EQ(control->isVisible(), before > 1) << "shown only with a choice";
 
     // Added languages show up once the frame refreshes the control.
     uint16_t extra = 0x0C1A;

@@ -2,7 +2,7 @@
 // runner's X server, clicked through XTest, read back from the screen): a
 // translated string table beside the program is a language to choose, and
 // choosing it puts its texts on the menus; with no table there is nothing to
-// choose and the entry stands greyed. Escape closes the menu.
+// choose and the entry is not in the menu. Escape closes the menu.
 #include "tests/frame/window/FrameWindowTestKit.h"
 #include "tests/frame/window/ProgramScreenKit.h"
 
@@ -218,7 +218,7 @@ TEST_F(LanguageSelectProgram, ATranslatedTableBesideTheProgramIsChosenInTheViewM
     run.waitForExit(20000);
 }
 
-TEST_F(LanguageSelectProgram, WithNothingToChooseTheEntryStandsGreyedAndEscapeClosesTheMenu) {
+TEST_F(LanguageSelectProgram, WithNothingToChooseTheEntryIsNotShownAndEscapeClosesTheMenu) {
     RunningProgram run;
     const QString program = programWith(run, {});
     ASSERT_TRUE(m_screen.start(run, program, {})) << m_screen.log().toStdString();
@@ -228,17 +228,12 @@ TEST_F(LanguageSelectProgram, WithNothingToChooseTheEntryStandsGreyedAndEscapeCl
     ASSERT_GE(bar.titles.size(), 3) << "no menu bar at the top of the screen";
     const QRect menu = openView(started, bar);
     const QImage opened = screenShot();
-    keepShot(opened, "language-select-5-greyed");
+    keepShot(opened, "language-select-5-none");
     const QList<TextLine> entries = textLines(opened, menu);
     ASSERT_GE(entries.size(), 3) << "the View menu did not open";
-    const auto black = std::find_if(entries.begin(), entries.end(), [](const TextLine& l) { return l.text < kDark; });
-    EXPECT_NE(black, entries.end()) << "no entry is written in black: " << describe(entries).toStdString();
-    EXPECT_GE(entries.last().text, kDark) << "Language Select is not greyed: " << describe(entries).toStdString();
-    // Pointing at it and clicking it open nothing.
-    m_screen.moveTo(QPoint(entries.last().rect.left() + 40, entries.last().rect.center().y() - 2));
-    m_screen.click(QPoint(entries.last().rect.left() + 44, entries.last().rect.center().y()));
-    pause(1000);
-    EXPECT_TRUE(changedIn(opened, screenShot(), below(opened, bar, menu.right() + 1)).isEmpty()) << "a popup opened";
+    // Language Select would be the last entry, and greyed: the last one is a
+    // state command written in black.
+    EXPECT_LT(entries.last().text, kDark) << "a greyed last entry: " << describe(entries).toStdString();
     m_screen.key(kVkEscape);
     const QRect area = below(started, bar, bar.titles[1].left() - 12);
     EXPECT_TRUE(turnUntil([&] { return changedIn(started, screenShot(), area).height() < 40; }, 5000))
