@@ -427,7 +427,10 @@ HRESULT CKpSlides::FitZoomToSlideSize() {
     m_fitted = true;
     const QPointF offset = fitted.center() - now.center();
     const float k = float(fitted.width() / now.width());
-    if (std::abs(offset.x()) < 0.5 && std::abs(offset.y()) < 0.5 && std::abs(k - 1.0f) < 1e-4f) return S_OK;
+    // Only content the zoom tools zoomed goes back: a page at its own size is
+    // left where it is (a lesson just opened is not laid out in the canvas
+    // yet, and its items must not move with the fit that follows the open).
+    if (std::abs(k - 1.0f) < 1e-3f || m_activeSlide->cache().clientSize().isEmpty()) return S_OK;
     // The content moves and zooms with its frame, about the fitted place's
     // centre, as the zoom tools' own commands do: Undo takes it back.
     return CKpCommandsBuffer::SubmitCommand(

@@ -203,6 +203,21 @@ TEST(SlideTransform, FitPageUndoesTheZoomToolsAsOneUndoStep) {
     EXPECT_NEAR(f.slides()->contentZoom(), 1.0f, 1e-4);
 }
 
+TEST(SlideTransform, FitPageLeavesAPageAtItsOwnSizeWhereItIs) {
+    // A lesson just opened: its page is not laid out in the canvas yet (the
+    // slide's frame at the origin, the canvas wider). The fit that follows
+    // the open moves no item and adds no undo step.
+    SlideFixture f;
+    f.slide()->cache().SetClientSize(QSize(1280, 800));
+    f.slide()->SetSlideRect(QRectF(0, 0, 1024, 768));
+    const QRectF a0 = boundsOf(f.a.get()), b0 = boundsOf(f.b.get());
+    const int history = f.presentation->commandBuffer()->Local().Count();
+    ASSERT_EQ(f.slides()->put_SlideRatioSize(-10000.0f), S_OK);
+    EXPECT_TRUE(near(boundsOf(f.a.get()), a0));
+    EXPECT_TRUE(near(boundsOf(f.b.get()), b0));
+    EXPECT_EQ(f.presentation->commandBuffer()->Local().Count(), history);
+}
+
 TEST(SlideTransform, TrackTextRoundTripsAndIncompleteRecordsFailToRead) {
     SlideFixture f;
     auto translate = f.make<CKpCommandSlideTranslate>(u"Slide_Translate");
