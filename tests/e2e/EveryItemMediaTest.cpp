@@ -337,9 +337,15 @@ TEST_F(EveryItemMedia, TextInTwoFontsAGroupAndAHyperlinkAreMadeFromTheMenusAndSa
     ASSERT_TRUE(font) << m_access.dump(textBar).toStdString();
     const QRect fontBox = m_access.extents(*font);
     click(QPoint(fontBox.left() + 20, fontBox.center().y()));
+    // The font box has the keys before the name is typed and shows the font
+    // chosen before the selection is made (a busy program takes each step late).
+    const auto fontHasKeys = [&] { return m_access.has(*font, AccessibleState::Focused) || m_access.focused(*font).has_value(); };
+    EXPECT_TRUE(waitFor(fontHasKeys, 20000)) << "the font box does not take the keys";
     key(XK_a, XK_Control_L);
     type(QStringLiteral("DejaVu Serif"));
     key(XK_Return);
+    EXPECT_TRUE(waitFor([&] { return m_access.name(*font) == QStringLiteral("DejaVu Serif"); }, 20000))
+        << "the font box shows " << m_access.name(*font).toStdString();
     waitFor([] { return false; }, 500);
     key(XK_Left);
     key(XK_Left);

@@ -14,6 +14,7 @@
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ProgramFrameFixture.h"
 #include "tests/frame/window/ProgramScreenKit.h"
 
 #include <QDir>
@@ -44,15 +45,8 @@ kp::ComPtr<IKpSlide> slideAt(IKpPresentation* lesson, LONG index) {
     return slide;
 }
 
-class LessonToolsProgram : public FrameFixture {
+class LessonToolsProgram : public ProgramFrameFixture {
 protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        QString why;
-        if (!hasXdotool()) GTEST_SKIP() << "xdotool is not installed";
-        if (!m_screen.ready(&why)) GTEST_SKIP() << why.toStdString();
-    }
-
     // A PNG of one colour in the lesson's folder.
     QString picture(const QString& name, QRgb colour, QSize size = QSize(200, 150)) {
         QDir().mkpath(file("pictures"));
@@ -88,7 +82,6 @@ protected:
 
     static QRect pageOn(const QImage& shot) { return pageOnScreen(shot); }
 
-    ProgramOnScreen m_screen;
 };
 
 } // namespace

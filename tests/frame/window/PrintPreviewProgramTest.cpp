@@ -8,6 +8,7 @@
 #include "frame/UIBuilder.h"
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ProgramFrameFixture.h"
 #include "tests/frame/window/ProgramScreenKit.h"
 
 #include <QDir>
@@ -24,14 +25,8 @@ constexpr int kVkEscape = 0x1B, kVkReturn = 0x0D;
 const QRgb kPreviewGrey = qRgb(0x80, 0x80, 0x80);
 const QRgb kColours[3] = {qRgb(210, 40, 40), qRgb(30, 80, 200), qRgb(40, 170, 60)};
 
-class PrintPreviewProgram : public FrameFixture {
+class PrintPreviewProgram : public ProgramFrameFixture {
 protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        QString why;
-        if (!hasXdotool()) GTEST_SKIP() << "xdotool is not installed";
-        if (!m_screen.ready(&why)) GTEST_SKIP() << why.toStdString();
-    }
     // A lesson of three slides in the three colours, saved by a frame of this process.
     QString lesson() {
         kp::frame::CKpMFCMainFrame* frame = makeFrame();
@@ -52,7 +47,6 @@ protected:
         m_frame.reset();
         return path;
     }
-    ProgramOnScreen m_screen;
 };
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "interfaces/IKpQuestionManager.h"
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ProgramFrameFixture.h"
 #include "tests/frame/window/ProgramScreenKit.h"
 
 #include <QAbstractButton>
@@ -27,16 +28,7 @@ constexpr int kInsertQuestion = 42743, kSave = 35354;
 // The wizard names its step in its caption.
 const QString kWizardTitle = QStringLiteral("Question wizard - Step .*");
 
-class QuestionProgram : public FrameFixture {
-protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        QString why;
-        if (!hasXdotool()) GTEST_SKIP() << "xdotool is not installed";
-        if (!m_screen.ready(&why)) GTEST_SKIP() << why.toStdString();
-    }
-    ProgramOnScreen m_screen;
-};
+class QuestionProgram : public ProgramFrameFixture {};
 
 kp::ComPtr<IKpQuestionManager> managerOf(IKpPresentation* doc) {
     kp::ComPtr<IKpSlides> slides;

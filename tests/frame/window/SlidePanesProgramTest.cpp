@@ -12,6 +12,7 @@
 #include "interfaces/IKpSlides.h"
 #include "interfaces/IKpTemplatesOperation.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ProgramFrameFixture.h"
 #include "tests/frame/window/ProgramScreenKit.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 
@@ -35,16 +36,9 @@ kp::ComPtr<IKpSlides> slidesOf(IKpPresentation* p) {
     return s;
 }
 
-class SlidePanesProgram : public FrameFixture {
+class SlidePanesProgram : public ProgramFrameFixture {
 protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        QString why;
-        if (!hasXdotool()) GTEST_SKIP() << "xdotool is not installed";
-        if (!m_screen.ready(&why)) GTEST_SKIP() << why.toStdString();
-    }
     static QRect pageOn(const QImage& shot) { return pageOnScreen(shot); }
-    ProgramOnScreen m_screen;
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "interfaces/IKpSlides.h"
 #include "platform/scrivane/SyntheticInk.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ProgramFrameFixture.h"
 #include "tests/frame/window/ProgramScreenKit.h"
 
 #include <QDateTime>
@@ -59,14 +60,8 @@ struct SavedBox {
     LONG points = 0;
 };
 
-class TextBoxProgram : public FrameFixture {
+class TextBoxProgram : public ProgramFrameFixture {
 protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        QString why;
-        if (!hasXdotool()) GTEST_SKIP() << "xdotool is not installed";
-        if (!m_screen.ready(&why)) GTEST_SKIP() << why.toStdString();
-    }
     // An empty lesson saved by a frame of this process, which then goes: the
     // program opens it from its command line and saves into it.
     QString lesson() {
@@ -133,7 +128,6 @@ protected:
         ASSERT_EQ(run.waitForExit(20000), 0) << "the program did not end after Save and Exit" << m_screen.log().toStdString();
     }
 
-    ProgramOnScreen m_screen;
 };
 
 } // namespace

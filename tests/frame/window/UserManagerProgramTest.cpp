@@ -4,6 +4,7 @@
 // by a double click and set as the launch user; after a restart that user
 // is current and its picture framed in red.
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ProgramFrameFixture.h"
 #include "tests/frame/window/ProgramScreenKit.h"
 
 #include "platform/xml/KpXml.h"
@@ -26,15 +27,8 @@ const QRgb kRed = qRgb(255, 0, 0);
 constexpr int kToolBarButton = 32, kToolBarFirst = 20, kToolBarMiddle = 18;
 constexpr int kGridWidth = 96, kListTop = 36;
 
-class UserManagerProgram : public FrameFixture {
+class UserManagerProgram : public ProgramFrameFixture {
 protected:
-    void SetUp() override {
-        FrameFixture::SetUp();
-        QString why;
-        if (!hasXdotool()) GTEST_SKIP() << "xdotool is not installed";
-        if (!m_screen.ready(&why)) GTEST_SKIP() << why.toStdString();
-    }
-
     // The client area of the visible window with this title, where the X
     // server has it (a window manager's frame around it left out).
     static std::optional<QRect> clientArea(const QString& title) {
@@ -102,7 +96,6 @@ protected:
         return it.hasNext() ? it.next() : QString();
     }
 
-    ProgramOnScreen m_screen;
 };
 
 TEST_F(UserManagerProgram, TwoUsersAddedTheLaunchUserIsCurrentAndFramedAfterARestart) {
