@@ -739,7 +739,7 @@ TEST(KpHelperStringUtf8, RealListsReadEveryPieceAsASingleNumber) {
     const char* const odd[] = {"",     " 4",   "+4",     "1e3",  "-2.5E-1", "7 ",    "1e400", "-1e400", "nan",
                                "inf",  "x",    "-",      ".",    "-.",      "5.",    ".5",    "-.5",    "1.2.3",
                                "--1",  "0x10", "\xD9\xA1", "12-", "3e",      "4e+",   "1,5",   "-0",     "-0.00",
-                               "\xFA", "1\xFB.5", "\xFF.5", "12.\xFE", "9.\xFA1"};
+                               "\xFA", "1\xFB.5", "\xFF.5", "12.\xFE", "9.\xFA" "1"};
     for (int n = 0; n < 20000; ++n) {
         std::string text;
         const int pieces = int(next() % 40);
