@@ -18,6 +18,7 @@
 #include "interfaces/IKpSlides.h"
 
 #include <QLoggingCategory>
+#include <QMessageBox>
 
 Q_LOGGING_CATEGORY(frameVotingLog, "kp.frame.voting")
 
@@ -55,14 +56,43 @@ void CKpMFCMainFrame::CreateVoting() {
     host.dataFolder = builder ? builder->dataFolder : QString();
     host.programFolder = kp::frame::programFolder();
     host.language = languageManager().GetLangID();
-    kp::voting::CKpVotingAnswer::setNotifier([this](const QString& text) {
-        kp::frame::ShowNotice(state().builder, m_window, text, QString(), MB_OK | MB_ICONWARNING);
-    });
+    kp::voting::CKpVotingAnswer::setNotifier([this](const QString& text) { showVotingNotice(text); });
     m_voting = kp::voting::CreateVotingControls(std::move(host), m_window);
     if (!m_voting) qCInfo(frameVotingLog) << "classroom voting cannot be set up; its commands stay greyed";
 }
 
+// The answer control's notices (no receiver, the receiver gone) come while
+// the teacher works with the voting windows, often from the receiver's own
+// events: a box that waits for its answer there would hold the whole program
+// (the quiz bar, the menus, the statistics and the question manager take no
+// clicks, and the receiver's handler is still running under it). So the
+// notice stands beside the voting windows without blocking them, above the
+// quiz bar (which floats over every window), one at a time: a later notice
+// takes the place of the one the teacher has not answered yet. Enter and
+// Escape close it.
+void CKpMFCMainFrame::showVotingNotice(const QString& text) {
+    QMessageBox* box = m_votingNotice.data();
+    if (!box) {
+        box = new QMessageBox(QMessageBox::Warning, kp::frame::ProductName(state().builder), text, QMessageBox::Ok,
+                              m_window);
+        box->setObjectName(QStringLiteral("VotingNotice"));
+        box->setWindowModality(Qt::NonModal);
+        box->setWindowFlag(Qt::WindowStaysOnTopHint);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        m_votingNotice = box;
+    }
+    box->setText(text);
+    qCInfo(frameVotingLog).noquote() << "voting notice:" << text;
+    box->adjustSize();
+    // The quiz bar floats at the middle of the screen: the notice stands above it, its button free.
+    kp::frame::PlaceWindowAtScreenFraction(box, 0.5, 0.15);
+    box->show();
+    box->raise();
+    box->activateWindow();
+}
+
 void CKpMFCMainFrame::DestroyVoting() {
+    delete m_votingNotice.data();
     m_voting.reset();
     kp::voting::CKpVotingAnswer::setNotifier({});
 }

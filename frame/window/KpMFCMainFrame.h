@@ -25,6 +25,7 @@
 
 class QLabel;
 class QMenu;
+class QMessageBox;
 class QShortcut;
 class QSlider;
 class QToolButton;
@@ -606,6 +607,7 @@ public:
     // the voting commands that work, the answer control's messages 2025 and
     // 2027, the question manager's refresh and its language.
     void CreateVoting();
+    void showVotingNotice(const QString& text);
     // The devices, then the classroom-voting controls unless the voting menu is hidden.
     bool InitDevices() override;
     void DestroyVoting();
@@ -622,6 +624,7 @@ public:
 private:
     std::unique_ptr<kp::voting::CVotingHolder> m_voting;
     QPointer<QWidget> m_votingPane;
+    QPointer<QMessageBox> m_votingNotice; // the voting's notice while it stands
     std::pair<qint64, ULONG> m_votingSeen{-1, 0};
     StandardFrameQuestions* m_questions = nullptr;
     // The frame's own page list, shown in the slide pane while the current

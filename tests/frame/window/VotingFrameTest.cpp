@@ -33,6 +33,15 @@ namespace {
 
 class VotingFrame : public FrameFixture {};
 
+// The notice the teacher is shown: a box that waits for its answer, or the
+// voting's notice that stands beside the voting windows.
+QMessageBox* standingNotice() {
+    if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return box;
+    for (QWidget* top : QApplication::topLevelWidgets())
+        if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) return box;
+    return nullptr;
+}
+
 TEST_F(VotingFrame, TheVotingMenuWorksWhereItCanAndGreysTheRest) {
     kp::frame::CKpMFCMainFrame* frame = makeFrame();
     ASSERT_TRUE(frame->votingHolder());
@@ -81,13 +90,14 @@ TEST_F(VotingFrame, TheVotingMenuWorksWhereItCanAndGreysTheRest) {
     QString notice;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        if (QMessageBox* box = standingNotice()) {
             notice = box->text();
             box->button(QMessageBox::Ok)->click();
         }
     });
     closer.start(20);
     EXPECT_TRUE(frame->OnFrameCommand(42774));
+    QTest::qWaitFor([&] { return !notice.isEmpty(); }, 5000);
     closer.stop();
     EXPECT_TRUE(notice.contains(QStringLiteral("No voting receiver"))) << notice.toStdString();
     const QString file = dataFolder() + QStringLiteral("VotingDevice/TevQuestionInfo.xml");
@@ -114,7 +124,7 @@ TEST_F(VotingFrame, StatisticsAndTheQuestionManagerOpenAfterAVote) {
     QStringList notices;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+        if (QMessageBox* box = standingNotice()) {
             notices << box->text();
             box->button(QMessageBox::Ok)->click();
         }
