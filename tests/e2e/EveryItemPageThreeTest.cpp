@@ -336,8 +336,11 @@ TEST_F(EveryItemPageThree, HandwritingTheCameraANoteAndAScreenCaptureAreSavedAnd
     key(XK_Escape);
     EXPECT_TRUE(waitFor([&] { return !m_access.find(*m_program, QString(), QStringLiteral("Writing Panel"), 2); }, 5000))
         << "Escape left the note on the screen";
-    waitFor([] { return false; }, 500);
-    EXPECT_LT(changed(beforeNote, grab(QStringLiteral("p3b-11-note-closed")), page), 30) << "the note's ink went onto the lesson";
+    // The page is painted again where the note stood (late on a busy
+    // machine); ink on the lesson would keep it changed.
+    int left = 0;
+    waitFor([&] { return (left = changed(beforeNote, grab(QStringLiteral("p3b-11-note-closed")), page)) < 30; }, 15000);
+    EXPECT_LT(left, 30) << "the note's ink went onto the lesson";
     ASSERT_TRUE(press(QStringLiteral("Select")));
 
     // Tools > Screen Capture with "Capture writing content" (the frame stays
