@@ -68,14 +68,6 @@ QString storedConfigValue(const QString& stored) { return stored; }
 
 namespace {
 
-// A user the configuration does not list yet (Default and Restore on a
-// first start) whose settings file is there already takes its settings from
-// it: adding the user writes the record, which must not put the defaults
-// over what the file holds.
-void keepStoredSettings(KpConfigUser& user) {
-    if (QFile::exists(user.configFile())) user.Load();
-}
-
 constexpr std::array<const char16_t*, 17> kModeNames = {
     u"modeMultiSubjects", u"modePreschoolEducation", u"modeEngineeringConference", u"modeBrevBoard",
     u"modeBrevPanel", u"modeLummBoard", u"modePlentor", u"modeSparkDesk", u"modeTottSparkDesk",
@@ -547,18 +539,23 @@ int CUIBuilder::LoadUsers() {
         user->penTube.CopyFrom(&fresh.penTube);
         if (QFile::exists(user->configFile())) user->Save();
     };
+    // A user the configuration does not list yet (Default and Restore on a
+    // first start) takes the settings its file holds when the file is there
+    // (adding the user writes the record, which must not put the defaults
+    // over them), else the shipped ones.
+    const auto startingSettings = [&](KpConfigUser& user) {
+        if (QFile::exists(user.configFile())) user.Load();
+        else user.TakeShippedSettings(shipped, programFolder);
+    };
     m_restore = FindUser(QStringLiteral("Restore"));
-    shippedPens(m_restore);
     if (!m_restore) {
         auto* r = new KpConfigUser(QStringLiteral("Restore"), configFolder);
         r->insertList = false; // the template of new users is never listed
-        // A settings file already there is kept; a fresh user starts from the shipped one.
-        if (QFile::exists(r->configFile())) keepStoredSettings(*r);
-        else r->TakeShippedSettings(shipped, programFolder);
+        startingSettings(*r);
         if (AddUser(r)) m_restore = r;
         else m_restore = FindUser(QStringLiteral("Restore"));
-        shippedPens(m_restore);
     }
+    shippedPens(m_restore);
     if (m_restore) {
         if (!QFile::exists(m_restore->interfaceFile())) {
             const bool hiding = commandHiding;
@@ -571,17 +568,14 @@ int CUIBuilder::LoadUsers() {
         if (!QFile::exists(m_restore->configFile())) m_restore->Save();
     }
     KpConfigUser* def = FindUser(QStringLiteral("Default"));
-    shippedPens(def);
     if (!def) {
         auto* d = new KpConfigUser(QStringLiteral("Default"), configFolder);
-        // A settings file already there is kept; a fresh user starts from the shipped one.
-        if (QFile::exists(d->configFile())) keepStoredSettings(*d);
-        else d->TakeShippedSettings(shipped, programFolder);
+        startingSettings(*d);
         d->canChangeConfig = false; // always there: neither configured nor removed
         AddUser(d);
         def = FindUser(QStringLiteral("Default"));
-        shippedPens(def);
     }
+    shippedPens(def);
     if (def) {
         if (!QFile::exists(def->interfaceFile())) SaveUIState(def->interfaceFile(), {});
         if (!QFile::exists(def->configFile())) def->Save();

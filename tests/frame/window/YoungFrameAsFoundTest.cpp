@@ -20,7 +20,7 @@
 #include "platform/flash/panels/KpPenTubePanel.h"
 #include "platform/flash/panels/KpWindowPanel.h"
 #include "platform/xml/KpXml.h"
-#include "tests/frame/window/FrameTestFixture.h"
+#include "tests/frame/window/ProgramFrameFixture.h"
 #include "tests/frame/window/ProgramScreenKit.h"
 
 #include <QDirIterator>
@@ -220,14 +220,12 @@ struct CPenDialogPlaces {
     QRect list, deleteButton, restore, ok;
 };
 
-class YoungFrameAsFound : public FrameFixture {
+class YoungFrameAsFound : public ProgramFrameFixture {
 protected:
     void SetUp() override {
-        FrameFixture::SetUp();
-        QString why;
-        if (!m_screen.ready(&why)) GTEST_SKIP() << why.toStdString();
+        ProgramFrameFixture::SetUp();
+        if (IsSkipped()) return;
         if (!qEnvironmentVariableIsSet("KP_TEST_WINDOW_MANAGER")) GTEST_SKIP() << "runs under a window manager (openbox)";
-        if (!hasXdotool()) GTEST_SKIP() << "xdotool is not installed";
         ASSERT_TRUE(m_hands.ok());
         m_size = screenShot().size();
         m_panels = std::make_unique<Panels>(m_size);
@@ -273,7 +271,6 @@ protected:
         keepShot(s, name);
         if (QDir(u"/work/shots"_qs).exists()) s.save(u"/work/shots/"_qs + name + u".png"_qs);
     }
-    ProgramOnScreen m_screen;
     Hands m_hands;
     QSize m_size;
     std::unique_ptr<Panels> m_panels;
