@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -35,6 +36,14 @@ bool makeOwnerWritable(const QString& path, bool folder) {
     if (folder) p |= QFile::ExeOwner | QFile::ExeUser;
     p &= ~(QFile::WriteGroup | QFile::WriteOther);
     return QFile::setPermissions(path, p);
+}
+
+// Two paths of one file or folder (one device, one node), however spelled
+// or linked. A copy onto itself would remove its own source.
+bool sameNode(const QString& a, const QString& b) {
+    struct stat sa {}, sb {};
+    return ::stat(local(a).constData(), &sa) == 0 && ::stat(local(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
 } // namespace
@@ -91,6 +100,12 @@ int SetConfigDirPath() {
 }
 
 bool CopyConfigDir(const QString& source, const QString& target, bool replace) {
+    // A folder copied onto itself already holds what it should (a portable
+    // start keeps the settings in the program's Config folder).
+    if (sameNode(source, target)) {
+        DIR_LOG(6, "%s is the default folder itself; nothing copied", local(target).constData());
+        return true;
+    }
     QDir targetDir(target);
     if (!targetDir.exists() && !QDir().mkpath(target)) return false;
     const QFileInfoList entries = QDir(source).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
@@ -100,6 +115,7 @@ bool CopyConfigDir(const QString& source, const QString& target, bool replace) {
             if (!CopyConfigDir(e.absoluteFilePath(), to, replace)) return false;
             continue;
         }
+        if (sameNode(e.absoluteFilePath(), to)) continue;
         if (replace && QFileInfo::exists(to)) QFile::remove(to);
         if (!QFile::copy(e.absoluteFilePath(), to)) return false;
         makeOwnerWritable(to, false);
@@ -111,8 +127,8 @@ bool CopyDefaultConfig(const QString& target) {
     bool copied = CopyConfigDir(ServiceAppDir() + QStringLiteral("/Config"), target, true);
     // Defaults made outside the program folder come along as the user's first settings.
     const QString defaults = DefaultCfgFilePath();
-    if (defaults != ShippedCfgFilePath() && QFileInfo::exists(defaults)) {
-        const QString to = target + QStringLiteral("/serverconfig.dat");
+    const QString to = target + QStringLiteral("/serverconfig.dat");
+    if (defaults != ShippedCfgFilePath() && QFileInfo::exists(defaults) && !sameNode(defaults, to)) {
         QFile::remove(to);
         copied = QFile::copy(defaults, to) && copied;
         makeOwnerWritable(to, false);

@@ -25,6 +25,9 @@ void InitCodecAndAppDir(const QString& appDir);
 // Chooses and prepares the configuration folder; 0, or -1 when none can be set up.
 int SetConfigDirPath();
 
+// Copies a folder's files and folders into another; `replace` overwrites
+// what is there. A file or folder that is its own target (the same node,
+// however the path is spelled) is left as it is and counts as copied.
 bool CopyConfigDir(const QString& source, const QString& target, bool replace);
 // Fills a configuration folder with the defaults: the program's Config
 // folder (ClientUpdate.xml, lang.dat, ...) and the default settings file

@@ -6,7 +6,10 @@
 #include "service/shell/CalibrateInfo.h"
 #include "service/shell/LangInfo.h"
 
+#include <QDirIterator>
 #include <QSettings>
+
+#include <map>
 
 #include <unistd.h>
 
@@ -308,12 +311,43 @@ TEST_F(ServerConfigTest, DefaultsOnRequest) {
     EXPECT_EQ(ReadDefaultCfgValue(), -1);
 }
 
+// Every file of a folder below it, by name, with its bytes.
+std::map<QString, QByteArray> filesBelow(const QString& folder) {
+    std::map<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(folder).relativeFilePath(path)] = readAll(path);
+    }
+    return files;
+}
+
 TEST_F(ServerConfigTest, PortableAndNamedFolders) {
+    // The program's Config folder as the build ships it.
+    const QString shippedConfig = QFileInfo(QStringLiteral(KP_GALLION_PROGRAM)).absolutePath() + "/Config";
+    const std::map<QString, QByteArray> shipped = filesBelow(shippedConfig);
+    ASSERT_TRUE(shipped.count("ClientUpdate.xml")) << shippedConfig.toStdString();
+    for (const auto& [name, bytes] : shipped) writeFile(appDir + "/Config/" + name, bytes);
+    ASSERT_TRUE(QFile::link(appDir + "/Config", root.file("config-link")));
+
     CheckDefaultCfgFile();
     ChangeConfigInfo("COMMON/portable", 1, defaultFile().constData());
     ASSERT_EQ(SetConfigDirPath(), 0);
     EXPECT_EQ(QString::fromLocal8Bit(g_szConfigPath), appDir + "/Config");
     EXPECT_EQ(g_nConfigDirMode, 3);
+    // A portable start keeps its settings in the program's Config folder: the
+    // defaults are copied in beside the shipped files, which stay as they were.
+    std::map<QString, QByteArray> expected = shipped;
+    expected["serverconfig.dat"] = readAll(QString::fromLocal8Bit(defaultFile()));
+    EXPECT_EQ(filesBelow(appDir + "/Config"), expected);
+    // The folder filled with the defaults again, however it is named (as a
+    // start with an older user's file does): nothing is removed or changed.
+    for (const QString& same : {appDir + "/Config", appDir + "/../app/Config/.", root.file("config-link")}) {
+        SCOPED_TRACE(same.toStdString());
+        EXPECT_TRUE(CopyDefaultConfig(same));
+        EXPECT_EQ(filesBelow(appDir + "/Config"), expected);
+    }
+    QFile::remove(appDir + "/Config/serverconfig.dat"); // the program folder as shipped again
 
     ChangeConfigInfo("COMMON/portable", 0, defaultFile().constData());
     const QString named = root.file("classroom");

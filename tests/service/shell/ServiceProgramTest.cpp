@@ -3,10 +3,12 @@
 // link that cannot listen), and its orderly quit on SIGTERM and SIGINT that
 // saves the quit settings and leaves no socket file behind. Every run keeps
 // its data under a temporary root and is bounded in time.
+#include "service/pen/VOS.h"
 #include "support/TempRoot.h"
 #include "support/XvfbServer.h"
 
 #include <QDir>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <map>
 #include <csignal>
 #include <thread>
 
@@ -104,6 +107,73 @@ TEST_F(ServiceProgramTest, WithoutADisplayItSaysWhatIsNeededAndExitsNonZero) {
         EXPECT_TRUE(err.contains("QT_QPA_PLATFORM=offscreen")) << err.toStdString();
         EXPECT_FALSE(err.contains("could not connect to display")) << err.toStdString();
     }
+}
+
+// A portable installation keeps its settings in the program's own Config
+// folder: the start copies the defaults in beside the files the program
+// ships and removes or changes none of them. The program runs from a copy of
+// its folder below the temporary root, so the build's folder is never that
+// of a portable program.
+TEST_F(ServiceProgramTest, APortableStartKeepsTheSettingsBesideTheShippedFilesAndRemovesNone) {
+    const QString built = QFileInfo(QStringLiteral(KP_GALLION_PROGRAM)).absolutePath();
+    const QString program = root.file("program");
+    ASSERT_TRUE(QDir().mkpath(program + "/Config"));
+    ASSERT_TRUE(QFile::copy(built + "/Gallion", program + "/Gallion"));
+    QFile::copy(built + "/Gallion.qss", program + "/Gallion.qss");
+    const auto contents = [](const QString& folder) {
+        std::map<QString, QByteArray> files;
+        for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden, QDir::Name)) {
+            QFile file(f.absoluteFilePath());
+            files[f.fileName()] = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }
+        return files;
+    };
+    const std::map<QString, QByteArray> shipped = contents(built + "/Config");
+    ASSERT_TRUE(shipped.count("ClientUpdate.xml")) << "the build's Config folder lacks ClientUpdate.xml";
+    for (const auto& [name, bytes] : shipped) ASSERT_TRUE(QFile::copy(built + "/Config/" + name, program + "/Config/" + name)) << name.toStdString();
+
+    QByteArray err;
+    const auto runCopy = [&] {
+        QProcess p;
+        p.setProcessEnvironment(environment());
+        p.start(program + "/Gallion", {"--exit-after-start"});
+        EXPECT_TRUE(p.waitForStarted(10000)) << p.errorString().toStdString();
+        EXPECT_TRUE(p.waitForFinished(60000)) << "the program did not end";
+        err = p.readAllStandardError();
+        return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1000;
+    };
+    // A first start lays out the defaults of a program shipped without them.
+    ASSERT_EQ(runCopy(), 0) << err.toStdString();
+    const QString defaults = root.file("LocalAppData/TevDriver/Defaults/serverconfig.dat");
+    ASSERT_TRUE(QFileInfo::exists(defaults)) << err.toStdString();
+    EXPECT_EQ(contents(program + "/Config"), shipped) << "the Config folder was written";
+    {
+        QSettings cfg(defaults, QSettings::IniFormat);
+        cfg.setValue("COMMON/portable", 1);
+    }
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run == 1 ? "the first portable start" : "a second portable start");
+        ASSERT_EQ(runCopy(), 0) << err.toStdString();
+        EXPECT_TRUE(err.contains("started: data folder " + QFile::encodeName(program + "/Config") + ";")) << err.toStdString();
+        EXPECT_TRUE(QSettings(program + "/Config/serverconfig.dat", QSettings::IniFormat).contains("COMMON/version"));
+        // The shipped files stay; the self-update description of the
+        // installation says the version that runs, and holds all else as shipped.
+        std::map<QString, QByteArray> now = contents(program + "/Config");
+        now.erase("serverconfig.dat");
+        ASSERT_EQ(now.count("ClientUpdate.xml"), 1u) << "the self-update description was removed";
+        QDomDocument running, asShipped;
+        ASSERT_TRUE(running.setContent(now["ClientUpdate.xml"]));
+        ASSERT_TRUE(asShipped.setContent(shipped.at("ClientUpdate.xml")));
+        const QDomElement version = running.elementsByTagName("Version").item(0).toElement();
+        EXPECT_EQ(version.text(), "3." + DriverVersionText());
+        asShipped.elementsByTagName("Version").item(0).firstChild().setNodeValue(version.text());
+        EXPECT_EQ(running.toString(), asShipped.toString());
+        now.erase("ClientUpdate.xml");
+        std::map<QString, QByteArray> others = shipped;
+        others.erase("ClientUpdate.xml");
+        EXPECT_EQ(now, others) << "a shipped file was removed or changed";
+    }
+    EXPECT_EQ(contents(built + "/Config"), shipped) << "the build's Config folder was written";
 }
 
 TEST_F(ServiceProgramTest, TermAndInterruptQuitInOrderSaveTheQuitSettingsAndRemoveTheSocket) {
