@@ -2,7 +2,9 @@
 // tree read is written and reads back the same; every entry of it gives a
 // picture no longer than the stream that holds it. A lookup of one stream
 // and the whole reading agree on which bytes are a cache file, and on the
-// bytes of every stream the tree holds; no name read holds a zero character.
+// bytes of every stream the tree holds; no name read holds a zero character,
+// and a name that cannot be written as it was read is left out, never written
+// as another.
 #include "FuzzCheck.h"
 #include "frame/library/thumbnails/ResItemDataBase.h"
 #include "frame/library/thumbnails/ThumbnailCacheFile.h"
@@ -31,11 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             KP_FUZZ_CHECK(one && *one && **one == entry);
         }
     // Written again, the tree reads back the same where its names are ones
-    // a compound file holds as they are (short, no control characters).
+    // a compound file holds as they are (short, no control characters),
+    // less the names without a UTF-8 form (a surrogate without its partner).
     const auto plain = [](const QString& name) {
         if (name.size() > 31) return false;
         for (QChar c : name)
-            if (c.unicode() < 0x20 || c.isSurrogate() || c == QLatin1Char('/') || c == QLatin1Char('\\') ||
+            if (c.unicode() < 0x20 || c == QLatin1Char('/') || c == QLatin1Char('\\') ||
                 c == QLatin1Char(':') || c == QLatin1Char('!'))
                 return false;
         return true;
@@ -52,7 +55,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         plainNames = plainNames && plain(storage);
         for (const auto& [name, entry] : streams) plainNames = plainNames && plain(name);
     }
+    const auto writable = [](const QString& name) { return QStringView(name).isValidUtf16(); };
+    kp::frame::ThumbnailCacheTree kept;
+    for (const auto& [name, bytes] : tree->rootStreams)
+        if (writable(name)) kept.rootStreams[name] = bytes;
+    for (const auto& [storage, streams] : tree->storages) {
+        if (!writable(storage)) continue;
+        auto& keptStreams = kept.storages[storage];
+        for (const auto& [name, entry] : streams)
+            if (writable(name)) keptStreams[name] = entry;
+    }
     const QByteArray again = kp::frame::WriteThumbnailCacheTree(*tree);
-    if (!again.isEmpty() && plainNames) KP_FUZZ_CHECK(kp::frame::ReadThumbnailCacheTree(again) == tree);
+    if (!again.isEmpty() && plainNames) KP_FUZZ_CHECK(kp::frame::ReadThumbnailCacheTree(again) == kept);
     return 0;
 }

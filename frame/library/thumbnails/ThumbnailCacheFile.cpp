@@ -18,13 +18,21 @@ namespace kp::frame {
 
 namespace {
 
-// Names are stored as zero-terminated texts: one holding a zero character
-// would be stored cut at it (and may then meet another name), so it is not
-// stored at all.
+// A name is stored only as it is: one that would be stored changed could
+// meet another name, so it is not stored at all. Names are stored as
+// zero-terminated texts (one holding a zero character would be cut at it),
+// and reach the compound-file writer as UTF-8, which has no form for a
+// UTF-16 surrogate without its partner (it would become another character).
 bool storable(const QString& name) {
-    if (!name.contains(QChar(u'\0'))) return true;
-    qCWarning(thumbnailLog) << "cache entry name" << name.left(name.indexOf(QChar(u'\0'))) << "holds a zero character; left out";
-    return false;
+    if (name.contains(QChar(u'\0'))) {
+        qCWarning(thumbnailLog) << "cache entry name" << name.left(name.indexOf(QChar(u'\0'))) << "holds a zero character; left out";
+        return false;
+    }
+    if (!QStringView(name).isValidUtf16()) {
+        qCWarning(thumbnailLog) << "cache entry name" << name << "holds an unpaired surrogate; left out";
+        return false;
+    }
+    return true;
 }
 
 bool writeStream(GsfOutfile* parent, const QString& name, const QByteArray& bytes) {

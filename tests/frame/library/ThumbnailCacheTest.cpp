@@ -264,34 +264,55 @@ TEST_F(ThumbnailCache, OddNamesAreCachedUnderTheirOwnKeys) {
     EXPECT_EQ(files.size(), 1) << files.join(',').toStdString();
 }
 
-// Entry names end at their first zero character: a file whose directory
-// names hold one reads, looks up and writes the names up to it alike; a name
-// in memory holding one is not stored cut (it could meet another), it is
-// left out and the rest is stored.
-TEST_F(ThumbnailCache, NamesHoldingAZeroCharacterAreNeverStoredCut) {
-    QFile fixture(QStringLiteral(KP_THUMBNAIL_CACHE_CRASHES "/zero-in-name.dat"));
-    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-    const QByteArray bytes = fixture.readAll();
-    const std::optional<ThumbnailCacheTree> tree = ReadThumbnailCacheTree(bytes);
-    ASSERT_TRUE(tree);
-    ASSERT_EQ(tree->storages.size(), 1u);
-    EXPECT_EQ(tree->storages.begin()->first, QStringLiteral("7159"));
-    ASSERT_EQ(tree->storages.begin()->second.size(), 1u);
-    EXPECT_EQ(tree->storages.begin()->second.begin()->first, QStringLiteral("99030D48"));
-    const auto one = ReadThumbnailCacheStream(bytes, QStringLiteral("7159"), QStringLiteral("99030D48"));
-    ASSERT_TRUE(one && *one);
-    EXPECT_EQ(**one, tree->storages.begin()->second.begin()->second);
-    EXPECT_EQ(ReadThumbnailCacheTree(WriteThumbnailCacheTree(*tree)), tree);
+// A name is stored as it is or not at all: a name stored changed could meet
+// another. Entry names end at their first zero character (a name holding one
+// would be stored cut), and a surrogate without its partner has no form in
+// the UTF-8 the compound-file writer takes (it would become another
+// character). A file whose directory names hold either reads and looks up its
+// names alike, and writes back what it can store as it is; names in memory
+// that cannot be stored are left out and the rest is stored.
+TEST_F(ThumbnailCache, NamesAreStoredAsTheyAreOrLeftOut) {
+    const QString unpaired = QString(QChar(0xFFFF)) + QChar(0xDFFF) + QChar(0xFFFF) + QStringLiteral("965EFF51DDDCC");
+    const struct {
+        const char* file;
+        QString storage;
+        bool storable;
+    } fixtures[] = {{"zero-in-name.dat", QStringLiteral("7159"), true}, {"unpaired-surrogate-in-name.dat", unpaired, false}};
+    for (const auto& f : fixtures) {
+        SCOPED_TRACE(f.file);
+        QFile fixture(QStringLiteral(KP_THUMBNAIL_CACHE_CRASHES "/") + QLatin1String(f.file));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        const QByteArray bytes = fixture.readAll();
+        const std::optional<ThumbnailCacheTree> tree = ReadThumbnailCacheTree(bytes);
+        ASSERT_TRUE(tree);
+        ASSERT_EQ(tree->storages.size(), 1u);
+        EXPECT_EQ(tree->storages.begin()->first, f.storage);
+        ASSERT_EQ(tree->storages.begin()->second.size(), 1u);
+        EXPECT_EQ(tree->storages.begin()->second.begin()->first, QStringLiteral("99030D48"));
+        const auto one = ReadThumbnailCacheStream(bytes, f.storage, QStringLiteral("99030D48"));
+        ASSERT_TRUE(one && *one);
+        EXPECT_EQ(**one, tree->storages.begin()->second.begin()->second);
+        EXPECT_FALSE(tree->rootStreams.empty());
+        ThumbnailCacheTree expected = *tree;
+        if (!f.storable) expected.storages.clear();
+        EXPECT_EQ(ReadThumbnailCacheTree(WriteThumbnailCacheTree(*tree)), expected);
+    }
 
+    const QString pair = QString(QChar(0xD83D)) + QChar(0xDE00); // one character beyond 16 bits
     ThumbnailCacheTree held;
     held.storages[QStringLiteral("AB")][QStringLiteral("CD")] = "kept";
+    held.storages[QStringLiteral("AB")][QStringLiteral("CE") + pair] = "kept too";
     held.storages[QStringLiteral("AB")][QStringLiteral("CD") + QChar(u'\0') + QStringLiteral("x")] = "zero";
+    held.storages[QStringLiteral("AB")][QStringLiteral("CF") + QChar(0xD83D)] = "unpaired first half";
     held.storages[QStringLiteral("EF") + QChar(u'\0')][QStringLiteral("CD")] = "zero";
+    held.storages[QString(QChar(0xDE00)) + QStringLiteral("GH")][QStringLiteral("CD")] = "unpaired second half";
     held.rootStreams[QStringLiteral("Vertion") + QChar(u'\0') + QStringLiteral("y")] = "zero";
+    held.rootStreams[QStringLiteral("PathName") + QChar(0xDFFF)] = "unpaired";
     const std::optional<ThumbnailCacheTree> back = ReadThumbnailCacheTree(WriteThumbnailCacheTree(held));
     ASSERT_TRUE(back);
     ThumbnailCacheTree expected;
     expected.storages[QStringLiteral("AB")][QStringLiteral("CD")] = "kept";
+    expected.storages[QStringLiteral("AB")][QStringLiteral("CE") + pair] = "kept too";
     EXPECT_EQ(*back, expected);
 }
 
