@@ -9,7 +9,7 @@
 // Like the every-item lesson it needs Xvfb, openbox, dbus-daemon and the
 // accessibility bus, and fails without them. On failure (or with
 // KP_E2E_KEEP set) the screenshots and both programs' logs go to
-// "test-output/EveryItemExchange" below the test's working folder.
+// "EveryItemExchange" in the test output folder.
 #include "e2e/EveryItemLessonFile.h"
 #include "e2e/EveryItemLessonKit.h"
 

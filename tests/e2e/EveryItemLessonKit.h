@@ -4,7 +4,7 @@
 // Menu entries and buttons are found on the screen by their role and name
 // and clicked and typed on through the XTest extension; nothing calls into
 // the programs. On failure (or with KP_E2E_KEEP set) the screenshots and both
-// programs' logs go to "test-output/<suite>" below the test's working folder.
+// programs' logs go to "<suite>" in the test output folder.
 #pragma once
 
 #include "canvas/document/KpPresentation.h"
@@ -31,6 +31,7 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 #include "tests/frame/window/XInputKit.h"
+#include "support/TestOutput.h"
 #include <functional>
 
 #include <functional>
@@ -534,7 +535,7 @@ protected:
             m_appLog += "\n--- the program's threads ---\n" + gdb.readAll();
     }
     void keepEvidence() {
-        const QString folder = QDir::current().filePath(QStringLiteral("test-output/") + QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_suite()->name()));
+        const QString folder = kptest::testOutputFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_suite()->name()));
         QDir().mkpath(folder);
         for (const auto& [label, shot] : m_shots) shot.save(QDir(folder).filePath(label + QStringLiteral(".png")));
         if (m_app) m_appLog += m_app->readAll();

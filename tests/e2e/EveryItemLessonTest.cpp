@@ -10,7 +10,7 @@
 // It needs Xvfb, dbus-daemon and the accessibility bus (at-spi2-core), which
 // the packages install: without them it fails instead of skipping. On
 // failure (or with KP_E2E_KEEP set) the screenshots and both programs' logs
-// go to "test-output/EveryItemLesson" below the test's working folder.
+// go to "EveryItemLesson" in the test output folder.
 #include "e2e/EveryItemLessonKit.h"
 
 #include <QDir>

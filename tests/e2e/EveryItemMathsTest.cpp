@@ -8,7 +8,7 @@
 // Like the rest of the every-item lesson it needs Xvfb, openbox, dbus-daemon
 // and the accessibility bus (the packages install them): without them it
 // fails instead of skipping. On failure (or with KP_E2E_KEEP set) the
-// screenshots and both programs' logs go to "test-output/EveryItemMaths".
+// screenshots and both programs' logs go to "EveryItemMaths" in the test output folder.
 #include "e2e/EveryItemLessonKit.h"
 
 #include "canvas/storage/KpHelperArchiveFiles.h"

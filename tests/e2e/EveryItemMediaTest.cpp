@@ -10,7 +10,7 @@
 //
 // Like the rest of the every-item lesson it needs Xvfb, openbox, dbus-daemon
 // and the accessibility bus; on failure (or with KP_E2E_KEEP set) the
-// screenshots and both programs' logs go to "test-output/EveryItemMedia".
+// screenshots and both programs' logs go to "EveryItemMedia" in the test output folder.
 #include "e2e/EveryItemLessonKit.h"
 
 #include "canvas/storage/KpStorageSettings.h"

@@ -10,7 +10,7 @@
 // mouse then comes from the XTest extension and the test looks at the
 // screen's pixels. Without Xvfb both programs run offscreen and only the
 // document is checked. On failure the screenshots and both programs' logs
-// are written to "test-output/e2e" below the test's working folder.
+// are written to "e2e" in the test output folder.
 #include "canvas/document/KpPresentation.h"
 #include "canvas/document/KpSlide.h"
 #include "canvas/document/KpSlides.h"
@@ -25,6 +25,7 @@
 #include "support/TempRoot.h"
 #include "e2e/E2eKit.h"
 #include "e2e/StripKeysKit.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -279,7 +280,7 @@ protected:
     }
 
     void keepEvidence() {
-        const QString folder = QDir::current().filePath(QStringLiteral("test-output/e2e"));
+        const QString folder = kptest::testOutputFolder(QStringLiteral("e2e"));
         QDir().mkpath(folder);
         for (const auto& [label, shot] : m_shots) shot.save(QDir(folder).filePath(label + QStringLiteral(".png")));
         m_appLog += m_app ? m_app->readAll() : QByteArray();
@@ -333,9 +334,9 @@ TEST_F(LessonEndToEnd, ALessonDrawnWithBoardAndMouseIsSavedAndOpenedAgain) {
     EXPECT_EQ(m_app->exitStatus(), QProcess::NormalExit);
 
     if (qEnvironmentVariableIsSet("KP_E2E_KEEP")) {
-        QDir().mkpath(QStringLiteral("test-output/e2e"));
-        QFile::remove(QStringLiteral("test-output/e2e/lesson.tev"));
-        QFile::copy(lesson, QStringLiteral("test-output/e2e/lesson.tev"));
+        const QString kept = kptest::testOutputFile(QStringLiteral("e2e/lesson.tev"));
+        QFile::remove(kept);
+        QFile::copy(lesson, kept);
     }
     // The saved file through the presentation: two slides, the strokes on the first.
     EXPECT_EQ(itemsPerSlide(lesson), (std::vector<int>{3, 0}));

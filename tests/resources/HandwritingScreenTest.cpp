@@ -1,8 +1,8 @@
 // What a pupil sees: block capitals written as handwriting stroke items on a
 // canvas, read by the built engine, typed into the focused editor, and the
 // candidate menu of the word open beside the ink. The screen is grabbed
-// while the menu is open (saved as handwriting-menu.png into the folder
-// KP_SCREENSHOT_DIR names, when set, for a look under Xvfb).
+// while the menu is open (saved as handwriting-menu.png into the test
+// output folder, for a look under Xvfb).
 #include "platform/corvent/KpCorvent.h"
 #include "platform/scrivane/SyntheticInk.h"
 #include "resources/KpStoweryStrings.h"
@@ -11,6 +11,7 @@
 #include "resources/text/KpRecoResult.h"
 #include "resources/text/KpTInputHWStroke.h"
 #include "tests/support/KpTestApp.h"
+#include "support/TestOutput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -129,8 +130,7 @@ TEST(HandwritingScreen, InkIsReadIntoTheEditorAndTheWordsCandidatesShowBesideIt)
         QWidget* popup = QApplication::activePopupWidget();
         if (popup) menuArea = popup->geometry();
         screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-        const QByteArray folder = qgetenv("KP_SCREENSHOT_DIR");
-        if (!folder.isEmpty()) screen.save(QDir(QString::fromLocal8Bit(folder)).filePath(QStringLiteral("handwriting-menu.png")));
+        screen.save(kptest::testOutputFile(QStringLiteral("handwriting-menu.png")));
         if (popup) {
             QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(popup, &escape);

@@ -13,6 +13,7 @@
 #include "resources/media/KpModuleMedia.h"
 #include "resources/media/KpSoundDevices.h"
 #include "tests/support/TempRoot.h"
+#include "support/TestOutput.h"
 
 #include <QElapsedTimer>
 #include <QRegularExpression>
@@ -309,8 +310,8 @@ QImage shownAt(CKpCanvasWidget* widget, const QRect& area) { return widget->grab
 
 // A real clip in the video painted from its frames, on the canvas's slide
 // and turned by 30 degrees: its frames reach the item and the canvas shows
-// them changing. Under Xvfb with KP_SCREENSHOT_DIR set, the canvas is saved
-// as video-painted.png.
+// them changing. The canvas is saved as video-painted.png in the test
+// output folder.
 TEST_F(VideoPlayback, AFramePaintedVideoPlaysTurnedOnTheSlide) {
     const QString path = clip(QStringLiteral("painted.mp4"), {320, 240}, 4.0, false);
     Canvas canvas;
@@ -346,8 +347,7 @@ TEST_F(VideoPlayback, AFramePaintedVideoPlaysTurnedOnTheSlide) {
     const QImage turned = canvas.widget->grab().toImage();
     EXPECT_EQ(turned.pixel(204, 124), qRgb(255, 255, 255));
     EXPECT_NE(turned.pixel(360, 240), qRgb(255, 255, 255));
-    if (const QByteArray dir = qgetenv("KP_SCREENSHOT_DIR"); !dir.isEmpty())
-        canvas.widget->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/video-painted.png"));
+    canvas.widget->grab().save(kptest::testOutputFile(QStringLiteral("video-painted.png")));
     video->put_StateType(StateStatic);
     LONG state = -1;
     video->GetState(&state);
@@ -356,8 +356,8 @@ TEST_F(VideoPlayback, AFramePaintedVideoPlaysTurnedOnTheSlide) {
 
 // A lesson with a video, a sound and a Flash movie, made by the media tool's
 // own item builder, comes back from its .tev with the three items and their
-// files. With KP_SCREENSHOT_DIR set the lesson is kept there as
-// "media-lesson.tev", for a look at it in the program.
+// files. The lesson is kept in the test output folder as "media-lesson.tev",
+// for a look at it in the program.
 TEST_F(VideoPlayback, ALessonWithAVideoASoundAndAMovieComesBackFromItsTev) {
     const QString video = clip(QStringLiteral("three.mp4"));
     const QString sound = clip(QStringLiteral("three.m4a"), QSize(), 1.0, true);
@@ -415,9 +415,7 @@ TEST_F(VideoPlayback, ALessonWithAVideoASoundAndAMovieComesBackFromItsTev) {
         EXPECT_EQ(type, QString::fromLatin1(items[k].type));
         EXPECT_EQ(boxOf(item.get()), items[k].box) << items[k].type;
     }
-    if (const QByteArray dir = qgetenv("KP_SCREENSHOT_DIR"); !dir.isEmpty()) {
-        const QString kept = QString::fromLocal8Bit(dir) + QStringLiteral("/media-lesson.tev");
-        QFile::remove(kept);
-        QFile::copy(tev, kept);
-    }
+    const QString kept = kptest::testOutputFile(QStringLiteral("media-lesson.tev"));
+    QFile::remove(kept);
+    QFile::copy(tev, kept);
 }

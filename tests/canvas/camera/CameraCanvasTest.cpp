@@ -1,13 +1,14 @@
 // What the teacher sees: on the canvas the camera tool (module 29) drags a
 // camera open with the mouse, the live picture shows and moves from frame to
 // frame, and the text command puts the picture's words in a text box beside
-// it. Under Xvfb the pictures are saved ("camera-*.png" in test-output).
+// it. Under Xvfb the pictures are saved ("camera-*.png" in the test output folder).
 #include "../window/CanvasTestKit.h"
 
 #include "canvas/camera/KpVisualizer.h"
 #include "platform/capture/KpTestFrameSource.h"
 #include "tests/support/KpQuestionPartFakes.h"
 #include "tests/support/TempRoot.h"
+#include "support/TestOutput.h"
 
 #include <QThread>
 
@@ -86,7 +87,7 @@ TEST(CameraCanvas, TheToolDragsALivePictureAndItsTextBecomesATextBox) {
 }
 
 TEST(CameraCanvas, ScreenshotsUnderXvfb) {
-    const QString out = QDir::current().filePath(QStringLiteral("test-output"));
+    const QString out = kptest::testOutputFolder();
     const XvfbRun run = runUnderXvfb(QStringLiteral("CameraCanvas.TheToolDragsALivePictureAndItsTextBecomesATextBox"), out);
     if (!run.available) GTEST_SKIP() << "Xvfb is not installed";
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();

@@ -1,13 +1,14 @@
 // What the user sees: on the canvas a button gets "Turn to slide" 3 through
 // the selection's operations menu and its dialog, a click on it shows slide
 // 3, and after the lesson was saved and opened again the click does the
-// same. Under Xvfb the pictures are saved ("action-*.png" in test-output).
+// same. Under Xvfb the pictures are saved ("action-*.png" in the test output folder).
 #include "../window/CanvasTestKit.h"
 #include "LessonTestKit.h"
 
 #include "canvas/lesson/KpItemActionMenu.h"
 #include "interfaces/IKpActionSettings.h"
 #include "tests/support/TempRoot.h"
+#include "support/TestOutput.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -100,7 +101,7 @@ TEST(ActionCanvas, AButtonTurnsToSlideThreeBeforeAndAfterSaveAndOpen) {
 }
 
 TEST(ActionCanvas, ScreenshotsUnderXvfb) {
-    const QString out = QDir::current().filePath(QStringLiteral("test-output"));
+    const QString out = kptest::testOutputFolder();
     const XvfbRun run = runUnderXvfb(QStringLiteral("ActionCanvas.AButtonTurnsToSlideThreeBeforeAndAfterSaveAndOpen"), out);
     if (!run.available) GTEST_SKIP() << "Xvfb is not installed";
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();

@@ -3,12 +3,13 @@
 // frames show, the item is hidden in its place and its picture is on the
 // canvas left of it, nearer at each frame; at the end the item is back in
 // place and nothing of the frames is left. Under Xvfb the pictures are saved
-// ("effect-*.png" in test-output).
+// ("effect-*.png" in the test output folder).
 #include "../window/CanvasTestKit.h"
 #include "LessonTestKit.h"
 
 #include "canvas/lesson/KpEffectPlayer.h"
 #include "canvas/lesson/KpItemActionMenu.h"
+#include "support/TestOutput.h"
 
 #include <QMenu>
 #include <QTimer>
@@ -130,7 +131,7 @@ TEST(EffectCanvas, AnItemFliesInFromItsButtonAndEndsInPlace) {
 }
 
 TEST(EffectCanvas, ScreenshotsUnderXvfb) {
-    const QString out = QDir::current().filePath(QStringLiteral("test-output"));
+    const QString out = kptest::testOutputFolder();
     const XvfbRun run = runUnderXvfb(QStringLiteral("EffectCanvas.AnItemFliesInFromItsButtonAndEndsInPlace"), out);
     if (!run.available) GTEST_SKIP() << "Xvfb is not installed";
     EXPECT_EQ(run.exitCode, 0) << run.output.toStdString();

@@ -2,7 +2,7 @@
 // two attachments painted on the canvas as items of the slide (the question
 // itself draws nothing), gone with one delete and back with its undo, and
 // the same after the lesson was saved and opened again. Under Xvfb the
-// pictures are saved ("question-*.png" in test-output).
+// pictures are saved ("question-*.png" in the test output folder).
 #include "../window/CanvasTestKit.h"
 #include "LessonTestKit.h"
 #include "interfaces/IKpCommonParent.h"

@@ -12,6 +12,7 @@
 #include "canvas/office/KpOfficeWindows.h"
 #include "canvas/window/KpCanvasWidget.h"
 #include "support/TempRoot.h"
+#include "support/TestOutput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -51,8 +52,7 @@ QImage shot() {
 }
 
 void keep(const QImage& image, const QString& name) {
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    image.save(QStringLiteral(KP_SCREENSHOT_DIR "/%1.png").arg(name));
+    image.save(kptest::testOutputFile(QStringLiteral("%1.png").arg(name)));
 }
 
 // A window of another program: this test program started again as

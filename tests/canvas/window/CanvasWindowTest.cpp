@@ -8,6 +8,7 @@
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpStroke.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QFile>
@@ -330,7 +331,7 @@ TEST(CanvasWindow, TheControlHandsOutItsPresentationAndWidget) {
 // Under a real X server (Xvfb) the stroke test runs again in a child and
 // saves what the user sees as "canvas-stroke.png" in the test output folder.
 TEST(CanvasWindow, ScreenshotOfADrawnStrokeUnderXvfb) {
-    const QString out = QDir::current().filePath(QStringLiteral("test-output"));
+    const QString out = kptest::testOutputFolder();
     QFile::remove(QDir(out).filePath(QStringLiteral("canvas-stroke.png")));
     const XvfbRun run =
         runUnderXvfb(QStringLiteral("CanvasWindow.AMouseStrokeIsASmoothStrokeOnTheSlidePaintedAndUndone"), out);

@@ -4,6 +4,7 @@
 #include "CanvasTestKit.h"
 
 #include "canvas/commands/KpCommandsBuffer.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QPointingDevice>
@@ -60,8 +61,7 @@ TEST(SlideGesture, APinchOverEmptySpaceZoomsTheSlideAndCtrlZRestoresIt) {
     // What the teacher sees: the ink doubled, up and to the left, none left where it was.
     const QRect was = box0.toAlignedRect(), now = zoom.mapRect(box0).toAlignedRect();
     const QImage zoomed = f.picture();
-    QDir().mkpath(QStringLiteral("test-output"));
-    zoomed.save(QStringLiteral("test-output/slide-pinch.png"));
+    zoomed.save(kptest::testOutputFile(QStringLiteral("slide-pinch.png")));
     ASSERT_FALSE(was.intersects(now));
     EXPECT_GT(inkedPixels(zoomed, now), 40);
     EXPECT_EQ(inkedPixels(zoomed, was), 0);

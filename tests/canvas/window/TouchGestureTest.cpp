@@ -7,6 +7,7 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/input/KpModules.h"
 #include "canvas/input/KpSelection.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QPointingDevice>
@@ -110,8 +111,7 @@ TEST(TouchGesture, AGestureLeavesNoInkAndIsOneStepThatUndoAndAPeerFollow) {
         else EXPECT_NEAR(box.width(), 3 * (box0.width() - box0.height()) + box0.height(), 4) << box.width();
         // Where the first finger wrote there is no ink (the stroke went elsewhere).
         const QImage after = f.picture();
-        QDir().mkpath(QStringLiteral("test-output"));
-        after.save(QStringLiteral("test-output/gesture-%1.png").arg(int(&c - cases)));
+        after.save(kptest::testOutputFile(QStringLiteral("gesture-%1.png").arg(int(&c - cases))));
         EXPECT_EQ(inkedPixels(after, QRect(c.a0 - QPoint(6, 7), QSize(9, 10))), 0);
         EXPECT_GT(inkedPixels(after, box.toAlignedRect().intersected(after.rect())), 20) << "the stroke is not shown";
 
@@ -212,7 +212,7 @@ TEST(TouchGesture, APinchAndTwoWritersAsTheUserSeesThem) {
 // The same under a real X server (Xvfb): the screen is saved as
 // "canvas-two-pens-pinch-screen.png" in the test output folder.
 TEST(TouchGesture, ScreenshotOfAPinchAndTwoWritersUnderXvfb) {
-    const QString out = QDir::current().filePath(QStringLiteral("test-output"));
+    const QString out = kptest::testOutputFolder();
     QFile::remove(QDir(out).filePath(QStringLiteral("canvas-two-pens-pinch-screen.png")));
     const XvfbRun run = runUnderXvfb(QStringLiteral("TouchGesture.APinchAndTwoWritersAsTheUserSeesThem"), out);
     if (!run.available) GTEST_SKIP() << "Xvfb is not installed: no X server to take the screenshot on";

@@ -4,7 +4,7 @@
 // a camera item whose live picture moves on the screen; its toolbar shows
 // below it, and Stop and Play pressed with the pointer stop and restart the
 // picture, and Photograph puts a still copy beside it; the lesson saved
-// and opened again shows the still picture. Screenshots in "screenshots/".
+// and opened again shows the still picture. Screenshots in the test output folder.
 #include "frame/commands/XTestBackend.h"
 #include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPrimitiveItems.h"
@@ -13,6 +13,7 @@
 #include "platform/input/KpInput.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QApplication>
@@ -125,7 +126,6 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
         pointer->button(Source::System, Button::Left, false);
         settle(300);
     };
-    QDir().mkpath(KP_SCREENSHOT_DIR);
 
     // Insert > document camera through the menu bar, as the teacher clicks it.
     QMenuBar* bar = frame->window()->menuBar();
@@ -139,7 +139,7 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     click(bar->mapToGlobal(bar->actionGeometry(insert->menuAction()).center()));
     ASSERT_TRUE(insert->isVisible()) << "the Insert menu opens";
     EXPECT_TRUE(camera->isEnabled());
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/camera-plugin-menu.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("camera-plugin-menu.png")));
     click(insert->mapToGlobal(insert->actionGeometry(camera).center()));
     EXPECT_FALSE(insert->isVisible());
 
@@ -177,7 +177,7 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
         later = screen();
         moved = differing(first, later, onScreen) > 200;
     }
-    later.save(QStringLiteral(KP_SCREENSHOT_DIR "/camera-plugin-live.png"));
+    later.save(kptest::testOutputFile(QStringLiteral("camera-plugin-live.png")));
     EXPECT_TRUE(moved) << "the live picture moves in the item";
     EXPECT_GT(dark(later, onScreen), 300) << "the camera's words and bar show";
 
@@ -189,7 +189,7 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     const QPoint corner = view.map(QPointF(x, y + h)).toPoint() + canvas->mapToGlobal(QPoint(0, 0));
     EXPECT_NEAR(toolbar->frameGeometry().left(), corner.x(), 3);
     EXPECT_NEAR(toolbar->frameGeometry().top(), corner.y() + 2, 3);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/camera-plugin-toolbar.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("camera-plugin-toolbar.png")));
     QToolButton* stop = toolbar->findChild<QToolButton*>(QStringLiteral("ID_VISUALIZER_STOP"));
     QToolButton* play = toolbar->findChild<QToolButton*>(QStringLiteral("ID_VISUALIZER_PLAY"));
     ASSERT_TRUE(stop && play);
@@ -203,7 +203,7 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     const QImage stopped = screen();
     settle(500);
     EXPECT_LT(differing(stopped, screen(), onScreen), 20) << "stopped: no new frames";
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/camera-plugin-stopped.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("camera-plugin-stopped.png")));
     // Play again: it moves again.
     click(play->mapToGlobal(play->rect().center()));
     EXPECT_TRUE(stop->isEnabled());
@@ -219,7 +219,7 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     const int picturesBefore = countOf(lesson, QStringLiteral("KpImagePic"));
     click(photo->mapToGlobal(photo->rect().center()));
     EXPECT_EQ(countOf(lesson, QStringLiteral("KpImagePic")), picturesBefore + 1);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/camera-plugin-photo.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("camera-plugin-photo.png")));
 
     // Saved and opened again: the still picture, no longer moving.
     const QString path = file(QStringLiteral("Camera.tev"));
@@ -232,7 +232,7 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     IKpPresentation* reopened = frame->currentPresentation();
     ASSERT_TRUE(cameraItemOf(reopened)) << "the camera item is read back as the plug-in's";
     const QImage still = screen();
-    still.save(QStringLiteral(KP_SCREENSHOT_DIR "/camera-plugin-reopened.png"));
+    still.save(kptest::testOutputFile(QStringLiteral("camera-plugin-reopened.png")));
     EXPECT_GT(dark(still, onScreen), 300) << "the stored picture shows";
     settle(500);
     EXPECT_LT(differing(still, screen(), onScreen), 20) << "a read camera does not capture";

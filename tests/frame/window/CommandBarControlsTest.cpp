@@ -10,6 +10,7 @@
 #include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "support/TestOutput.h"
 
 #include <QFontComboBox>
 #include <QImage>
@@ -70,9 +71,8 @@ TEST_F(CommandBarControls, TheColourPopupOfTheMainToolbarColoursThePens) {
     EXPECT_EQ(argb, 0xFF0000FFu);
     show(popup);
     EXPECT_TRUE(blue->isChecked());
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
     popup->adjustSize();
-    EXPECT_TRUE(popup->grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/colour-popup.png")));
+    EXPECT_TRUE(popup->grab().save(kptest::testOutputFile(QStringLiteral("colour-popup.png"))));
     EXPECT_FALSE(selector->findChild<QToolButton*>(u"Color000000"_qs)->isChecked());
 
     // The slider: the pens' transparency, shown again when the popup opens.

@@ -19,6 +19,7 @@
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpRenderProperty.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "support/TestOutput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -339,8 +340,7 @@ TEST_F(SetupSheet, PasswordAvatarAndResourcePathsReachTheUsersFile) {
         EXPECT_EQ(sheet.avatarPath(), portrait + u"cat (2).png"_qs);
         EXPECT_FALSE(sheet.changeAvatarButton()->icon().isNull());
         sheet.resize(420, 320);
-        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-        EXPECT_TRUE(sheet.grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/setup-user.png")));
+        EXPECT_TRUE(sheet.grab().save(kptest::testOutputFile(QStringLiteral("setup-user.png"))));
 
         sheet.showPage(1);
         sheet.chooseResourceFile = [] { return u"/opt/tools/../tools/board.sh"_qs; };
@@ -523,8 +523,7 @@ TEST_F(SetupSheet, HandwritingChoicesComeFromTheToolsFileAndAreAnnounced) {
         sheet.handwritingList(2)->setCurrentIndex(0);
         sheet.findChild<QTabWidget*>()->setCurrentIndex(3);
         sheet.resize(420, 320);
-        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-        EXPECT_TRUE(sheet.grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/setup-handwriting.png")));
+        EXPECT_TRUE(sheet.grab().save(kptest::testOutputFile(QStringLiteral("setup-handwriting.png"))));
         sheet.accept();
     }
     EXPECT_EQ(announced, (QList<std::pair<int, int>>{{0, 1033}, {1, 800}, {2, -1}}));

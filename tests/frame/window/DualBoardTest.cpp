@@ -11,6 +11,7 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpCanvasControlFakes.h"
 #include "tests/support/KpFakeApplication.h"
+#include "tests/support/TestOutput.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -447,8 +448,7 @@ TEST_F(DualBoard, TheStripStandsOverTheFramesOwnCanvas) {
     while (!canvas->isVisible() && !shown.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     auto shot = [&](const char* name) {
         for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QDir().mkpath(KP_SCREENSHOT_DIR);
-        const QString path = QStringLiteral(KP_SCREENSHOT_DIR "/pen-state-%1-%2.png").arg(QLatin1String(name), QGuiApplication::platformName());
+        const QString path = kptest::testOutputFile(QStringLiteral("pen-state-%1-%2.png").arg(QLatin1String(name), QGuiApplication::platformName()));
         EXPECT_TRUE(kp::ui::writeScreenshot(w, path));
         return QImage(path);
     };
@@ -539,8 +539,7 @@ TEST_F(DualBoard, AStrokeOverEachCanvasLandsInItsOwnLesson) {
         ASSERT_TRUE(strip);
         EXPECT_TRUE(strip->isVisible());
     }
-    QDir().mkpath(KP_SCREENSHOT_DIR);
-    x.screen().save(QStringLiteral(KP_SCREENSHOT_DIR "/dual-board-two-canvases.png"));
+    x.screen().save(kptest::testOutputFile(QStringLiteral("dual-board-two-canvases.png")));
     m_object->MessageRouting(1424, QStringLiteral("0;"));
     plugin.close(m_object.get());
 }

@@ -7,6 +7,7 @@
 #include "frame/window/KpPenStateStrip.h"
 #include "frame/window/KpToggleToolBar.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QImage>
@@ -313,12 +314,11 @@ TEST_F(FrameBars, WhatTheTeacherSeesWithTheSubjectAndCategoryBarsShown) {
     frame->sendMessage(kWmFrameRequest, 32, 0x1);
     ASSERT_TRUE(frame->ShowToolBar(IDR_MAIN_TOOLBAR, true));
     settle();
-    QDir().mkpath(KP_SCREENSHOT_DIR);
     const QString platform = QGuiApplication::platformName();
     const struct { QWidget* widget; const char* name; } shots[] = {
         {frame->window(), "frame-subject-bar"}, {frame->toolBar(IDR_MAIN_TOOLBAR), "category-bar"}};
     for (const auto& shot : shots) {
-        const QString path = QStringLiteral(KP_SCREENSHOT_DIR "/%1-%2.png").arg(shot.name, platform);
+        const QString path = kptest::testOutputFile(QStringLiteral("%1-%2.png").arg(shot.name, platform));
         ASSERT_TRUE(kp::ui::writeScreenshot(shot.widget, path)) << shot.name;
         const QImage image(path);
         ASSERT_FALSE(image.isNull());

@@ -9,6 +9,7 @@
 #include "launcher/BrevBoardApp.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -116,8 +117,7 @@ TEST_F(DocumentsFixture, TheRecentFileMenuNumbersItsEntriesAndClearsTheRecord) {
     // What the teacher sees: the popup with its numbered entry and the two last items.
     menu->popup(QPoint(40, 40));
     QCoreApplication::processEvents();
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    EXPECT_TRUE(menu->grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/recent-files-menu.png")));
+    EXPECT_TRUE(menu->grab().save(kptest::testOutputFile(QStringLiteral("recent-files-menu.png"))));
     menu->hide();
     QAction* clear = menu->actions().last();
     ASSERT_EQ(clear->text(), u"Clear record");
@@ -185,8 +185,7 @@ TEST_F(DocumentsFixture, TabbedDocumentsAnswerByIndexSwitchAndCloseByNetId) {
     EXPECT_EQ(netIdOf(m_frame->documentPresentation(0)), ids[0]);
     EXPECT_EQ(m_object->FileClose(ids[1]), E_FAIL);
 
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    EXPECT_TRUE(m_frame->window()->grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/tabbed-documents.png")));
+    EXPECT_TRUE(m_frame->window()->grab().save(kptest::testOutputFile(QStringLiteral("tabbed-documents.png"))));
     // A click on a tab tells the plug-ins as a switch does.
     m_events->active.clear();
     m_events->fileEvents.clear();

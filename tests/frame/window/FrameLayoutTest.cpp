@@ -19,6 +19,7 @@
 #include "tests/frame/window/FrameTestItem.h"
 #include "tests/frame/window/ScriptedFrameDialogs.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -53,9 +54,8 @@ protected:
     }
     void screenshot(const QString& name) {
         if (QGuiApplication::platformName() != u"xcb") return;
-        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
         if (QScreen* screen = QGuiApplication::primaryScreen())
-            EXPECT_TRUE(screen->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/") + name));
+            EXPECT_TRUE(screen->grabWindow(0).save(kptest::testOutputFile(name)));
     }
 };
 

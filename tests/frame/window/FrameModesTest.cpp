@@ -37,6 +37,7 @@
 
 // Last: the X headers' macros would clash with Qt's.
 #include "tests/frame/window/XInputKit.h"
+#include "support/TestOutput.h"
 
 using namespace kp::frame;
 
@@ -282,7 +283,7 @@ TEST_F(FrameModes, TheWritePanelReturnsToFullScreenAndTheWindowComesBackExactly)
     m_builder->orvaneMode = true; // the edition with a desktop state of its own
     CKpMFCMainFrame* frame = placedFrame();
     const FrameLook before = lookOf(frame);
-    const QString shots = QStringLiteral(KP_SCREENSHOT_DIR "/");
+    const QString shots = kptest::testOutputFolder() + QLatin1Char('/');
     QDir().mkpath(shots);
     const char* run = qEnvironmentVariableIsSet("KP_TEST_WINDOW_MANAGER") ? "openbox" : "bare";
     auto shoot = [&](const char* name) {

@@ -18,6 +18,7 @@
 #include "interfaces/IKpPresentation.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "support/TestOutput.h"
 
 #include <QAction>
 #include <QDir>
@@ -383,8 +384,7 @@ TEST_F(FrameShell, TheStatusBarStandsInBothOrdersAndGrowsInTheFrameState) {
     // What the teacher sees of it: every pane inside the bar, none on another.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the panes of before go
     settle();
-    QDir().mkpath(KP_SCREENSHOT_DIR);
-    ASSERT_TRUE(kp::ui::writeScreenshot(frame->window(), QStringLiteral(KP_SCREENSHOT_DIR "/status-frame-state-%1.png")
+    ASSERT_TRUE(kp::ui::writeScreenshot(frame->window(), kptest::testOutputFile(QStringLiteral("status-frame-state-%1.png"))
                                                              .arg(QGuiApplication::platformName())));
     QStatusBar* status = frame->window()->statusBar();
     QRect previous;

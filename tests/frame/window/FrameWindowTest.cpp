@@ -8,6 +8,7 @@
 #include "tests/support/TempRoot.h"
 
 #include "tests/frame/window/FrameWindowTestKit.h"
+#include "support/TestOutput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -118,8 +119,7 @@ TEST(StandardFrame, ShowsItsBarsPanesAndStatusBarAroundTheSlide) {
     EXPECT_FALSE(frame->canvasUnderPoint(canvas.topLeft() - QPoint(5, 5)));
 
     // What the user sees.
-    QDir().mkpath(KP_SCREENSHOT_DIR);
-    const QString shot = QStringLiteral(KP_SCREENSHOT_DIR "/standard-frame-%1.png").arg(QGuiApplication::platformName());
+    const QString shot = kptest::testOutputFile(QStringLiteral("standard-frame-%1.png").arg(QGuiApplication::platformName()));
     ASSERT_TRUE(kp::ui::writeScreenshot(w, shot));
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());

@@ -308,6 +308,7 @@ TEST_F(FunctionKeyEditor, AReadOnlyUserFileIsNotWritten) {
 } // namespace
 
 #include "tests/frame/window/XInputKit.h"
+#include "support/TestOutput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -330,8 +331,7 @@ TEST_F(FunctionKeyEditor, ATeacherDefinesAKeyOnTheScreen) {
     e.activateWindow();
     EXPECT_TRUE(QTest::qWaitFor([&] { return e.isActiveWindow(); }, 30000)) << "the editor did not take the keyboard";
     auto shot = [&](const char* name) {
-        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-        x.screen().save(QStringLiteral(KP_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name)));
+        x.screen().save(kptest::testOutputFile(QStringLiteral("%1.png").arg(QLatin1String(name))));
     };
     shot("function-key-editor");
     // The key command dialog runs modally inside the click: a timer answers it.

@@ -18,6 +18,7 @@
 #include "platform/input/KpInput.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
+#include "support/TestOutput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -161,8 +162,7 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     ASSERT_EQ(kp::query<IKpTags>(slide.get())->SetTag(QStringLiteral("EDU_ITEM_INTERACTIVE"), text), S_OK);
     settle();
 
-    QDir().mkpath(KP_SCREENSHOT_DIR);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-editing.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("interactions-editing.png")));
 
     // The slide show: the target waits off the slide, the note's "enter"
     // action took it away. The teacher takes the
@@ -173,7 +173,7 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     settle(200);
     EXPECT_EQ(shownIds(lesson), QList<uint64_t>({triggerId, linkId}));
     const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    before.save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-show-before.png"));
+    before.save(kptest::testOutputFile(QStringLiteral("interactions-show-before.png")));
 
     // Where the pictures stand on the screen, through the show's placement.
     QWidget* canvasWidget = frame->currentCanvasWidget();
@@ -202,10 +202,10 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     // half-way, to look at; how far it got depends on the machine) and ends
     // with the target on the slide.
     settle(450);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-show-fading.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("interactions-show-fading.png")));
     settle(2500);
     const QImage after = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    after.save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-show-after.png"));
+    after.save(kptest::testOutputFile(QStringLiteral("interactions-show-after.png")));
     EXPECT_TRUE(shownIds(lesson).contains(targetId));
     EXPECT_GT(pixelsOf(after, inner, red.rgb()), inner.width() * inner.height() / 2) << "the target is shown";
     // The click only fired the trigger: it is not selected and shows no handles.
@@ -239,7 +239,7 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
     }
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-refused.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("interactions-refused.png")));
     ASSERT_TRUE(tip) << "the refusal is shown";
     EXPECT_TRUE(tip->property("text").toString().contains("not opened")) << tip->property("text").toString().toStdString();
 
@@ -287,9 +287,8 @@ TEST_F(InteractionsFrame, ATriggerClickLeavesTheSlideWhereItWas) {
     frame->OnFrameCommand(37371);
     settle(200);
     EXPECT_EQ(shownIds(lesson), QList<uint64_t>({triggerId}));
-    QDir().mkpath(KP_SCREENSHOT_DIR);
     const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    before.save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-place-before.png"));
+    before.save(kptest::testOutputFile(QStringLiteral("interactions-place-before.png")));
 
     QWidget* canvasWidget = frame->currentCanvasWidget();
     ASSERT_TRUE(canvasWidget);
@@ -318,7 +317,7 @@ TEST_F(InteractionsFrame, ATriggerClickLeavesTheSlideWhereItWas) {
     // no translucent windows).
     settle(400);
     const QImage fading = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    fading.save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-place-fading.png"));
+    fading.save(kptest::testOutputFile(QStringLiteral("interactions-place-fading.png")));
     // A fade from the white slide to red keeps every pixel's red high.
     int dark = 0;
     const QRect place = inner(targetOnScreen).intersected(fading.rect());
@@ -333,7 +332,7 @@ TEST_F(InteractionsFrame, ATriggerClickLeavesTheSlideWhereItWas) {
     }
     settle(300);
     after = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    after.save(QStringLiteral(KP_SCREENSHOT_DIR "/interactions-place-after.png"));
+    after.save(kptest::testOutputFile(QStringLiteral("interactions-place-after.png")));
     ASSERT_TRUE(shownIds(lesson).contains(targetId));
     EXPECT_EQ(canvasWidget->property("kpPageTransform").value<QTransform>(), view) << "the show's placement changed";
     EXPECT_GT(pixelsOf(after, inner(triggerOnScreen), blue.rgb()), area(inner(triggerOnScreen)) * 9 / 10)

@@ -18,6 +18,7 @@
 #include "frame/voting/VotingPane.h"
 #include "frame/voting/VotingQuestionFile.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -150,8 +151,7 @@ TEST_F(LanguageSwitch, TheRunningFrameTakesTheNewTextsOnceAndKeepsItsLayout) {
     EXPECT_TRUE(hidden->isHidden()) << "the layout is saved before and loaded after";
     frame->window()->show();
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    EXPECT_TRUE(frame->window()->grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/language-switched.png")));
+    EXPECT_TRUE(frame->window()->grab().save(kptest::testOutputFile(QStringLiteral("language-switched.png"))));
 
     // The current language again, a language never offered, ids of no language: nothing at all.
     QFile::remove(layout);

@@ -13,6 +13,7 @@
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
+#include "support/TestOutput.h"
 
 #include <QAction>
 #include <QDir>
@@ -88,8 +89,7 @@ int bluePixels(QWidget* canvas) {
 void screenshot(CKpMFCMainFrame* frame, const char* name) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     settle();
-    QDir().mkpath(KP_SCREENSHOT_DIR);
-    frame->window()->screen()->grabWindow(0).toImage().save(QStringLiteral(KP_SCREENSHOT_DIR "/%1.png").arg(QLatin1String(name)));
+    frame->window()->screen()->grabWindow(0).toImage().save(kptest::testOutputFile(QStringLiteral("%1.png").arg(QLatin1String(name))));
 }
 
 class MathArcFrame : public kptest::FrameFixture {};

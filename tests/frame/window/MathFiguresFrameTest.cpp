@@ -19,6 +19,7 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "support/TestOutput.h"
 
 #include <QAction>
 #include <QDir>
@@ -137,8 +138,7 @@ CArtInnerObj* artOf(IKpPrimitiveItem* item, int kind) {
 }
 
 void saveShot(const QImage& image, const QString& name) {
-    QDir().mkpath(KP_SCREENSHOT_DIR);
-    image.save(QStringLiteral(KP_SCREENSHOT_DIR "/maths-figures-%1.png").arg(name));
+    image.save(kptest::testOutputFile(QStringLiteral("maths-figures-%1.png").arg(name)));
 }
 
 class MathFigures : public kptest::FrameFixture {
@@ -574,8 +574,8 @@ TEST_F(MathFigures, SolidsAreDrawnEditedCopiedSavedAndExported) {
     settle();
     ASSERT_TRUE(QFileInfo::exists(path));
     // Kept beside the screenshots, for opening the lesson in the program by hand.
-    QFile::remove(QStringLiteral(KP_SCREENSHOT_DIR "/maths-figures-solids-lesson.tev"));
-    QFile::copy(path, QStringLiteral(KP_SCREENSHOT_DIR "/maths-figures-solids-lesson.tev"));
+    QFile::remove(kptest::testOutputFile(QStringLiteral("maths-figures-solids-lesson.tev")));
+    QFile::copy(path, kptest::testOutputFile(QStringLiteral("maths-figures-solids-lesson.tev")));
     m_object->pluginManager()->Uninit(KpVariant(int32_t(0)));
     CKpMFCMainFrame* again = mathsFrame();
     kptest::scriptedQuestions(*again).file = [path](bool save, const QString&) { return save ? QString() : path; };

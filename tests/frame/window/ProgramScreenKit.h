@@ -10,6 +10,7 @@
 #include "platform/win/KpWindowMessages.h"
 #include "tests/e2e/E2eKit.h"
 #include "tests/frame/window/ProgramKit.h"
+#include "support/TestOutput.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,8 +41,7 @@ inline QImage screenShot() {
 }
 
 inline void keepShot(const QImage& shot, const QString& name) {
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    shot.save(QStringLiteral(KP_SCREENSHOT_DIR "/%1.png").arg(name));
+    shot.save(kptest::testOutputFile(QStringLiteral("%1.png").arg(name)));
 }
 
 // Pixels inside the rectangle whose colour lies within `tolerance` of the colour.

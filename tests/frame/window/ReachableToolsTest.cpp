@@ -30,6 +30,7 @@
 #include "tests/frame/window/XInputKit.h"
 #include "tests/frame/window/ScriptedFrameDialogs.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "support/TestOutput.h"
 
 using namespace kp::frame;
 
@@ -99,8 +100,7 @@ TEST_F(ReachableTools, TheMathBarIsOnTheInsertMenu) {
         const QRect onScreen(bar->mapToGlobal(QPoint(0, 0)), bar->size());
         EXPECT_TRUE(frame->window()->geometry().intersects(onScreen));
         const QImage shot = x.screen().copy(onScreen);
-        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-        shot.save(QStringLiteral(KP_SCREENSHOT_DIR "/reachable-math-bar.png"));
+        shot.save(kptest::testOutputFile(QStringLiteral("reachable-math-bar.png")));
         QSet<QRgb> colours;
         for (int yy = 0; yy < shot.height(); ++yy)
             for (int xx = 0; xx < shot.width(); ++xx) colours.insert(shot.pixel(xx, yy));
@@ -174,8 +174,7 @@ TEST_F(ReachableTools, InsertMathIsGreyedWithoutTheMathsPlugIn) {
     x.click(bar->mapToGlobal(bar->actionGeometry(m->menuAction()).center()));
     ASSERT_TRUE(kptest::waitFor([m] { return m->isVisible(); }, 3000));
     const QRect entry(m->mapToGlobal(m->actionGeometry(math).topLeft()), m->actionGeometry(math).size());
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    x.screen().copy(m->geometry()).save(QStringLiteral(KP_SCREENSHOT_DIR "/reachable-math-greyed.png"));
+    x.screen().copy(m->geometry()).save(kptest::testOutputFile(QStringLiteral("reachable-math-greyed.png")));
     x.click(entry.center());
     for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(!bar13052 || !bar13052->isVisible()) << "the greyed entry brought up a bar of tools that do not work";
@@ -394,8 +393,7 @@ TEST_F(ReachableTools, AfterCloseSaveAndPrintAreGreyedUntilALessonIsOpenAgain) {
         auto* m = bar->findChild<QMenu*>(QStringLiteral("Menu12045"));
         x.click(bar->mapToGlobal(bar->actionGeometry(m->menuAction()).center()));
         if (kptest::waitFor([m] { return m->isVisible(); }, 3000)) {
-            QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-            x.screen().copy(m->geometry()).save(QStringLiteral(KP_SCREENSHOT_DIR "/reachable-file-after-close.png"));
+            x.screen().copy(m->geometry()).save(kptest::testOutputFile(QStringLiteral("reachable-file-after-close.png")));
             x.key(XK_Escape);
             kptest::waitFor([m] { return !m->isVisible(); }, 3000);
         }

@@ -13,6 +13,7 @@
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "support/TestOutput.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -162,8 +163,7 @@ QRectF boxOf(IKpPrimitiveItem* item) {
 }
 
 void saveShot(const QImage& image, const QString& name) {
-    QDir().mkpath(KP_SCREENSHOT_DIR);
-    image.save(QStringLiteral(KP_SCREENSHOT_DIR "/teacher-%1-%2.png").arg(name, QGuiApplication::platformName()));
+    image.save(kptest::testOutputFile(QStringLiteral("teacher-%1-%2.png").arg(name, QGuiApplication::platformName())));
 }
 
 // Answers the next question boxes with a button, counting them.

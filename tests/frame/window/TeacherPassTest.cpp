@@ -22,6 +22,7 @@
 #include "interfaces/IKpPluginMgr.h"
 #include "tests/frame/window/ScriptedFrameDialogs.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "support/TestOutput.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -110,8 +111,7 @@ private:
 };
 
 QString shot(QWidget* window, const QString& name) {
-    QDir().mkpath(KP_SCREENSHOT_DIR);
-    const QString path = QStringLiteral(KP_SCREENSHOT_DIR "/%1-%2.png").arg(name, QGuiApplication::platformName());
+    const QString path = kptest::testOutputFile(QStringLiteral("%1-%2.png").arg(name, QGuiApplication::platformName()));
     if (QGuiApplication::platformName() == u"xcb") {
         // What is on the screen, window manager's frame and all.
         QScreen* screen = QGuiApplication::primaryScreen();
@@ -161,9 +161,8 @@ TEST_F(TeacherPass, TheSlideShowFillsTheScreenSpaceGoesOnAndEscapeEndsIt) {
     auto* fromFirst = w->statusBar()->findChild<QToolButton*>(QStringLiteral("StatusPane36624"));
     ASSERT_TRUE(fromFirst);
     EXPECT_TRUE(fromFirst->isEnabled());
-    QDir().mkpath(KP_SCREENSHOT_DIR);
     const QPixmap switches = w->statusBar()->grab(QRect(fromFirst->geometry().topLeft(), fromCurrent->geometry().bottomRight() + QPoint(40, 0)));
-    switches.scaled(switches.size() * 3).save(QStringLiteral(KP_SCREENSHOT_DIR "/slide-show-switches.png"));
+    switches.scaled(switches.size() * 3).save(kptest::testOutputFile(QStringLiteral("slide-show-switches.png")));
 
     // Play from the first page: the page fills the screen, no bar is left.
     frame->OnFrameCommand(36505);

@@ -12,6 +12,7 @@
 #include "interfaces/IKpTemplatesOperation.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -68,8 +69,7 @@ QImage canvasOnScreen(CKpMFCMainFrame* frame) {
 }
 
 void saveShot(const QImage& image, const QString& name) {
-    QDir().mkpath(KP_SCREENSHOT_DIR);
-    image.save(QStringLiteral(KP_SCREENSHOT_DIR "/templates-%1.png").arg(name));
+    image.save(kptest::testOutputFile(QStringLiteral("templates-%1.png").arg(name)));
 }
 
 QString picture(const QString& path, QColor colour) {

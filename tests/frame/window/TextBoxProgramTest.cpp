@@ -14,6 +14,7 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ProgramFrameFixture.h"
 #include "tests/frame/window/ProgramScreenKit.h"
+#include "support/TestOutput.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -240,7 +241,7 @@ TEST_F(TextBoxProgram, CapitalsWrittenWithTheMouseBecomeTextOfTheirSizeWithTheBa
     pause(800);
     const QImage read = screenShot();
     keepShot(read, "handwriting-2-read");
-    if (QFile log(QStringLiteral(KP_SCREENSHOT_DIR "/handwriting-program.log")); log.open(QIODevice::WriteOnly))
+    if (QFile log(kptest::testOutputFile(QStringLiteral("handwriting-program.log"))); log.open(QIODevice::WriteOnly))
         log.write(m_screen.log().toUtf8());
     const QRect text = darkIn(read, area.adjusted(0, 0, 300, 0));
     ASSERT_FALSE(text.isNull());

@@ -14,6 +14,7 @@
 #include "interfaces/IKpSlides.h"
 #include "platform/scrivane/SyntheticInk.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "support/TestOutput.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -185,8 +186,7 @@ TEST_F(TextToolFrame, InsertTextOpensABoxWhereTheTeacherTapsAndTypes) {
     QTest::keyClicks(edit, QStringLiteral("Hello board"));
     settle();
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        QDir().mkpath(KP_SCREENSHOT_DIR);
-        frame->window()->screen()->grabWindow(0).toImage().save(QStringLiteral(KP_SCREENSHOT_DIR "/text-tool-typing.png"));
+        frame->window()->screen()->grabWindow(0).toImage().save(kptest::testOutputFile(QStringLiteral("text-tool-typing.png")));
     }
     float bx = 0, by = 0, bw = 0, bh = 0;
     box->GetBoundingBox(&bx, &by, &bw, &bh);
@@ -218,7 +218,7 @@ TEST_F(TextToolFrame, InsertTextOpensABoxWhereTheTeacherTapsAndTypes) {
     EXPECT_EQ(text, QStringLiteral("Hello board"));
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         settle();
-        frame->window()->screen()->grabWindow(0).toImage().save(QStringLiteral(KP_SCREENSHOT_DIR "/text-tool-ended.png"));
+        frame->window()->screen()->grabWindow(0).toImage().save(kptest::testOutputFile(QStringLiteral("text-tool-ended.png")));
     }
 }
 
@@ -239,9 +239,8 @@ TEST_F(TextToolFrame, HandwritingBecomesATextBoxThatTheLessonKeeps) {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         QTest::qWait(200);
         settle();
-        QDir().mkpath(KP_SCREENSHOT_DIR);
         frame->window()->screen()->grabWindow(0).toImage().save(
-            QStringLiteral(KP_SCREENSHOT_DIR "/handwriting-recognised.png"));
+            kptest::testOutputFile(QStringLiteral("handwriting-recognised.png")));
     }
     EXPECT_FALSE(log.all().contains(QStringLiteral("frame request 39 refused"))) << log.all().toStdString();
     // The text bar knows the box: its size box shows the size the text is written in.

@@ -17,6 +17,7 @@
 #include "tests/support/KpFakeModules.h"
 #include "tests/support/KpTextBoxStubs.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "support/TestOutput.h"
 
 #include <QAction>
 #include <QGuiApplication>
@@ -480,8 +481,7 @@ TEST_F(ToolCommands, TheCameraItemCommandsReachTheEditedDocumentCameraOnly) {
     for (QAction* action : bar->actions())
         if (action->data().toInt() == 43047 || action->data().toInt() == 43046) action->trigger();
     EXPECT_EQ(camera->calls, (QStringList{u"Play"_qs, u"Pause"_qs}));
-    QDir().mkpath(KP_SCREENSHOT_DIR);
-    bar->grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/camera-bar-%1.png").arg(QGuiApplication::platformName()));
+    bar->grab().save(kptest::testOutputFile(QStringLiteral("camera-bar-%1.png").arg(QGuiApplication::platformName())));
     commands.setToolbarItem(nullptr);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/input/KpInput.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
+#include "support/TestOutput.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -176,8 +177,7 @@ TEST_F(ToolsPluginFrame, TheRulerFromTheToolsMenuDrawsASegmentOnTheSlide) {
         pointer->moveTo(Source::System, edge.x() + x, edge.y() + 8);
         settle(60);
     }
-    QDir().mkpath(KP_SCREENSHOT_DIR);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-ruler-drawing.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-ruler-drawing.png")));
     pointer->button(Source::System, Button::Left, false);
     settle(400);
     const QStringList names = itemNames(lesson);
@@ -199,7 +199,7 @@ TEST_F(ToolsPluginFrame, TheRulerFromTheToolsMenuDrawsASegmentOnTheSlide) {
         EXPECT_NEAR(onScreen.left(), edge.x() + 40, 8);
         EXPECT_NEAR(onScreen.right(), edge.x() + 300, 8);
     }
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-ruler-line.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-ruler-line.png")));
 
     // The window's empty corner lets a click through to the canvas beneath.
     QWidget* canvas = frame->currentCanvasWidget();
@@ -250,7 +250,7 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
             pointer->moveTo(Source::System, p.x(), p.y());
             settle(40);
         }
-        QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/") + shot + QStringLiteral(".png"));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(shot + QStringLiteral(".png")));
         pointer->button(Source::System, Button::Left, false);
         settle(300);
     };
@@ -278,7 +278,6 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
         for (int i = 1; i <= steps; ++i) path << turnedAbout(centre, QPointF(from), degrees * i / steps);
         return path;
     };
-    QDir().mkpath(KP_SCREENSHOT_DIR);
 
     // The compasses over the whole screen; the middle legs (21 x 256) hang
     // from the hinge 256 pixels above the screen's middle, opened 30 degrees.
@@ -292,10 +291,10 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
     const int before = int(itemNames(lesson).size());
     const QList<QPoint> quarter = around(needle, pencilGrip, 90);
     drag(quarter, QStringLiteral("tools-compasses-swinging"));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-compasses-arc.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-compasses-arc.png")));
     // The pencil's grip went round with the pointer.
     drag(around(needle, quarter.last(), 365), QStringLiteral("tools-compasses-whole-turn"));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-compasses-circle.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-compasses-circle.png")));
     QStringList names = itemNames(lesson);
     ASSERT_EQ(names.size(), before + 2) << names.join(u',').toStdString();
     EXPECT_EQ(names.at(before), QStringLiteral("KpMath2DNewArc"));
@@ -329,7 +328,7 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
     click(centre + QPoint(-60, -20));
     ASSERT_TRUE(choose(QStringLiteral("Angle"))) << "a click on the flat part opens the menu";
     drag(around(QPointF(centre), centre + QPoint(0, -200), 60), QStringLiteral("tools-protractor-sweeping"));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-protractor-angle.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-protractor-angle.png")));
     names = itemNames(lesson);
     ASSERT_EQ(names.size(), before + 4) << names.join(u',').toStdString();
     EXPECT_EQ(names.last(), QStringLiteral("KpMath2DAngle"));
@@ -348,7 +347,7 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
     compasses->hide();
     protractor->hide();
     settle(300);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-instruments-reopened.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-instruments-reopened.png")));
     manager->Uninit(KpVariant(int32_t(0)));
 }
 
@@ -371,7 +370,6 @@ TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
     if (!pointer) GTEST_SKIP() << why.toStdString();
     using kp::input::Button;
     using kp::input::Source;
-    QDir().mkpath(KP_SCREENSHOT_DIR);
     auto topLevel = [](const char* name) -> QWidget* {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->objectName() == QLatin1String(name) && w->isVisible()) return w;
@@ -392,7 +390,7 @@ TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
     auto* region = dialog->findChild<QAbstractButton*>(QStringLiteral("10302"));
     ASSERT_TRUE(region);
     const QImage withFrame = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    withFrame.save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-capture-dialog.png"));
+    withFrame.save(kptest::testOutputFile(QStringLiteral("tools-capture-dialog.png")));
     const QPoint button = region->mapToGlobal(region->rect().center());
     pointer->moveTo(Source::System, button.x(), button.y());
     settle();
@@ -410,7 +408,7 @@ TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
     EXPECT_FALSE(frame->window()->isVisible());
     settle(200);
     const QImage frozen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    frozen.save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-capture-frozen.png"));
+    frozen.save(kptest::testOutputFile(QStringLiteral("tools-capture-frozen.png")));
     int same = 0, looked = 0;
     for (int y = 0; y < 860; y += 7)
         for (int x = 0; x < 1280; x += 7, ++looked) same += frozen.pixel(x, y) == withFrame.pixel(x, y);
@@ -422,7 +420,7 @@ TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
         pointer->moveTo(Source::System, 300 + 40 * k, 250 + 30 * k);
         settle(40);
     }
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-capture-region.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-capture-region.png")));
     pointer->button(Source::System, Button::Left, false);
     settle(600);
     EXPECT_TRUE(dialog->isVisible()) << "the dialog comes back";
@@ -450,7 +448,7 @@ TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
     }
     dialog->hide();
     settle(300);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/tools-capture-placed.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-capture-placed.png")));
     manager->Uninit(KpVariant(int32_t(0)));
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ui/KpUiWidgets.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QDockWidget>
@@ -56,8 +57,7 @@ protected:
         return count;
     }
     QImage shot(const char* step) {
-        QDir().mkpath(KP_SCREENSHOT_DIR);
-        const QString path = QStringLiteral(KP_SCREENSHOT_DIR "/user-session-%1-%2.png")
+        const QString path = kptest::testOutputFile(QStringLiteral("user-session-%1-%2.png"))
                                  .arg(QString::fromLatin1(step), QGuiApplication::platformName());
         EXPECT_TRUE(kp::ui::writeScreenshot(m_frame->window(), path));
         return QImage(path);
@@ -116,8 +116,7 @@ TEST_F(UserSession, NewDrawSaveNewAndOpenThroughTheMenus) {
     // What the File menu shows with its recent files open.
     fileMenu()->popup(frame->window()->mapToGlobal(QPoint(10, 30)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu(), 30000));
-    QDir().mkpath(KP_SCREENSHOT_DIR);
-    fileMenu()->grab().save(QStringLiteral(KP_SCREENSHOT_DIR "/user-session-file-menu-%1.png").arg(QGuiApplication::platformName()));
+    fileMenu()->grab().save(kptest::testOutputFile(QStringLiteral("user-session-file-menu-%1.png").arg(QGuiApplication::platformName())));
     fileMenu()->close();
     clickFileMenu(35353);
     ASSERT_EQ(strokes(), 0u);
@@ -170,8 +169,7 @@ TEST_F(UserSession, TheSlidePaneShowsThePagesWithTheirInk) {
         if (inked(after) > inked(before)) break;
     }
     EXPECT_GT(inked(after), inked(before)) << "the stroke never reached the page's thumbnail";
-    QDir().mkpath(KP_SCREENSHOT_DIR);
-    after.save(QStringLiteral(KP_SCREENSHOT_DIR "/user-session-thumbnails-%1.png").arg(QGuiApplication::platformName()));
+    after.save(kptest::testOutputFile(QStringLiteral("user-session-thumbnails-%1.png").arg(QGuiApplication::platformName())));
 
     // A new white page through the window's command: the board shows two pages
     // (white pictures on the board's dark ground, counted down both edges, clear of the ink).

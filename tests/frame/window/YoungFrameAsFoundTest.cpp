@@ -269,7 +269,6 @@ protected:
     void shot(const QString& name) {
         const QImage s = screenShot();
         keepShot(s, name);
-        if (QDir(u"/work/shots"_qs).exists()) s.save(u"/work/shots/"_qs + name + u".png"_qs);
     }
     Hands m_hands;
     QSize m_size;

@@ -81,6 +81,7 @@
 // Xlib last: its macros clash with Qt's names.
 #include "tests/frame/window/XInputKit.h"
 #include "tests/frame/window/ScriptedFrameDialogs.h"
+#include "support/TestOutput.h"
 
 using namespace kp::frame;
 
@@ -756,8 +757,7 @@ TEST_F(YoungPupilFrame, XTestPicksAPenFromThePenTubeAndDrawsInItsColour) {
     XFlush(x);
     settle(400);
     const QImage shot = input.screen();
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    shot.save(QStringLiteral(KP_SCREENSHOT_DIR "/young-pen-tube-stroke.png"));
+    shot.save(kptest::testOutputFile(QStringLiteral("young-pen-tube-stroke.png")));
     int green = 0;
     for (int yy = area.top(); yy <= area.bottom(); ++yy)
         for (int xx = area.left(); xx <= area.right(); ++xx) {
@@ -1957,9 +1957,8 @@ TEST_F(YoungPupilFrame, TheToolsPopupsRecorderAndShortcutsRunAsInTheStandardFram
             if (a->data().toInt() == inner) innerEntry = a;
         ASSERT_TRUE(innerEntry) << inner << " is not in the popup of " << id;
         if (onX) {
-            QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
             input->screen().copy(popup->geometry().united(sub->geometry()).adjusted(-4, -4, 4, 4))
-                .save(QStringLiteral(KP_SCREENSHOT_DIR "/young-tools-shortcuts.png"));
+                .save(kptest::testOutputFile(QStringLiteral("young-tools-shortcuts.png")));
         }
         click(sub, sub->actionGeometry(innerEntry).center());
     };

@@ -5,6 +5,7 @@
 #include "platform/formwell/Formwell.h"
 #include "platform/formwell/FormwellStandIn.h"
 #include "tests/support/KpTestApp.h"
+#include "support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -88,13 +89,12 @@ TEST_F(Formwell, TheStandInFromTheProgramFolderTypesetsHandwriting) {
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x) inked += picture.pixel(x, y) != 0xFF000000u;
     EXPECT_GT(inked, 200);
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
     QImage shown(picture.size(), QImage::Format_ARGB32);
     shown.fill(Qt::white);
     for (int y = 0; y < picture.height(); ++y)
         for (int x = 0; x < picture.width(); ++x)
             if (picture.pixel(x, y) != 0xFF000000u) shown.setPixel(x, y, picture.pixel(x, y));
-    shown.save(QStringLiteral(KP_SCREENSHOT_DIR "/formwell-one-plus-one.png"));
+    shown.save(kptest::testOutputFile(QStringLiteral("formwell-one-plus-one.png")));
 
     // Chemistry takes six arguments; a wrong call is refused.
     kp::ComPtr<IDispatch> chem = CreateEngine(true);

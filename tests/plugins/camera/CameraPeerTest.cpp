@@ -8,6 +8,7 @@
 #include "canvas/commands/KpCommandsBuffer.h"
 #include "canvas/export/KpExportFileDoc.h"
 #include "tests/support/KpFakeModules.h"
+#include "support/TestOutput.h"
 
 #include <QPainter>
 #include <poppler/cpp/poppler-document.h>
@@ -119,7 +120,7 @@ TEST(CameraPeer, TheThumbnailAndThePdfShowThePicture) {
         QPainter p(&thumb);
         ASSERT_EQ(kit.slides()->activeSlide()->DrawPrintViewThumbnail(&p, 0, 0, 256, 192), S_OK);
     }
-    thumb.save(QDir::current().filePath(QStringLiteral("camera-thumbnail.png")));
+    thumb.save(kptest::testOutputFile(QStringLiteral("camera-thumbnail.png")));
     EXPECT_GT(darkIn(thumb, QRect(25, 25, 100, 75)), 40) << "the picture in the thumbnail";
     EXPECT_EQ(darkIn(thumb, QRect(150, 25, 100, 75)), 0);
     // The PDF: the page rendered back by poppler shows the still picture.

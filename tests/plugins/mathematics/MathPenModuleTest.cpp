@@ -27,6 +27,7 @@
 #include "support/TempRoot.h"
 #include "TestSquare.h"
 #include "canvas/paint/KpSlideCache.h"
+#include "support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -431,7 +432,7 @@ TEST_F(MathPen, TheFormulaEditorKeepsTheOfficeDocumentsMouseAwayMeanwhile) {
 }
 
 // What a teacher sees of a figure the pen drew: the kind paints itself
-// where the stroke put it (a picture in build/screenshots).
+// where the stroke put it (a picture in the test output folder).
 TEST_F(MathPen, ADrawnFigurePaintsWhereThePenPutIt) {
     Lesson lesson;
     CKpModuleMathematics* pen = lesson.switchTo(kTetrahedron);
@@ -453,8 +454,7 @@ TEST_F(MathPen, ADrawnFigurePaintsWhereThePenPutIt) {
     EXPECT_GT(painted, 100);
     // Nothing is painted far from the figure.
     EXPECT_EQ(picture.pixel(470, 310), qRgb(255, 255, 255));
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    picture.save(QStringLiteral(KP_SCREENSHOT_DIR "/maths-pen-figure.png"));
+    picture.save(kptest::testOutputFile(QStringLiteral("maths-pen-figure.png")));
 }
 
 
@@ -791,9 +791,8 @@ TEST_F(MathPen, DrawnFilledFiguresComeBackFromASavedLessonUnchanged) {
             EXPECT_TRUE(before.last().contains(QLatin1String("ArtObj_Fill=\"1\""))) << qPrintable(before.last());
         }
         ASSERT_TRUE(lesson.presentation->SaveDocument(path, 1));
-        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-        QFile::remove(QStringLiteral(KP_SCREENSHOT_DIR "/maths-filled-figures.tev"));
-        QFile::copy(path, QStringLiteral(KP_SCREENSHOT_DIR "/maths-filled-figures.tev"));
+        QFile::remove(kptest::testOutputFile(QStringLiteral("maths-filled-figures.tev")));
+        QFile::copy(path, kptest::testOutputFile(QStringLiteral("maths-filled-figures.tev")));
     }
     Lesson reopened;
     reopened.presentation->CloseDocument(true);
@@ -820,7 +819,7 @@ TEST_F(MathPen, DrawnFilledFiguresComeBackFromASavedLessonUnchanged) {
             blue += c.blue() > 200 && c.red() < 150 && c.green() < 150;
         }
     EXPECT_GT(blue, 2000) << "both interiors are filled";
-    image.save(QStringLiteral(KP_SCREENSHOT_DIR "/maths-filled-figures.png"));
+    image.save(kptest::testOutputFile(QStringLiteral("maths-filled-figures.png")));
 }
 
 // The six whiteboard shapes of an imported lesson and two polylines, put on
@@ -891,9 +890,8 @@ TEST_F(MathPen, WhiteboardShapesAndPolylinesComeBackFromASavedLessonAndReachTheP
             before << storedText(lesson.item(i).get());
         inkBefore = ink(lesson.slides()->activeSlide());
         ASSERT_TRUE(lesson.presentation->SaveDocument(path, 1));
-        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-        QFile::remove(QStringLiteral(KP_SCREENSHOT_DIR "/maths-whiteboard-shapes.tev"));
-        QFile::copy(path, QStringLiteral(KP_SCREENSHOT_DIR "/maths-whiteboard-shapes.tev"));
+        QFile::remove(kptest::testOutputFile(QStringLiteral("maths-whiteboard-shapes.tev")));
+        QFile::copy(path, kptest::testOutputFile(QStringLiteral("maths-whiteboard-shapes.tev")));
     }
     Lesson reopened;
     reopened.presentation->CloseDocument(true);
@@ -918,9 +916,8 @@ TEST_F(MathPen, WhiteboardShapesAndPolylinesComeBackFromASavedLessonAndReachTheP
     };
     EXPECT_GT(pdfSize(slide, QStringLiteral("shapes.pdf")),
               pdfSize(blank.slides()->activeSlide(), QStringLiteral("blank.pdf")) + 300);
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    QFile::remove(QStringLiteral(KP_SCREENSHOT_DIR "/maths-whiteboard-shapes.pdf"));
-    QFile::copy(dir.filePath(QStringLiteral("shapes.pdf")), QStringLiteral(KP_SCREENSHOT_DIR "/maths-whiteboard-shapes.pdf"));
+    QFile::remove(kptest::testOutputFile(QStringLiteral("maths-whiteboard-shapes.pdf")));
+    QFile::copy(dir.filePath(QStringLiteral("shapes.pdf")), kptest::testOutputFile(QStringLiteral("maths-whiteboard-shapes.pdf")));
 }
 
 TEST_F(MathPen, TheFormulaAndTheSegmentOpenTheirDialogsWithTheFrameDisabled) {

@@ -9,6 +9,7 @@
 #include "plugins/mathematics/plane/KpMath2DNewArc.h"
 #include "plugins/mathematics/shell/KpMathItemBuilder.h"
 #include "support/KpTestApp.h"
+#include "support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -778,7 +779,7 @@ TEST_F(PlaneArc, OlderCanvasCornerReadsItsAdjustersOnlyWithTheBaseFlag) {
 }
 
 // What a teacher sees of the three kinds side by side (a picture in
-// build/screenshots): an arc with two heads, a filled chord, a filled
+// the test output folder): an arc with two heads, a filled chord, a filled
 // sector, a zoomed angle with its label and a dashed arc-and-sector item;
 // each paints inside its own cell and nothing outside them.
 TEST_F(PlaneArc, TheKindsPaintInTheirPlaces) {
@@ -817,6 +818,5 @@ TEST_F(PlaneArc, TheKindsPaintInTheirPlaces) {
         EXPECT_GT(inkIn(picture.copy(cell)), 200) << cell.x() << "," << cell.y();
     EXPECT_EQ(angle->m_drawnLabel, QStringLiteral("34°"));
     EXPECT_EQ(picture.pixel(790, 390), qRgb(255, 255, 255));
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    picture.save(QStringLiteral(KP_SCREENSHOT_DIR "/maths-arcs-and-angle.png"));
+    picture.save(kptest::testOutputFile(QStringLiteral("maths-arcs-and-angle.png")));
 }

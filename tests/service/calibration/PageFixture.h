@@ -15,6 +15,7 @@
 #include "service/shell/ConfigDir.h"
 #include "service/shell/MainWindow.h"
 #include "service/shell/ServerConfig.h"
+#include "support/TestOutput.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,22 +46,17 @@ inline bool pumpUntil(const std::function<bool()>& done, int ms = 3000) {
     return true;
 }
 
-// Saves a picture of a page for a person to look at (KP_SHOT_DIR); on a
-// real X server (KP_TEST_SCREEN=1, e.g. under xvfb-run) also what the
-// screen shows.
+// Saves a picture of a page for a person to look at (in the test output
+// folder); on a real X server (KP_TEST_SCREEN=1, e.g. under xvfb-run) also
+// what the screen shows.
 inline void keepShot(const QImage& img, const char* name) {
-#ifdef KP_SHOT_DIR
-    QDir().mkpath(KP_SHOT_DIR);
-    const QString base = QStringLiteral(KP_SHOT_DIR "/") + QLatin1String(name);
+    const QString base = kptest::testOutputFile(QLatin1String(name));
     img.save(base + QStringLiteral(".png"));
     if (qgetenv("KP_TEST_SCREEN") == "1" && QGuiApplication::primaryScreen()) {
         for (int i = 0; i < 20; ++i)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QGuiApplication::primaryScreen()->grabWindow(0).save(base + QStringLiteral("-screen.png"));
     }
-#else
-    (void)img, (void)name;
-#endif
 }
 
 inline CONNECTINFO boardRecord(int comNo, int type, int connectType = 0) {

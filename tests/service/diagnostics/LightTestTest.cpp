@@ -12,6 +12,7 @@
 #include "service/shell/ServerConfig.h"
 #include "support/KpTestApp.h"
 #include "support/TempRoot.h"
+#include "support/TestOutput.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -278,8 +279,7 @@ TEST(LightTestDialog, ASweepFromSetToTheSavedPicture) {
         EXPECT_EQ(lines.size(), 2);
         EXPECT_TRUE(lines[0].startsWith("2024-03-05 14:25:01 type 0: 100 100"));
         // A picture of the dialog after the sweep, for a person to look at.
-        QDir().mkpath(QStringLiteral(KP_SHOT_DIR));
-        dlg.grab().save(QStringLiteral(KP_SHOT_DIR "/light-test.png"));
+        dlg.grab().save(kptest::testOutputFile(QStringLiteral("light-test.png")));
         // The motor's steps: with a negative count forward goes back.
         fx.resets.clear();
         dlg.DealWithStepForward();

@@ -13,6 +13,7 @@
 #include "service/pen/PubInterfaces.h"
 #include "service/shell/MainWindow.h"
 #include "service/shell/ServerConfig.h"
+#include "support/TestOutput.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -237,8 +238,7 @@ TEST_F(LinearTestPage, ASimulatedBoardsPenBecomesRedPixelsAndMovesNoPointer) {
     ASSERT_EQ(page.CoordConversion(8000, 32768, &first), 0);
     EXPECT_EQ(page.image().pixel(first), qRgb(255, 0, 0));
     EXPECT_EQ(injected.moves, before) << "no pointer moved while the page is open";
-    QDir().mkpath(QStringLiteral(KP_SHOT_DIR));
-    page.grab().save(QStringLiteral(KP_SHOT_DIR "/line-drawing-test.png"));
+    page.grab().save(kptest::testOutputFile(QStringLiteral("line-drawing-test.png")));
     QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(&page, &esc);
     EXPECT_EQ(pub.pool().GetComStatus(seq), COMSTATUS_NORMAL);

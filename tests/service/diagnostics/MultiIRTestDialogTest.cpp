@@ -14,6 +14,7 @@
 #include "support/KpTestApp.h"
 #include "support/TempRoot.h"
 #include "tests/service/ir/IRTestReports.h"
+#include "support/TestOutput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -521,8 +522,7 @@ TEST_F(MultiIRBoardRunTest, ASimulatedBoardsSignalsBecomeCurvesAndASavedPicture)
     EXPECT_EQ(g_MultiIRErrLists.value[0], 1000);
     // A picture of the running dialog for a person to look at.
     dlg.resize(dlg.size());
-    QDir().mkpath(QStringLiteral(KP_SHOT_DIR));
-    dlg.grab().save(QStringLiteral(KP_SHOT_DIR "/multiir-signal-test.png"));
+    dlg.grab().save(kptest::testOutputFile(QStringLiteral("multiir-signal-test.png")));
     const QString file = root.file("curves.png");
     view->setSaveChooser([&](const QString&, const QString&) { return file; });
     dlg.DealWithSave();

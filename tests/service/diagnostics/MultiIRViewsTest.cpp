@@ -7,6 +7,7 @@
 #include "service/diagnostics/multiir/MultiIRViews.h"
 #include "service/shell/ServerConfig.h"
 #include "support/KpTestApp.h"
+#include "support/TestOutput.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -329,9 +330,8 @@ TEST_F(MultiIRViewWindowsTest, TheReceiverAndSenderViewsPaintWorkingTubesGreenAn
         EXPECT_EQ(s.pixelColor(probe) == QColor(Qt::red), send.senders()[i].faulty) << i;
     }
     // Pictures of both views for a person to look at.
-    QDir().mkpath(QStringLiteral(KP_SHOT_DIR));
-    r.save(QStringLiteral(KP_SHOT_DIR "/multiir-receiver-view.png"));
-    s.save(QStringLiteral(KP_SHOT_DIR "/multiir-sender-view.png"));
+    r.save(kptest::testOutputFile(QStringLiteral("multiir-receiver-view.png")));
+    s.save(kptest::testOutputFile(QStringLiteral("multiir-sender-view.png")));
     // The board mark after the bottom edge's only board.
     const QLine mark = send.layout().marks.at(0);
     EXPECT_EQ(s.pixelColor(mark.p1() + QPoint(0, -10)), QColor(Qt::black));

@@ -9,6 +9,7 @@
 #include "service/diagnostics/wireless/WirelessTexts.h"
 #include "service/shell/MainWindow.h"
 #include "support/KpTestApp.h"
+#include "support/TestOutput.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -107,8 +108,7 @@ TEST_F(NodeDialogTest, RowsAreCheckBoxesAndTheNewModuleBindsTwo) {
     EXPECT_FALSE(dlg->rowEdit(1)->isEnabled());
     EXPECT_EQ(dlg->rowBox(0)->text(), "01 11 21 31 41 51 61 71 , Front");
     EXPECT_EQ(dlg->rowEdit(0)->maxLength(), 20);
-    QDir().mkpath(KP_SHOT_DIR);
-    EXPECT_TRUE(dlg->grab().save(QStringLiteral(KP_SHOT_DIR "/wireless-node-dialog.png")));
+    EXPECT_TRUE(dlg->grab().save(kptest::testOutputFile(QStringLiteral("wireless-node-dialog.png"))));
 
     dlg->rowBox(1)->setChecked(true);
     dlg->rowBox(2)->setChecked(true);

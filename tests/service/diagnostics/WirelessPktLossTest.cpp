@@ -9,6 +9,7 @@
 #include "service/diagnostics/wireless/WirelessTexts.h"
 #include "service/shell/MainWindow.h"
 #include "support/KpTestApp.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -112,8 +113,7 @@ TEST_F(PktLossDialogTest, RatesWhileRunningAndTheFinalRateAgainstTheCountAsked) 
     dlg.UpdatePktLossRate();
     EXPECT_EQ(dlg.resultText(), "49/50 = 98.000000%");
     dlg.show();
-    QDir().mkpath(KP_SHOT_DIR);
-    EXPECT_TRUE(dlg.grab().save(QStringLiteral(KP_SHOT_DIR "/wireless-packet-test.png")));
+    EXPECT_TRUE(dlg.grab().save(kptest::testOutputFile(QStringLiteral("wireless-packet-test.png"))));
     // The last 10 of 100 are lost: the receiver has seen up to packet 89.
     rx.pkgReceived = 90;
     rx.pkgExpected = 90;

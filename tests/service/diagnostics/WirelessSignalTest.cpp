@@ -7,6 +7,7 @@
 #include "service/diagnostics/wireless/WirelessImgWidget.h"
 #include "service/shell/MainWindow.h"
 #include "support/KpTestApp.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QKeyEvent>
@@ -138,8 +139,7 @@ TEST(WirelessSignalPage, StartFailureClosesAndRefreshNeverRunsTwo) {
     EXPECT_TRUE(page.detecting());
     // The bars draw the reading.
     ASSERT_TRUE(waitFor([&] { return page.bars()->lastReading().channel == 5; }));
-    QDir().mkpath(KP_SHOT_DIR);
-    EXPECT_TRUE(page.grab().save(QStringLiteral(KP_SHOT_DIR "/wireless-signal-page.png")));
+    EXPECT_TRUE(page.grab().save(kptest::testOutputFile(QStringLiteral("wireless-signal-page.png"))));
     EXPECT_EQ(page.bars()->lastReading().values[4], 220);
     EXPECT_EQ(page.bars()->timer().interval(), 500);
 

@@ -10,6 +10,7 @@
 #include "interfaces/IKpQuestionManager.h"
 #include "support/XvfbWidgetApp.h"
 #include "tests/support/KpQuestionPartFakes.h"
+#include "support/TestOutput.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -48,10 +49,9 @@ kptest::XTestPointer& sharedPointer() {
 }
 
 void screenshot(QWidget* window, const QString& name) {
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
     QTest::qWait(100);
     const QRect r = window->frameGeometry();
-    window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QStringLiteral(KP_SCREENSHOT_DIR "/") + name);
+    window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(kptest::testOutputFile(name));
 }
 
 TEST(QuestionWizardXvfb, ATeacherWritesATrueFalseQuestionWithThePointer) {

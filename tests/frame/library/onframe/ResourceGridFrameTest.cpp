@@ -24,6 +24,7 @@
 #include "tests/support/KpSoundFiles.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "support/TestOutput.h"
 
 #include <QApplication>
 #include <QDir>
@@ -111,8 +112,7 @@ int colourIn(const QImage& image, const QRect& area, QColor colour) {
 QImage screenShot(const QString& name) {
     settle(100);
     const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
-    QDir().mkpath(KP_SCREENSHOT_DIR);
-    shot.save(QStringLiteral(KP_SCREENSHOT_DIR "/resource-grid-%1.png").arg(name));
+    shot.save(kptest::testOutputFile(QStringLiteral("resource-grid-%1.png").arg(name)));
     return shot;
 }
 

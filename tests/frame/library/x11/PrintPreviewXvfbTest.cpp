@@ -6,6 +6,7 @@
 #include "platform/com/KpObject.h"
 #include "support/XvfbWidgetApp.h"
 #include "tests/support/KpDocumentStubs.h"
+#include "support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +44,8 @@ public:
 };
 
 void screenshot(const QString& name) {
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
     QTest::qWait(150);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/") + name);
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(name));
 }
 
 void press(kptest::XTestPointer& pointer, QWidget* button) {

@@ -8,6 +8,7 @@
 #include "frame/library/thumbnails/LocalResourceView.h"
 #include "support/TempRoot.h"
 #include "support/XvfbWidgetApp.h"
+#include "support/TestOutput.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -34,8 +35,7 @@ using namespace kp::frame;
 namespace {
 
 void shot(const char* name) {
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/") + QString::fromLatin1(name));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QString::fromLatin1(name)));
 }
 
 void clickAt(kptest::XTestPointer& pointer, QWidget* w, QPoint local) {

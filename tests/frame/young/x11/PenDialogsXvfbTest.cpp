@@ -8,6 +8,7 @@
 #include "platform/flash/panels/KpPenListPanel.h"
 #include "support/XvfbWidgetApp.h"
 #include "tests/frame/young/PenDialogsFixture.h"
+#include "support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -36,11 +37,10 @@ void click(kptest::XTestPointer& pointer, QWidget* widget) {
 }
 
 void screenshot(QWidget* window, const QString& name) {
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
     QTest::qWait(100);
     const QRect r = window->frameGeometry();
     window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height())
-        .save(QStringLiteral(KP_SCREENSHOT_DIR "/") + name);
+        .save(kptest::testOutputFile(name));
 }
 
 class PenDialogsXvfb : public ::testing::Test {

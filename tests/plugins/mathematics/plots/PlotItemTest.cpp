@@ -6,6 +6,7 @@
 #include "art/KpArchive.h"
 #include "interfaces/ItemTestSupport.h"
 #include "plugins/mathematics/framework/KpMathClassTable.h"
+#include "support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -549,8 +550,7 @@ TEST(PlotItems, PaintsAxesLabelsAndCurve) {
     // The sine is drawn near (200 + 15 * 3 * pi / 2, 200 - 3 * 15): above the axis.
     EXPECT_TRUE(near(200 + 71, 200 - 45, blue));
     EXPECT_FALSE(near(200 + 71, 200 + 45, blue));
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    image.save(QStringLiteral(KP_SCREENSHOT_DIR "/plot_function.png"));
+    image.save(kptest::testOutputFile(QStringLiteral("plot_function.png")));
 
     // Hidden axes: only the curve.
     f->put_hideframe(VARIANT_TRUE);
@@ -566,7 +566,7 @@ TEST(PlotItems, PaintsAxesLabelsAndCurve) {
     t->setControlEvent(-1, 200, 200);
     paint(t.get());
     EXPECT_GT(count([](const QColor& c) { return c.red() > 200 && c.red() == c.blue() && c.red() - c.green() > 40; }), 100);
-    image.save(QStringLiteral(KP_SCREENSHOT_DIR "/plot_parametric.png"));
+    image.save(kptest::testOutputFile(QStringLiteral("plot_parametric.png")));
 }
 
 // The bounds of a plot hold everything it paints (a partial repaint of its

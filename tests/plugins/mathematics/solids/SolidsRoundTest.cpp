@@ -4,6 +4,7 @@
 // archive and bad input.
 #include "art/ArtMath.h"
 #include "plugins/mathematics/solids/KpSolidRound.h"
+#include "support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -376,8 +377,7 @@ TEST(solids_round, CentreDotKeepsItsSizeUnderZoom) {
         QPainter painter(&image);
         s->Paint(&painter);
         painter.end();
-        QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-        image.save(QStringLiteral(KP_SCREENSHOT_DIR) + "/" + name);
+        image.save(kptest::testOutputFolder() + "/" + name);
         const QPointF c = matrix.map(QPointF(50, 50));
         int n = 0;
         for (int y = int(c.y()) - 6; y <= int(c.y()) + 6; ++y)
@@ -516,8 +516,7 @@ TEST(solids_round, GalleryOfTheTenSolids) {
         EXPECT_GT(ink, 500) << int(kKinds[i]);
     }
     painter.end();
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    image.save(QStringLiteral(KP_SCREENSHOT_DIR "/solids_gallery.png"));
+    image.save(kptest::testOutputFile(QStringLiteral("solids_gallery.png")));
 }
 
 // A second initialisation gives the initial values and fresh records again.

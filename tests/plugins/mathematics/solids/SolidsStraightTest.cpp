@@ -3,6 +3,7 @@
 // outlines, handle drags, fill states, the archive and bad input.
 #include "art/ArtMath.h"
 #include "plugins/mathematics/solids/KpSolidStraight.h"
+#include "support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -533,8 +534,7 @@ TEST(solids_straight, PaintedFacesFollowTheSwitch) {
         (darkest(100 + 29, y) < 200 ? inked : gaps)++;
     EXPECT_GT(inked, 10);
     EXPECT_GT(gaps, 10);
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    on.save(QStringLiteral(KP_SCREENSHOT_DIR "/solid_cube.png"));
+    on.save(kptest::testOutputFile(QStringLiteral("solid_cube.png")));
 }
 
 // --- archive --------------------------------------------------------------------------

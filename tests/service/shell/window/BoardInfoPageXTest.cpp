@@ -6,6 +6,7 @@
 // to look at.
 #include "support/GallionProcess.h"
 #include "support/XvfbServer.h"
+#include "support/TestOutput.h"
 
 #include <QDir>
 #include <QSettings>
@@ -66,8 +67,7 @@ TEST(BoardInfoPageX, TheProductionStartOpensThePageThatDetectsAndClosesWithEscap
     x({"xdotool", "mousemove", "--window", page, "--sync", "568", "30", "click", "1"});
     QThread::msleep(500);
     ASSERT_EQ(gallion.process().state(), QProcess::Running) << gallion.log().toStdString();
-    const QString shot = QStringLiteral(KP_SHOT_DIR "/board-information-xvfb.png");
-    QDir().mkpath(QStringLiteral(KP_SHOT_DIR));
+    const QString shot = kptest::testOutputFile(QStringLiteral("board-information-xvfb.png"));
     x({"import", "-window", "root", shot});
     EXPECT_TRUE(QFile::exists(shot));
     EXPECT_FALSE(x({"xdotool", "search", "--onlyvisible", "--name", "^Board information$"}).isEmpty())

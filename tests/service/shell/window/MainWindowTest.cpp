@@ -18,6 +18,7 @@
 #include "service/shell/LangInfo.h"
 #include "service/shell/SingleInstance.h"
 #include "support/KpTestApp.h"
+#include "support/TestOutput.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -543,7 +544,7 @@ TEST_F(MainWindowTest, PictureOfTheTrayMenuAndTheAboutBox) {
     for (int y = 0; y < menuImage.height(); y += 2)
         for (int x = 0; x < menuImage.width(); x += 2) colours.insert(menuImage.pixel(x, y));
     EXPECT_GT(colours.size(), 3);
-    const QString dir = QStringLiteral(KP_SHOT_DIR);
+    const QString dir = kptest::testOutputFolder();
     QDir().mkpath(dir);
     ASSERT_TRUE(menuImage.save(dir + "/tray-menu.png"));
     ASSERT_TRUE(boxImage.save(dir + "/about-box.png"));

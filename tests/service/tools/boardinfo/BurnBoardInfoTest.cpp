@@ -13,6 +13,7 @@
 #include "service/shell/ServerConfig.h"
 #include "service/tools/boardinfo/BurnBoardInfo.h"
 #include "support/KpTestApp.h"
+#include "support/TestOutput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -404,8 +405,7 @@ TEST_F(BurnPage, EveryWriteResultHasItsStatusAndLeavesTheButtons) {
     ASSERT_TRUE(waitFor([&] { return !page->writeTimer().isActive(); }));
     EXPECT_EQ(page->statusText(), ShellText(466));
     EXPECT_EQ(enabledButtons(), QList<int>({0, 3}));
-    const QString shot = QStringLiteral(KP_SHOT_DIR "/burnboardinfo_after_write.png");
-    QDir().mkpath(QStringLiteral(KP_SHOT_DIR));
+    const QString shot = kptest::testOutputFile(QStringLiteral("burnboardinfo_after_write.png"));
     EXPECT_TRUE(page->grab().save(shot));
 }
 

@@ -10,6 +10,7 @@
 #include "service/shell/AboutInfo.h"
 #include "service/shell/MainWindow.h"
 #include "service/tools/config/ParamDialogs.h"
+#include "support/TestOutput.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -195,8 +196,7 @@ TEST_F(ParamDialogTest, LanCheckFindsTheModuleOnLoopbackOrSaysNotFound) {
 TEST_F(ParamDialogTest, ScreenshotsOfBothDialogs) {
     SetIRParam ir(device);
     ir.show();
-    QDir().mkpath(KP_SHOT_DIR);
-    EXPECT_TRUE(ir.grab().save(KP_SHOT_DIR "/setirparam.png"));
+    EXPECT_TRUE(ir.grab().save(kptest::testOutputFile(QStringLiteral("setirparam.png"))));
     SetLanParam lan(device);
     lan.show();
     lan.ipButton()->setChecked(true);
@@ -206,7 +206,7 @@ TEST_F(ParamDialogTest, ScreenshotsOfBothDialogs) {
     // The address row sits below the mode buttons, not over them.
     EXPECT_GT(lan.ipField()->geometry().top(), lan.macButton()->geometry().bottom());
     EXPECT_TRUE(lan.statusLabel()->isVisible());
-    EXPECT_TRUE(lan.grab().save(KP_SHOT_DIR "/setlanparam.png"));
+    EXPECT_TRUE(lan.grab().save(kptest::testOutputFile(QStringLiteral("setlanparam.png"))));
 }
 
 } // namespace

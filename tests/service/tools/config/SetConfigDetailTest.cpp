@@ -8,6 +8,7 @@
 #include "service/shell/MainWindow.h"
 #include "service/tools/config/ConfigFields.h"
 #include "service/tools/config/SetConfigDetail.h"
+#include "support/TestOutput.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -375,10 +376,9 @@ TEST_F(SetConfigTest, AMissingOrReadOnlyFileChangesMemoryAndTellsTheUser) {
 TEST_F(SetConfigTest, ScreenshotOfBothPages) {
     SetConfigDetail w(services);
     w.show();
-    QDir().mkpath(KP_SHOT_DIR);
-    EXPECT_TRUE(w.grab().save(KP_SHOT_DIR "/setconfig_common.png"));
+    EXPECT_TRUE(w.grab().save(kptest::testOutputFile(QStringLiteral("setconfig_common.png"))));
     w.ui().tabWidget->setCurrentIndex(1);
-    EXPECT_TRUE(w.grab().save(KP_SHOT_DIR "/setconfig_special.png"));
+    EXPECT_TRUE(w.grab().save(kptest::testOutputFile(QStringLiteral("setconfig_special.png"))));
     // Every text the window shows comes from the language file.
     for (QWidget* child : w.findChildren<QWidget*>())
         if (auto* b = qobject_cast<QAbstractButton*>(child))

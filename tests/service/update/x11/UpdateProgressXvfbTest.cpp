@@ -5,6 +5,7 @@
 #include "service/shell/ConfigDir.h"
 #include "service/tools/update/Renovate.h"
 #include "support/XvfbWidgetApp.h"
+#include "support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -65,11 +66,10 @@ TEST(UpdateProgressXvfb, TheTeacherSeesTheDownloadAndEndsItWithCancelOrEscape) {
     QProgressBar* bar = d->findChild<QProgressBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->value() * 100 / bar->maximum(), 40);
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
     QTest::qWait(100);
     const QRect r = d->frameGeometry();
     d->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height())
-        .save(QStringLiteral(KP_SCREENSHOT_DIR "/update-progress.png"));
+        .save(kptest::testOutputFile(QStringLiteral("update-progress.png")));
 
     // Cancel with the pointer.
     QPushButton* cancel = d->findChild<QPushButton*>();

@@ -6,6 +6,7 @@
 #include "plugins/mathematics/formula/editor/FormulaDlg.h"
 #include "plugins/mathematics/formula/editor/FormulaInsert.h"
 #include "plugins/mathematics/formula/editor/FormulaPalette.h"
+#include "support/TestOutput.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -293,8 +294,8 @@ TEST(FormulaEditor, TypingGoesToTheFormulaFromTheStartAndIntoEachTemplate) {
 namespace {
 
 // The dialog as a teacher sees it: a formula built from the palette, shown
-// in the control with its selection; with KP_SCREENSHOT_DIR set, the screen
-// is saved with the "Mat" popup open.
+// in the control with its selection; the screen is saved with the "Mat"
+// popup open (formula-editor.png in the test output folder).
 TEST(FormulaEditor, TheDialogShowsTheFormulaAndItsPalette) {
     TestDlg dlg;
     dlg.show();
@@ -318,13 +319,10 @@ TEST(FormulaEditor, TheDialogShowsTheFormulaAndItsPalette) {
     EXPECT_GT(inked, 50) << "the formula is drawn";
     const QImage button = dlg.paletteButton(33000)->grab().toImage();
     EXPECT_NE(button.pixel(6, button.height() / 2), button.pixel(1, 1)) << "the button shows its first picture";
-    const QString dir = qEnvironmentVariable("KP_SCREENSHOT_DIR");
-    if (!dir.isEmpty()) {
-        dlg.paletteButton(33150)->openPopup();
-        QApplication::processEvents();
-        QTest::qWait(200);
-        dlg.screen()->grabWindow(0).save(dir + QStringLiteral("/formula-editor.png"));
-    }
+    dlg.paletteButton(33150)->openPopup();
+    QApplication::processEvents();
+    QTest::qWait(200);
+    dlg.screen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("formula-editor.png")));
 }
 
 } // namespace

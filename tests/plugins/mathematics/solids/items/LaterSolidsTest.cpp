@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include "interfaces/IKpAdjustments.h"
+#include "support/TestOutput.h"
 
 #include <limits>
 
@@ -160,8 +161,7 @@ TEST(solids_later, FillingFillsEveryFace) {
     const QImage filled = paint(item.get());
     for (int i = 0; i < 4; ++i) EXPECT_TRUE(t->m_fillRegions[i].m_filled) << i;
     EXPECT_GT(count(filled, bluish), before + 5000);
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    filled.save(QStringLiteral(KP_SCREENSHOT_DIR "/tetrahedron-filled.png"));
+    filled.save(kptest::testOutputFile(QStringLiteral("tetrahedron-filled.png")));
 }
 
 TEST(solids_later, PropertiesAndBrowsing) {
@@ -593,8 +593,7 @@ TEST(solids_later, EveryLaterSolidPaints) {
         QPainter painter(&sheet);
         painter.drawImage(n * 300, 0, image);
     }
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    sheet.save(QStringLiteral(KP_SCREENSHOT_DIR "/later-solids.png"));
+    sheet.save(kptest::testOutputFile(QStringLiteral("later-solids.png")));
 }
 
 // Drawn out by the framework's creator and selected, the tetrahedron shows a

@@ -11,6 +11,7 @@
 #include "support/KpFakeApplication.h"
 
 #include "tests/plugins/mathematics/solids/items/SolidItemSupport.h"
+#include "support/TestOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -354,7 +355,7 @@ TEST(solids_items, TheExtraFacesShowOnlyWithTheExtendedHatch) {
 }
 
 TEST(solids_items, EverySolidPaintsThroughTheItem) {
-    // All ten side by side, as a teacher sees them (build/screenshots).
+    // All ten side by side, as a teacher sees them (in the test output folder).
     QImage sheet(5 * 240, 2 * 240, QImage::Format_ARGB32);
     sheet.fill(Qt::white);
     int n = 0;
@@ -386,8 +387,7 @@ TEST(solids_items, EverySolidPaintsThroughTheItem) {
         EXPECT_GT(w, 20);
         EXPECT_GT(h, 20);
     }
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    sheet.save(QStringLiteral(KP_SCREENSHOT_DIR "/solid-items.png"));
+    sheet.save(kptest::testOutputFile(QStringLiteral("solid-items.png")));
 }
 
 // The sphere's centre dot keeps its size when the item is zoomed: its region

@@ -11,6 +11,7 @@
 #include "service/tools/diagnose/RemoteDiagnose.h"
 #include "support/SmtpTestServer.h"
 #include "support/XvfbWidgetApp.h"
+#include "support/TestOutput.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -33,10 +34,9 @@ void click(kptest::XTestPointer& pointer, QWidget* widget) {
 }
 
 void screenshot(QWidget* window, const QString& name) {
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
     QTest::qWait(100);
     const QRect r = window->frameGeometry();
-    window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QStringLiteral(KP_SCREENSHOT_DIR "/") + name);
+    window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(kptest::testOutputFile(name));
 }
 
 // The dialog shown, its three fields clicked and typed as a user does, Start
