@@ -535,7 +535,8 @@ protected:
             m_appLog += "\n--- the program's threads ---\n" + gdb.readAll();
     }
     void keepEvidence() {
-        const QString folder = kptest::testOutputFolder(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_suite()->name()));
+        const QString folder = kptest::testOutputFolder(
+            QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_suite()->name()));
         QDir().mkpath(folder);
         for (const auto& [label, shot] : m_shots) shot.save(QDir(folder).filePath(label + QStringLiteral(".png")));
         if (m_app) m_appLog += m_app->readAll();

@@ -25,7 +25,8 @@ namespace {
 // UTF-16 surrogate without its partner (it would become another character).
 bool storable(const QString& name) {
     if (name.contains(QChar(u'\0'))) {
-        qCWarning(thumbnailLog) << "cache entry name" << name.left(name.indexOf(QChar(u'\0'))) << "holds a zero character; left out";
+        qCWarning(thumbnailLog) << "cache entry name" << name.left(name.indexOf(QChar(u'\0')))
+                                << "holds a zero character; left out";
         return false;
     }
     if (!QStringView(name).isValidUtf16()) {

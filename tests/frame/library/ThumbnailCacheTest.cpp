@@ -277,7 +277,8 @@ TEST_F(ThumbnailCache, NamesAreStoredAsTheyAreOrLeftOut) {
         const char* file;
         QString storage;
         bool storable;
-    } fixtures[] = {{"zero-in-name.dat", QStringLiteral("7159"), true}, {"unpaired-surrogate-in-name.dat", unpaired, false}};
+    } fixtures[] = {{"zero-in-name.dat", QStringLiteral("7159"), true},
+                    {"unpaired-surrogate-in-name.dat", unpaired, false}};
     for (const auto& f : fixtures) {
         SCOPED_TRACE(f.file);
         QFile fixture(QStringLiteral(KP_THUMBNAIL_CACHE_CRASHES "/") + QLatin1String(f.file));

@@ -139,7 +139,8 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     click(bar->mapToGlobal(bar->actionGeometry(insert->menuAction()).center()));
     ASSERT_TRUE(insert->isVisible()) << "the Insert menu opens";
     EXPECT_TRUE(camera->isEnabled());
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("camera-plugin-menu.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("camera-plugin-menu.png")));
     click(insert->mapToGlobal(insert->actionGeometry(camera).center()));
     EXPECT_FALSE(insert->isVisible());
 
@@ -189,7 +190,8 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     const QPoint corner = view.map(QPointF(x, y + h)).toPoint() + canvas->mapToGlobal(QPoint(0, 0));
     EXPECT_NEAR(toolbar->frameGeometry().left(), corner.x(), 3);
     EXPECT_NEAR(toolbar->frameGeometry().top(), corner.y() + 2, 3);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("camera-plugin-toolbar.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("camera-plugin-toolbar.png")));
     QToolButton* stop = toolbar->findChild<QToolButton*>(QStringLiteral("ID_VISUALIZER_STOP"));
     QToolButton* play = toolbar->findChild<QToolButton*>(QStringLiteral("ID_VISUALIZER_PLAY"));
     ASSERT_TRUE(stop && play);
@@ -203,7 +205,8 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     const QImage stopped = screen();
     settle(500);
     EXPECT_LT(differing(stopped, screen(), onScreen), 20) << "stopped: no new frames";
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("camera-plugin-stopped.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("camera-plugin-stopped.png")));
     // Play again: it moves again.
     click(play->mapToGlobal(play->rect().center()));
     EXPECT_TRUE(stop->isEnabled());
@@ -219,7 +222,8 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     const int picturesBefore = countOf(lesson, QStringLiteral("KpImagePic"));
     click(photo->mapToGlobal(photo->rect().center()));
     EXPECT_EQ(countOf(lesson, QStringLiteral("KpImagePic")), picturesBefore + 1);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("camera-plugin-photo.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("camera-plugin-photo.png")));
 
     // Saved and opened again: the still picture, no longer moving.
     const QString path = file(QStringLiteral("Camera.tev"));

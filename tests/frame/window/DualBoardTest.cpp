@@ -448,7 +448,8 @@ TEST_F(DualBoard, TheStripStandsOverTheFramesOwnCanvas) {
     while (!canvas->isVisible() && !shown.hasExpired()) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     auto shot = [&](const char* name) {
         for (int i = 0; i < 10; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        const QString path = kptest::testOutputFile(QStringLiteral("pen-state-%1-%2.png").arg(QLatin1String(name), QGuiApplication::platformName()));
+        const QString path = kptest::testOutputFile(
+            QStringLiteral("pen-state-%1-%2.png").arg(QLatin1String(name), QGuiApplication::platformName()));
         EXPECT_TRUE(kp::ui::writeScreenshot(w, path));
         return QImage(path);
     };

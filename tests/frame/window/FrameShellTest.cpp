@@ -384,8 +384,9 @@ TEST_F(FrameShell, TheStatusBarStandsInBothOrdersAndGrowsInTheFrameState) {
     // What the teacher sees of it: every pane inside the bar, none on another.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the panes of before go
     settle();
-    ASSERT_TRUE(kp::ui::writeScreenshot(frame->window(), kptest::testOutputFile(QStringLiteral("status-frame-state-%1.png"))
-                                                             .arg(QGuiApplication::platformName())));
+    ASSERT_TRUE(kp::ui::writeScreenshot(
+        frame->window(),
+        kptest::testOutputFile(QStringLiteral("status-frame-state-%1.png")).arg(QGuiApplication::platformName())));
     QStatusBar* status = frame->window()->statusBar();
     QRect previous;
     for (const QString& name : framed) {

@@ -119,7 +119,8 @@ TEST(StandardFrame, ShowsItsBarsPanesAndStatusBarAroundTheSlide) {
     EXPECT_FALSE(frame->canvasUnderPoint(canvas.topLeft() - QPoint(5, 5)));
 
     // What the user sees.
-    const QString shot = kptest::testOutputFile(QStringLiteral("standard-frame-%1.png").arg(QGuiApplication::platformName()));
+    const QString shot =
+        kptest::testOutputFile(QStringLiteral("standard-frame-%1.png").arg(QGuiApplication::platformName()));
     ASSERT_TRUE(kp::ui::writeScreenshot(w, shot));
     const QImage image(shot);
     ASSERT_FALSE(image.isNull());

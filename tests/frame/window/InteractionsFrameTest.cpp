@@ -162,7 +162,8 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     ASSERT_EQ(kp::query<IKpTags>(slide.get())->SetTag(QStringLiteral("EDU_ITEM_INTERACTIVE"), text), S_OK);
     settle();
 
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("interactions-editing.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("interactions-editing.png")));
 
     // The slide show: the target waits off the slide, the note's "enter"
     // action took it away. The teacher takes the
@@ -202,7 +203,8 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     // half-way, to look at; how far it got depends on the machine) and ends
     // with the target on the slide.
     settle(450);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("interactions-show-fading.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("interactions-show-fading.png")));
     settle(2500);
     const QImage after = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     after.save(kptest::testOutputFile(QStringLiteral("interactions-show-after.png")));
@@ -239,7 +241,8 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
     }
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("interactions-refused.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("interactions-refused.png")));
     ASSERT_TRUE(tip) << "the refusal is shown";
     EXPECT_TRUE(tip->property("text").toString().contains("not opened")) << tip->property("text").toString().toStdString();
 

@@ -89,7 +89,8 @@ int bluePixels(QWidget* canvas) {
 void screenshot(CKpMFCMainFrame* frame, const char* name) {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) return;
     settle();
-    frame->window()->screen()->grabWindow(0).toImage().save(kptest::testOutputFile(QStringLiteral("%1.png").arg(QLatin1String(name))));
+    frame->window()->screen()->grabWindow(0).toImage().save(
+        kptest::testOutputFile(QStringLiteral("%1.png").arg(QLatin1String(name))));
 }
 
 class MathArcFrame : public kptest::FrameFixture {};

@@ -393,7 +393,9 @@ TEST_F(ReachableTools, AfterCloseSaveAndPrintAreGreyedUntilALessonIsOpenAgain) {
         auto* m = bar->findChild<QMenu*>(QStringLiteral("Menu12045"));
         x.click(bar->mapToGlobal(bar->actionGeometry(m->menuAction()).center()));
         if (kptest::waitFor([m] { return m->isVisible(); }, 3000)) {
-            x.screen().copy(m->geometry()).save(kptest::testOutputFile(QStringLiteral("reachable-file-after-close.png")));
+            x.screen()
+                .copy(m->geometry())
+                .save(kptest::testOutputFile(QStringLiteral("reachable-file-after-close.png")));
             x.key(XK_Escape);
             kptest::waitFor([m] { return !m->isVisible(); }, 3000);
         }

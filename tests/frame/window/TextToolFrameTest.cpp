@@ -186,7 +186,8 @@ TEST_F(TextToolFrame, InsertTextOpensABoxWhereTheTeacherTapsAndTypes) {
     QTest::keyClicks(edit, QStringLiteral("Hello board"));
     settle();
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        frame->window()->screen()->grabWindow(0).toImage().save(kptest::testOutputFile(QStringLiteral("text-tool-typing.png")));
+        frame->window()->screen()->grabWindow(0).toImage().save(
+            kptest::testOutputFile(QStringLiteral("text-tool-typing.png")));
     }
     float bx = 0, by = 0, bw = 0, bh = 0;
     box->GetBoundingBox(&bx, &by, &bw, &bh);
@@ -218,7 +219,8 @@ TEST_F(TextToolFrame, InsertTextOpensABoxWhereTheTeacherTapsAndTypes) {
     EXPECT_EQ(text, QStringLiteral("Hello board"));
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         settle();
-        frame->window()->screen()->grabWindow(0).toImage().save(kptest::testOutputFile(QStringLiteral("text-tool-ended.png")));
+        frame->window()->screen()->grabWindow(0).toImage().save(
+            kptest::testOutputFile(QStringLiteral("text-tool-ended.png")));
     }
 }
 

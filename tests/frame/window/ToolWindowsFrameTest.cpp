@@ -100,7 +100,8 @@ TEST_F(ToolWindowsFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByIts
     ASSERT_TRUE(shade) << "the spotlight's shade over the screen";
     const QPoint centre(screen.width() / 2, screen.height() / 2);
     EXPECT_FALSE(shade->mask().contains(centre)) << "the light is a hole";
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("shades-spotlight.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("shades-spotlight.png")));
 
     QString why;
     std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
@@ -127,7 +128,8 @@ TEST_F(ToolWindowsFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByIts
     canvas->removeEventFilter(&counter);
     EXPECT_EQ(counter.presses, 1);
     EXPECT_EQ(itemCount(lesson), itemsBefore + 1) << "the pen wrote through the light";
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("shades-spotlight-written.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("shades-spotlight-written.png")));
 
     // A drag on the shade moves the light with it.
     const QPoint grab(80, 80);
@@ -153,7 +155,8 @@ TEST_F(ToolWindowsFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByIts
     QMenu* menu = shade->findChild<QMenu*>(QStringLiteral("Menu208"));
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isVisible());
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("shades-spotlight-menu.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("shades-spotlight-menu.png")));
     QAction* half = nullptr;
     for (QAction* a : menu->findChildren<QAction*>())
         if (a->data().toInt() == 10204) half = a;
@@ -162,7 +165,8 @@ TEST_F(ToolWindowsFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByIts
     half->trigger();
     settle(400);
     EXPECT_NEAR(shade->windowOpacity(), 127 / 255.0, 0.01);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("shades-spotlight-half.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("shades-spotlight-half.png")));
     manager->Uninit(KpVariant(int32_t(0)));
 }
 
@@ -231,7 +235,8 @@ TEST_F(ToolWindowsFrame, TheCurtainIsPulledAsideByItsEdgeAndTheWrapScreenSlidesA
     drag(QPoint(400, 300), QPoint(400, 300 + screen.height() / 2));
     EXPECT_NEAR(wrap->y(), screen.height() / 2, 8) << "slid down by the drag";
     EXPECT_EQ(wrap->size(), screen);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("shades-wrapscreen.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("shades-wrapscreen.png")));
     // A click opens its menu.
     pointer->moveTo(Source::System, 300, wrap->y() + 100);
     settle();
@@ -241,7 +246,8 @@ TEST_F(ToolWindowsFrame, TheCurtainIsPulledAsideByItsEdgeAndTheWrapScreenSlidesA
     QMenu* menu = wrap->findChild<QMenu*>(QStringLiteral("Menu207"));
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isVisible());
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("shades-wrapscreen-menu.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("shades-wrapscreen-menu.png")));
     menu->hide();
     manager->Uninit(KpVariant(int32_t(0)));
 }
@@ -306,7 +312,8 @@ TEST_F(ToolWindowsFrame, ANoteFromTheToolsMenuIsWrittenOnWithThePen) {
     }
     pointer->button(Source::System, Button::Left, false);
     settle(500);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-note-written.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("tools-note-written.png")));
     EXPECT_GT(inked(), inkBefore + 50) << "the stroke shows in the note";
     note->close();
     settle(300);
@@ -388,7 +395,8 @@ TEST_F(ToolWindowsFrame, TheViewerFromTheToolsMenuOpensAPicture) {
     auto* shown = qobject_cast<QLabel*>(stack->currentWidget());
     ASSERT_TRUE(shown) << "the picture page";
     EXPECT_EQ(shown->pixmap().size(), QSize(320, 200));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-viewer-picture.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("tools-viewer-picture.png")));
 
     // A PDF of two pages.
     const QString pdfPath = dir.filePath(QStringLiteral("worksheet.pdf"));
@@ -409,7 +417,8 @@ TEST_F(ToolWindowsFrame, TheViewerFromTheToolsMenuOpensAPicture) {
     auto* pdfView = viewer->findChild<QWidget*>(QStringLiteral("ViewerPdf"));
     ASSERT_TRUE(pdfView);
     EXPECT_EQ(stack->currentWidget(), pdfView) << "the PDF's pages";
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-viewer-pdf.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("tools-viewer-pdf.png")));
 
     // A Word document, shown as LibreOffice's PDF of it.
     if (!QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty()) {
@@ -419,7 +428,8 @@ TEST_F(ToolWindowsFrame, TheViewerFromTheToolsMenuOpensAPicture) {
         EXPECT_NE(stack->currentWidget(), pdfView) << "an empty page while converting";
         EXPECT_TRUE(QTest::qWaitFor([&] { return stack->currentWidget() == pdfView; }, 150000)) << "the document's pages";
         settle(500);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-viewer-docx.png")));
+        QGuiApplication::primaryScreen()->grabWindow(0).save(
+            kptest::testOutputFile(QStringLiteral("tools-viewer-docx.png")));
     }
 
     ASSERT_TRUE(click("ctl_213"));

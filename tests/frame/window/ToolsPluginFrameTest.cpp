@@ -177,7 +177,8 @@ TEST_F(ToolsPluginFrame, TheRulerFromTheToolsMenuDrawsASegmentOnTheSlide) {
         pointer->moveTo(Source::System, edge.x() + x, edge.y() + 8);
         settle(60);
     }
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-ruler-drawing.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("tools-ruler-drawing.png")));
     pointer->button(Source::System, Button::Left, false);
     settle(400);
     const QStringList names = itemNames(lesson);
@@ -199,7 +200,8 @@ TEST_F(ToolsPluginFrame, TheRulerFromTheToolsMenuDrawsASegmentOnTheSlide) {
         EXPECT_NEAR(onScreen.left(), edge.x() + 40, 8);
         EXPECT_NEAR(onScreen.right(), edge.x() + 300, 8);
     }
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-ruler-line.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("tools-ruler-line.png")));
 
     // The window's empty corner lets a click through to the canvas beneath.
     QWidget* canvas = frame->currentCanvasWidget();
@@ -291,10 +293,12 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
     const int before = int(itemNames(lesson).size());
     const QList<QPoint> quarter = around(needle, pencilGrip, 90);
     drag(quarter, QStringLiteral("tools-compasses-swinging"));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-compasses-arc.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("tools-compasses-arc.png")));
     // The pencil's grip went round with the pointer.
     drag(around(needle, quarter.last(), 365), QStringLiteral("tools-compasses-whole-turn"));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-compasses-circle.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("tools-compasses-circle.png")));
     QStringList names = itemNames(lesson);
     ASSERT_EQ(names.size(), before + 2) << names.join(u',').toStdString();
     EXPECT_EQ(names.at(before), QStringLiteral("KpMath2DNewArc"));
@@ -328,7 +332,8 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
     click(centre + QPoint(-60, -20));
     ASSERT_TRUE(choose(QStringLiteral("Angle"))) << "a click on the flat part opens the menu";
     drag(around(QPointF(centre), centre + QPoint(0, -200), 60), QStringLiteral("tools-protractor-sweeping"));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-protractor-angle.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("tools-protractor-angle.png")));
     names = itemNames(lesson);
     ASSERT_EQ(names.size(), before + 4) << names.join(u',').toStdString();
     EXPECT_EQ(names.last(), QStringLiteral("KpMath2DAngle"));
@@ -347,7 +352,8 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
     compasses->hide();
     protractor->hide();
     settle(300);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-instruments-reopened.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("tools-instruments-reopened.png")));
     manager->Uninit(KpVariant(int32_t(0)));
 }
 
@@ -420,7 +426,8 @@ TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
         pointer->moveTo(Source::System, 300 + 40 * k, 250 + 30 * k);
         settle(40);
     }
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-capture-region.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("tools-capture-region.png")));
     pointer->button(Source::System, Button::Left, false);
     settle(600);
     EXPECT_TRUE(dialog->isVisible()) << "the dialog comes back";
@@ -448,7 +455,8 @@ TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
     }
     dialog->hide();
     settle(300);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("tools-capture-placed.png")));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(
+        kptest::testOutputFile(QStringLiteral("tools-capture-placed.png")));
     manager->Uninit(KpVariant(int32_t(0)));
 }
 

@@ -116,7 +116,8 @@ TEST_F(UserSession, NewDrawSaveNewAndOpenThroughTheMenus) {
     // What the File menu shows with its recent files open.
     fileMenu()->popup(frame->window()->mapToGlobal(QPoint(10, 30)));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(fileMenu(), 30000));
-    fileMenu()->grab().save(kptest::testOutputFile(QStringLiteral("user-session-file-menu-%1.png").arg(QGuiApplication::platformName())));
+    fileMenu()->grab().save(
+        kptest::testOutputFile(QStringLiteral("user-session-file-menu-%1.png").arg(QGuiApplication::platformName())));
     fileMenu()->close();
     clickFileMenu(35353);
     ASSERT_EQ(strokes(), 0u);
@@ -169,7 +170,8 @@ TEST_F(UserSession, TheSlidePaneShowsThePagesWithTheirInk) {
         if (inked(after) > inked(before)) break;
     }
     EXPECT_GT(inked(after), inked(before)) << "the stroke never reached the page's thumbnail";
-    after.save(kptest::testOutputFile(QStringLiteral("user-session-thumbnails-%1.png").arg(QGuiApplication::platformName())));
+    after.save(
+        kptest::testOutputFile(QStringLiteral("user-session-thumbnails-%1.png").arg(QGuiApplication::platformName())));
 
     // A new white page through the window's command: the board shows two pages
     // (white pictures on the board's dark ground, counted down both edges, clear of the ink).

@@ -917,7 +917,8 @@ TEST_F(MathPen, WhiteboardShapesAndPolylinesComeBackFromASavedLessonAndReachTheP
     EXPECT_GT(pdfSize(slide, QStringLiteral("shapes.pdf")),
               pdfSize(blank.slides()->activeSlide(), QStringLiteral("blank.pdf")) + 300);
     QFile::remove(kptest::testOutputFile(QStringLiteral("maths-whiteboard-shapes.pdf")));
-    QFile::copy(dir.filePath(QStringLiteral("shapes.pdf")), kptest::testOutputFile(QStringLiteral("maths-whiteboard-shapes.pdf")));
+    QFile::copy(dir.filePath(QStringLiteral("shapes.pdf")),
+                kptest::testOutputFile(QStringLiteral("maths-whiteboard-shapes.pdf")));
 }
 
 TEST_F(MathPen, TheFormulaAndTheSegmentOpenTheirDialogsWithTheFrameDisabled) {

@@ -130,7 +130,8 @@ TEST_F(ServiceProgramTest, APortableStartKeepsTheSettingsBesideTheShippedFilesAn
     };
     const std::map<QString, QByteArray> shipped = contents(built + "/Config");
     ASSERT_TRUE(shipped.count("ClientUpdate.xml")) << "the build's Config folder lacks ClientUpdate.xml";
-    for (const auto& [name, bytes] : shipped) ASSERT_TRUE(QFile::copy(built + "/Config/" + name, program + "/Config/" + name)) << name.toStdString();
+    for (const auto& [name, bytes] : shipped)
+        ASSERT_TRUE(QFile::copy(built + "/Config/" + name, program + "/Config/" + name)) << name.toStdString();
 
     QByteArray err;
     const auto runCopy = [&] {
@@ -154,7 +155,8 @@ TEST_F(ServiceProgramTest, APortableStartKeepsTheSettingsBesideTheShippedFilesAn
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run == 1 ? "the first portable start" : "a second portable start");
         ASSERT_EQ(runCopy(), 0) << err.toStdString();
-        EXPECT_TRUE(err.contains("started: data folder " + QFile::encodeName(program + "/Config") + ";")) << err.toStdString();
+        EXPECT_TRUE(err.contains("started: data folder " + QFile::encodeName(program + "/Config") + ";"))
+            << err.toStdString();
         EXPECT_TRUE(QSettings(program + "/Config/serverconfig.dat", QSettings::IniFormat).contains("COMMON/version"));
         // The shipped files stay; the self-update description of the
         // installation says the version that runs, and holds all else as shipped.
