@@ -320,8 +320,9 @@ TEST(FormulaEditor, TheDialogShowsTheFormulaAndItsPalette) {
     const QImage button = dlg.paletteButton(33000)->grab().toImage();
     EXPECT_NE(button.pixel(6, button.height() / 2), button.pixel(1, 1)) << "the button shows its first picture";
     dlg.paletteButton(33150)->openPopup();
-    QApplication::processEvents();
-    QTest::qWait(200);
+    QWidget* popup = QApplication::activePopupWidget();
+    ASSERT_TRUE(popup) << "the palette opens";
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup, 20000));
     dlg.screen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("formula-editor.png")));
 }
 
