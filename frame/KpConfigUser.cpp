@@ -2,6 +2,7 @@
 
 #include "frame/KpMainFrame.h"
 #include "frame/ShellwardState.h"
+#include "interfaces/KpToolModuleIds.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpDataOptions.h"
 #include "interfaces/IKpModules.h"
@@ -581,7 +582,7 @@ void KpConfigUser::ApplySettings(IKpPresentation* presentation, const ApplyOptio
     if (o.currentDeviceName && o.reloadDeviceSolutions && o.currentDeviceName() == u"UnifiedDevice")
         o.reloadDeviceSolutions();
     if (o.setFavouritesMenu) o.setFavouritesMenu(favoriteResource);
-    if (modules && o.switchPens && o.smoothPenWhenLaunch) modules->ProcessSwitchModule(1, 0, KpVariant(QString()), -1);
+    if (modules && o.switchPens && o.smoothPenWhenLaunch) modules->ProcessSwitchModule(kp::modules::kModuleSmoothPen, 0, KpVariant(QString()), -1);
 }
 
 } // namespace kp::frame

@@ -16,6 +16,7 @@
 #include "helpers/KpHelperString.h"
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpApplication.h"
+#include "interfaces/KpBoardLink.h"
 
 #include <QFileInfo>
 #include <QImage>
@@ -31,7 +32,7 @@ namespace {
 constexpr UINT kPenDown = 1326;
 constexpr UINT kPenMove = 1328;
 constexpr UINT kPenUp = 1329;
-constexpr UINT kPenState = 1424;
+constexpr UINT kPenState = kp::boardlink::kFrameMsgPenState;
 constexpr uint32_t kWmCommand = 0x0111;
 constexpr uint32_t kFrameRequest = 0x8000 + 1010;
 

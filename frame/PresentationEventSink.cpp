@@ -5,6 +5,7 @@
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
 #include "platform/com/KpConnectionPoint.h"
+#include "interfaces/KpBoardLink.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,7 +65,7 @@ HRESULT CKpPresentationEventSink::Invoke(DISPID id, const IID&, LCID, WORD, DISP
     case pe::PropertyOwnerChanged: w->onPropertyOwnerChanged(unknownArg(params, 0)); break;
     case pe::ShowRootWnd: w->showFrameBars(boolArg(params, 0)); break;
     case pe::SelectionItemsNumberChanged: w->onSelectionChanged(unknownArg(params, 0), unknownArg(params, 1)); break;
-    case pe::ChangeWritingState: w->sendDeviceCommand(220, boolArg(params, 0) ? 0 : 1); break;
+    case pe::ChangeWritingState: w->sendDeviceCommand(kp::boardlink::kRequestDoubleClick, boolArg(params, 0) ? 0 : 1); break;
     case pe::ActivateSlide:
         if (boolArg(params, 0) && unknownArg(params, 1)) w->onSlideActivated(unknownArg(params, 1));
         break;
@@ -79,7 +80,7 @@ HRESULT CKpPresentationEventSink::Invoke(DISPID id, const IID&, LCID, WORD, DISP
         } else if (type == u"KpRegisterTouchWindow") {
             const CUIBuilder* b = kp::frame::state().builder;
             constexpr int32_t kDesktopState = 35334;
-            if (!(b && b->orvaneMode && w->uiStateCommand() == kDesktopState)) w->sendDeviceCommand(249, 0);
+            if (!(b && b->orvaneMode && w->uiStateCommand() == kDesktopState)) w->sendDeviceCommand(kp::boardlink::kRequestEnableTouch, 0);
         }
         break;
     }

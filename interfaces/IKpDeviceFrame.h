@@ -8,6 +8,7 @@
 // every device, and everything runs on the frame's user-interface thread.
 #pragma once
 
+#include "interfaces/KpBoardLink.h"
 #include "platform/com/KpUnknown.h"
 
 #include <QPoint>
@@ -15,10 +16,11 @@
 
 struct IKpPresentation;
 
-// Window messages between the board service and the frame window.
-constexpr unsigned kKpMsgBoardEvent = 1425;  // requests to the service, board events from it
-constexpr unsigned kKpMsgBoardButton = 1426; // function keys and pen buttons
-constexpr unsigned kKpMsgBoardPen = 1427;    // pen points
+// Window messages between the board service and the frame window
+// (interfaces/KpBoardLink.h).
+constexpr unsigned kKpMsgBoardEvent = kp::boardlink::kBoardMsgEvent;   // requests to the service, board events from it
+constexpr unsigned kKpMsgBoardButton = kp::boardlink::kBoardMsgButton; // function keys and pen buttons
+constexpr unsigned kKpMsgBoardPen = kp::boardlink::kBoardMsgPen;       // pen points
 constexpr unsigned kKpMsgTabletProximity = 32757;
 
 // Message numbers of the routed pen texts.
@@ -28,7 +30,7 @@ constexpr unsigned kKpRoutePenUp = 514;
 constexpr unsigned kKpRouteBoardPenDown = 1326;
 constexpr unsigned kKpRouteBoardPenMove = 1328;
 constexpr unsigned kKpRouteBoardPenUp = 1329;
-constexpr unsigned kKpRouteCurrentPen = 1424;
+constexpr unsigned kKpRouteCurrentPen = kp::boardlink::kFrameMsgPenState;
 constexpr unsigned kKpRouteHover = 1525;
 constexpr unsigned kKpRouteTouchEnd = 4;
 

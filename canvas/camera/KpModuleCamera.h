@@ -10,6 +10,7 @@
 // registered, is found first and takes over.
 #pragma once
 
+#include "interfaces/KpToolModuleIds.h"
 #include "interfaces/IKpModuleImpl.h"
 
 #include <functional>
@@ -18,7 +19,7 @@ class CKpVisualizer;
 
 class CKpModuleCamera : public CKpModuleBase<CKpModuleCamera> {
 public:
-    static constexpr ULONG kModuleId = 29;
+    static constexpr ULONG kModuleId = kp::modules::kModuleDocumentCamera;
 
     CKpModuleCamera();
     ~CKpModuleCamera() override;

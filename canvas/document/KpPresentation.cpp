@@ -3,6 +3,7 @@
 #include "canvas/office/KpOfficeDoc.h"
 #include "canvas/storage/KpOpenFolders.h"
 #include "canvas/playback/KpRecordingAndPlay.h"
+#include "interfaces/KpToolModuleIds.h"
 #include "interfaces/IKpItemPlayer.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpSelection.h"
@@ -210,7 +211,7 @@ void CKpPresentation::ResetPenModules() {
         ULONG id = 0, branch = 0;
         if (FAILED(m_modules->GetPenModuleID(pen, &id, &branch))) continue;
         if (id == 9 || id == 23 || id == 26 || id == 27)
-            m_modules->ProcessSwitchModule(6, 0, KpVariant(), pen);
+            m_modules->ProcessSwitchModule(kp::modules::kModuleSelection, 0, KpVariant(), pen);
     }
 }
 

@@ -16,6 +16,7 @@
 #include "helpers/KpHelperString.h"
 #include "platform/com/KpCheck.h"
 #include "helpers/KpHelperXml.h"
+#include "interfaces/KpToolModuleIds.h"
 #include "interfaces/IKpSelection.h"
 #include "interfaces/IKpTransform.h"
 
@@ -391,7 +392,7 @@ HRESULT CKpSlides::put_SlideRatioSize(float percent) {
                 SUCCEEDED(selection->Count(&count)) && count > 0)
                 selection->ClearItems();
         }
-        modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1);
+        modules->ProcessSwitchModule(kp::modules::kModuleSelection, 0, KpVariant(QString()), -1);
     }
     for (CKpSlide* slide : m_visible) {
         if (!slide->itemList()) continue;

@@ -10,6 +10,7 @@
 #include "canvas/items/KpPrimitiveItems.h"
 #include "canvas/lesson/KpItemActionMenu.h"
 #include "helpers/KpHelperSystem.h"
+#include "interfaces/KpBoardLink.h"
 #include "interfaces/IKpCreator.h"
 #include "interfaces/IKpItemBuilder.h"
 #include "interfaces/IKpPickOperation.h"
@@ -895,10 +896,11 @@ int CKpModules::CreateDeviceHelper() {
     if (option.isEmpty() || option.compare(QLatin1String("0"), Qt::CaseInsensitive) == 0) return 1;
     if (m_router) return 1;
     intptr_t answer = 8;
-    if (HWND service = kp::win::FindWindow(QString(), QStringLiteral("Tev-Quillpost"))) {
+    if (HWND service = kp::win::FindWindow(QString(), kp::boardlink::ServiceWindowTitle())) {
         DWORD_PTR result = 0;
         // The board service answers at once; a hung service must not stop the canvas.
-        if (kp::win::SendMessageTimeout(service, WM_USER + 401, 229, 0, SMTO_ABORTIFHUNG, 2000, &result))
+        if (kp::win::SendMessageTimeout(service, kp::boardlink::kBoardMsgEvent, kp::boardlink::kRequestBoardKind, 0,
+                                        SMTO_ABORTIFHUNG, 2000, &result))
             answer = intptr_t(int32_t(uint32_t(result)));
         else
             qCWarning(lcModules) << "the board service did not answer which router to use";

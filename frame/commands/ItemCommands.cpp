@@ -1,5 +1,7 @@
 #include "frame/commands/ItemCommands.h"
 
+#include "frame/commands/ItemToolbars.h"
+
 #include "frame/KpNotice.h"
 
 #include "frame/commands/CommandAccess.h"
@@ -31,7 +33,6 @@ namespace kp::frame {
 
 namespace {
 
-constexpr int32_t kPasteToolbar = 13024;
 
 // The stored selection, else the selection of all pens on the target.
 kp::ComPtr<IKpSelection> commandSelection(CommandFrame& frame) {
@@ -362,7 +363,7 @@ void OnItemPasteClear(CommandFrame& frame) {
         const QMimeData* data = clipboard->mimeData();
         if (data && data->hasFormat(QStringLiteral("application/x-kp-KpSelectionItemRange"))) clipboard->clear();
     }
-    frame.showToolBar(kPasteToolbar, false);
+    frame.showToolBar(kPasteToolBar, false);
     if (IKpPresentation* current = frame.currentPresentation()) {
         if (frame.dualBoard())
             if (IKpPresentation* aid = frame.aidPresentation()) SwitchAllPens(aid, 6, 0);

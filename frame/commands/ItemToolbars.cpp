@@ -3,6 +3,7 @@
 #include "frame/commands/CommandAccess.h"
 #include "frame/commands/ItemCommands.h"
 #include "helpers/KpHelperSystem.h"
+#include "interfaces/KpToolModuleIds.h"
 #include "interfaces/IGridlowTable.h"
 #include "interfaces/IKpItemFlash.h"
 #include "interfaces/IKpItemPic.h"
@@ -198,7 +199,7 @@ bool textToolActive(CommandFrame& frame) {
     IKpPresentation* p = frame.dualBoard() ? frame.target() : frame.currentPresentation();
     kp::ComPtr<IKpModules> modules = modulesOf(p);
     ULONG module = 0, branch = 0;
-    return modules && SUCCEEDED(modules->GetPenModuleID(-1, &module, &branch)) && module == 9;
+    return modules && SUCCEEDED(modules->GetPenModuleID(-1, &module, &branch)) && module == kp::modules::kModuleText;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "frame/commands/CommandAccess.h"
 
+#include "interfaces/KpToolModuleIds.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "interfaces/IKpPresentation.h"
@@ -91,7 +92,7 @@ void OnGeometryShapeTool(CommandFrame& frame, int32_t id) {
     auto modules = modulesOf(current);
     if (!modules) return;
     for (const auto& shape : shapes)
-        if (shape.id == id) modules->ProcessSwitchModule(12, shape.branch, KpVariant(QString()), -1);
+        if (shape.id == id) modules->ProcessSwitchModule(kp::modules::kModuleShapes, shape.branch, KpVariant(QString()), -1);
     frame.refreshPenState();
 }
 

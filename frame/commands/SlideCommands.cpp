@@ -1,10 +1,14 @@
 #include "frame/commands/SlideCommands.h"
 
+#include "frame/commands/ItemToolbars.h"
+
 #include "frame/KpNotice.h"
 #include "frame/commands/CommandAccess.h"
 #include "frame/commands/PenCommands.h"
 #include "frame/commands/TemplateCommands.h"
+#include "interfaces/KpToolModuleIds.h"
 #include "interfaces/IKpModules.h"
+#include "interfaces/KpBoardLink.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpSelection.h"
@@ -17,7 +21,6 @@ namespace kp::frame {
 
 namespace {
 
-constexpr int32_t kVotingToolbar = 13024;
 
 void putMouseMode(IKpPresentation* presentation, LONG mode) {
     kp::ComPtr<IKpOfficeDocOperating> office;
@@ -27,8 +30,8 @@ void putMouseMode(IKpPresentation* presentation, LONG mode) {
 
 // After a copy or cut: the voting toolbar gives way to the selection tool.
 void leaveVoting(CommandFrame& frame) {
-    if (!frame.isToolBarVisible(kVotingToolbar)) return;
-    frame.showToolBar(kVotingToolbar, false);
+    if (!frame.isToolBarVisible(kPasteToolBar)) return;
+    frame.showToolBar(kPasteToolBar, false);
     SwitchAllPens(frame.currentPresentation(), 6, 0);
     frame.refreshPenState();
 }
@@ -55,12 +58,12 @@ void leaveEditing(IKpPresentation* presentation) {
     if (SUCCEEDED(modules->get_Selection(-1, selection.put())) && selection) selection->Count(&count);
     if (count > 0) {
         selection->ClearItems();
-        modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1);
+        modules->ProcessSwitchModule(kp::modules::kModuleSelection, 0, KpVariant(QString()), -1);
         return;
     }
     ULONG module = 0, branch = 0;
-    if (SUCCEEDED(modules->GetPenModuleID(-1, &module, &branch)) && module == 9)
-        modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1);
+    if (SUCCEEDED(modules->GetPenModuleID(-1, &module, &branch)) && module == kp::modules::kModuleText)
+        modules->ProcessSwitchModule(kp::modules::kModuleSelection, 0, KpVariant(QString()), -1);
 }
 
 bool g_slideShowBusy = false;
@@ -101,7 +104,7 @@ void OnSlideNew(CommandFrame& frame, int32_t id) {
         slides->AddSlide(-1, QString::fromUtf16(kind.type), color, file, added.put());
         if (id == 36311) {
             putMouseMode(current, 0);
-            if (frame.hasTray()) frame.sendDeviceCommand(249, 1);
+            if (frame.hasTray()) frame.sendDeviceCommand(kp::boardlink::kRequestEnableTouch, 1);
         } else {
             putMouseMode(current, 1);
         }
@@ -224,7 +227,7 @@ void OnSlideShowCommand(CommandFrame& frame, int32_t id) {
     if (answer == IDCANCEL) return;
     leaveEditing(current);
     frame.invokeTray(QStringLiteral("onSetMouseStatus"), QStringLiteral("0"));
-    frame.sendDeviceCommand(248, 0);
+    frame.sendDeviceCommand(kp::boardlink::kRequestRoverByService, 0);
     frame.returnToRememberedUIState();
     frame.slideShow = false;
     frame.invokeTray(QStringLiteral("SetSlideShow"), QStringLiteral("0"));
@@ -232,12 +235,12 @@ void OnSlideShowCommand(CommandFrame& frame, int32_t id) {
         ULONG module = 0, branch = 0;
         modules->GetPenModuleID(-1, &module, &branch);
         const int32_t tool = GetToolCommandId(module, branch);
-        if (tool == 36523 || tool == 36524) modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1);
+        if (tool == 36523 || tool == 36524) modules->ProcessSwitchModule(kp::modules::kModuleSelection, 0, KpVariant(QString()), -1);
     }
     if (frame.lastNewSlideKind == 36311) frame.lastNewSlideKind = 36307;
     frame.setDocumentTabsVisible(true);
     putMouseMode(current, 1);
-    frame.sendDeviceCommand(248, 0);
+    frame.sendDeviceCommand(kp::boardlink::kRequestRoverByService, 0);
     if (answer == IDNO) {
         frame.fireProjectChanged(32);
         frame.fireProjectChanged(0);
@@ -249,7 +252,7 @@ void OnSlideShowCommand(CommandFrame& frame, int32_t id) {
     frame.fireDualBoardShapWndEvent(0, 0, QString());
     frame.fireShowAidTools(0, QString());
     if (frame.dualBoard()) {
-        frame.enableToolBar(kVotingToolbar, true);
+        frame.enableToolBar(kPasteToolBar, true);
         if (current) frame.placeVotingToolBar();
     }
 }

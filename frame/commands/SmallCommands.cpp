@@ -2,6 +2,7 @@
 
 #include "frame/commands/CommandAccess.h"
 #include "frame/commands/PenCommands.h"
+#include "interfaces/KpBoardLink.h"
 
 namespace kp::frame {
 
@@ -31,8 +32,8 @@ void OnElectromagneticPenStyle(CommandFrame& frame, int32_t id) {
     };
     for (const auto& style : styles) {
         if (style.id != id) continue;
-        frame.sendDeviceCommand(247, id == 38696 ? 1 : 0);
-        if (id == 38696) frame.sendDeviceCommand(248, 0);
+        frame.sendDeviceCommand(kp::boardlink::kRequestRover, id == 38696 ? 1 : 0);
+        if (id == 38696) frame.sendDeviceCommand(kp::boardlink::kRequestRoverByService, 0);
         SwitchAllPens(frame.currentPresentation(), style.module, 0, QString::fromUtf16(style.parameter));
         for (const auto& other : styles) frame.uiManager().SetCheck(other.id, other.id == id);
     }

@@ -3,6 +3,7 @@
 #include "frame/devices/KpPureHIDDevice.h"
 #include "frame/devices/KpTabletDevice.h"
 #include "frame/devices/KpUnifiedDevice.h"
+#include "interfaces/KpBoardLink.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
@@ -13,7 +14,7 @@
 Q_LOGGING_CATEGORY(lcDevices, "kp.frame.devices")
 
 namespace {
-const QString kServiceTitle = QStringLiteral("Tev-Quillpost");
+const QString kServiceTitle = kp::boardlink::ServiceWindowTitle();
 constexpr int kServiceAnswerMs = 3000;
 
 // The watch's registration with a service window; 0 when it does not answer.

@@ -1,5 +1,6 @@
 #include "frame/devices/KpPureHIDDevice.h"
 
+#include "interfaces/KpBoardLink.h"
 #include "interfaces/IKpModules.h"
 #include "platform/hid/KpHid.h"
 
@@ -38,7 +39,7 @@ KpPureHIDDevice::KpPureHIDDevice(IKpDeviceFrame* frame, HWND clientWindow)
     : CKpDevice(frame, clientWindow), m_query(query() ? query() : BoardQuery(&KpPureHIDDevice::QueryHidBoards)) {}
 
 bool KpPureHIDDevice::Open() {
-    const HWND service = kp::win::FindWindow(QString(), QStringLiteral("Tev-Quillpost"));
+    const HWND service = kp::win::FindWindow(QString(), kp::boardlink::ServiceWindowTitle());
     if (service && kp::win::IsWindow(service)) {
         const kp::win::SendOutcome out = kp::win::SendMessageEx(
             service, kKpMsgBoardEvent, 100, reinterpret_cast<LPARAM>(m_clientWindow), 3000);

@@ -1,5 +1,6 @@
 #include "frame/devices/KpTabletDevice.h"
 
+#include "interfaces/KpToolModuleIds.h"
 #include "interfaces/IKpModules.h"
 
 #include <QGuiApplication>
@@ -110,7 +111,7 @@ HRESULT KpStandardDevice::PenDown(int pen, float x, float y, uint32_t time, floa
         time = p.time;
         pressure = p.pressure / m_ctrl->maxPressure();
         if (p.eraser && !penDown()) {
-            if (kp::ComPtr<IKpModules> m = modules()) m->ProcessSwitchModule(7, 245, KpVariant(QStringLiteral("Pixel")), -1);
+            if (kp::ComPtr<IKpModules> m = modules()) m->ProcessSwitchModule(kp::modules::kModuleEraser, kp::modules::kEraserPixelBranch, KpVariant(QStringLiteral("Pixel")), -1);
             m_erasing = true;
         }
     }

@@ -1,6 +1,8 @@
 #include "frame/devices/KpUnifiedDevice.h"
 #include "frame/commands/BuiltinCommands.h"
 
+#include "interfaces/KpToolModuleIds.h"
+#include "interfaces/KpBoardLink.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPickOperation.h"
 #include "interfaces/IKpPrimitiveItem.h"
@@ -21,9 +23,11 @@
 
 Q_LOGGING_CATEGORY(lcUnified, "kp.frame.devices.unified")
 
+using namespace kp::boardlink;
+
 namespace {
 
-const QString kServiceTitle = QStringLiteral("Tev-Quillpost");
+const QString kServiceTitle = kp::boardlink::ServiceWindowTitle();
 int g_compositeKind = 0;
 bool g_eventFree = true;  // re-entry guard of board events
 bool g_buttonBusy = false; // one button message at a time
@@ -68,16 +72,16 @@ void KpSetCompositeBoardKind(int kind) { g_compositeKind = kind == 7 ? 7 : 0; }
 
 KpUnifiedDevice::KpUnifiedDevice(IKpDeviceFrame* frame, HWND clientWindow) : CKpDevice(frame, clientWindow) {
     LONG canvas = 0;
-    if (canvasWindow(&canvas)) SendCommand(103, canvas);
+    if (canvasWindow(&canvas)) SendCommand(kRequestCanvasOpened, canvas);
 }
 
 KpUnifiedDevice::~KpUnifiedDevice() {
     m_watch.reset();
     m_serviceWatch.reset();
-    SendCommand(220, 1);
-    SendCommand(221, 1);
+    SendCommand(kRequestDoubleClick, 1);
+    SendCommand(kRequestPressHoldRight, 1);
     LONG canvas = 0;
-    if (canvasWindow(&canvas)) SendCommand(104, canvas);
+    if (canvasWindow(&canvas)) SendCommand(kRequestCanvasClosed, canvas);
 }
 
 // ---- the service window -------------------------------------------------------------------
@@ -111,7 +115,7 @@ bool KpUnifiedDevice::ensureService() {
 
 void KpUnifiedDevice::registerAgain() {
     qCInfo(lcUnified) << "board service window found again; registering the frame window";
-    const LRESULT answer = request(100, reinterpret_cast<intptr_t>(m_clientWindow));
+    const LRESULT answer = request(kRequestRegister, reinterpret_cast<intptr_t>(m_clientWindow));
     if (!m_switched) return; // before Open, which switches the modes itself
     // A service that started again knows neither the frame window nor the
     // modes asked of the one before; an answer 0 only says that it has no
@@ -155,7 +159,7 @@ bool KpUnifiedDevice::Open() {
         qCInfo(lcUnified) << "no board service window" << kServiceTitle;
         return false;
     }
-    if (request(100, reinterpret_cast<intptr_t>(m_clientWindow)) == 0) {
+    if (request(kRequestRegister, reinterpret_cast<intptr_t>(m_clientWindow)) == 0) {
         // The service keeps the window all the same (the device list takes
         // the client once the service serves a board).
         qCInfo(lcUnified) << "the board service refused the frame window (no board connected)";
@@ -174,27 +178,27 @@ bool KpUnifiedDevice::Open() {
 }
 
 bool KpUnifiedDevice::switchModes() {
-    request(245, 1);
-    if (request(229, reinterpret_cast<intptr_t>(m_clientWindow)) == 7) {
+    request(kRequestSecondPensPixels, 1);
+    if (request(kRequestBoardKind, reinterpret_cast<intptr_t>(m_clientWindow)) == kBoardKindDual) {
         KpSetCompositeBoardKind(7);
-        if (request(246, 2) == 0) {
+        if (request(kRequestCompositeSource, 2) == 0) {
             qCWarning(lcUnified) << "the composite board refused its mode";
             return false;
         }
         setDeviceType(7);
     }
-    request(244, 1);
+    request(kRequestMainPenAsPoints, 1);
     return AfterOpen();
 }
 
 bool KpUnifiedDevice::AfterOpen() {
-    if (request(229, reinterpret_cast<intptr_t>(m_clientWindow)) == 1) {
+    if (request(kRequestBoardKind, reinterpret_cast<intptr_t>(m_clientWindow)) == kBoardKindPensApart) {
         if (kp::ComPtr<IKpModules> m = modules()) m->SetPensSame(VARIANT_FALSE);
         m_pensSame = false;
     }
     // Without input injection in the service the pen does not move the
     // pointer: the current pen then draws from the service's pen messages.
-    m_pointerStill = request(261, 0) == 2;
+    m_pointerStill = request(kRequestPointerMoves, 0) == kPointerStill;
     if (m_pointerStill)
         qCInfo(lcUnified) << "the board service cannot move the pointer; board pens draw from its pen messages";
     LONG canvas = 0;
@@ -208,7 +212,7 @@ bool KpUnifiedDevice::AfterOpen() {
 
 int KpUnifiedDevice::GetSolutionId() {
     if (!ensureService()) return 0;
-    return int(request(226, 0));
+    return int(request(kRequestExpressKey, 0));
 }
 
 void KpUnifiedDevice::SwitchPen(int count) {
@@ -281,7 +285,7 @@ HRESULT KpUnifiedDevice::OnPenPointMessage(WPARAM wParam, LPARAM lParam, IKpMess
         ULONG module = 0, branch = 0;
         int every = 1;
         if (kp::ComPtr<IKpModules> m = modules(); m && SUCCEEDED(m->GetPenModuleID(-1, &module, &branch)))
-            every = (module == 6 || module == 16) ? 3 : module == 10 ? 10 : 1;
+            every = (module == kp::modules::kModuleSelection || module == kp::modules::kModulePanZoom) ? 3 : module == kp::modules::kModulePicture ? 10 : 1;
         if (every > 1) {
             if (++m_moves[index] < every) return S_OK;
             m_moves[index] = 0;
@@ -389,11 +393,15 @@ HRESULT KpUnifiedDevice::OnBoardEventMessage(WPARAM wParam, LPARAM lParam, IKpMe
     const bool standard = standardFrame();
     const bool mouseMode = standard && m_frame->IsDesktopMouseMode();
     const int32_t l = int32_t(lParam);
+    if (code >= kBoardEventTransformFirst && code <= kBoardEventTransformLast) {
+        if (standard && !mouseMode && m_picked) transformPicked(code, lParam);
+        return S_OK;
+    }
     switch (code) {
-    case 12:
+    case kBoardEventPenSwitch:
         if (standard) penSelection(wParam, lParam, mgr);
         break;
-    case 20:
+    case kBoardEventEraserDown:
         route(mgr, kKpRouteCurrentPen, QStringLiteral("0;"));
         if (standard) {
             m_eventPoint = rawPoint(lParam);
@@ -401,7 +409,7 @@ HRESULT KpUnifiedDevice::OnBoardEventMessage(WPARAM wParam, LPARAM lParam, IKpMe
             m_eraserPress = true;
         }
         break;
-    case 21:
+    case kBoardEventEraserUp:
         if (!standard) break;
         if (m_eraserPress) {
             m_eraserPress = false;
@@ -412,18 +420,18 @@ HRESULT KpUnifiedDevice::OnBoardEventMessage(WPARAM wParam, LPARAM lParam, IKpMe
         routeUpAndTouchEnd(normalizedPoint(lParam), mgr);
         if (kp::ComPtr<IKpModules> m = modules()) m->Switch2PreCommand(-1, PreStrokeCommand, KpVariant());
         break;
-    case 22:
+    case kBoardEventPenButton:
         if (!standard) break;
         m_eventPoint = rawPoint(lParam);
         runCommand(m_frame->GetCommandIdByName(m_penButtonCommand), QString());
         break;
-    case 23:
-    case 24:
+    case kBoardEventStatus14:
+    case kBoardEventStatus15:
         if (standard && !mouseMode) runCommand(ID_SLIDE_TRANSFORMER_ROVE_FINGER, QStringLiteral("Finger"));
         else if (!standard) runCommand(ID_SLIDE_TRANSFORMER_ROVE_FINGER, QStringLiteral("PreSchoolEdu_Finger"));
         break;
-    case 30: penTray(l); break;
-    case 40:
+    case kBoardEventPenTray: penTray(l); break;
+    case kBoardEventRoverBegin:
         if (standard && !mouseMode) {
             VARIANT_BOOL writing = VARIANT_FALSE;
             kp::ComPtr<IKpModules> m = modules();
@@ -434,36 +442,33 @@ HRESULT KpUnifiedDevice::OnBoardEventMessage(WPARAM wParam, LPARAM lParam, IKpMe
             }
         }
         break;
-    case 41:
+    case kBoardEventRoverEnd:
         if (standard && m_fingerMode) {
             m_fingerMode = false;
             routeUpAndTouchEnd(normalizedPoint(lParam), mgr);
             if (kp::ComPtr<IKpModules> m = modules()) m->Switch2PreCommand(-1, PreCommonCommand, KpVariant());
         }
         break;
-    case 50:
+    case kBoardEventPickArea:
         if (standard && !mouseMode) pickPicturesInArea(wParam, lParam);
         break;
-    case 51: case 52: case 53: case 54: case 55: case 56: case 57: case 58:
-        if (standard && !mouseMode && m_picked) transformPicked(code, lParam);
-        break;
-    case 59:
+    case kBoardEventSelect:
         if (standard && !mouseMode) runCommand(ID_ITEM_SELECT, QString());
         break;
-    case 60:
+    case kBoardEventContactEraser:
         if (standard && !mouseMode)
             runCommand(ID_ITEM_DELETE_FIRST, QString::asprintf("Finger_Change;%d;", int(int64_t(l) * 60 / 255)));
         break;
-    case 61:
+    case kBoardEventPickEnd:
         if (standard && !mouseMode) {
             m_picked.reset();
             if (kp::ComPtr<IKpModules> m = modules()) m->Switch2PreCommand(-1, PreCommonCommand, KpVariant());
         }
         break;
-    case 70:
+    case kBoardEventPointTest:
         if (standard) kp::win::ReplyMessage(m_frame->PresentationFromPoint(rawPoint(lParam)) ? 1 : 0);
         break;
-    case 72: {
+    case kBoardEventCompositeEMDown: {
         const int index = int((wParam >> 16) & 0xFFFF) / 3 - 1;
         route(mgr, kKpRouteHover, QString::asprintf("%d;%d;%d;", index, l / 65536, l % 65536));
         break;
@@ -501,7 +506,7 @@ void KpUnifiedDevice::penTray(int slot) {
     if (!m) return;
     if (slot == 4) {
         if (standardFrame()) m->Switch2PreCommand(-1, PreDeleteCommand, KpVariant());
-        else m->ProcessSwitchModule(7, 245, KpVariant(QStringLiteral("Pixel")), -1);
+        else m->ProcessSwitchModule(kp::modules::kModuleEraser, kp::modules::kEraserPixelBranch, KpVariant(QStringLiteral("Pixel")), -1);
         return;
     }
     if (slot < 1 || slot > 3) return;
@@ -581,14 +586,14 @@ void KpUnifiedDevice::transformPicked(int code, LPARAM lParam) {
     const QPoint p = rawPoint(lParam);
     const float cx = float(p.x()), cy = float(p.y());
     switch (code) {
-    case 51: t->Scale(cx, cy, m_scaleUp, m_scaleUp, 1); break;
-    case 52: t->Scale(cx, cy, m_scaleDown, m_scaleDown, 1); break;
-    case 53: t->Scale(cx, cy, m_scaleUp, 1.0f, 1); break;
-    case 54: t->Scale(cx, cy, m_scaleDown, 1.0f, 1); break;
-    case 55: t->Scale(cx, cy, 1.0f, m_scaleUp, 1); break;
-    case 56: t->Scale(cx, cy, 1.0f, m_scaleDown, 1); break;
-    case 57: t->Rotate(cx, cy, -m_rotateStep, 1); break;
-    case 58: t->Rotate(cx, cy, m_rotateStep, 1); break;
+    case kBoardEventGrow: t->Scale(cx, cy, m_scaleUp, m_scaleUp, 1); break;
+    case kBoardEventShrink: t->Scale(cx, cy, m_scaleDown, m_scaleDown, 1); break;
+    case kBoardEventWiden: t->Scale(cx, cy, m_scaleUp, 1.0f, 1); break;
+    case kBoardEventNarrow: t->Scale(cx, cy, m_scaleDown, 1.0f, 1); break;
+    case kBoardEventHeighten: t->Scale(cx, cy, 1.0f, m_scaleUp, 1); break;
+    case kBoardEventFlatten: t->Scale(cx, cy, 1.0f, m_scaleDown, 1); break;
+    case kBoardEventTurnLeft: t->Rotate(cx, cy, -m_rotateStep, 1); break;
+    case kBoardEventTurnRight: t->Rotate(cx, cy, m_rotateStep, 1); break;
     default: break;
     }
 }
@@ -750,7 +755,7 @@ void KpUnifiedDevice::LoadDefaultSolutions() {
 }
 
 void KpUnifiedDevice::ShowPenButtonSetup() {
-    if (!ensureService() || request(224, reinterpret_cast<intptr_t>(m_clientWindow)) != 1) {
+    if (!ensureService() || request(kRequestBoardType, reinterpret_cast<intptr_t>(m_clientWindow)) != 1) {
         // Said rather than nothing happening on the teacher's command.
         m_frame->ShowNotice(QStringLiteral("Only the pen of an electromagnetic board has a button to set up"));
         return;

@@ -2,6 +2,7 @@
 
 #include "frame/KpCommandNames.h"
 #include "frame/tray/KpTrayItems.h"
+#include "interfaces/KpBoardLink.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "platform/flash/KpFlashInvoke.h"
 
@@ -74,11 +75,11 @@ int KpTrayRules::ItemClick(const QString& name) {
     if (kp::ComPtr<IKpOfficeDocOperating> office = m_frame.officeDocument()) {
         if (id == kTrayMouseMode) {
             office->PutMouseMode(1);
-            m_frame.sendDeviceCommand(248, 1);
-            m_frame.sendDeviceCommand(249, 1);
+            m_frame.sendDeviceCommand(kp::boardlink::kRequestRoverByService, 1);
+            m_frame.sendDeviceCommand(kp::boardlink::kRequestEnableTouch, 1);
         } else {
             if (transparentType(m_frame.activeSlideType())) office->PutMouseMode(0);
-            m_frame.sendDeviceCommand(248, 0);
+            m_frame.sendDeviceCommand(kp::boardlink::kRequestRoverByService, 0);
         }
     }
     return 1;

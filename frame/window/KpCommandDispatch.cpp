@@ -7,11 +7,6 @@ namespace kp::frame {
 namespace {
 using F = CommandFamily;
 
-QHash<int, FrameCommandHandler>& handlers() {
-    static QHash<int, FrameCommandHandler> table;
-    return table;
-}
-
 struct FamilyName {
     CommandFamily family;
     const char* name;
@@ -138,15 +133,15 @@ bool familyNeedsPresentation(CommandFamily family) {
     }
 }
 
-void setFrameCommandHandler(CommandFamily family, FrameCommandHandler handler) {
-    if (handler) handlers().insert(int(family), std::move(handler));
-    else handlers().remove(int(family));
+void FrameCommandRegistry::set(CommandFamily family, FrameCommandHandler handler) {
+    if (handler) m_handlers.insert(int(family), std::move(handler));
+    else m_handlers.remove(int(family));
 }
 
-const FrameCommandHandler& frameCommandHandler(CommandFamily family) {
+const FrameCommandHandler& FrameCommandRegistry::handler(CommandFamily family) const {
     static const FrameCommandHandler none;
-    const auto it = handlers().constFind(int(family));
-    return it == handlers().cend() ? none : it.value();
+    const auto it = m_handlers.constFind(int(family));
+    return it == m_handlers.cend() ? none : it.value();
 }
 
 namespace {

@@ -1,11 +1,14 @@
 // Which handler family of the standard frame a command id goes to: one
 // table of id ranges, tested from top to bottom (the first matching row
 // decides, so a single id inside a later block wins over the block). The
-// families' handlers are registered by the parts of the frame that own them
-// (the document, slide, item and pen commands); a family without a handler
-// logs the id and does nothing.
+// standard frame owns one registry of the families' handlers
+// (FrameCommandRegistry): its own families and those of the parts that own
+// them (the document, slide, item and pen commands) are registered when the
+// frame is made; a family without a handler logs the id and does nothing,
+// and its commands are greyed.
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 #include <cstdint>
@@ -48,15 +51,27 @@ bool familyNeedsPresentation(CommandFamily family);
 
 // A handler of one family: the frame and the command id.
 using FrameCommandHandler = std::function<void(CKpMFCMainFrame& frame, int32_t id)>;
-// Registers the handler of a family (null puts back the frame's own or the logging default).
-void setFrameCommandHandler(CommandFamily family, FrameCommandHandler handler);
-const FrameCommandHandler& frameCommandHandler(CommandFamily family);
+
+// The handlers of one frame, by family.
+class FrameCommandRegistry {
+public:
+    // Registers the handler of a family (null removes it).
+    void set(CommandFamily family, FrameCommandHandler handler);
+    // The family's handler, or an empty one.
+    const FrameCommandHandler& handler(CommandFamily family) const;
+
+private:
+    QHash<int, FrameCommandHandler> m_handlers;
+};
 
 // The routine that closes every document (asking whether to save), which
 // the file commands bring: answers 1 when closed, 2 when cancelled.
 using CloseAllDocumentsHandler = std::function<int(CKpMFCMainFrame& frame, bool fullClose, bool force)>;
 void setCloseAllDocumentsHandler(CloseAllDocumentsHandler handler);
 const CloseAllDocumentsHandler& closeAllDocumentsHandler();
+
+// Insert > Question...: the first id of the voting block, the question wizard.
+constexpr int32_t kInsertQuestion = 42743;
 
 // Quick commands (fixed ids outside the command-name table).
 constexpr int32_t ID_QUICK_COPY = 42682;

@@ -12,6 +12,7 @@
 #include "frame/UIBuilder.h"
 #include "frame/commands/CommandAccess.h"
 #include "frame/devices/KpDevices.h"
+#include "interfaces/KpBoardLink.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
@@ -34,7 +35,7 @@ bool CKpFrameWnd::SetDeviceMode(bool penInput) {
     IKpPresentation* p = currentPresentation();
     LONG canvas = 0;
     if (!p || FAILED(p->get_CanvasWnd(&canvas)) || !m_devices) return false;
-    m_devices->SendCommand(penInput ? 101 : 102, intptr_t(canvas));
+    m_devices->SendCommand(penInput ? kp::boardlink::kRequestPenInput : kp::boardlink::kRequestMouseInput, intptr_t(canvas));
     m_deviceMode = penInput;
     if (QWidget* view = currentCanvasWidget()) view->update();
     return true;

@@ -10,6 +10,7 @@
 #include "frame/commands/BuiltinCommands.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/window/KpPenStateStrip.h"
+#include "interfaces/KpBoardLink.h"
 #include "frame/window/KpPaneShapeWnd.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
@@ -35,7 +36,7 @@
 Q_LOGGING_CATEGORY(dualBoardLog, "kp.frame.dualboard")
 
 namespace {
-constexpr UINT kPenStateMessage = 1424; // the board service's pen state
+constexpr UINT kPenStateMessage = kp::boardlink::kFrameMsgPenState;
 }
 
 namespace kp::frame {

@@ -1,6 +1,7 @@
 // The frame's slide operations on the current presentation and the placing
 // of media files with the pens.
 #include "frame/window/KpFrameWnd.h"
+#include "interfaces/KpToolModuleIds.h"
 #include "interfaces/IKpDocumentServices.h"
 
 #include "frame/UIBuilder.h"
@@ -195,7 +196,7 @@ int CKpFrameWnd::InsertResourceItem(const QString& path, const QString& itemType
     }
     if (!item) return 0;
     // A picture or media tool still in the pens goes back to the select tool.
-    selectPlacedItem(p, item.get(), [](ULONG module) { return module == 10 || module == 11; });
+    selectPlacedItem(p, item.get(), [](ULONG module) { return module == kp::modules::kModulePicture || module == kp::modules::kModuleMedia; });
     canvas->update();
     return 1;
 }
@@ -205,7 +206,7 @@ void CKpFrameWnd::selectPlacedItem(IKpPresentation* p, IKpPrimitiveItem* item, c
     if (!p || FAILED(p->get_Modules(modules.put())) || !modules) return;
     ULONG module = 0, branch = 0;
     if (SUCCEEDED(modules->GetPenModuleID(-1, &module, &branch)) && toSelectTool(module)) {
-        modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1);
+        modules->ProcessSwitchModule(kp::modules::kModuleSelection, 0, KpVariant(QString()), -1);
         RefreshPenState();
     }
     kp::ComPtr<IKpSelection> selection;

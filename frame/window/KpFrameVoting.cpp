@@ -98,7 +98,7 @@ void CKpMFCMainFrame::DestroyVoting() {
 }
 
 bool CKpMFCMainFrame::votingCommandWorks(int32_t id) const {
-    return id == 42743 || (m_voting && m_voting->dialog && kp::voting::VotingCommandWorks(id));
+    return id == kInsertQuestion || (m_voting && m_voting->dialog && kp::voting::VotingCommandWorks(id));
 }
 
 void CKpMFCMainFrame::OnVotingCommand(int32_t id) {

@@ -14,6 +14,8 @@
 #include "frame/KpRecentFiles.h"
 #include "frame/LanguageManager.h"
 #include "frame/devices/KpDevices.h"
+#include "interfaces/KpToolModuleIds.h"
+#include "interfaces/KpBoardLink.h"
 #include "interfaces/IKpApplication.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPluginMgr.h"
@@ -112,16 +114,21 @@ int carryPens(IKpPresentation* from, IKpPresentation* to) {
     for (LONG i = 0; i < count; ++i) {
         Pen pen;
         out->GetPenModuleID(i, &pen.module, &pen.branch);
-        if (pen.module == 9) out->ProcessSwitchModule(6, 0, KpVariant(QString()), i);
+        if (pen.module == kp::modules::kModuleText) out->ProcessSwitchModule(kp::modules::kModuleSelection, 0, KpVariant(QString()), i);
         out->GetPenRenderProperty(i, pen.property.put());
         pens.push_back(std::move(pen));
     }
     // The board service tells whether the board's pens are independent.
-    if (HWND service = kp::win::FindWindow(QString(), QStringLiteral("Tev-Quillpost"))) {
+    if (HWND service = kp::win::FindWindow(QString(), kp::boardlink::ServiceWindowTitle())) {
+        using namespace kp::boardlink;
         DWORD_PTR answer = 0;
-        if (kp::win::SendMessageTimeout(service, 1425, 229, 0, SMTO_ABORTIFHUNG, 500, &answer)) {
-            if (answer == 1) in->SetPensSame(VARIANT_FALSE);
-            else if (kp::win::SendMessageTimeout(service, 1425, 229, 0, SMTO_ABORTIFHUNG, 500, &answer) && answer == 7)
+        const auto askKind = [&] {
+            return kp::win::SendMessageTimeout(service, kBoardMsgEvent, kRequestBoardKind, 0, SMTO_ABORTIFHUNG, 500,
+                                               &answer);
+        };
+        if (askKind()) {
+            if (answer == kBoardKindPensApart) in->SetPensSame(VARIANT_FALSE);
+            else if (askKind() && answer == kBoardKindDual)
                 in->SetDeviceType(7);
         }
     }
@@ -132,7 +139,7 @@ int carryPens(IKpPresentation* from, IKpPresentation* to) {
     for (LONG i = count - 1; i >= 0; --i) {
         const Pen& pen = pens[size_t(i)];
         if (std::find(std::begin(documentOnly), std::end(documentOnly), pen.module) != std::end(documentOnly)) {
-            in->ProcessSwitchModule(6, 0, KpVariant(QString()), i);
+            in->ProcessSwitchModule(kp::modules::kModuleSelection, 0, KpVariant(QString()), i);
             continue;
         }
         in->ProcessSwitchModule(pen.module, pen.branch, KpVariant(QString()), i);
@@ -140,7 +147,7 @@ int carryPens(IKpPresentation* from, IKpPresentation* to) {
     }
     kp::ComPtr<IKpMessageMgr> messages;
     if (SUCCEEDED(to->QueryInterface(kp::iidOf<IKpMessageMgr>(), reinterpret_cast<void**>(messages.put()))) && messages)
-        messages->MessageRouting(1424, QStringLiteral("0;0;0;"));
+        messages->MessageRouting(kp::boardlink::kFrameMsgPenState, QStringLiteral("0;0;0;"));
     return count;
 }
 
@@ -448,32 +455,11 @@ bool CKpFrameWnd::ShowToolBar(int32_t toolbarId, bool show) {
 }
 
 bool CKpFrameWnd::OnFrameCommand(int32_t id) {
-    switch (id) {
-    case cmd::ID_KP_FILE_NEW: return newDocument() >= 0;
-    case cmd::ID_KP_FILE_CLOSE: return closeDocument(currentDocument());
-    case cmd::ID_KP_FILE_SAVE: {
-        IKpPresentation* p = currentPresentation();
-        return p && SUCCEEDED(p->FileSave());
-    }
-    case cmd::ID_KP_FILE_SAVEALL: {
-        bool all = true;
-        for (int i = 0; i < documentCount(); ++i) {
-            IKpPresentation* p = documentPresentation(i);
-            all = p && SUCCEEDED(p->FileSave()) && all;
-        }
-        return all;
-    }
-    case cmd::ID_KP_EDIT_UNDO: if (auto* p = currentPresentation()) return SUCCEEDED(p->UndoCommand()); return false;
-    case cmd::ID_KP_EDIT_REDO: if (auto* p = currentPresentation()) return SUCCEEDED(p->RedoCommand()); return false;
-    case cmd::ID_SYSTEM_CLOSE: case cmd::ID_SYSTEM_EXIT:
-        if (m_window) m_window->close();
-        return true;
-    case cmd::ID_UISTATE_DESKTOP: case cmd::ID_UISTATE_WINDOW: case cmd::ID_UISTATE_FULLSCREEN:
-        switchUIStateByIndex(UIStateToIndex(id));
-        return true;
-    default:
-        return false;
-    }
+    // Each frame kind runs its commands through its own road (the standard
+    // frame's registry, the young-pupil frame's families); the base frame
+    // has none of its own.
+    qCDebug(frameWindowLog) << "command" << id << "has no road in this frame";
+    return false;
 }
 
 QString scalableCommandPicture(int32_t id) {
@@ -718,7 +704,7 @@ void CKpFrameWnd::SwitchPensToDefaultModule() {
     IKpPresentation* p = currentPresentation();
     kp::ComPtr<IKpModules> modules;
     if (!p || FAILED(p->get_Modules(modules.put())) || !modules) return;
-    modules->ProcessSwitchModule(1, 0, KpVariant(QString()), -1);
+    modules->ProcessSwitchModule(kp::modules::kModuleSmoothPen, 0, KpVariant(QString()), -1);
     RefreshPenState();
 }
 

@@ -412,10 +412,10 @@ void StandardFrameCommands::setPropertyBrowserObjectIfShown(IUnknown* object) { 
 
 void StandardFrameCommands::runFrameCommand(int32_t id) { m_frame.OnFrameCommand(id); }
 
-void registerItemToolbarHandlers() {
+void registerItemToolbarHandlers(FrameCommandRegistry& registry) {
     using F = CommandFamily;
-    auto on = [](F family, void (*handler)(CommandFrame&, int32_t)) {
-        setFrameCommandHandler(family, [handler](CKpMFCMainFrame& frame, int32_t id) { handler(commandFrameOf(frame), id); });
+    auto on = [&registry](F family, void (*handler)(CommandFrame&, int32_t)) {
+        registry.set(family, [handler](CKpMFCMainFrame& frame, int32_t id) { handler(commandFrameOf(frame), id); });
     };
     on(F::Text, &OnTextToolbarCommand);
     on(F::Table, &OnTableToolbarCommand);
@@ -423,8 +423,8 @@ void registerItemToolbarHandlers() {
     on(F::Video, &OnVideoToolbarCommand);
     on(F::Flash, &OnFlashToolbarCommand);
     // The picture block also holds Insert Picture, which the frame does itself.
-    setFrameCommandHandler(F::Image, [](CKpMFCMainFrame& frame, int32_t id) {
-        if (id == 37210) frame.InsertPictureFromFile();
+    registry.set(F::Image, [](CKpMFCMainFrame& frame, int32_t id) {
+        if (id == cmd::ID_ITEM_IMAGE_GRAPHICS) frame.InsertPictureFromFile();
         else if (id == cmd::ID_ITEM_IMAGE_RESOURCE) frame.ShowResourceLibrary(-1, QString());
         else if (id == cmd::ID_ITEM_IMAGE_FROMLIB) frame.ShowMaterialTab();
         else OnPictureToolbarCommand(commandFrameOf(frame), id);

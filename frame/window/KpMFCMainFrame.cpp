@@ -23,6 +23,7 @@
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
 #include "frame/window/StandardFrameCommands.h"
+#include "interfaces/KpBoardLink.h"
 #include "interfaces/IKpSlides.h"
 #include "platform/win/KpDesktopWindows.h"
 
@@ -274,7 +275,8 @@ const QList<MenuResource>& standardMenus() {
 
 CKpMFCMainFrame::CKpMFCMainFrame(FrameWindowKind kind) : CKpFrameWnd(kind) {
     g_standardFrame = this;
-    registerStandardCommandHandlers(); // slides, items, pens, render properties, files
+    registerOwnCommandHandlers();
+    registerStandardCommandHandlers(m_commandHandlers); // slides, items, pens, render properties, files, undo
     installUserDialogs(state().builder); // the password asked before protected changes
 }
 
@@ -687,7 +689,7 @@ bool CKpMFCMainFrame::OnClose() {
     if (m_hwnd) kp::win::RemoveProp(m_hwnd, QString::fromLatin1(kp::launcher::kFrameMarkerProperty));
     // The multi-subject edition takes the board service down with the frame.
     if (state().mode == modePlentor)
-        if (HWND service = kp::win::FindWindow(QString(), QStringLiteral("Tev-Quillpost")))
+        if (HWND service = kp::win::FindWindow(QString(), kp::boardlink::ServiceWindowTitle()))
             kp::win::PostMessage(service, kWmClose, 0, 0);
     DestroyVoting(); // the question manager, its bars and dialogs go with the frame, and the voting files
     CloseFrame();

@@ -7,6 +7,7 @@
 #include "frame/commands/FrameCommandHost.h"
 #include "frame/commands/SmallCommands.h"
 #include "frame/library/panes/KpPropertyBrowser.h"
+#include "frame/window/KpCommandDispatch.h"
 #include "frame/window/KpFrameWnd.h"
 #include "frame/window/StandardFrameQuestions.h"
 
@@ -163,10 +164,13 @@ public:
     bool PreprocessCommand(int32_t id) override;
     // 1 when the id lies in a row of the dispatch table (whatever its handler did).
     bool OnCommandRange(int32_t id);
-    // Whether a handler does what the command says: its family has one (the
-    // frame's own or a registered one) and that handler serves the id. The
-    // bars and menus grey a command without one.
+    // Whether a handler does what the command says: its family has one in the
+    // frame's registry and that handler serves the id. The bars and menus grey
+    // a command without one.
     bool hasCommandHandler(int32_t id);
+    // The frame's handlers by family: its own and those of the command
+    // families, registered when the frame is made.
+    FrameCommandRegistry& commandHandlers() { return m_commandHandlers; }
     // Whether the plug-in manager has connected any plug-in.
     // Whether a plug-in is connected: any one, or the one of that name.
     bool pluginsConnected(const QString& name = {}) const;
@@ -408,9 +412,6 @@ public:
     // Set while a key command of the second board is being handled.
     bool secondBoardCommand() const { return m_secondBoardCommand; }
 
-    // The frame's own handlers of the document commands (new, open, save,
-    // save as, save all, close, mail) until the file-command family brings its own.
-    void runFileCommand(int32_t id);
     // The standard close road: refused while a lesson recording runs; every
     // document is closed (asking to save changed ones), the UI builder saves
     // the user's layout, the quit event goes out, and the multi-subject
@@ -647,12 +648,15 @@ private:
     bool m_customizing = false;
     void updateStatus();
     void runFamily(const struct CommandRange& row, int32_t id);
+    // Registers the families the frame serves itself.
+    void registerOwnCommandHandlers();
+    void logNoHandler(CommandFamily family, int32_t id);
+    FrameCommandRegistry m_commandHandlers;
     bool copyOrCut(bool cut);
     void pasteQuick();
     void selectAllQuick();
     void previousTool(int32_t id);
     void showPasteBar();
-    QString proposedSaveName() const;
     void openPassedPath();
     enum class OpenResult { Opened, Cancelled, Failed };
     // Opens a file as the user's "open" does: a new tab, or in the one document after closing it.

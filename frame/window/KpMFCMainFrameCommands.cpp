@@ -35,6 +35,8 @@
 #include "frame/window/KpVisualizerCommands.h"
 #include "frame/window/KpZoomControls.h"
 #include "frame/window/StandardFrameCommands.h"
+#include "interfaces/KpBoardLink.h"
+#include "interfaces/KpToolModuleIds.h"
 #include "interfaces/IKpModule.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPrimitiveItem.h"
@@ -390,27 +392,17 @@ bool CKpMFCMainFrame::OnCommandRange(int32_t id) {
 }
 
 namespace {
-// The families the frame serves itself when no handler is registered (the cases of runFamily's switch);
-// of the item tools only the select tool, of the pictures only Insert Picture.
-bool frameServesFamily(CommandFamily family, int32_t id) {
+// Of the families that hold more ids than their handler serves, the ids it
+// serves: of the item tools only the select tool, of the pictures only Insert
+// Picture and the resource library, of the voting only Insert > Question...
+// (the rest of the voting asks votingCommandWorks).
+bool familyTakesId(CommandFamily family, int32_t id) {
     using F = CommandFamily;
     switch (family) {
-    case F::ItemTool:
-        return id == cmd::ID_ITEM_SELECT;
-    case F::Image:
-        return id == cmd::ID_ITEM_IMAGE_GRAPHICS || id == cmd::ID_ITEM_IMAGE_RESOURCE;
-    case F::Voting:
-        return id == 42743;  // Insert > Question...
-    case F::ActionButton:
-        return true;
-    case F::NoEffect: case F::PluginCommand: case F::MathExpression: case F::ChemExpression: case F::Cloud:
-    case F::PluginButton: case F::Pane: case F::Language:
-    case F::System: case F::UIState: case F::File: case F::RecentFile: case F::UndoRedo: case F::DefaultPen:
-    case F::Popup: case F::StretchToolBar: case F::CustomizeUI: case F::PenSetup: case F::DeviceSetup: case F::TrayMouseMode:
-    case F::Visualizer: case F::Subject: case F::SubjectToolBar: case F::FrameBar:
-        return true;
-    default:
-        return false;
+    case F::ItemTool: return id == cmd::ID_ITEM_SELECT;
+    case F::Image: return id == cmd::ID_ITEM_IMAGE_GRAPHICS || id == cmd::ID_ITEM_IMAGE_RESOURCE;
+    case F::Voting: return id == kInsertQuestion;
+    default: return true;
     }
 }
 } // namespace
@@ -461,7 +453,7 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
     // that plug-in connected nobody takes it.
     if (family == CommandFamily::PluginCommand || family == CommandFamily::MathExpression ||
         family == CommandFamily::ChemExpression || family == CommandFamily::Cloud) {
-        if (!frameCommandHandler(family) && !pluginsConnected(pluginNameOfCommand(id))) return false;
+        if (!pluginsConnected(pluginNameOfCommand(id))) return false;
     }
     // A tool command whose pen module is not installed switches no pen.
     if (id == cmd::ID_ITEM_TEXT_KEYBOARD) { // ID_ITEM_TEXT_KEYBOARD: the text module
@@ -474,9 +466,8 @@ bool CKpMFCMainFrame::hasCommandHandler(int32_t id) {
     // The item toolbars' blocks: only the ids their handlers list do something.
     if (family == CommandFamily::Text || family == CommandFamily::Table || family == CommandFamily::Audio ||
         family == CommandFamily::Video || family == CommandFamily::Flash || family == CommandFamily::Image)
-        return ItemToolbarServes(id) || frameServesFamily(family, id);
-    if (frameCommandHandler(family)) return true;
-    return frameServesFamily(family, id);
+        return ItemToolbarServes(id) || (family == CommandFamily::Image && familyTakesId(family, id));
+    return m_commandHandlers.handler(family) && familyTakesId(family, id);
 }
 
 bool CKpMFCMainFrame::pluginsConnected(const QString& name) const {
@@ -498,126 +489,83 @@ bool CKpMFCMainFrame::pluginsConnected(const QString& name) const {
 }
 
 void CKpMFCMainFrame::runFamily(const CommandRange& row, int32_t id) {
-    using F = CommandFamily;
     if (familyNeedsPresentation(row.family) && !currentPresentation()) return;
     if (id == cmd::ID_SLIDE_FITIN && fitPageInView()) return; // ID_SLIDE_FITIN: the whole page in the canvas
     if (id == cmd::ID_SLIDE_TEMPLATE) { // Page > Use a Template: a kst or kit file from the file dialog
         UseTemplateFromFile();
         return;
     }
-    if (const FrameCommandHandler& handler = frameCommandHandler(row.family)) {
+    if (const FrameCommandHandler& handler = m_commandHandlers.handler(row.family)) {
         handler(*this, id);
         return;
     }
-    if (row.family == F::Voting && id != 42743) { // the voting's own commands
-        OnVotingCommand(id);
-        return;
-    }
-    if (!frameServesFamily(row.family, id)) {
-        qCInfo(frameWindowLog).noquote() << "no handler for the" << commandFamilyName(row.family)
-                                         << "commands yet; command" << id << "does nothing";
-        return;
-    }
-    switch (row.family) {
-    case F::NoEffect:
-        return;
-    case F::PluginCommand:
-    case F::MathExpression: // the handwritten formulas go to their subject's plug-in as its block's commands do
-    case F::ChemExpression:
-    case F::Cloud:
-        // The music block's handwriting command is a tool.
-        if (RoutePluginCommand(id, *this) == RouteResult::NotRouted && id == cmd::ID_MUSIC_JIANPU_HANDWRITING) runFamily(commandRangeOf(cmd::ID_TOOL_HANDWRITINGRECO), id);
-        return;
-    case F::PluginButton:
-        OnPluginButtonCommand(id, *this);
-        return;
-    case F::Pane:
+    logNoHandler(row.family, id);
+}
+
+void CKpMFCMainFrame::registerOwnCommandHandlers() {
+    using F = CommandFamily;
+    FrameCommandRegistry& r = m_commandHandlers;
+    auto own = [&r](F family, void (CKpMFCMainFrame::*run)(int32_t)) {
+        r.set(family, [run](CKpMFCMainFrame& frame, int32_t id) { (frame.*run)(id); });
+    };
+    auto plain = [&r](F family, void (CKpMFCMainFrame::*run)()) {
+        r.set(family, [run](CKpMFCMainFrame& frame, int32_t) { (frame.*run)(); });
+    };
+    r.set(F::NoEffect, [](CKpMFCMainFrame&, int32_t) {});
+    // The subjects' tools, the handwritten formulas and the cloud go to the
+    // plug-in their block names; the music block's handwriting command is a tool.
+    for (F family : {F::PluginCommand, F::MathExpression, F::ChemExpression, F::Cloud})
+        r.set(family, [](CKpMFCMainFrame& frame, int32_t id) {
+            if (RoutePluginCommand(id, frame) == RouteResult::NotRouted && id == cmd::ID_MUSIC_JIANPU_HANDWRITING)
+                frame.runFamily(commandRangeOf(cmd::ID_TOOL_HANDWRITINGRECO), id);
+        });
+    r.set(F::PluginButton, [](CKpMFCMainFrame& frame, int32_t id) { OnPluginButtonCommand(id, frame); });
+    r.set(F::Pane, [](CKpMFCMainFrame& frame, int32_t id) {
         // The slide pane's "Slide template" tab comes forward with the keyboard in its tree.
-        if (id == ID_SLIDE_TEMPLATE_TAB && showSlideTemplates()) return;
-        if (isPaneTabCommandId(id)) OnPaneTabCommand(id, *this);
-        return;
-    case F::Language:
-        // The language changes after the click's own processing.
-        postMessage(kWmFramePost, 34, id);
-        return;
-    case F::System:
-        OnSystemCommand(id);
-        return;
-    case F::UIState:
-        OnUIStateCommand(id);
-        return;
-    case F::File:
-        runFileCommand(id);
-        return;
-    case F::RecentFile:
-        OpenRecentFile(id);
-        return;
-    case F::UndoRedo:
-        if (IKpPresentation* p = currentPresentation()) id == cmd::ID_KP_EDIT_REDO ? p->RedoCommand() : p->UndoCommand();
-        refreshVoting(true);
-        return;
-    case F::DefaultPen:
-        SwitchPensToDefaultModule();
-        return;
-    case F::ItemTool:
-        OnSelectTool(id);
-        return;
-    case F::ActionButton:
-        PlaceActionButton();
-        return;
-    case F::Popup:
-        OnPopupCommand(id);
-        return;
-    case F::StretchToolBar:
-        StretchToggleToolBar();
-        return;
-    case F::CustomizeUI:
-        ToggleBarsCustomizing();
-        return;
-    case F::PenSetup:
-        if (m_devices) m_devices->ShowPenButtonSetup();
-        return;
-    case F::DeviceSetup: // the board's function-key editor
-        if (m_devices) m_devices->ShowKeyEditor();
-        return;
-    case F::TrayMouseMode:
-        return; // fetches the Office document object and lets it go: nothing changes
-    case F::Visualizer:
-        OnVisualizerCommand(id);
-        return;
-    case F::Subject:
-        SelectSubjectToolbar(id);
-        return;
-    case F::SubjectToolBar:
-        ShowSubjectTools(id);
-        return;
-    case F::FrameBar:
-        OnToggleBarCommand(id);
-        return;
-    case F::Image:
-        if (id == cmd::ID_ITEM_IMAGE_GRAPHICS) { // Insert Picture
-            InsertPictureFromFile();
+        if (id == ID_SLIDE_TEMPLATE_TAB && frame.showSlideTemplates()) return;
+        if (isPaneTabCommandId(id)) OnPaneTabCommand(id, frame);
+    });
+    // The language changes after the click's own processing.
+    r.set(F::Language, [](CKpMFCMainFrame& frame, int32_t id) { frame.postMessage(kWmFramePost, 34, id); });
+    own(F::System, &CKpMFCMainFrame::OnSystemCommand);
+    own(F::UIState, &CKpMFCMainFrame::OnUIStateCommand);
+    own(F::RecentFile, &CKpMFCMainFrame::OpenRecentFile);
+    plain(F::DefaultPen, &CKpMFCMainFrame::SwitchPensToDefaultModule);
+    r.set(F::ItemTool, [](CKpMFCMainFrame& frame, int32_t id) {
+        if (familyTakesId(F::ItemTool, id)) frame.OnSelectTool(id);
+        else frame.logNoHandler(F::ItemTool, id);
+    });
+    r.set(F::ActionButton, [](CKpMFCMainFrame& frame, int32_t) { frame.PlaceActionButton(); });
+    own(F::Popup, &CKpMFCMainFrame::OnPopupCommand);
+    plain(F::StretchToolBar, &CKpMFCMainFrame::StretchToggleToolBar);
+    plain(F::CustomizeUI, &CKpMFCMainFrame::ToggleBarsCustomizing);
+    r.set(F::PenSetup, [](CKpMFCMainFrame& frame, int32_t) {
+        if (frame.m_devices) frame.m_devices->ShowPenButtonSetup();
+    });
+    r.set(F::DeviceSetup, [](CKpMFCMainFrame& frame, int32_t) { // the board's function-key editor
+        if (frame.m_devices) frame.m_devices->ShowKeyEditor();
+    });
+    // Fetches the Office document object and lets it go: nothing changes.
+    r.set(F::TrayMouseMode, [](CKpMFCMainFrame&, int32_t) {});
+    own(F::Visualizer, &CKpMFCMainFrame::OnVisualizerCommand);
+    own(F::Subject, &CKpMFCMainFrame::SelectSubjectToolbar);
+    own(F::SubjectToolBar, &CKpMFCMainFrame::ShowSubjectTools);
+    own(F::FrameBar, &CKpMFCMainFrame::OnToggleBarCommand);
+    r.set(F::Voting, [](CKpMFCMainFrame& frame, int32_t id) {
+        if (id != kInsertQuestion) { // the voting's own commands
+            frame.OnVotingCommand(id);
             return;
         }
-        if (id == cmd::ID_ITEM_IMAGE_RESOURCE) { // Insert > Resource Library
-            ShowResourceLibrary(-1, QString());
-            return;
-        }
-        [[fallthrough]];
-    case F::Voting:
-        if (id == 42743) { // Insert > Question...
-            // The question wizard; with every kind of question on offer.
-            kp::young::CWizard wizard(currentPresentation(), m_window);
-            wizard.setExtendedKinds(1);
-            wizard.exec();
-            return;
-        }
-        [[fallthrough]];
-    default:
-        qCInfo(frameWindowLog).noquote() << "no handler for the" << commandFamilyName(row.family)
-                                         << "commands yet; command" << id << "does nothing";
-        return;
-    }
+        // The question wizard; with every kind of question on offer.
+        kp::young::CWizard wizard(frame.currentPresentation(), frame.m_window);
+        wizard.setExtendedKinds(1);
+        wizard.exec();
+    });
+}
+
+void CKpMFCMainFrame::logNoHandler(CommandFamily family, int32_t id) {
+    qCInfo(frameWindowLog).noquote() << "no handler for the" << commandFamilyName(family) << "commands yet; command"
+                                     << id << "does nothing";
 }
 
 void CKpMFCMainFrame::OnPopupCommand(int32_t id) {
@@ -1026,7 +974,7 @@ void CKpMFCMainFrame::OnVisualizerCommand(int32_t id) {
     }
     kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());
     if (!modules) return;
-    modules->ProcessSwitchModule(29, 0, KpVariant(QString()), -1); // the document-camera tool
+    modules->ProcessSwitchModule(kp::modules::kModuleDocumentCamera, 0, KpVariant(QString()), -1);
     RefreshPenState();
 }
 
@@ -1067,7 +1015,7 @@ int CKpMFCMainFrame::SetUIState(int32_t id, bool force) {
                 if (kp::ComPtr<IKpOfficeDocOperating> office = officeDocumentOf(currentPresentation()))
                     office->PutMouseMode(m_savedOfficeMouseMode);
             } else {
-                sendDeviceCommand(249, 1); // the board's pen is the desktop's mouse
+                sendDeviceCommand(kp::boardlink::kRequestEnableTouch, 1); // the board's pen is the desktop's mouse
             }
         }
         if (CUIBuilder* builder = state().builder) builder->flashTrayDesktopMode = m_states->state() == ID_UISTATE_DESKTOP && trayWindow();
@@ -1200,7 +1148,7 @@ void CKpMFCMainFrame::OnSelectTool(int32_t id) {
     if (id != cmd::ID_ITEM_SELECT) return;
     kp::ComPtr<IKpModules> modules = modulesOf(currentPresentation());
     if (!modules) return;
-    modules->ProcessSwitchModule(6, 0, KpVariant(QString()), -1); // every pen: the selection module
+    modules->ProcessSwitchModule(kp::modules::kModuleSelection, 0, KpVariant(QString()), -1); // every pen
     RefreshPenState();
 }
 
@@ -1364,63 +1312,6 @@ void CKpMFCMainFrame::placeSidePanel(int32_t paneId) {
 }
 
 // ------------------------------------------------------------ document commands
-
-QString CKpMFCMainFrame::proposedSaveName() const {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return QStringLiteral("%1-%2-%3-%4-%5-%6.tev").arg(d.year()).arg(d.month()).arg(d.day()).arg(t.hour()).arg(t.minute()).arg(t.second());
-}
-
-void CKpMFCMainFrame::runFileCommand(int32_t id) {
-    auto choose = [this](bool save, const QString& proposed) {
-        SystemStandardFrameQuestions system(*this);
-        return (m_questions ? *m_questions : system).chooseFile(save, proposed);
-    };
-    auto saveAs = [&] {
-        const QString current = currentDocumentPath();
-        const QString path = choose(true, current.isEmpty() ? proposedSaveName() : current);
-        if (!path.isEmpty() && FAILED(FileSaveAs(nullptr, path))) ShowNotice(QStringLiteral("The lesson could not be saved."));
-    };
-    switch (id) {
-    case cmd::ID_KP_FILE_NEW: // new: a tab of its own, or the one document emptied first so that it has no file
-        if (m_multiFile) newDocument();
-        else if (CloseAllDocuments(false, false) != 2) FileNew();
-        return;
-    case cmd::ID_KP_FILE_LOAD: { // open
-        const QString path = choose(false, QString());
-        if (!path.isEmpty() && openIntoFrame(path) == OpenResult::Failed)
-            ShowNotice(QStringLiteral("The lesson could not be opened."));
-        return;
-    }
-    case cmd::ID_KP_FILE_SAVE: { // save
-        const QString path = currentDocumentPath();
-        if (path.isEmpty()) saveAs();
-        else if (FAILED(FileSave(nullptr, path))) ShowNotice(QStringLiteral("The lesson could not be saved."));
-        return;
-    }
-    case cmd::ID_KP_FILE_SAVEAS:
-        saveAs();
-        return;
-    case ID_KP_FILE_SAVEALL:
-        for (int i = 0; i < documentCount(); ++i) {
-            QString path;
-            if (IKpPresentation* p = documentPresentation(i); p && SUCCEEDED(p->get_PathName(&path)) && !path.isEmpty())
-                FileSave(p, path);
-        }
-        return;
-    case cmd::ID_KP_FILE_CLOSE: // close
-        if (m_multiFile && documentCount() > 1) closeDocument(currentDocument());
-        else FileClose(nullptr, false);
-        return;
-    case cmd::ID_KP_FILE_EMAIL_TEV: // mail the lesson: a copy in the Temp folder goes as the attachment
-        mailLessonKeepingItsFile(*this);
-        return;
-    default:
-        qCInfo(frameWindowLog) << "document command" << id << "is not served by the frame itself";
-        return;
-    }
-}
 
 void CKpMFCMainFrame::OpenRecentFile(int32_t id) {
     const int index = id - kFirstRecentFileId;

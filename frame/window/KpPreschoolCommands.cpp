@@ -10,6 +10,7 @@
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
 #include "frame/commands/CommandFrame.h"
+#include "frame/commands/ItemToolbars.h"
 #include "frame/commands/PenCommands.h"
 #include "frame/commands/SlideCommands.h"
 #include "frame/window/KpPreschoolEducationFrame.h"
@@ -133,7 +134,7 @@ void CPreschoolEducationFrame::OnYoungSlideCommand(int32_t id) {
     OnSlideCommand(commands(), id);
     if (id == cmd::ID_SLIDE_COPY) {
         // Copied: the paste bar goes, and the pens select.
-        if (QToolBar* paste = itemToolBar(13024, false); paste && paste->isVisible()) {
+        if (QToolBar* paste = itemToolBar(kPasteToolBar, false); paste && paste->isVisible()) {
             paste->hide();
             SwitchAllPens(p, 6, 0);
             RefreshPenState();

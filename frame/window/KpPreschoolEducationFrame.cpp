@@ -24,6 +24,8 @@
 #include "frame/commands/SmallCommands.h"
 #include "frame/devices/KpDevices.h"
 #include "frame/library/thumbnails/LocalResourceViewFrame.h"
+#include "interfaces/KpBoardLink.h"
+#include "interfaces/KpToolModuleIds.h"
 #include "interfaces/IKpCommandsRecordingAndPlay.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpOfficeDocOperating.h"
@@ -66,6 +68,12 @@ Q_LOGGING_CATEGORY(youngFrameLog, "kp.frame.young")
 namespace kp::frame {
 
 namespace {
+
+// The Window panel's popups: the file commands, the resources, the tools.
+bool isWindowPanelPopup(int32_t id) {
+    return id == cmd::IDR_PRESCHOOLEDU_FILE || id == cmd::IDR_PRESCHOOLEDU_RESOURCE ||
+           id == cmd::IDR_PRESCHOOLEDU_SUB_TOOLS;
+}
 constexpr int kMaterialWidth = 100, kMaterialHeight = 240, kMaterialInset = 64;
 constexpr int kPenTubeWidth = 620, kPenTubeHeight = 250, kPenTubeLift = 48;
 constexpr int kPaletteWidth = 452, kPaletteHeight = 188, kPaletteLift = 64;
@@ -91,7 +99,7 @@ enum : int {
 };
 
 // Device command codes of the states.
-constexpr int kDeviceDesktop = 220, kDeviceSelectTool = 249;
+constexpr int kDeviceDesktop = kp::boardlink::kRequestDoubleClick, kDeviceSelectTool = kp::boardlink::kRequestEnableTouch;
 
 bool isScreenAnnotation(const QString& slideType) { return slideType == u"Transparent"; }
 
@@ -262,7 +270,7 @@ bool CPreschoolEducationFrame::create() {
     startTimer(timerKeepOnTop, 500);
     SetUIState(ID_UISTATE_WRITE_PANEL, true);
     // The boards learn the interface language.
-    sendDeviceCommand(228, intptr_t(languageManager().GetLangID()));
+    sendDeviceCommand(kp::boardlink::kRequestLanguage, intptr_t(languageManager().GetLangID()));
     ShowFrame(1);
     return true;
 }
@@ -516,7 +524,7 @@ bool CPreschoolEducationFrame::SetUIState(int32_t id, bool force) {
         kp::ComPtr<IKpModules> modules;
         if (IKpPresentation* p = currentPresentation(); p && SUCCEEDED(p->get_Modules(modules.put())) && modules)
             modules->GetPenModuleID(-1, &module, &branch);
-        sendDeviceCodes(kDeviceSelectTool, module == 6 ? 1 : 0);
+        sendDeviceCodes(kDeviceSelectTool, module == kp::modules::kModuleSelection ? 1 : 0);
         return true;
     }
     default:
@@ -823,7 +831,7 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
             OnNewSlideKind(cmd::ID_SLIDE_NEW_WHITE);
             return;
         }
-        if (id == 12272 || id == 12275 || id == 12276) OpenCommandPopup(id, QCursor::pos());
+        if (isWindowPanelPopup(id)) OpenCommandPopup(id, QCursor::pos());
         return; // other menus: nothing
     case F::Eraser: OnItemDelete(shared, id); return;
     case F::Selection:
@@ -990,7 +998,7 @@ bool CPreschoolEducationFrame::hasYoungHandler(int32_t id) const {
     case F::Tool: return servesToolCommand(id);
     case F::MediaFile: return id == 37693;
     case F::Pane: return paneOfCommand(id) != nullptr;
-    case F::Menu: return id == cmd::IDR_SLIDE_NEW || id == 12272 || id == 12275 || id == 12276;
+    case F::Menu: return id == cmd::IDR_SLIDE_NEW || isWindowPanelPopup(id);
     case F::Selection: return id == cmd::ID_ITEM_SELECT;
     case F::Library:
         return id == cmd::ID_ITEM_IMAGE_GRAPHICS || id == cmd::ID_ITEM_IMAGE_RESOURCE || id == cmd::ID_ITEM_IMAGE_PUZZLE ||
@@ -1050,7 +1058,7 @@ bool CPreschoolEducationFrame::ExecuteCommandAt(int32_t id, const QString& text,
         ShowMaterialPanel(&point, -1);
         return true;
     }
-    if (id == 12272 || id == 12275 || id == 12276) {
+    if (isWindowPanelPopup(id)) {
         RequestUIState(ID_UISTATE_WRITE_PANEL);
         OpenCommandPopup(id, point);
         return true;

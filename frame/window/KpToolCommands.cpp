@@ -9,6 +9,7 @@
 #include "frame/UIBuilder.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/window/StandardFrameCommands.h"
+#include "interfaces/KpToolModuleIds.h"
 #include "interfaces/IKpItemTextBox.h"
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPluginCommands.h"
@@ -117,7 +118,7 @@ void switchToHandwriting(CKpMFCMainFrame& frame) {
     IKpPresentation* p = frame.currentPresentation();
     kp::ComPtr<IKpModules> modules;
     if (!p || FAILED(p->get_Modules(modules.put())) || !modules) return;
-    modules->ProcessSwitchModule(9, 0, KpVariant(QStringLiteral("first")), -1);
+    modules->ProcessSwitchModule(kp::modules::kModuleText, 0, KpVariant(QStringLiteral("first")), -1);
 }
 
 void recogniseIntoToolbarItem(CKpMFCMainFrame& frame) {

@@ -10,6 +10,8 @@
 #include "frame/tray/KpTray.h"
 #include "frame/window/KpFrameBars.h"
 #include "frame/window/KpMFCMainFrame.h"
+#include "interfaces/KpBoardLink.h"
+#include "interfaces/KpToolModuleIds.h"
 #include "interfaces/IKpSlide.h"
 #include "platform/ui/KpUiWidgets.h"
 #include "platform/ui/KpWindowStacking.h"
@@ -288,10 +290,10 @@ void CKpMFCMainFrame::ShowMainWindow(int show, bool apply) {
         // The select tool keeps the board's own pointer.
         ULONG module = 0, branch = 0;
         if (kp::ComPtr<IKpModules> modules = modulesOf(p)) modules->GetPenModuleID(-1, &module, &branch);
-        sendDeviceCommand(249, module == 6 ? 1 : 0);
+        sendDeviceCommand(kp::boardlink::kRequestEnableTouch, module == kp::modules::kModuleSelection ? 1 : 0);
     } else {
         m_window->hide();
-        sendDeviceCommand(249, 1);
+        sendDeviceCommand(kp::boardlink::kRequestEnableTouch, 1);
     }
     if (apply || show) {
         ApplyUIStateWindows();
@@ -393,10 +395,10 @@ void CKpMFCMainFrame::WatchMinimiseRestore() {
             LONG officeMouse = 0;
             if (screenPage)
                 if (kp::ComPtr<IKpOfficeDocOperating> office = officeDocumentOf(p)) office->GetMouseMode(&officeMouse);
-            sendDeviceCommand(249, screenPage ? (officeMouse != 0 ? 1 : 0) : (module == 6 ? 1 : 0));
+            sendDeviceCommand(kp::boardlink::kRequestEnableTouch, screenPage ? (officeMouse != 0 ? 1 : 0) : (module == kp::modules::kModuleSelection ? 1 : 0));
         }
-        sendDeviceCommand(220, transparent ? 1 : 0);
-        sendDeviceCommand(248, transparent ? 1 : 0);
+        sendDeviceCommand(kp::boardlink::kRequestDoubleClick, transparent ? 1 : 0);
+        sendDeviceCommand(kp::boardlink::kRequestRoverByService, transparent ? 1 : 0);
         // The tray is painted again and marks its tool on the next poll.
         if (tray::KpTrayRules* rules = trayRules()) rules->ForgetItemStatus();
         if (QWidget* tray = trayWindow()) tray->update();

@@ -340,10 +340,10 @@ template <typename Run> void runForItsBoard(CKpMFCMainFrame& frame, Run run) {
 }
 } // namespace
 
-void registerStandardCommandHandlers() {
+void registerStandardCommandHandlers(FrameCommandRegistry& registry) {
     using F = CommandFamily;
-    auto on = [](F family, void (*handler)(CommandFrame&, int32_t)) {
-        setFrameCommandHandler(family, [handler](CKpMFCMainFrame& frame, int32_t id) {
+    auto on = [&registry](F family, void (*handler)(CommandFrame&, int32_t)) {
+        registry.set(family, [handler](CKpMFCMainFrame& frame, int32_t id) {
             runForItsBoard(frame, [&](CommandFrame& commands) { handler(commands, id); });
         });
     };
@@ -359,7 +359,7 @@ void registerStandardCommandHandlers() {
     on(F::DocProcess, &OnDocProcessCommand);
     on(F::UndoRedo, &OnUndoRedo);
     // Mailing the lesson: the copy in the Temp folder goes as the attachment; the lesson keeps its own file.
-    setFrameCommandHandler(F::File, [](CKpMFCMainFrame& frame, int32_t id) {
+    registry.set(F::File, [](CKpMFCMainFrame& frame, int32_t id) {
         if (id == 35363) mailLessonKeepingItsFile(frame);
         else runForItsBoard(frame, [id](CommandFrame& commands) { OnFileCommand(commands, id); });
     });
@@ -368,15 +368,15 @@ void registerStandardCommandHandlers() {
     on(F::RecycleBin, [](CommandFrame& frame, int32_t) { OnRecycleBin(frame); });
     on(F::TextKeyboard, [](CommandFrame& frame, int32_t) { SelectTextTool(frame); });
     on(F::ElectromagneticPenStyle, &OnElectromagneticPenStyle);
-    setFrameCommandHandler(F::Tool, &OnToolCommand);
+    registry.set(F::Tool, &OnToolCommand);
     // The user manager: the users with their pictures and the commands on them.
-    setFrameCommandHandler(F::UserManager, [](CKpMFCMainFrame& frame, int32_t id) {
+    registry.set(F::UserManager, [](CKpMFCMainFrame& frame, int32_t id) {
         installUserDialogs(state().builder);
         QAction* own = frame.commandAction(id);
         KpUserManagerFrame::Open(own ? own->icon() : QIcon());
     });
     on(F::ThumbnailMultiSelect, [](CommandFrame& frame, int32_t) { ToggleThumbnailMultiSelect(frame); });
-    registerItemToolbarHandlers();
+    registerItemToolbarHandlers(registry);
     for (F pen : {F::BrushPen, F::LaserPen, F::HighlighterPen, F::TexturePen, F::BambooPen, F::ShapeRecognizer,
                   F::GestureTool, F::PresetPen})
         on(pen, [](CommandFrame& frame, int32_t id) { OnPenCommand(frame, id); });

@@ -4,6 +4,7 @@
 
 #include "frame/commands/CommandFrame.h"
 #include "frame/commands/FrameScreenRecording.h"
+#include "frame/window/KpCommandDispatch.h"
 #include "interfaces/IKpPrimitiveItem.h"
 
 #include <QList>
@@ -142,13 +143,13 @@ void WatchFrameMenus(CKpMFCMainFrame& frame);
 // The command handlers of one standard frame (made with its window on first use).
 StandardFrameCommands& commandFrameOf(CKpMFCMainFrame& frame);
 
-// Hands the slide, item, pen, render-property, file and small commands to
-// the frame's dispatcher.
 // The lesson mailed as a copy (ID_KP_FILE_EMAIL_TEV), its own file saved first.
 void mailLessonKeepingItsFile(CKpMFCMainFrame& frame);
-void registerStandardCommandHandlers();
+// Hands the slide, item, pen, render-property, file, undo and small commands
+// to the frame's registry.
+void registerStandardCommandHandlers(FrameCommandRegistry& registry);
 // The handlers of the item toolbars' id blocks (text, table, audio, video, Flash, picture).
-void registerItemToolbarHandlers();
+void registerItemToolbarHandlers(FrameCommandRegistry& registry);
 // Tests answer the play-range dialog and the colour dialog of the item bars.
 extern std::function<std::optional<std::pair<QString, QString>>(const QString&, const QString&)> itemPlayRangeAnswer;
 

@@ -1,5 +1,7 @@
 #include "frame/young/YoungCommandRouting.h"
 
+#include "frame/commands/BuiltinCommands.h"
+
 #include <QLoggingCategory>
 
 Q_LOGGING_CATEGORY(youngRoutingLog, "kp.frame.young.routing")
@@ -112,9 +114,9 @@ std::span<const int32_t> youngPopupCommands(int32_t popupId) {
     // The plane shapes the maths plug-in draws.
     static constexpr int32_t kShapes[] = {39721, 39722, 39724, 39728, 39729, 39730, 39732, 39733, 39734, 39735, 39736};
     switch (popupId) {
-    case 12272: return kFile;
-    case 12275: return kResources;
-    case 12276: return kTools;
+    case kp::frame::cmd::IDR_PRESCHOOLEDU_FILE: return kFile;
+    case kp::frame::cmd::IDR_PRESCHOOLEDU_RESOURCE: return kResources;
+    case kp::frame::cmd::IDR_PRESCHOOLEDU_SUB_TOOLS: return kTools;
     case 12060: return kShapes;
     default: return {};
     }

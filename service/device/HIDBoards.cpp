@@ -65,6 +65,81 @@ void penLeft(int comNo) {
     boardHost().PenLeftBoard(comNo, 0, 0, 0);
 }
 
+// How a HID board's reader judges its board's silence: a pen that sent
+// nothing for liftMs has left the board; a board that sent nothing for
+// silenceMs is gone, unless a calibration write-back or another holder keeps
+// it. On EM boards every report (a heartbeat too) holds the pen down; on IR
+// boards only pen reports do.
+struct HIDReaderTimes {
+    int liftMs;
+    int silenceMs;
+    bool anyReportHoldsPen;
+};
+constexpr HIDReaderTimes kIRHIDTimes{40, 6000, false};
+constexpr HIDReaderTimes kEMHIDTimes{80, 8000, true};
+constexpr HIDReaderTimes kEMIRHIDTimes{80, 6000, true};
+
+// What one report told the reader.
+struct HIDReport {
+    enum class Pen { Unchanged, Down, NotAPen };
+    bool data = true; // false: nothing usable, the board's time is not renewed
+    Pen pen = Pen::Unchanged;
+};
+
+// The read loop every single-interface HID board shares: the board's own
+// step before each read (heartbeats, write-backs, mode requests; false leaves
+// the loop, and it renews the board's time when it talked to it), the pen's
+// lift after its silence, the read, and the report's meaning. Leaves when the
+// slot stops running, the step says so or the board falls silent.
+template <class Before, class Hold, class Report>
+void runHIDReader(HIDDevice& hid, CONNECTINFO* slot, const char* tag, HIDReaderTimes times, int readLength,
+                  Before&& before, Hold&& holdWhileSilent, Report&& report) {
+    const int comNo = slot->comNo;
+    int32_t lastData = now(), lastPen = lastData;
+    bool penDown = false;
+    uint8_t buf[64];
+    while (readerMayRun(slot)) {
+        if (!before(lastData))
+            break;
+        if (penDown && since(lastPen) >= times.liftMs) {
+            KP_DEVLOG_AS(tag, 7, "Pub_PenLeftBoard, activetime[%d], lastpendownTime:%d", now(), lastPen);
+            penLeft(comNo);
+            lastPen = now();
+            penDown = false;
+        }
+        std::memset(buf, 0, sizeof buf);
+        const int n = hid.ReadHID(buf, readLength);
+        if (n <= 0) {
+            if (penDown && since(lastData) >= times.liftMs) {
+                KP_DEVLOG_AS(tag, 7, "Pub_PenLeftBoard, preTime:%d", lastData);
+                penLeft(comNo);
+                penDown = false;
+            }
+            if (since(lastData) >= times.silenceMs) {
+                if (!holdWhileSilent()) {
+                    KP_DEVLOG_AS(tag, 3, "[%d] End(%04x), long time no data!!", comNo, unsigned(slot->subType));
+                    break;
+                }
+                lastData = now();
+            }
+            sleepMs(1);
+            continue;
+        }
+        const HIDReport r = report(buf, n);
+        if (r.data)
+            lastData = now();
+        if (r.data && (r.pen == HIDReport::Pen::Down || times.anyReportHoldsPen))
+            lastPen = now();
+        if (r.pen == HIDReport::Pen::Down) {
+            penDown = true;
+        } else if (r.pen == HIDReport::Pen::NotAPen) {
+            penDown = false;
+        }
+        if (!r.data && r.pen == HIDReport::Pen::Unchanged)
+            sleepMs(1);
+    }
+}
+
 } // namespace
 
 // ---- IR HID reports ---------------------------------------------------------
@@ -234,73 +309,55 @@ int IRHID_ThreadFn(CONNECTINFO* record) {
         endReader(hid, slot, tag);
         return 0;
     }
-    int32_t lastData = now(), lastPen = lastData, lastHostBeat = lastData;
-    bool penDown = false, boardDrivesBeat = false;
-    uint8_t buf[64];
-    while (readerMayRun(slot)) {
-        if (!boardDrivesBeat && since(lastHostBeat) > 2000) {
-            if (IRHID_SendActiveHB(&hid, slot->sDeviceName, 32) != 0) {
-                KP_DEVLOG_AS(tag, 3, "send active heartbeat failed");
-                break;
+    int32_t lastHostBeat = now();
+    bool boardDrivesBeat = false;
+    runHIDReader(
+        hid, slot, tag, kIRHIDTimes, 32,
+        [&](int32_t& lastData) {
+            if (!boardDrivesBeat && since(lastHostBeat) > 2000) {
+                if (IRHID_SendActiveHB(&hid, slot->sDeviceName, 32) != 0) {
+                    KP_DEVLOG_AS(tag, 3, "send active heartbeat failed");
+                    return false;
+                }
+                lastHostBeat = now();
             }
-            lastHostBeat = now();
-        }
-        const int req = g_nIRHIDPenModeReq.exchange(-1);
-        if (req != -1) {
-            if (IRHID_SwitchPenStatus(&hid, req, 32) != 0)
-                KP_DEVLOG_AS(tag, 3, "IRHID_SwitchPenStatus(0x%02x) failed.", unsigned(req));
-            else
-                KP_DEVLOG_AS(tag, 5, "IRHID_SwitchPenStatus(%02x) OK", unsigned(req));
-        }
-        if (HID_ServeCalWriteBack(&hid, slot, 3))
-            lastData = now();
-        if (penDown && since(lastPen) >= 40) {
-            KP_DEVLOG_AS(tag, 7, "Pub_PenLeftBoard, activetime[%d], lastpendownTime:%d", now(), lastPen);
-            penLeft(comNo);
-            lastPen = now();
-            penDown = false;
-        }
-        std::memset(buf, 0, sizeof buf);
-        const int n = hid.ReadHID(buf, 32);
-        if (n <= 0) {
-            if (penDown && since(lastData) >= 40) {
-                KP_DEVLOG_AS(tag, 7, "Pub_PenLeftBoard, preTime:%d", lastData);
-                penLeft(comNo);
-                penDown = false;
+            const int req = g_nIRHIDPenModeReq.exchange(-1);
+            if (req != -1) {
+                if (IRHID_SwitchPenStatus(&hid, req, 32) != 0)
+                    KP_DEVLOG_AS(tag, 3, "IRHID_SwitchPenStatus(0x%02x) failed.", unsigned(req));
+                else
+                    KP_DEVLOG_AS(tag, 5, "IRHID_SwitchPenStatus(%02x) OK", unsigned(req));
             }
-            if (since(lastData) >= 6000 && HID_CalWriteBackPending(slot)) {
+            if (HID_ServeCalWriteBack(&hid, slot, 3))
                 lastData = now();
-            } else if (since(lastData) >= 6000) {
-                KP_DEVLOG_AS(tag, 3, "[%d] End(%04x), long time no data!!", comNo, unsigned(slot->subType));
-                break;
+            return true;
+        },
+        [&] { return HID_CalWriteBackPending(slot); },
+        [&](uint8_t* buf, int n) {
+            HIDReport out;
+            if (buf[0] == 0 && buf[1] == 0) {
+                out.data = false;
+                return out;
             }
-            sleepMs(1);
-            continue;
-        }
-        if (buf[0] == 0 && buf[1] == 0) {
-            sleepMs(1);
-            continue;
-        }
-        KP_DEVLOG_AS(tag, 7, "[%d]Get data(%d):%02X %02X", comNo, n, buf[0], buf[1]);
-        int x = 0, y = 0;
-        uint8_t rover = 0;
-        const int r = IRHID_PressXYPos(comNo, buf, n, &x, &y, &rover);
-        KP_DEVLOG_AS(tag, 7, "[%d]IRHID_PressXYPos return(%d), x[%d], y[%d]", comNo, r, x, y);
-        lastData = now();
-        if (r == 1 || r == 3 || r == 8) {
-            penDown = true;
-            lastPen = now();
-        } else if (r == kIRHostHeartbeat) {
-            boardDrivesBeat = false;
-            lastHostBeat = now();
-        } else if (r == kIRBoardHeartbeat) {
-            boardDrivesBeat = true;
-            if (IRHID_SendReplyHB(&hid, 1, 32) != 0)
-                KP_DEVLOG_AS(tag, 3, "send reply heartbeat failed");
-        } else {
-            penDown = false;
-        }
-    }
+            KP_DEVLOG_AS(tag, 7, "[%d]Get data(%d):%02X %02X", comNo, n, buf[0], buf[1]);
+            int x = 0, y = 0;
+            uint8_t rover = 0;
+            const int r = IRHID_PressXYPos(comNo, buf, n, &x, &y, &rover);
+            KP_DEVLOG_AS(tag, 7, "[%d]IRHID_PressXYPos return(%d), x[%d], y[%d]", comNo, r, x, y);
+            if (r == 1 || r == 3 || r == 8) {
+                out.pen = HIDReport::Pen::Down;
+            } else if (r == kIRHostHeartbeat) {
+                boardDrivesBeat = false;
+                lastHostBeat = now();
+            } else if (r == kIRBoardHeartbeat) {
+                boardDrivesBeat = true;
+                if (IRHID_SendReplyHB(&hid, 1, 32) != 0)
+                    KP_DEVLOG_AS(tag, 3, "send reply heartbeat failed");
+            } else {
+                out.pen = HIDReport::Pen::NotAPen;
+            }
+            return out;
+        });
     if (runState(slot) < 2)
         KP_DEVLOG_AS(tag, 6, "[%d] Status changed, thread exit( %04x )", comNo, unsigned(slot->subType));
     g_nIRHIDPenModeReq.store(-1);
@@ -343,54 +400,36 @@ int EMHID_ThreadFn(CONNECTINFO* record) {
     FREQINFO windows{};
     if (FREQINFO* f = boardHost().SlotFreqInfo(boardHost().GetSeq(comNo)))
         windows = *f;
-    int32_t lastData = now();
-    bool penDown = false;
-    uint8_t buf[64];
-    while (readerMayRun(slot)) {
-        if (HID_ServeCalWriteBack(&hid, slot, 0)) {
-            if (slot->boardType == BOARD_EM2) {
-                KP_DEVLOG_AS(tag, 3, "emir2, need to re-connect after saving calibration");
-                break;
-            }
-            lastData = now();
-        }
-        if (penDown && since(lastData) >= 80) {
-            KP_DEVLOG_AS(tag, 7, "Pub_PenLeftBoard, activetime[%d], penlastdownTime:%d", now(), lastData);
-            penLeft(comNo);
-            lastData = now();
-            penDown = false;
-        }
-        std::memset(buf, 0, sizeof buf);
-        const int n = hid.ReadHID(buf, length);
-        if (n <= 0) {
-            if (penDown && since(lastData) >= 80) {
-                KP_DEVLOG_AS(tag, 7, "Pub_PenLeftBoard, preTime:%d", lastData);
-                penLeft(comNo);
-                penDown = false;
-            }
-            if (since(lastData) >= 8000 && HID_CalWriteBackPending(slot)) {
+    runHIDReader(
+        hid, slot, tag, kEMHIDTimes, length,
+        [&](int32_t& lastData) {
+            if (HID_ServeCalWriteBack(&hid, slot, 0)) {
+                if (slot->boardType == BOARD_EM2) {
+                    KP_DEVLOG_AS(tag, 3, "emir2, need to re-connect after saving calibration");
+                    return false;
+                }
                 lastData = now();
-            } else if (since(lastData) >= 8000) {
-                KP_DEVLOG_AS(tag, 3, "[%d] End(%04x), long time no receive!!", comNo, unsigned(slot->subType));
-                break;
             }
-            sleepMs(1);
-            continue;
-        }
-        KP_DEVLOG_AS(tag, 7, "[%d] Get data(%d):%02X %02X", comNo, n, buf[3], buf[4]);
-        if (buf[3] != 0xFA) {
-            KP_DEVLOG_AS(tag, 3, "[%d] Data type error(%02X[%02X])", comNo, buf[3], 0xFA);
-            continue;
-        }
-        const int r = EMCOM_PressXYPos(comNo, buf, n, &windows, slot->boardType);
-        KP_DEVLOG_AS(tag, 7, "[%d]EMCOM_PressXYPos return(%d)", comNo, r);
-        if (r != -1)
-            lastData = now();
-        if (r == kEMHeartbeat)
-            EMHID_SendReplyHB(&hid, comNo, length);
-        else
-            penDown = true;
-    }
+            return true;
+        },
+        [&] { return HID_CalWriteBackPending(slot); },
+        [&](uint8_t* buf, int n) {
+            HIDReport out;
+            KP_DEVLOG_AS(tag, 7, "[%d] Get data(%d):%02X %02X", comNo, n, buf[3], buf[4]);
+            if (buf[3] != 0xFA) {
+                KP_DEVLOG_AS(tag, 3, "[%d] Data type error(%02X[%02X])", comNo, buf[3], 0xFA);
+                out.data = false;
+                return out;
+            }
+            const int r = EMCOM_PressXYPos(comNo, buf, n, &windows, slot->boardType);
+            KP_DEVLOG_AS(tag, 7, "[%d]EMCOM_PressXYPos return(%d)", comNo, r);
+            out.data = r != -1;
+            if (r == kEMHeartbeat)
+                EMHID_SendReplyHB(&hid, comNo, length);
+            else
+                out.pen = HIDReport::Pen::Down;
+            return out;
+        });
     if (runState(slot) < 2)
         KP_DEVLOG_AS(tag, 6, "[%d]Status changed, thread exit(%04x)", comNo, unsigned(slot->subType));
     endReader(hid, slot, tag);
@@ -428,58 +467,42 @@ int EMIRHID_ThreadFn(CONNECTINFO* record) {
     FREQINFO windows{};
     if (FREQINFO* f = boardHost().SlotFreqInfo(boardHost().GetSeq(comNo)))
         windows = *f;
-    int32_t lastData = now();
-    bool penDown = false;
-    uint8_t buf[64];
-    while (readerMayRun(slot)) {
-        if (HID_ServeCalWriteBack(&hid, slot, g_nBoardInfoWriterOpen.load() ? 6 : 0))
-            lastData = now();
-        if (g_nEMIRDoubleMode.load() == 1) {
-            if (HID_WB_SetWorkMode(&hid, slot->sDeviceName, 6) == 0) {
-                KP_DEVLOG_AS(tag, 6, "[%d]set to double mode OK", comNo);
-                g_nEMIRDoubleMode.store(0);
+    runHIDReader(
+        hid, slot, tag, kEMIRHIDTimes, 64,
+        [&](int32_t& lastData) {
+            if (HID_ServeCalWriteBack(&hid, slot, g_nBoardInfoWriterOpen.load() ? 6 : 0))
+                lastData = now();
+            if (g_nEMIRDoubleMode.load() == 1) {
+                if (HID_WB_SetWorkMode(&hid, slot->sDeviceName, 6) == 0) {
+                    KP_DEVLOG_AS(tag, 6, "[%d]set to double mode OK", comNo);
+                    g_nEMIRDoubleMode.store(0);
+                } else {
+                    KP_DEVLOG_AS(tag, 3, "[%d]set to double work mode T0=%d failed", comNo, 6);
+                }
+            }
+            return true;
+        },
+        // The board-information writer keeps the board while it works.
+        [&] { return g_nBoardInfoWriterOpen.load() || HID_CalWriteBackPending(slot); },
+        [&](uint8_t* buf, int n) {
+            HIDReport out;
+            KP_DEVLOG_AS(tag, 7, "[%d]Get data(%d):%02X %02X", comNo, n, buf[3], buf[4]);
+            int r;
+            if (buf[0] == 0x80) {
+                r = EMCOM_PressXYPos(comNo, buf, n, &windows, slot->boardType);
+                KP_DEVLOG_AS(tag, 7, "[%d]EMCOM_PressXYPos return(%d)", comNo, r);
             } else {
-                KP_DEVLOG_AS(tag, 3, "[%d]set to double work mode T0=%d failed", comNo, 6);
+                int x = 0, y = 0;
+                uint8_t rover = 0;
+                r = IRHID_PressXYPos(comNo, buf, n, &x, &y, &rover);
+                KP_DEVLOG_AS(tag, 7, "[%d]IRHID_PressXYPos return(%d)", comNo, r);
             }
-        }
-        if (penDown && since(lastData) >= 80) {
-            KP_DEVLOG_AS(tag, 7, "Pub_PenLeftBoard, activetime[%d], lastpenTime:%d", now(), lastData);
-            penLeft(comNo);
-            lastData = now();
-            penDown = false;
-        }
-        std::memset(buf, 0, sizeof buf);
-        const int n = hid.ReadHID(buf, 64);
-        if (n <= 0) {
-            if (penDown && since(lastData) >= 80) {
-                KP_DEVLOG_AS(tag, 7, "Pub_PenLeftBoard, preTime:%d", lastData);
-                penLeft(comNo);
-                penDown = false;
-            }
-            if (g_nBoardInfoWriterOpen.load() || since(lastData) < 6000 || HID_CalWriteBackPending(slot)) {
-                sleepMs(1);
-                continue;
-            }
-            KP_DEVLOG_AS(tag, 3, "[%d] End(%04x), long time no data!!", comNo, unsigned(slot->subType));
-            break;
-        }
-        KP_DEVLOG_AS(tag, 7, "[%d]Get data(%d):%02X %02X", comNo, n, buf[3], buf[4]);
-        int r;
-        if (buf[0] == 0x80) {
-            r = EMCOM_PressXYPos(comNo, buf, n, &windows, slot->boardType);
-            KP_DEVLOG_AS(tag, 7, "[%d]EMCOM_PressXYPos return(%d)", comNo, r);
-        } else {
-            int x = 0, y = 0;
-            uint8_t rover = 0;
-            r = IRHID_PressXYPos(comNo, buf, n, &x, &y, &rover);
-            KP_DEVLOG_AS(tag, 7, "[%d]IRHID_PressXYPos return(%d)", comNo, r);
-        }
-        lastData = now();
-        if (r == kEMHeartbeat)
-            EMHID_SendReplyHB(&hid, comNo, 64);
-        else
-            penDown = true;
-    }
+            if (r == kEMHeartbeat)
+                EMHID_SendReplyHB(&hid, comNo, 64);
+            else
+                out.pen = HIDReport::Pen::Down;
+            return out;
+        });
     if (runState(slot) < 2)
         KP_DEVLOG_AS(tag, 6, "[%d] status changed, thread exit( %04x )", comNo, unsigned(slot->subType));
     endReader(hid, slot, tag);

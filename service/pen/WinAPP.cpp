@@ -152,6 +152,7 @@ void CWinAppLink::SetRoverByService(int on) { m_pub.settings().roverByService = 
 
 void CWinAppLink::ProcessWinMsg(int code, LPARAM value) {
     using kp::win::ReplyMessage;
+    using namespace kp::boardlink;
     PUB_LOG(6, "WinAPP_ProcessWinMsg(%d, %d) g_nUseSocketWithAPP=%d\n", code, int(value), m_settings.useSocket);
     if (socketMode())
         return;
@@ -161,31 +162,31 @@ void CWinAppLink::ProcessWinMsg(int code, LPARAM value) {
     PubSettings& s = m_pub.settings();
     const int v = int(value);
     switch (code) {
-    case 100:
+    case kRequestRegister:
         m_appWindow = reinterpret_cast<HWND>(value);
         m_registered = 1;
         s.roverByService = 0;
         ReplyMessage(board ? 1 : 0);
         return;
-    case 220: s.serviceDoubleClick = v; ReplyMessage(1); return;
-    case 221: s.pressHoldRight = v; ReplyMessage(1); return;
-    case 222: m_storedSwitch = v; ReplyMessage(1); return;
-    case 223:
+    case kRequestDoubleClick: s.serviceDoubleClick = v; ReplyMessage(1); return;
+    case kRequestPressHoldRight: s.pressHoldRight = v; ReplyMessage(1); return;
+    case kRequestStoredSwitch: m_storedSwitch = v; ReplyMessage(1); return;
+    case kRequestAllSwitches:
         s.serviceDoubleClick = v;
         s.pressHoldRight = v;
         m_storedSwitch = v;
         ReplyMessage(1);
         return;
-    case 224: ReplyMessage(board ? first->boardType : 0); return;
-    case 225: ReplyMessage(board ? 1 : 0); return;
-    case 226: ReplyMessage(board ? m_pub.pool().HotInfo[seq].expressKey : 0); return;
-    case 228:
+    case kRequestBoardType: ReplyMessage(board ? first->boardType : 0); return;
+    case kRequestBoardPresent: ReplyMessage(board ? 1 : 0); return;
+    case kRequestExpressKey: ReplyMessage(board ? m_pub.pool().HotInfo[seq].expressKey : 0); return;
+    case kRequestLanguage:
         ReplyMessage(1);
         SetLanguage(LanguageOfWindowsId(v));
         return;
-    case 229: {
+    case kRequestBoardKind: {
         if (!board) {
-            ReplyMessage(-1);
+            ReplyMessage(kBoardKindNone);
             return;
         }
         const int t = first->boardType;
@@ -196,7 +197,7 @@ void CWinAppLink::ProcessWinMsg(int code, LPARAM value) {
                                                             : t);
         return;
     }
-    case 234:
+    case kRequestPenMode:
         if (v != 1 && v != 2)
             return;
         m_penMode = v;
@@ -206,33 +207,33 @@ void CWinAppLink::ProcessWinMsg(int code, LPARAM value) {
             m_bridge->EmitRefreshMenu();
         ReplyMessage(1);
         return;
-    case 240: ReplyMessage(1); return;
-    case 241:
-    case 242:
-    case 243:
+    case kRequestAlive: ReplyMessage(1); return;
+    case kRequestTouchPressure:
+    case kRequestTouchWidth:
+    case kRequestTouchHeight:
         if (!(s.mtSupport && s.enableMT))
             return;
         if (m_inj)
-            (code == 241 ? m_inj->mtPressure : code == 242 ? m_inj->mtWidth : m_inj->mtHeight) = v;
+            (code == kRequestTouchPressure ? m_inj->mtPressure : code == kRequestTouchWidth ? m_inj->mtWidth : m_inj->mtHeight) = v;
         ReplyMessage(1);
         return;
-    case 244: m_mainPenAsPoints = v; ReplyMessage(1); return;
-    case 245: m_secondPensPixels = v; ReplyMessage(1); return;
-    case 246: m_pub.setCompositeSource(v); ReplyMessage(1); return;
-    case 247: s.rover = v; ReplyMessage(1); return;
-    case 248: s.roverByService = v; ReplyMessage(1); return;
-    case 249: s.enableMT = v; ReplyMessage(1); return;
-    case 400:
+    case kRequestMainPenAsPoints: m_mainPenAsPoints = v; ReplyMessage(1); return;
+    case kRequestSecondPensPixels: m_secondPensPixels = v; ReplyMessage(1); return;
+    case kRequestCompositeSource: m_pub.setCompositeSource(v); ReplyMessage(1); return;
+    case kRequestRover: s.rover = v; ReplyMessage(1); return;
+    case kRequestRoverByService: s.roverByService = v; ReplyMessage(1); return;
+    case kRequestEnableTouch: s.enableMT = v; ReplyMessage(1); return;
+    case kRequestCalibrate:
         if (board && m_bridge)
             m_bridge->EmitDoCalibrate(first->comNo);
         return;
-    case 261:
+    case kRequestPointerMoves:
         // Whether the board's pens move the system pointer: 1 they do, 2
         // they cannot (no input injection here), so the application draws
         // the current pen from the pen messages. An older service answers 0.
-        ReplyMessage(m_inj && m_inj->backend() && m_inj->backend()->available() ? 1 : 2);
+        ReplyMessage(m_inj && m_inj->backend() && m_inj->backend()->available() ? kPointerMoves : kPointerStill);
         return;
-    case 460:
+    case kRequestDriverVersion:
         if (g_nDriverVersion.load() == 0) {
             char buf[16];
             GetDriverVersion(buf, sizeof buf);
@@ -380,7 +381,7 @@ void CWinAppLink::ConnectedChanged(int state) {
     if (socketMode())
         return;
     if (s.supportOEMSoftware == 0)
-        post(WM_BOARD_APP, 10, state);
+        post(WM_BOARD_APP, kp::boardlink::kBoardEventConnection, state);
     else
         post(WM_BOARD_STATE, state == 1 ? 2 : 1, 0);
 }
@@ -399,7 +400,7 @@ void CWinAppLink::SwitchToPen(int seq, int mtPenID, int absX, int absY) {
         m_inj->toPixels(seq, absX, absY, &px, &py);
     PUB_LOG(6, "WinAPP_SwitchToPen(MTPenID=%d, rel_x=%d, rel_y=%d)", mtPenID, absX, absY);
     for (int i = 0; i < 4; ++i)
-        post(WM_BOARD_APP, WPARAM((mtPenID << 16) + 12), LPARAM(px * 65536 + py));
+        post(WM_BOARD_APP, WPARAM((mtPenID << 16) + kp::boardlink::kBoardEventPenSwitch), LPARAM(px * 65536 + py));
 }
 
 void CWinAppLink::SwitchToPen_MT(int seq, int mtPenID, int pixX, int pixY) {
@@ -412,7 +413,7 @@ void CWinAppLink::SwitchToPen_MT(int seq, int mtPenID, int pixX, int pixY) {
     }
     PUB_LOG(6, "WinAPP_SwitchToPen_MT(MTPenID=%d, rel_x=%d, rel_y=%d)", mtPenID, pixX, pixY);
     for (int i = 0; i < 4; ++i)
-        post(WM_BOARD_APP, WPARAM((mtPenID << 16) + 12), LPARAM(pixX * 65536 + pixY));
+        post(WM_BOARD_APP, WPARAM((mtPenID << 16) + kp::boardlink::kBoardEventPenSwitch), LPARAM(pixX * 65536 + pixY));
 }
 
 void CWinAppLink::EnterSpecialStatus(int status, int param) {
@@ -437,21 +438,21 @@ void CWinAppLink::EnterSpecialStatus(int status, int param) {
         }
     } else {
         switch (status) {
-        case 5: post(WM_BOARD_APP, 22, last); break;
-        case 6: send200(WM_BOARD_APP, 20, 0); break;
-        case 7: send200(WM_BOARD_APP, 21, last); break;
-        case 8: send200(WM_BOARD_APP, 40, 0); break;
-        case 9: send200(WM_BOARD_APP, 41, last); break;
+        case 5: post(WM_BOARD_APP, kp::boardlink::kBoardEventPenButton, last); break;
+        case 6: send200(WM_BOARD_APP, kp::boardlink::kBoardEventEraserDown, 0); break;
+        case 7: send200(WM_BOARD_APP, kp::boardlink::kBoardEventEraserUp, last); break;
+        case 8: send200(WM_BOARD_APP, kp::boardlink::kBoardEventRoverBegin, 0); break;
+        case 9: send200(WM_BOARD_APP, kp::boardlink::kBoardEventRoverEnd, last); break;
         case 10:
             if ((param >> 16) != m_lastTraySlot) {
                 m_lastTraySlot = param >> 16;
-                post(WM_BOARD_APP, 30, m_lastTraySlot);
+                post(WM_BOARD_APP, kp::boardlink::kBoardEventPenTray, m_lastTraySlot);
             }
             break;
-        case 14: post(WM_BOARD_APP, 23, last); break;
-        case 15: post(WM_BOARD_APP, 24, last); break;
-        case 16: post(WM_BOARD_APP, 71, 2); break;
-        case 17: post(WM_BOARD_APP, 71, 1); break;
+        case 14: post(WM_BOARD_APP, kp::boardlink::kBoardEventStatus14, last); break;
+        case 15: post(WM_BOARD_APP, kp::boardlink::kBoardEventStatus15, last); break;
+        case 16: post(WM_BOARD_APP, kp::boardlink::kBoardEventCompositePen, 2); break;
+        case 17: post(WM_BOARD_APP, kp::boardlink::kBoardEventCompositePen, 1); break;
         default: break;
         }
     }
@@ -544,7 +545,7 @@ void CWinAppLink::SendBrushPoint(int seq, int penID, int penType, int absX, int 
     if (state == 1) {
         // The application's pen becomes the brush, pen 9.
         for (int i = 0; i < 4; ++i)
-            post(WM_BOARD_APP, WPARAM((kBrushPen << 16) + 12), LPARAM(px * 65536 + py));
+            post(WM_BOARD_APP, WPARAM((kBrushPen << 16) + kp::boardlink::kBoardEventPenSwitch), LPARAM(px * 65536 + py));
     }
     post(WM_BOARD_PEN, WPARAM((kBrushPen * 3 + state) * 65536 + px), LPARAM(v * 65536 + py));
 }
@@ -560,7 +561,7 @@ void CWinAppLink::WinAPP_SendPenSignal(int comNo, int penID, int penType, int ab
     if (m_inj)
         m_inj->toPixels(seq, absX, absY, &px, &py);
     if (penType == PEN_EM_ARRIVED) {
-        post(WM_BOARD_APP, 72, LPARAM(px * 65536 + py));
+        post(WM_BOARD_APP, kp::boardlink::kBoardEventCompositeEMDown, LPARAM(px * 65536 + py));
         return;
     }
     const bool pixels = m_secondPensPixels == 1;

@@ -7,6 +7,7 @@
 // ignored.
 #pragma once
 
+#include "interfaces/KpBoardLink.h"
 #include "platform/win/KpWindowMessages.h"
 #include "service/pen/PubInterfaces.h"
 
@@ -22,19 +23,19 @@ class CPubInjection;
 class PUBComClass;
 class CAppSocket;
 
-// Message numbers of the link.
-constexpr UINT WM_BOARD_APP = 1425;       // requests and board events
-constexpr UINT WM_BOARD_BUTTON = 1426;    // hotkey buttons
-constexpr UINT WM_BOARD_PEN = 1427;       // pen points
-constexpr UINT WM_BOARD_SOL9_DOWN = 1524; // keys of hotkey solution 9
-constexpr UINT WM_BOARD_SOL9_UP = 1525;
-constexpr UINT WM_BOARD_COMM = 1584;      // board-communication request
-constexpr UINT WM_BOARD_DUALPENCHK = 1590;
-constexpr UINT WM_BOARD_STATE = 1605;     // 2 a board is present, 1 none
+// Message numbers of the link (interfaces/KpBoardLink.h).
+constexpr UINT WM_BOARD_APP = kp::boardlink::kBoardMsgEvent;          // requests and board events
+constexpr UINT WM_BOARD_BUTTON = kp::boardlink::kBoardMsgButton;      // hotkey buttons
+constexpr UINT WM_BOARD_PEN = kp::boardlink::kBoardMsgPen;            // pen points
+constexpr UINT WM_BOARD_SOL9_DOWN = kp::boardlink::kBoardMsgSol9Down; // keys of hotkey solution 9
+constexpr UINT WM_BOARD_SOL9_UP = kp::boardlink::kBoardMsgSol9Up;
+constexpr UINT WM_BOARD_COMM = kp::boardlink::kBoardMsgComm;          // board-communication request
+constexpr UINT WM_BOARD_DUALPENCHK = kp::boardlink::kBoardMsgDualPenCheck;
+constexpr UINT WM_BOARD_STATE = kp::boardlink::kBoardMsgState;        // 2 a board is present, 1 none
 
 // The service window's class and title.
-inline const char* const kServiceWindowClass = "BestBoardComm";
-inline const char* const kServiceWindowTitle = "Tev-Quillpost";
+using kp::boardlink::kServiceWindowClass;
+using kp::boardlink::kServiceWindowTitle;
 
 // What the link asks of the rest of the service.
 struct WinAppHooks {

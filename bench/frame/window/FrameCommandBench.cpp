@@ -29,10 +29,9 @@ static void BM_OneCommandThroughTheGate(benchmark::State& state) {
     kptest::ensureWidgetApp("bench_frame_window");
     using kp::frame::CommandFamily;
     int64_t reached = 0;
-    kp::frame::setFrameCommandHandler(CommandFamily::Slide, [&](kp::frame::CKpMFCMainFrame&, int32_t) { ++reached; });
     kp::frame::CKpMFCMainFrame frame;
+    frame.commandHandlers().set(CommandFamily::Slide, [&](kp::frame::CKpMFCMainFrame&, int32_t) { ++reached; });
     for (auto _ : state) benchmark::DoNotOptimize(frame.OnFrameCommand(36505));
-    kp::frame::setFrameCommandHandler(CommandFamily::Slide, nullptr);
     if (reached != int64_t(state.iterations())) state.SkipWithError("the command did not reach its handler");
 }
 BENCHMARK(BM_OneCommandThroughTheGate);

@@ -131,15 +131,9 @@ void CKpMathToolCoordinateFunct::ApplyRadianMode(bool keepScale) {
 }
 
 AxesInput CKpMathToolCoordinateFunct::AxesOf() const {
-    AxesInput in;
-    in.halfWidth = m_halfWidth;
-    in.halfHeight = m_halfHeight;
-    in.scale = m_scale;
-    in.xStep = m_xStep;
+    AxesInput in = PlainAxes();
     in.yStep = m_radian ? m_storedStep : m_xStep;
     in.radian = m_radian;
-    in.cx = centreX();
-    in.cy = centreY();
     return in;
 }
 
@@ -208,34 +202,24 @@ HRESULT CKpMathToolCoordinateFunct::ReadSimpleFunction(const kp::xml::Document& 
 }
 
 void CKpMathToolCoordinateFunct::serialize(KpArchive& ar) {
-    if (ar.IsStoring()) {
-        StoreHead(ar);
-        ar.writeString(m_expression);
-        ar.writeI32(m_kind);
-        ar.writeI32(m_hideAxes ? 1 : 0);
-        ar.writeI32(m_lineWidth);
-        StoreColor(ar);
-        return;
-    }
-    float scale = m_scale;
-    int32_t w = 0, h = 0;
-    LoadHead(ar, scale, w, h);
-    const QString fx = ar.readString();
-    const int32_t kind = ar.readI32(), hide = ar.readI32(), line = ar.readI32();
-    IColor color;
-    LoadColor(ar, color);
-    if (!ar.ok()) return;
-    m_scale = scale;
-    m_halfWidth = w;
-    m_halfHeight = h;
-    m_expression = fx;
-    m_kind = kind;
-    m_hideAxes = hide != 0;
-    m_lineWidth = line;
-    TakeColor(color);
-    m_originX = float(getCenterPointX());
-    m_originY = float(getCenterPointY());
-    m_changed = true;
+    SerializeRecord(
+        ar,
+        [&] {
+            ar.writeString(m_expression);
+            ar.writeI32(m_kind);
+            ar.writeI32(m_hideAxes ? 1 : 0);
+            ar.writeI32(m_lineWidth);
+        },
+        [&] {
+            const QString fx = ar.readString();
+            const int32_t kind = ar.readI32(), hide = ar.readI32(), line = ar.readI32();
+            return [=, this] {
+                m_expression = fx;
+                m_kind = kind;
+                m_hideAxes = hide != 0;
+                m_lineWidth = line;
+            };
+        });
 }
 
 // --- polar plot ------------------------------------------------------------------------------
@@ -286,16 +270,7 @@ static HRESULT putPlainStep(Item& item, DISPID dispid, int32_t v) {
 
 HRESULT CKpMathToolCoordinatePolar::put_StepUnit(int32_t v) { return putPlainStep(*this, 5208, v); }
 
-AxesInput CKpMathToolCoordinatePolar::AxesOf() const {
-    AxesInput in;
-    in.halfWidth = m_halfWidth;
-    in.halfHeight = m_halfHeight;
-    in.scale = m_scale;
-    in.xStep = in.yStep = m_xStep;
-    in.cx = centreX();
-    in.cy = centreY();
-    return in;
-}
+AxesInput CKpMathToolCoordinatePolar::AxesOf() const { return PlainAxes(); }
 
 ArtVpath* CKpMathToolCoordinatePolar::BuildCurve() {
     const std::vector<char16_t> buffer = EvaluationBuffer(m_expression);
@@ -311,45 +286,32 @@ void CKpMathToolCoordinatePolar::ReadRanges(const kp::xml::Element& e) {
 
 HRESULT CKpMathToolCoordinatePolar::ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e,
                                                        LoadFileOption o) {
-    const HRESULT hr = ReadPlotAttributes(d, e, o);
-    setControlEvent(HandleRotateCenter, 0, 0);
-    UpdateBoundPoints();
-    return hr == S_FALSE ? S_OK : hr;
+    return ReadPlotItem(d, e, o);
 }
 
 void CKpMathToolCoordinatePolar::serialize(KpArchive& ar) {
-    if (ar.IsStoring()) {
-        StoreHead(ar);
-        ar.writeString(m_expression);
-        ar.writeI32(m_kind);
-        ar.writeI32(m_hideAxes ? 1 : 0);
-        ar.writeDouble(m_degrees);
-        ar.writeI32(m_lineWidth);
-        StoreColor(ar);
-        return;
-    }
-    float scale = m_scale;
-    int32_t w = 0, h = 0;
-    LoadHead(ar, scale, w, h);
-    const QString r = ar.readString();
-    const int32_t kind = ar.readI32(), hide = ar.readI32();
-    const double du = ar.readDouble();
-    const int32_t line = ar.readI32();
-    IColor color;
-    LoadColor(ar, color);
-    if (!ar.ok()) return;
-    m_scale = scale;
-    m_halfWidth = w;
-    m_halfHeight = h;
-    m_expression = r;
-    m_kind = kind;
-    m_hideAxes = hide != 0;
-    if (std::isfinite(du) && du >= 0 && du <= kMaxDegrees) m_degrees = du;
-    m_lineWidth = line;
-    TakeColor(color);
-    m_originX = float(getCenterPointX());
-    m_originY = float(getCenterPointY());
-    m_changed = true;
+    SerializeRecord(
+        ar,
+        [&] {
+            ar.writeString(m_expression);
+            ar.writeI32(m_kind);
+            ar.writeI32(m_hideAxes ? 1 : 0);
+            ar.writeDouble(m_degrees);
+            ar.writeI32(m_lineWidth);
+        },
+        [&] {
+            const QString r = ar.readString();
+            const int32_t kind = ar.readI32(), hide = ar.readI32();
+            const double du = ar.readDouble();
+            const int32_t line = ar.readI32();
+            return [=, this] {
+                m_expression = r;
+                m_kind = kind;
+                m_hideAxes = hide != 0;
+                if (std::isfinite(du) && du >= 0 && du <= kMaxDegrees) m_degrees = du;
+                m_lineWidth = line;
+            };
+        });
 }
 
 // --- parametric plot -------------------------------------------------------------------------
@@ -392,16 +354,7 @@ int CKpMathToolCoordinateParam::CaptionId(DISPID id) {
 
 HRESULT CKpMathToolCoordinateParam::put_StepUnit(int32_t v) { return putPlainStep(*this, 5210, v); }
 
-AxesInput CKpMathToolCoordinateParam::AxesOf() const {
-    AxesInput in;
-    in.halfWidth = m_halfWidth;
-    in.halfHeight = m_halfHeight;
-    in.scale = m_scale;
-    in.xStep = in.yStep = m_xStep;
-    in.cx = centreX();
-    in.cy = centreY();
-    return in;
-}
+AxesInput CKpMathToolCoordinateParam::AxesOf() const { return PlainAxes(); }
 
 ArtVpath* CKpMathToolCoordinateParam::BuildCurve() {
     const std::vector<char16_t> x = EvaluationBuffer(m_xExpression), y = EvaluationBuffer(m_yExpression);
@@ -426,49 +379,36 @@ void CKpMathToolCoordinateParam::ReadRanges(const kp::xml::Element& e) {
 
 HRESULT CKpMathToolCoordinateParam::ItemFromXmlElement(const kp::xml::Document& d, const kp::xml::Element& e,
                                                        LoadFileOption o) {
-    const HRESULT hr = ReadPlotAttributes(d, e, o);
-    setControlEvent(HandleRotateCenter, 0, 0);
-    UpdateBoundPoints();
-    return hr == S_FALSE ? S_OK : hr;
+    return ReadPlotItem(d, e, o);
 }
 
 void CKpMathToolCoordinateParam::serialize(KpArchive& ar) {
-    if (ar.IsStoring()) {
-        StoreHead(ar);
-        ar.writeString(m_xExpression);
-        ar.writeString(m_yExpression);
-        ar.writeI32(m_kind);
-        ar.writeI32(m_hideAxes ? 1 : 0);
-        ar.writeI32(m_lineWidth);
-        ar.writeDouble(m_minT);
-        ar.writeDouble(m_maxT);
-        StoreColor(ar);
-        return;
-    }
-    float scale = m_scale;
-    int32_t w = 0, h = 0;
-    LoadHead(ar, scale, w, h);
-    const QString tx = ar.readString(), ty = ar.readString();
-    const int32_t kind = ar.readI32(), hide = ar.readI32(), line = ar.readI32();
-    const double lo = ar.readDouble(), hi = ar.readDouble();
-    IColor color;
-    LoadColor(ar, color);
-    if (!ar.ok()) return;
-    m_scale = scale;
-    m_halfWidth = w;
-    m_halfHeight = h;
-    m_xExpression = tx;
-    m_yExpression = ty;
-    m_kind = kind;
-    m_hideAxes = hide != 0;
-    m_lineWidth = line;
-    if (soundParameterRange(lo, hi)) {
-        m_minT = lo;
-        m_maxT = hi;
-    }
-    TakeColor(color);
-    m_originX = float(getCenterPointX());
-    m_originY = float(getCenterPointY());
-    m_changed = true;
+    SerializeRecord(
+        ar,
+        [&] {
+            ar.writeString(m_xExpression);
+            ar.writeString(m_yExpression);
+            ar.writeI32(m_kind);
+            ar.writeI32(m_hideAxes ? 1 : 0);
+            ar.writeI32(m_lineWidth);
+            ar.writeDouble(m_minT);
+            ar.writeDouble(m_maxT);
+        },
+        [&] {
+            const QString tx = ar.readString(), ty = ar.readString();
+            const int32_t kind = ar.readI32(), hide = ar.readI32(), line = ar.readI32();
+            const double lo = ar.readDouble(), hi = ar.readDouble();
+            return [=, this] {
+                m_xExpression = tx;
+                m_yExpression = ty;
+                m_kind = kind;
+                m_hideAxes = hide != 0;
+                m_lineWidth = line;
+                if (soundParameterRange(lo, hi)) {
+                    m_minT = lo;
+                    m_maxT = hi;
+                }
+            };
+        });
 }
 

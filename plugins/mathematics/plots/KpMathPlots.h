@@ -358,6 +358,53 @@ public:
         m_curveColor->setr(c.getr()), m_curveColor->setg(c.getg()), m_curveColor->setb(c.getb()),
             m_curveColor->seta(c.geta());
     }
+    // The archived record of every plot kind: the shared head, the kind's
+    // own fields, the curve colour. writeFields writes the kind's fields;
+    // readFields reads them and returns what takes them into the item, run
+    // only when the whole record was read, so a short record changes nothing.
+    template <class Write, class Read>
+    void SerializeRecord(KpArchive& ar, Write&& writeFields, Read&& readFields) {
+        if (ar.IsStoring()) {
+            StoreHead(ar);
+            writeFields();
+            StoreColor(ar);
+            return;
+        }
+        float scale = m_scale;
+        int32_t w = 0, h = 0;
+        LoadHead(ar, scale, w, h);
+        auto take = readFields();
+        IColor color;
+        LoadColor(ar, color);
+        if (!ar.ok()) return;
+        m_scale = scale;
+        m_halfWidth = w;
+        m_halfHeight = h;
+        take();
+        TakeColor(color);
+        m_originX = float(this->getCenterPointX());
+        m_originY = float(this->getCenterPointY());
+        m_changed = true;
+    }
+    // The axes of the item's size, scale and one step on both axes.
+    kp::numerion::plots::AxesInput PlainAxes() const {
+        kp::numerion::plots::AxesInput in;
+        in.halfWidth = m_halfWidth;
+        in.halfHeight = m_halfHeight;
+        in.scale = m_scale;
+        in.xStep = in.yStep = m_xStep;
+        in.cx = centreX();
+        in.cy = centreY();
+        return in;
+    }
+    // Reading from the lesson's XML for the kinds without a radian mode:
+    // the shared attributes, then the handles and bounds follow the centre.
+    HRESULT ReadPlotItem(const kp::xml::Document& d, const kp::xml::Element& e, LoadFileOption o) {
+        const HRESULT hr = ReadPlotAttributes(d, e, o);
+        this->setControlEvent(CArtInnerObj::HandleRotateCenter, 0, 0);
+        this->UpdateBoundPoints();
+        return hr == S_FALSE ? S_OK : hr;
+    }
 
     // --- helpers -------------------------------------------------------------------------
     int32_t centreX() const { return kp::art::truncToInt(m_originX); }

@@ -263,15 +263,11 @@ public:
 
 class CommandDispatch : public kptest::FrameFixture {
 protected:
-    void TearDown() override {
-        for (int f = 0; f <= int(F::RecentFile); ++f) setFrameCommandHandler(F(f), nullptr);
-        FrameFixture::TearDown();
-    }
-    // Every family but the given ones records "Family:id".
-    void recordFamilies(std::initializer_list<F> except = {}) {
+    // Every family of the frame's registry but the given ones records "Family:id".
+    void recordFamilies(CKpMFCMainFrame& frame, std::initializer_list<F> except = {}) {
         for (int f = 1; f <= int(F::RecentFile); ++f) {
             if (std::find(except.begin(), except.end(), F(f)) != except.end()) continue;
-            setFrameCommandHandler(F(f), [this, f](CKpMFCMainFrame&, int32_t id) {
+            frame.commandHandlers().set(F(f), [this, f](CKpMFCMainFrame&, int32_t id) {
                 m_reached << QStringLiteral("%1:%2").arg(commandFamilyName(F(f))).arg(id);
             });
         }
@@ -293,7 +289,7 @@ protected:
 TEST_F(CommandDispatch, EachIdReachesTheFamilyOfItsFirstRow) {
     CKpMFCMainFrame* frame = makeFrame();
     openLesson(frame);
-    recordFamilies({F::PluginCommand, F::Cloud, F::NoEffect});
+    recordFamilies(*frame, {F::PluginCommand, F::Cloud, F::NoEffect});
     const struct {
         int32_t id;
         F family;
@@ -359,7 +355,7 @@ TEST_F(CommandDispatch, SubjectBlocksSendTheirPluginTexts) {
 
 TEST_F(CommandDispatch, PenCommandsWithoutADocumentAreTakenAndDoNothing) {
     CKpMFCMainFrame frame; // never created: no document
-    recordFamilies();
+    recordFamilies(frame);
     for (int32_t id : {37008, 37028, 37048, 37068, 37088, 37118}) EXPECT_TRUE(frame.OnFrameCommand(id)) << id;
     EXPECT_TRUE(m_reached.isEmpty());
     EXPECT_TRUE(frame.OnFrameCommand(37108)); // the bamboo pen needs no document here
@@ -382,7 +378,7 @@ TEST_F(CommandDispatch, LanguageItemsChangeTheLanguageAfterTheClick) {
 TEST_F(CommandDispatch, TheGateRefusesWhatAWritingPenMustNotInterrupt) {
     CKpMFCMainFrame* frame = makeFrame();
     Lesson* lesson = openLesson(frame);
-    recordFamilies();
+    recordFamilies(*frame);
     const struct {
         const char* name;
         bool writing, playback, mainUI, disabled;
@@ -418,7 +414,7 @@ TEST_F(CommandDispatch, TheGateRefusesWhatAWritingPenMustNotInterrupt) {
 TEST_F(CommandDispatch, QuickCopyAndCutTakeTheFirstPenWithASelection) {
     CKpMFCMainFrame* frame = makeFrame();
     Lesson* lesson = openLesson(frame);
-    recordFamilies();
+    recordFamilies(*frame);
     QStringList log;
     // Pens 1 and 2 both hold items: only pen 1's are copied.
     for (int pen : {0, 1, 2}) {
@@ -457,7 +453,7 @@ TEST_F(CommandDispatch, QuickCopyAndCutTakeTheFirstPenWithASelection) {
 TEST_F(CommandDispatch, QuickPastePrefersItemsAndRefusesBadItemData) {
     CKpMFCMainFrame* frame = makeFrame();
     Lesson* lesson = openLesson(frame);
-    recordFamilies();
+    recordFamilies(*frame);
     const QByteArray items = "<KpSelectionItemRange><KpStroke/></KpSelectionItemRange>";
     const QByteArray slide = "<KpSlide/>";
     const struct {
@@ -583,7 +579,7 @@ namespace {
 TEST_F(CommandDispatch, BoardKeysRunDeviceOnlyCommandsFirst) {
     CKpMFCMainFrame* frame = makeFrame();
     Lesson* lesson = openLesson(frame);
-    recordFamilies();
+    recordFamilies(*frame);
     const QPoint pen(200, 200);
     // Without a current user the width keys are no device-only command.
     EXPECT_FALSE(frame->ExecuteCommandWithArguments(37561, QString(), 5, pen));
@@ -630,7 +626,7 @@ TEST_F(CommandDispatch, BoardKeysRunDeviceOnlyCommandsFirst) {
     // only then: the next command of the main board is not the second board's.
     m_reached.clear();
     bool flagWhileRunning = false;
-    setFrameCommandHandler(F::Slide, [&](CKpMFCMainFrame& running, int32_t id) {
+    frame->commandHandlers().set(F::Slide, [&](CKpMFCMainFrame& running, int32_t id) {
         flagWhileRunning = running.secondBoardCommand();
         m_reached << QStringLiteral("Slide:%1").arg(id);
     });

@@ -123,7 +123,6 @@ protected:
     }
     void TearDown() override {
         kp::win::setScreenInfo(nullptr);
-        for (int f = 0; f <= int(CommandFamily::RecentFile); ++f) kp::frame::setFrameCommandHandler(CommandFamily(f), nullptr);
         m_canvas.reset();
         FrameFixture::TearDown();
     }
@@ -262,7 +261,7 @@ TEST_F(DualBoard, AHotKeyRunsItsCommandOnlyWhenAPluginTakesIt) {
     auto own = kptest::canvas::Lesson::create();
     ASSERT_GE(frame->addDocument(own.get()), 0);
     QStringList reached;
-    kp::frame::setFrameCommandHandler(CommandFamily::Slide, [&](CKpMFCMainFrame&, int32_t id) { reached << QString::number(id); });
+    frame->commandHandlers().set(CommandFamily::Slide, [&](CKpMFCMainFrame&, int32_t id) { reached << QString::number(id); });
     auto plugin = HotKeyPlugin::create();
     DWORD cookie = 0;
     ASSERT_EQ(m_object->events.Advise(static_cast<IDispatch*>(plugin.get()), &cookie), S_OK);
@@ -295,7 +294,6 @@ TEST_F(DualBoard, AHotKeyRunsItsCommandOnlyWhenAPluginTakesIt) {
 
 TEST_F(DualBoard, TheSecondBoardsBackgroundColourGoesToTheAidSlide) {
     // The second board's key reaches the frame's own slide handlers.
-    kp::frame::registerStandardCommandHandlers();
     CKpMFCMainFrame* frame = makeFrame();
     auto own = AidLesson::create(); // the frame's lesson, with a page of its own
     ASSERT_GE(frame->addDocument(own.get()), 0);
