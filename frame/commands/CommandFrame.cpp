@@ -344,7 +344,7 @@ void CommandFrame::runWithProgress(const std::function<void()>& work) {
     // document), and the progress window with it.
     QPointer<BusyProgress> window = new BusyProgress(QApplication::activeWindow());
     window->setObjectName(QStringLiteral("KpBusyProgress"));
-    window->setWindowTitle(QGuiApplication::applicationDisplayName());
+    window->setWindowTitle(ProductName(nullptr));
     window->setRange(0, 0);
     window->setMinimumDuration(0);
     window->setAutoClose(false);

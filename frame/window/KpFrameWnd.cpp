@@ -2,6 +2,7 @@
 #include "frame/keys/KpUniFKCmdDlg.h"
 #include "frame/keys/KpUniFunctionKeyEditor.h"
 #include "frame/commands/BuiltinCommands.h"
+#include "frame/commands/LessonFolderHiding.h"
 #include "frame/commands/ShortcutText.h"
 #include "frame/window/KpQuitSignals.h"
 #include "frame/window/KpSplash.h"
@@ -225,6 +226,8 @@ bool CKpFrameWnd::create() {
         if (QFileInfo::exists(file)) m_multiFile = m_multiFile || readMultiFileOption(file);
     }
     kp::ui::ensureIconTheme();
+    // The lessons' working folders stay out of the file dialogs.
+    HideLessonWorkingFoldersInEveryFileDialog();
     KpSplash splash;
     if (CUIBuilder* builder = state().builder) {
         const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
@@ -1404,8 +1407,9 @@ bool CKpFrameWnd::readUIStateFile(const QString& file, const QString& section) {
     if (partState) uiState = previousUIState = *partState;
     m_states->adopt(uiState, previousUIState);
 
-    // Panes: a stored pane the frame no longer has is dropped; the bars stay as loaded.
-    const kp::xml::Element panes = sec.firstChildElement(QStringLiteral("DockingPane"));
+    // Panes, where the frame keeps their layout: a stored pane the frame no
+    // longer has is dropped; the bars stay as loaded.
+    const kp::xml::Element panes = keepsPaneLayout() ? sec.firstChildElement(QStringLiteral("DockingPane")) : kp::xml::Element();
     for (const kp::xml::Element& p : panes.childElements(QStringLiteral("Pane"))) {
         const QString name = p.attributeOr(QStringLiteral("Name"), QString());
         QDockWidget* pane = m_panes.value(name);
@@ -1502,12 +1506,14 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
                 options.setAttributeInt32("UIStateReturn", *state);
             }
         }
-        const kp::xml::Element panes = sec.appendChildElement("DockingPane");
-        for (const auto& [name, pane] : m_panes.entries()) {
-            const kp::xml::Element p = panes.appendChildElement("Pane");
-            p.setAttribute("Name", name);
-            p.setAttributeInt32("Area", int(m_window->dockWidgetArea(pane)));
-            p.setAttributeBool("Visible", shown(pane));
+        if (keepsPaneLayout()) {
+            const kp::xml::Element panes = sec.appendChildElement("DockingPane");
+            for (const auto& [name, pane] : m_panes.entries()) {
+                const kp::xml::Element p = panes.appendChildElement("Pane");
+                p.setAttribute("Name", name);
+                p.setAttributeInt32("Area", int(m_window->dockWidgetArea(pane)));
+                p.setAttributeBool("Visible", shown(pane));
+            }
         }
         QDir().mkpath(QFileInfo(file).absolutePath());
         const kp::xml::Result saved = doc.saveFile(file);

@@ -1,0 +1,26 @@
+// A lesson being edited keeps its unpacked parts in a working folder beside
+// it ("<lesson file>.Directory", while it is saved also
+// "<lesson file>.Directory.new-..."). The teacher never opens those folders,
+// so the file dialogs of the program leave them out.
+#pragma once
+
+#include <QString>
+
+class QFileDialog;
+
+namespace kp::frame {
+
+// Whether the folder at this path is a lesson's working folder: its name is
+// a lesson file's name followed by ".Directory" (the file beside it), or a
+// save's staging folder of such a name.
+bool IsLessonWorkingFolder(const QString& path);
+
+// Leaves the lesson working folders out of this dialog's lists (the dialog
+// then shows its own, not the desktop's, window).
+void HideLessonWorkingFolders(QFileDialog* dialog);
+
+// From now on every file dialog the program opens leaves them out (one
+// filter on the application, installed once).
+void HideLessonWorkingFoldersInEveryFileDialog();
+
+} // namespace kp::frame
