@@ -381,6 +381,8 @@ void CPreschoolEducationFrame::createRecycleBin() {
 }
 
 void CPreschoolEducationFrame::ToggleRecording() {
+    // Stopping asks where the video goes: the mark is gone before the question.
+    if (m_recordingMark && commands().screenRecording()) m_recordingMark->hide();
     ToggleScreenRecorder(commands());
     const bool recording = commands().screenRecording();
     if (recording && !m_recordingMark) {

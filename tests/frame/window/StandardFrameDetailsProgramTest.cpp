@@ -3,7 +3,7 @@
 // at on the screen): a cloud lesson asked for on the command line shows its
 // name in a message box, the tools plug-in's arrival is told by a run with
 // the default log rules, and the layout file the frame writes holds its
-// bars but no pane layout; File > Open beside an open lesson leaves the
+// bars but no pane layout; File > Save as beside an open lesson leaves the
 // lesson's working folder out; a question's No and Cancel show different
 // pictures.
 #include "frame/KpNotice.h"
@@ -86,9 +86,9 @@ TEST_F(StandardFrameDetails, ACloudRequestShowsItsNameAndTheLayoutFileKeepsNoPan
 }
 
 // A lesson open in the program keeps its working folder beside it; File >
-// Open (Ctrl+O) starts in the lesson's folder and lists the lesson and the
+// Save as starts in the lesson's folder and lists the lesson and the
 // teacher's own folder, not the working folder.
-TEST_F(StandardFrameDetails, FileOpenBesideAnOpenLessonLeavesItsWorkingFolderOut) {
+TEST_F(StandardFrameDetails, FileSaveAsBesideAnOpenLessonLeavesItsWorkingFolderOut) {
     QString path;
     {
         kp::frame::CKpMFCMainFrame* frame = makeFrame();
@@ -104,10 +104,24 @@ TEST_F(StandardFrameDetails, FileOpenBesideAnOpenLessonLeavesItsWorkingFolderOut
     ASSERT_TRUE(m_screen.start(run, {path})) << output(run).toStdString();
     const QString working = path + u".Directory"_qs;
     ASSERT_TRUE(turnUntil([&] { return QFileInfo(working).isDir(); }, 20000)) << "no working folder beside the open lesson";
-    ASSERT_TRUE(m_screen.focus(u"Plants.tev"_qs)) << "the frame is not titled with the lesson";
-    m_hands.key(XK_o, XK_Control_L);
+    std::optional<QRect> frame;
+    ASSERT_TRUE(turnUntil([&] { return (frame = windowPlace(u"Plants.tev"_qs)).has_value(); }, 10000))
+        << "the frame is not titled with the lesson";
+    // File, then its fourth entry (New, Open, Save, Save as).
+    const QImage plain = screenShot();
+    const QPoint fileMenu = frame->topLeft() + QPoint(20, 10);
+    m_hands.click(fileMenu);
+    ASSERT_TRUE(turnUntil([&] {
+        const QImage now = screenShot();
+        int changedPixels = 0;
+        for (int y = fileMenu.y() + 12; y < fileMenu.y() + 120; y += 2)
+            for (int x = fileMenu.x(); x < fileMenu.x() + 150; x += 2) changedPixels += now.pixel(x, y) != plain.pixel(x, y);
+        return changedPixels > 500;
+    }, 5000)) << "no File menu";
+    for (int i = 0; i < 4; ++i) m_hands.key(XK_Down);
+    m_hands.key(XK_Return);
     std::optional<QRect> dialog;
-    ASSERT_TRUE(turnUntil([&] { return (dialog = windowTitled(u"Open"_qs)).has_value(); }, 15000)) << "Ctrl+O opened no dialog";
+    ASSERT_TRUE(turnUntil([&] { return (dialog = windowPlace(u"Save As"_qs)).has_value(); }, 15000)) << "File > Save as opened no dialog";
     // The list is filled once the folder is read: the dialog's picture settles.
     QImage last;
     turnUntil([&] {
@@ -116,10 +130,10 @@ TEST_F(StandardFrameDetails, FileOpenBesideAnOpenLessonLeavesItsWorkingFolderOut
         last = now;
         return same;
     }, 5000);
-    shot(u"standard-details-file-open"_qs);
-    ASSERT_TRUE(m_screen.focus(u"Open"_qs));
+    shot(u"standard-details-file-save-as"_qs);
+    ASSERT_TRUE(m_screen.focus(u"Save As"_qs));
     m_hands.key(XK_Escape);
-    EXPECT_TRUE(turnUntil([&] { return !windowTitled(u"Open"_qs).has_value(); }, 10000)) << "Escape left the dialog open";
+    EXPECT_TRUE(turnUntil([&] { return !windowTitled(u"Save As"_qs).has_value(); }, 10000)) << "Escape left the dialog open";
     ASSERT_NO_FATAL_FAILURE(closeProgram(run, u"Plants.tev"_qs));
 }
 

@@ -9,7 +9,10 @@
 
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QString>
+
+#include <optional>
 
 #include <functional>
 
@@ -43,6 +46,33 @@ public:
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
     }
 };
+
+// The place of a shown top-level window of exactly this title, its client
+// area's upper-left corner as the X server has it (xwininfo).
+inline std::optional<QRect> windowPlace(const QString& title) {
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                                             QStringLiteral("^%1$").arg(title)});
+    if (!search.waitForFinished(5000)) return std::nullopt;
+    for (const QString& id : QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        QProcess info;
+        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+        if (!info.waitForFinished(5000)) continue;
+        int x = 0, y = 0, w = 0, h = 0;
+        for (const QString& line : QString::fromLatin1(info.readAllStandardOutput()).split(u'\n')) {
+            const QString t = line.trimmed();
+            const auto value = [&](const char* key, int& out) {
+                if (t.startsWith(QLatin1String(key))) out = t.mid(int(qstrlen(key))).trimmed().toInt();
+            };
+            value("Absolute upper-left X:", x);
+            value("Absolute upper-left Y:", y);
+            value("Width:", w);
+            value("Height:", h);
+        }
+        if (w > 1 && h > 1) return QRect(x, y, w, h);
+    }
+    return std::nullopt;
+}
 
 // A test of the running program under a window manager (openbox): skipped
 // without one, with the hands ready.

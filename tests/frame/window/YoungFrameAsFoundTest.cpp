@@ -55,33 +55,6 @@ constexpr int kRecorderDowns = 2; // past the greyed screen keyboard and the scr
 
 QString shippedFile(const QString& relative) { return QCoreApplication::applicationDirPath() + u'/' + relative; }
 
-// The place of a shown top-level window of exactly this title, its client
-// area's upper-left corner as the X server has it (xwininfo).
-std::optional<QRect> windowPlace(const QString& title) {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                             QStringLiteral("^%1$").arg(title)});
-    if (!search.waitForFinished(5000)) return std::nullopt;
-    for (const QString& id : QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-        QProcess info;
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-        if (!info.waitForFinished(5000)) continue;
-        int x = 0, y = 0, w = 0, h = 0;
-        for (const QString& line : QString::fromLatin1(info.readAllStandardOutput()).split(u'\n')) {
-            const QString t = line.trimmed();
-            const auto value = [&](const char* key, int& out) {
-                if (t.startsWith(QLatin1String(key))) out = t.mid(int(qstrlen(key))).trimmed().toInt();
-            };
-            value("Absolute upper-left X:", x);
-            value("Absolute upper-left Y:", y);
-            value("Width:", w);
-            value("Height:", h);
-        }
-        if (w > 1 && h > 1) return QRect(x, y, w, h);
-    }
-    return std::nullopt;
-}
-
 // The bounding box of the pixels of the area that differ between two shots.
 QRect changedBox(const QImage& before, const QImage& now, const QRect& area) {
     QRect box;
