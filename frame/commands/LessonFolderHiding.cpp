@@ -1,7 +1,5 @@
 #include "frame/commands/LessonFolderHiding.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -39,19 +37,6 @@ private:
     QFileDialog* m_dialog;
 };
 
-// Puts the filter on every file dialog before it first shows.
-class FileDialogWatcher : public QObject {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::Polish)
-            if (auto* dialog = qobject_cast<QFileDialog*>(watched)) HideLessonWorkingFolders(dialog);
-        return false;
-    }
-};
-
 } // namespace
 
 bool IsLessonWorkingFolder(const QString& path) {
@@ -68,11 +53,12 @@ void HideLessonWorkingFolders(QFileDialog* dialog) {
     dialog->setProxyModel(new WorkingFolderFilter(dialog));
 }
 
-void HideLessonWorkingFoldersInEveryFileDialog() {
-    static FileDialogWatcher* watcher = nullptr;
-    if (watcher || !qobject_cast<QApplication*>(QCoreApplication::instance())) return;
-    watcher = new FileDialogWatcher(QCoreApplication::instance());
-    QCoreApplication::instance()->installEventFilter(watcher);
+QString ChooseExistingFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter) {
+    QFileDialog dialog(parent, caption, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    HideLessonWorkingFolders(&dialog);
+    return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first() : QString();
 }
 
 } // namespace kp::frame

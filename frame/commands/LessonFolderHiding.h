@@ -1,12 +1,13 @@
 // A lesson being edited keeps its unpacked parts in a working folder beside
 // it ("<lesson file>.Directory", while it is saved also
 // "<lesson file>.Directory.new-..."). The teacher never opens those folders,
-// so the file dialogs of the program leave them out.
+// so the frame's file dialogs leave them out.
 #pragma once
 
 #include <QString>
 
 class QFileDialog;
+class QWidget;
 
 namespace kp::frame {
 
@@ -19,8 +20,9 @@ bool IsLessonWorkingFolder(const QString& path);
 // then shows its own, not the desktop's, window).
 void HideLessonWorkingFolders(QFileDialog* dialog);
 
-// From now on every file dialog the program opens leaves them out (one
-// filter on the application, installed once).
-void HideLessonWorkingFoldersInEveryFileDialog();
+// The frame's dialog for one existing file (a caption, a start folder and a
+// Qt filter, as QFileDialog::getOpenFileName takes them), without the
+// working folders; empty when cancelled.
+QString ChooseExistingFile(QWidget* parent, const QString& caption, const QString& folder, const QString& filter);
 
 } // namespace kp::frame

@@ -2,7 +2,6 @@
 #include "frame/keys/KpUniFKCmdDlg.h"
 #include "frame/keys/KpUniFunctionKeyEditor.h"
 #include "frame/commands/BuiltinCommands.h"
-#include "frame/commands/LessonFolderHiding.h"
 #include "frame/commands/ShortcutText.h"
 #include "frame/window/KpQuitSignals.h"
 #include "frame/window/KpSplash.h"
@@ -226,8 +225,6 @@ bool CKpFrameWnd::create() {
         if (QFileInfo::exists(file)) m_multiFile = m_multiFile || readMultiFileOption(file);
     }
     kp::ui::ensureIconTheme();
-    // The lessons' working folders stay out of the file dialogs.
-    HideLessonWorkingFoldersInEveryFileDialog();
     KpSplash splash;
     if (CUIBuilder* builder = state().builder) {
         const QString program = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();

@@ -26,19 +26,15 @@ constexpr int kMaxPictureSide = 256;
 struct CaptionRow {
     int32_t id;
     const char* text;
-    // Whether the text is also the tool bar button's caption; the other
-    // texts only name the items the tools make.
-    bool barCaption = true;
 };
-// The English texts, one for every command of the tool bar: each names the
-// item its tool makes; the frame shows the bar captions as the buttons'
-// tooltips and names for assistive technology.
+// The English texts, one for every command of the tool bar: the frame shows
+// each as its button's tooltip and name for assistive technology.
 constexpr CaptionRow kEnglish[] = {
     {13052, "Math"},
     {39721, "Dot"},
     {39722, "Segment"},
-    {33911, "Segment with one arrow", false},
-    {33912, "Segment with two arrows", false},
+    {33911, "Segment with one arrow"},
+    {33912, "Segment with two arrows"},
     {39723, "Geometric line segments"},
     {39724, "Angle"},
     {39727, "Arc, fan"},
@@ -49,16 +45,16 @@ constexpr CaptionRow kEnglish[] = {
     {39732, "Square, rectangle"},
     {39733, "Arbitrary quadrilateral"},
     {39734, "Parallelogram, rhombus"},
-    {33909, "Rhombus", false},
-    {33910, "Trapezoid", false},
+    {33909, "Rhombus"},
+    {33910, "Trapezoid"},
     {39735, "Arbitrary pentagon"},
-    {33913, "Equilateral triangle", false},
-    {33914, "Square", false},
-    {33915, "Regular pentagon", false},
-    {33916, "Regular hexagon", false},
-    {33917, "Regular heptagon", false},
-    {33918, "Regular octagon", false},
-    {33920, "Plane", false},
+    {33913, "Equilateral triangle"},
+    {33914, "Square"},
+    {33915, "Regular pentagon"},
+    {33916, "Regular hexagon"},
+    {33917, "Regular heptagon"},
+    {33918, "Regular octagon"},
+    {33920, "Plane"},
     {39921, "Sphere"},
     {39922, "Spherical crown"},
     {39923, "Cone"},
@@ -69,10 +65,10 @@ constexpr CaptionRow kEnglish[] = {
     {39928, "Frustum pyramid"},
     {39929, "Dihedral angle"},
     {39930, "Cube"},
-    {33921, "Tetrahedron", false},
-    {33922, "Many-sided frustum", false},
-    {33923, "Many-sided prism", false},
-    {33924, "Many-sided pyramid", false},
+    {33921, "Tetrahedron"},
+    {33922, "Many-sided frustum"},
+    {33923, "Many-sided prism"},
+    {33924, "Many-sided pyramid"},
     {40121, "Mathematical formula"},
     {40122, "Hand-drawing mathematical formula"},
     {40123, "Coordinates: explicit function"},
@@ -218,12 +214,6 @@ QString MathCaption(int32_t id, uint16_t) {
     return {};
 }
 
-QString MathBarCaption(int32_t id, uint16_t language) {
-    for (const CaptionRow& row : kEnglish)
-        if (row.id == id) return row.barCaption ? MathCaption(id, language) : QString();
-    return {};
-}
-
 uint16_t MathCaptionLanguage() { return captionLanguage().load(); }
 void SetMathCaptionLanguage(uint16_t language) { captionLanguage().store(language); }
 
@@ -291,7 +281,7 @@ HRESULT CKpMathematicsElementProxy::GetParameter(const QString& index, const QSt
         *value = reinterpret_cast<intptr_t>(newText(text));
     } else if (index == u"Caption") {
         const MathCommandEntry* e = entryOfText(subindex);
-        *value = reinterpret_cast<intptr_t>(newText(e ? MathBarCaption(e->id, MathCaptionLanguage()) : QString()));
+        *value = reinterpret_cast<intptr_t>(newText(e ? MathCaption(e->id, MathCaptionLanguage()) : QString()));
     } else if (index == u"Image_Small" || index == u"Image_Large") {
         const MathCommandEntry* e = entryOfText(subindex);
         const QImage* picture = e ? (index == u"Image_Small" ? &e->smallPicture : &e->largePicture) : nullptr;

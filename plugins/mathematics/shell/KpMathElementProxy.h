@@ -33,11 +33,6 @@ struct MathCommandEntry {
 // English text for a language without a table of its own, "" for an id
 // without text.
 QString MathCaption(int32_t id, uint16_t language);
-// The caption of a tool bar button: the same text for the tools that have
-// one, empty for the tools whose buttons carry only their pictures (the
-// arrow segments, rhombus, trapezoid, regular polygons, plane, tetrahedron
-// and the many-sided solids).
-QString MathBarCaption(int32_t id, uint16_t language);
 // The language the captions come in (set by the plug-in on a language change).
 uint16_t MathCaptionLanguage();
 void SetMathCaptionLanguage(uint16_t language);

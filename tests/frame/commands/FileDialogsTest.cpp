@@ -55,7 +55,7 @@ TEST(FileDialogs, ADialogStartsBesideTheLessonElseInTheDocuments) {
 // other files and folders (one named like a working folder without its
 // lesson too) stay, and so does a working folder's content when a path leads
 // into it.
-TEST(FileDialogs, ALessonsWorkingFolderIsLeftOutOfEveryFileDialog) {
+TEST(FileDialogs, ALessonsWorkingFolderIsLeftOutOfTheFramesFileDialogs) {
     kptest::TempRoot root;
     QDir folder(root.path());
     ASSERT_TRUE(folder.mkpath(u"shown/Pictures"_qs));
@@ -76,9 +76,8 @@ TEST(FileDialogs, ALessonsWorkingFolderIsLeftOutOfEveryFileDialog) {
                           {shown + u"/.Directory"_qs, false}};
     for (const Case& c : cases) EXPECT_EQ(IsLessonWorkingFolder(c.path), c.working) << c.path.toStdString();
 
-    HideLessonWorkingFoldersInEveryFileDialog();
-    // A dialog made as the commands make theirs (no call of its own).
     QFileDialog dialog(nullptr, QString(), shown);
+    HideLessonWorkingFolders(&dialog);
     dialog.setAttribute(Qt::WA_DontShowOnScreen);
     const auto listed = [&] {
         QStringList names;
@@ -104,6 +103,7 @@ TEST(FileDialogs, ALessonsWorkingFolderIsLeftOutOfEveryFileDialog) {
 
     // Inside a working folder (a path typed into it) its content shows.
     QFileDialog inside(nullptr, QString(), shown + u"/Lesson One.tev.Directory"_qs);
+    HideLessonWorkingFolders(&inside);
     inside.setAttribute(Qt::WA_DontShowOnScreen);
     inside.show();
     auto* files = inside.findChild<QFileSystemModel*>();

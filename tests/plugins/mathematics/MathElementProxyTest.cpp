@@ -96,8 +96,8 @@ TEST_F(ElementProxy, AnswersEachKeyAsTheFrameAsksIt) {
         {"ID", QStringLiteral("id_math_2d_circle"), QString()},
         {"Caption", circle, QStringLiteral("Circle")},
         {"Caption", QStringLiteral("MathematicsPlugIn.ID_TOOL_3060TRIANGLE"), QStringLiteral("30-60 set square")},
-        {"Caption", QStringLiteral("MathematicsPlugIn.ID_MATH_2D_RHOMBUS"), QString()},
-        {"Caption", QStringLiteral("MathematicsPlugIn.ID_MATH_3D_TETRAHEDRAL"), QString()},
+        {"Caption", QStringLiteral("MathematicsPlugIn.ID_MATH_2D_RHOMBUS"), QStringLiteral("Rhombus")},
+        {"Caption", QStringLiteral("MathematicsPlugIn.ID_MATH_3D_TETRAHEDRAL"), QStringLiteral("Tetrahedron")},
         {"Caption", QStringLiteral("ID_MATH_2D_CIRCLE"), QString()},
         {"Caption", QStringLiteral("MathematicsPlugIn.IDR_SUBJECT_MATH_TOOLBAR"), QStringLiteral("Math")},
         {"UIEState", circle, QStringLiteral("<none>")},
@@ -116,26 +116,18 @@ TEST_F(ElementProxy, AnswersEachKeyAsTheFrameAsksIt) {
 }
 
 // The frame shows a tool's caption as its button's tooltip and accessible
-// name: 34 commands of the bar have one, no two of them the same (a teacher
-// hovering them could tell them apart); the other 15 buttons carry only
-// their pictures, while their items keep their names.
-TEST_F(ElementProxy, ThirtyFourToolsOfTheBarHaveCaptionsOfTheirOwnAndTheirItemsAllHaveNames) {
+// name: every command of the bar has one, and no two tools share a caption
+// (a teacher hovering them could not tell them apart).
+TEST_F(ElementProxy, EveryToolOfTheBarHasACaptionOfItsOwn) {
     connect();
     QStringList seen;
-    int uncaptioned = 0;
     for (const kp::numerion::MathCommand& command : kp::numerion::mathCommands()) {
         const QString caption = text("Caption", kp::numerion::commandText(command));
-        EXPECT_FALSE(kp::numerion::MathCaption(command.id, 0x0409).isEmpty()) << command.name << " names no item";
-        if (caption.isEmpty()) {
-            ++uncaptioned;
-            continue;
-        }
-        EXPECT_EQ(caption, kp::numerion::MathCaption(command.id, 0x0409)) << command.name;
+        EXPECT_FALSE(caption.isEmpty()) << command.name << " has no caption";
         EXPECT_FALSE(seen.contains(caption)) << command.name << " repeats the caption " << caption.toStdString();
         seen << caption;
     }
-    EXPECT_EQ(seen.size(), 34);
-    EXPECT_EQ(uncaptioned, 15);
+    EXPECT_EQ(seen.size(), 49);
 }
 
 TEST_F(ElementProxy, AMaskedFormulaIsAnUnknownCommandButStaysInTheToolList) {
