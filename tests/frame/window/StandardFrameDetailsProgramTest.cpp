@@ -55,7 +55,8 @@ protected:
 // "/TevCloud:lesson-42": the request goes to the plug-ins and the teacher
 // sees a box with the name as its text and caption; OK closes it. The run
 // (default log rules) tells that the tools plug-in came in. Closed, the
-// frame's layout file holds the bars and options, and no pane layout.
+// frame's layout file holds the bars and options, and no pane layout. The
+// object eraser taken on the way is marked on the bars.
 TEST_F(StandardFrameDetails, ACloudRequestShowsItsNameAndTheLayoutFileKeepsNoPaneLayout) {
     RunningProgram run;
     QProcessEnvironment defaults;
@@ -73,6 +74,20 @@ TEST_F(StandardFrameDetails, ACloudRequestShowsItsNameAndTheLayoutFileKeepsNoPan
         << "the default log rules hide the tools plug-in's line:\n" << output(run).toStdString();
     ASSERT_TRUE(turnUntil([&] { return pageOnScreen(screenShot()).isValid(); }, 20000)) << "no page";
     shot(u"standard-details-cloud-frame"_qs);
+    // The object eraser taken: its bar button shows as the tool in use.
+    const std::optional<QRect> frame = windowPlace(kp::frame::ProductName(nullptr));
+    ASSERT_TRUE(frame.has_value());
+    const QRect bars(frame->left(), frame->top(), frame->width(), 120);
+    const QImage penInUse = screenShot();
+    kp::win::PostMessage(run.frame, 0x0111 /* WM_COMMAND */, WPARAM(36926), 0);
+    EXPECT_TRUE(turnUntil([&] {
+        const QImage now = screenShot();
+        int changedPixels = 0;
+        for (int y = bars.top(); y <= bars.bottom(); ++y)
+            for (int x = bars.left(); x <= bars.right(); ++x) changedPixels += now.pixel(x, y) != penInUse.pixel(x, y);
+        return changedPixels > 100;
+    }, 10000)) << "the bars did not change their mark";
+    shot(u"standard-details-eraser-marked"_qs);
     ASSERT_NO_FATAL_FAILURE(closeProgram(run, kp::frame::ProductName(nullptr)));
 
     QDirIterator it(run.data, {u"Default.Interface.xml"_qs}, QDir::Files, QDirIterator::Subdirectories);
