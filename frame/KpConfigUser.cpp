@@ -388,20 +388,28 @@ bool KpConfigUser::TakeShippedSettings(const QString& shippedFile, const QString
         qCWarning(frameLog) << "the shipped user settings" << shippedFile << "cannot be read";
         return false;
     }
+    // The shipped pens name their textures beside the program: the paths
+    // are made whole before the pens are made, so each pen reads its
+    // texture once, from where it is.
+    QString folder = programFolder;
+    if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
+    for (kp::xml::Element pen : section.firstChildElement(QStringLiteral("PenTube")).childElements(QStringLiteral("Pen"))) {
+        const kp::xml::Document property = kp::xml::Document::fromXml(pen.attributeOr(QStringLiteral("Property"), {}));
+        const kp::xml::Element values = property.documentElement();
+        if (!values) continue;
+        for (const char* key : {"DrawTexture", "FillTexture"}) {
+            QString texture = values.attributeOr(QString::fromLatin1(key), {});
+            texture.replace(u'\\', u'/');
+            if (!texture.isEmpty() && QFileInfo(texture).isRelative() && !texture.contains(QStringLiteral("..")))
+                values.setAttribute(QString::fromLatin1(key), folder + texture);
+        }
+        pen.setAttribute(QStringLiteral("Property"), values.xml());
+    }
     // Only what a fresh user starts with: no name, password or portrait.
     const QString hash = m_passwordHash, icon = iconFile;
     exchange(section, true, nullptr);
     m_passwordHash = hash;
     iconFile = icon;
-    QString folder = programFolder;
-    if (!folder.isEmpty() && !folder.endsWith(u'/')) folder += u'/';
-    for (int i = 0; i < penTube.count(); ++i) {
-        IKpRenderProperty* property = penTube.GetPen(i)->renderProperty();
-        QString texture;
-        if (!property || FAILED(property->GetDrawTexture(&texture)) || texture.isEmpty()) continue;
-        texture.replace(u'\\', u'/');
-        if (QFileInfo(texture).isRelative() && !texture.contains(QStringLiteral(".."))) property->SetDrawTexture(folder + texture);
-    }
     return true;
 }
 

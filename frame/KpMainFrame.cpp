@@ -8,6 +8,7 @@
 
 #include "frame/KpCommandNames.h"
 #include "frame/KpFrameWindowSeam.h"
+#include "frame/KpNotice.h"
 #include "frame/KpPane.h"
 #include "frame/LanguageManager.h"
 #include "frame/PresentationEventSink.h"
@@ -332,8 +333,10 @@ HRESULT CKpMainFrame::ShowResourceLib(VARIANT_BOOL show, const QString* path) {
 
 HRESULT CKpMainFrame::FileOpen(const QString& fileName) {
     if (fileName.startsWith(u"TevCloud")) {
-        // The plug-in serving cloud documents takes the request.
+        // The plug-in serving cloud documents takes the request; the teacher
+        // sees the name asked for.
         Fire_PluginNotify(pluginExecute, fileName);
+        kp::frame::ShowNotice(state().builder, nullptr, fileName, fileName, kp::frame::MB_OK);
         return S_OK;
     }
     IKpPresentation* current = frame() ? frame()->currentPresentation() : nullptr;

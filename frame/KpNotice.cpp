@@ -4,6 +4,8 @@
 #include "frame/UIBuilder.h"
 
 #include <QGuiApplication>
+#include <QIcon>
+#include <QStyle>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QPushButton>
@@ -18,6 +20,19 @@ QString ProductName(const CUIBuilder* builder) {
     if (!builder) builder = state().builder;
     return builder && !builder->softwareName.isEmpty() ? builder->softwareName : QStringLiteral("Lesson board");
 }
+
+namespace {
+// The style gives No and Cancel the same picture; beside Cancel, No shows a
+// cross of its own, so the three answers of a question look different.
+void distinguishNoFromCancel(QMessageBox& box) {
+    QAbstractButton* no = box.button(QMessageBox::No);
+    QAbstractButton* cancel = box.button(QMessageBox::Cancel);
+    // Where the style shows no pictures on buttons, none is added.
+    if (!no || !cancel || cancel->icon().isNull()) return;
+    const QIcon cross = QIcon::fromTheme(QStringLiteral("window-close"), box.style()->standardIcon(QStyle::SP_DialogCloseButton));
+    if (!cross.isNull()) no->setIcon(cross);
+}
+} // namespace
 
 int ShowNotice(CUIBuilder* builder, QWidget* owner, const QString& text, const QString& caption, uint32_t type) {
     QMessageBox box(owner);
@@ -38,6 +53,7 @@ int ShowNotice(CUIBuilder* builder, QWidget* owner, const QString& text, const Q
         break;
     case MB_YESNOCANCEL:
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        distinguishNoFromCancel(box);
         escapeAnswer = IDCANCEL;
         break;
     case MB_YESNO:

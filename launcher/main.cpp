@@ -11,11 +11,12 @@
 Q_DECLARE_LOGGING_CATEGORY(marmaloLog)
 
 int main(int argc, char** argv) {
-    // The run tells its warnings and one line when it is ready; what each
-    // part found optional or missing is told on request (KP_LOG_VERBOSE=1,
-    // or Qt's own QT_LOGGING_RULES).
+    // The run tells its warnings, one line when it is ready and one when the
+    // tools plug-in has come in; what each part found optional or missing is
+    // told on request (KP_LOG_VERBOSE=1, or Qt's own QT_LOGGING_RULES).
     if (!qEnvironmentVariableIsSet("QT_LOGGING_RULES") && qEnvironmentVariable("KP_LOG_VERBOSE") != QLatin1String("1"))
-        QLoggingCategory::setFilterRules(QStringLiteral("kp.*.debug=false\nkp.*.info=false\nkp.marmalo.ready.info=true"));
+        QLoggingCategory::setFilterRules(QStringLiteral(
+            "kp.*.debug=false\nkp.*.info=false\nkp.marmalo.ready.info=true\nkp.gizmark.ready.info=true"));
     // The single-instance lock is taken first, before any window exists.
     kp::launcher::CBrevBoardApp launcher;
     launcher.takeSingleInstanceMutex();

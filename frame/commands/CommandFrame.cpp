@@ -4,6 +4,7 @@
 
 #include "frame/KpNotice.h"
 #include "frame/commands/CommandAccess.h"
+#include "frame/commands/LessonFolderHiding.h"
 #include "frame/commands/PrintDialogs.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItem.h"
@@ -184,6 +185,7 @@ std::optional<FileChoice> CommandFrame::saveFileDialog(const QString& filter, co
                                                        const QString& proposedName) {
     QFileDialog dialog(QApplication::activeWindow());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
+    HideLessonWorkingFolders(&dialog);
     dialog.setNameFilter(qtFilterOf(filter));
     QString suffix = defaultExtension;
     suffix.remove(QStringLiteral("*."));
@@ -198,9 +200,8 @@ std::optional<FileChoice> CommandFrame::saveFileDialog(const QString& filter, co
 }
 
 std::optional<QString> CommandFrame::openFileDialog(const QString& filter) {
-    const QString path = QFileDialog::getOpenFileName(QApplication::activeWindow(), QString(),
-                                                      startFolderOf(lessonPathOf(currentPresentation())),
-                                                      qtFilterOf(filter));
+    const QString path = ChooseExistingFile(QApplication::activeWindow(), QString(),
+                                            startFolderOf(lessonPathOf(currentPresentation())), qtFilterOf(filter));
     if (path.isEmpty()) return std::nullopt;
     return path;
 }
@@ -344,7 +345,7 @@ void CommandFrame::runWithProgress(const std::function<void()>& work) {
     // document), and the progress window with it.
     QPointer<BusyProgress> window = new BusyProgress(QApplication::activeWindow());
     window->setObjectName(QStringLiteral("KpBusyProgress"));
-    window->setWindowTitle(QGuiApplication::applicationDisplayName());
+    window->setWindowTitle(ProductName(nullptr));
     window->setRange(0, 0);
     window->setMinimumDuration(0);
     window->setAutoClose(false);

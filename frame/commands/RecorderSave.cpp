@@ -1,5 +1,6 @@
 #include "frame/commands/RecorderSave.h"
 
+#include "frame/commands/LessonFolderHiding.h"
 #include "frame/commands/RecorderMerge.h"
 
 #include <QDateTime>
@@ -66,6 +67,7 @@ RecorderSave::Hooks RecorderSave::dialogHooks(QWidget* parent, RecorderSave& sav
                            QStringLiteral("AVI (*.avi);;MP4 (*.mp4);;Other formats ffmpeg writes (*)"));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);  // asked by the save itself
+        HideLessonWorkingFolders(&dialog);
         dialog.setDefaultSuffix(QStringLiteral("avi"));
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                         : QString();

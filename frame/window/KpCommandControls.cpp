@@ -92,6 +92,7 @@ bool isKnownControlNotification(int32_t code, int32_t id) {
 #include "interfaces/IKpSlides.h"
 
 #include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QEvent>
 #include <algorithm>
 #include <cmath>
@@ -435,6 +436,13 @@ QWidget* makeControlWidget(QWidget* parent, int32_t id, const ControlShape& shap
         auto* sizes = new QComboBox(parent);
         sizes->setEditable(true);
         for (int size : {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72}) sizes->addItem(QString::number(size));
+        // Sizes of text boxes reach three digits (a heading of 192): the box
+        // is as wide as three of the widest digits, whatever its list holds.
+        QStyleOptionComboBox room;
+        room.initFrom(sizes);
+        room.editable = true;
+        const QSize digits(sizes->fontMetrics().horizontalAdvance(QStringLiteral("888")), sizes->fontMetrics().height());
+        sizes->setMinimumWidth(sizes->style()->sizeFromContents(QStyle::CT_ComboBox, &room, digits, sizes).width());
         QObject::connect(sizes, &QComboBox::textActivated, parent,
                          [send, id](const QString& size) { send(NotifySelectionChange, id, size.toInt(), 0, size); });
         // A size typed in counts as chosen; the box asks for the current format as it opens.

@@ -1,4 +1,5 @@
 #include "frame/window/KpFrameSeams.h"
+#include "frame/commands/LessonFolderHiding.h"
 #include "frame/keys/KpUniFKCmdDlg.h"
 #include "frame/window/KpFrameWnd.h"
 
@@ -16,13 +17,12 @@ std::optional<uint32_t> SystemFrameDialogs::chooseColor(uint32_t initialColorRef
 }
 
 QString SystemFrameDialogs::choosePictureFile() {
-    return QFileDialog::getOpenFileName(m_parent, QString(), QString(), InsertMediaFilter());
+    return ChooseExistingFile(m_parent, QString(), QString(), InsertMediaFilter());
 }
 
 QString SystemFrameDialogs::chooseTemplateFile() {
-    return QFileDialog::getOpenFileName(m_parent, QStringLiteral("Use a Template"), QString(),
-                                        QStringLiteral("Templates (*.kst *.kit);;Slide templates (*.kst);;"
-                                                       "Object templates (*.kit)"));
+    return ChooseExistingFile(m_parent, QStringLiteral("Use a Template"), QString(),
+                              QStringLiteral("Templates (*.kst *.kit);;Slide templates (*.kst);;Object templates (*.kit)"));
 }
 
 bool SystemFrameDialogs::runKeyCommandDialog(KpUniFKCmdDlg& dialog) { return dialog.exec() == QDialog::Accepted; }

@@ -1390,8 +1390,9 @@ bool CKpFrameWnd::readUIStateFile(const QString& file, const QString& section) {
     if (partState) uiState = previousUIState = *partState;
     m_states->adopt(uiState, previousUIState);
 
-    // Panes: a stored pane the frame no longer has is dropped; the bars stay as loaded.
-    const kp::xml::Element panes = sec.firstChildElement(QStringLiteral("DockingPane"));
+    // Panes, where the frame keeps their layout: a stored pane the frame no
+    // longer has is dropped; the bars stay as loaded.
+    const kp::xml::Element panes = keepsPaneLayout() ? sec.firstChildElement(QStringLiteral("DockingPane")) : kp::xml::Element();
     for (const kp::xml::Element& p : panes.childElements(QStringLiteral("Pane"))) {
         const QString name = p.attributeOr(QStringLiteral("Name"), QString());
         QDockWidget* pane = m_panes.value(name);
@@ -1488,12 +1489,14 @@ bool CKpFrameWnd::saveUIState(const QString& fileIn, const QString& sectionIn) {
                 options.setAttributeInt32("UIStateReturn", *state);
             }
         }
-        const kp::xml::Element panes = sec.appendChildElement("DockingPane");
-        for (const auto& [name, pane] : m_panes.entries()) {
-            const kp::xml::Element p = panes.appendChildElement("Pane");
-            p.setAttribute("Name", name);
-            p.setAttributeInt32("Area", int(m_window->dockWidgetArea(pane)));
-            p.setAttributeBool("Visible", shown(pane));
+        if (keepsPaneLayout()) {
+            const kp::xml::Element panes = sec.appendChildElement("DockingPane");
+            for (const auto& [name, pane] : m_panes.entries()) {
+                const kp::xml::Element p = panes.appendChildElement("Pane");
+                p.setAttribute("Name", name);
+                p.setAttributeInt32("Area", int(m_window->dockWidgetArea(pane)));
+                p.setAttributeBool("Visible", shown(pane));
+            }
         }
         QDir().mkpath(QFileInfo(file).absolutePath());
         const kp::xml::Result saved = doc.saveFile(file);

@@ -95,6 +95,10 @@ public:
     bool readUIStateFile(const QString& file, const QString& section);
     void notifyPluginsOfNewUI();
     bool saveUIState(const QString& file, const QString& section) override;
+    // Whether the UI-state file keeps the panes' layout ("DockingPane"): the
+    // base frame keeps it; the standard frame leaves its panes as it lays
+    // them out and neither writes nor reads that section.
+    virtual bool keepsPaneLayout() const { return true; }
     bool hasPane(const QString& name) const override;
     bool paneAction(const QString& name, const QString& action, const QVariantList& args) override;
     QVariant paneProperty(const QString& name, const QString& property) const override;

@@ -589,6 +589,7 @@ public:
     // is on the screen, and on a board of type 2 the bars take the sizes of
     // the screen's width. An empty file name does nothing at all.
     bool loadUIState(const QString& file, const QString& section) override;
+    bool keepsPaneLayout() const override { return false; }
 
 protected:
     bool buildBars() override;

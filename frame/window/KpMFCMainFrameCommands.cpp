@@ -838,7 +838,12 @@ QList<int32_t> CKpMFCMainFrame::toolCommandsOfModule(ULONG module, ULONG branch)
     case 4: return {cmd::ID_ITEM_STROKE_PAI};
     case 5: return {cmd::ID_ITEM_STROKE_FLUORESCENT};
     case 6: return {cmd::ID_ITEM_SELECT};
-    case 7: return {cmd::IDR_ERASE_TOOLS};
+    // The erasers' popup, and the bars' eraser button of the kind in use
+    // (branch 244 erases whole objects, 245 erases where the pen passes).
+    case 7:
+        if (branch == 244) return {cmd::IDR_ERASE_TOOLS, cmd::ID_ITEM_DELETE_ITEM};
+        if (branch == 245) return {cmd::IDR_ERASE_TOOLS, cmd::ID_ITEM_DELETE_PIXEL};
+        return {cmd::IDR_ERASE_TOOLS};
     case 8: return {cmd::ID_KP_ITEM_PASTE};
     case 9: return {branch != 0 ? cmd::ID_TOOL_HANDWRITINGRECO : cmd::ID_ITEM_TEXT_KEYBOARD}; // handwriting recognition or the text keyboard
     case 15: return {cmd::ID_ITEM_GEOMETRY_FREEHAND};
@@ -957,7 +962,7 @@ void CKpMFCMainFrame::UpdateToolChecks() {
     else checked = toolCommandsOfModule(module, branch);
     // The tools form one group: checking one unchecks the tool before.
     static const QList<int32_t> tools = {cmd::ID_ITEM_STROKE_SMOOTH, cmd::ID_ITEM_STROKE_BRUSH, cmd::ID_ITEM_STROKE_LASER, cmd::ID_ITEM_STROKE_PAI, cmd::ID_ITEM_STROKE_FLUORESCENT, cmd::ID_ITEM_SELECT, cmd::IDR_ERASE_TOOLS, cmd::ID_KP_ITEM_PASTE, cmd::ID_TOOL_HANDWRITINGRECO, cmd::ID_ITEM_TEXT_KEYBOARD,
-                                         cmd::ID_ITEM_GEOMETRY_FREEHAND, cmd::ID_SLIDE_TRANSFORMER_ROVE, cmd::ID_SLIDE_TRANSFORMER_ZOOMOUT, cmd::ID_SLIDE_TRANSFORMER_ZOOMIN, cmd::ID_ITEM_GEOMETRY_GESTURE, cmd::ID_ITEM_STROKE_TEXTURE, cmd::ID_CHEM_EXPRESSIONS_FREEHAND, cmd::IDR_PAINT_TOOLS, cmd::ID_RENDERPROPERTY_TOTALBUCKETFILL, cmd::ID_SYSTEM_MOUSE_MODE};
+                                         cmd::ID_ITEM_GEOMETRY_FREEHAND, cmd::ID_SLIDE_TRANSFORMER_ROVE, cmd::ID_SLIDE_TRANSFORMER_ZOOMOUT, cmd::ID_SLIDE_TRANSFORMER_ZOOMIN, cmd::ID_ITEM_GEOMETRY_GESTURE, cmd::ID_ITEM_STROKE_TEXTURE, cmd::ID_CHEM_EXPRESSIONS_FREEHAND, cmd::IDR_PAINT_TOOLS, cmd::ID_RENDERPROPERTY_TOTALBUCKETFILL, cmd::ID_SYSTEM_MOUSE_MODE, cmd::ID_ITEM_DELETE_ITEM, cmd::ID_ITEM_DELETE_PIXEL};
     for (int32_t id : tools) {
         QAction* a = m_actions.value(id);
         if (!a) continue;

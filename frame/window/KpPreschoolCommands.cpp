@@ -287,7 +287,7 @@ void CPreschoolEducationFrame::OnToolCommand(int32_t id) {
         if (IKpPrimitiveItem* item = commands().toolbarItem())
             if (kp::ComPtr<IKpItemTextBox> text = kp::query<IKpItemTextBox>(item)) text->PutString(QStringLiteral("second"));
         return;
-    case cmd::ID_TOOL_SCREENRECORDER: ToggleScreenRecorder(commands()); return;
+    case cmd::ID_TOOL_SCREENRECORDER: ToggleRecording(); return;
     case cmd::IDR_SHORTCUTS_BIN: // the shortcuts popup at the cursor
         if (QAction* control = commandAction(id)) {
             if (!control->menu()) FillExternalResourcePopup(m_window, [this](int32_t c) { OnFrameCommand(c); }, control);

@@ -38,6 +38,7 @@
 #include "launcher/KpHandOver.h"
 #include "platform/flash/KpFlashControlHost.h"
 #include "platform/flash/KpFlashInvoke.h"
+#include "frame/window/KpToolCommands.h"
 #include "platform/flash/panels/KpWindowPanel.h"
 #include "platform/ui/KpWindowStacking.h"
 #include "platform/win/KpScreenInfo.h"
@@ -53,6 +54,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -142,6 +144,43 @@ protected:
 private:
     QImage m_picture;
     std::function<void()> m_clicked;
+};
+
+// While the screen recorder runs: a red mark at the top of the screen, a
+// finger wide, that stops the recording when tapped.
+class RecordingMark final : public QWidget {
+public:
+    RecordingMark(QWidget* owner, std::function<void()> tapped)
+        : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus),
+          m_tapped(std::move(tapped)) {
+        setObjectName(QStringLiteral("RecordingMark"));
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setAccessibleName(kText);
+        QFont font = this->font();
+        font.setBold(true);
+        font.setPixelSize(22);
+        setFont(font);
+        setFixedSize(QFontMetrics(font).horizontalAdvance(kText) + 80, 56);
+    }
+    static constexpr QLatin1StringView kText{"Recording - tap to stop"};
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.fillRect(rect(), QColor(0xD0, 0x10, 0x10));
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawEllipse(QPointF(30, height() / 2.0), 11, 11);
+        p.setPen(Qt::white);
+        p.drawText(rect().adjusted(54, 0, -12, 0), Qt::AlignVCenter | Qt::AlignLeft, kText);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_tapped) m_tapped();
+    }
+
+private:
+    std::function<void()> m_tapped;
 };
 } // namespace
 
@@ -283,7 +322,12 @@ bool CPreschoolEducationFrame::CreateWindowPanel() {
     if (!m_windowPanel->CreateFlashWindow(nullptr, movie.c_str(), &CPreschoolEducationFrame::OnPanelCallback, this, 0,
                                           true, area))
         return false;
-    if (QWidget* panel = m_windowPanel->GetHwnd()) panel->setObjectName(QStringLiteral("WindowPanel"));
+    if (QWidget* panel = m_windowPanel->GetHwnd()) {
+        panel->setObjectName(QStringLiteral("WindowPanel"));
+        // The panel is what the teacher sees of the frame: it carries the
+        // product's name, as the frame's window does.
+        panel->setWindowTitle(ProductName(state().builder));
+    }
     const CUIBuilder* builder = state().builder;
     const QString data = builder ? builder->dataFolder : QString();
     const QString interface = builder && !builder->interfaceFolder.isEmpty()
@@ -335,12 +379,29 @@ void CPreschoolEducationFrame::createRecycleBin() {
         return;
     }
     auto* bin = new RecycleBinWindow(m_window, picture, [this] { postMessage(kWmCommand, cmd::ID_RECYCLE_BIN, 0); });
+    bin->setWindowTitle(ProductName(state().builder));
     const QRect area = screen();
     bin->move(area.topLeft() + recycleBinPoint(area.size()));
     // A picture only: its name for screen readers is the command's caption.
     QString caption, tip;
     if (LoadCommandString(&caption, &tip, cmd::ID_RECYCLE_BIN) && !caption.isEmpty()) bin->setAccessibleName(caption);
     m_recycleBin = bin;
+}
+
+void CPreschoolEducationFrame::ToggleRecording() {
+    // Stopping asks where the video goes: the mark is gone before the question.
+    if (m_recordingMark && commands().screenRecording()) m_recordingMark->hide();
+    ToggleScreenRecorder(commands());
+    const bool recording = commands().screenRecording();
+    if (recording && !m_recordingMark) {
+        // Posted, so the mark's own tap has ended before the recorder asks where the video goes.
+        auto* mark = new RecordingMark(m_window, [this] { postMessage(kWmCommand, cmd::ID_TOOL_SCREENRECORDER, 0); });
+        mark->setWindowTitle(ProductName(state().builder));
+        const QRect area = screen();
+        mark->move(area.left() + (area.width() - mark->width()) / 2, area.top() + kp::flash::CKpWindowPanel::kGap);
+        m_recordingMark = mark;
+    }
+    if (m_recordingMark) m_recordingMark->setVisible(recording);
 }
 
 void CPreschoolEducationFrame::StartDevices() {
@@ -615,6 +676,7 @@ bool CPreschoolEducationFrame::showPanel(std::unique_ptr<CFlashControlHost>& hos
             qCWarning(youngFrameLog).noquote() << "the panel cannot be opened from" << QDir::toNativeSeparators(movie);
             return false;
         }
+        if (QWidget* panel = made->GetHwnd()) panel->setWindowTitle(ProductName(state().builder));
         host = std::move(made);
         *created = true;
         return true; // a new panel is shown where it was made
@@ -800,6 +862,24 @@ bool CPreschoolEducationFrame::runQuickPen(kp::young::QuickPen pen) {
     return true;
 }
 
+void CPreschoolEducationFrame::TakePlainPen() {
+    // A pen of the tube lent the pens its width and maybe its texture: the
+    // plain pen writes in the colour chosen, solid, at the user's pen width.
+    IKpPresentation* p = currentPresentation();
+    kp::ComPtr<IKpModules> modules;
+    kp::ComPtr<IKpRenderProperty> property;
+    if (!p || FAILED(p->get_Modules(modules.put())) || !modules || FAILED(modules->GetPenRenderProperty(-1, property.put())) ||
+        !property)
+        return;
+    ULONG colour = 0xFF000000u;
+    property->GetDrawColor(&colour);
+    property->SetDrawColor(colour);
+    const CUIBuilder* builder = state().builder;
+    const KpConfigUser* user = builder ? builder->currentUser() : nullptr;
+    constexpr float kFirstPenWidth = 5.f; // a new user's pen width
+    property->SetWidth(user && user->penWidth > 0 ? user->penWidth : kFirstPenWidth);
+}
+
 void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t id) {
     using F = kp::young::YoungFamily;
     CommandFrame& shared = commands();
@@ -866,7 +946,11 @@ void CPreschoolEducationFrame::runFamily(kp::young::YoungFamily family, int32_t 
     case F::Flash: OnFlashToolbarCommand(shared, id); return;
     case F::Slide: OnYoungSlideCommand(id); return;
     case F::NewSlide: OnNewSlideKind(id); return;
-    case F::SmoothPens: SwitchAllPens(p, 1, 0); RefreshPenState(); return;
+    case F::SmoothPens:
+        SwitchAllPens(p, 1, 0);
+        TakePlainPen();
+        RefreshPenState();
+        return;
     case F::BrushPens: SelectBrushPen(shared); return;
     case F::HighlighterPens: SwitchAllPens(p, 5, 0); RefreshPenState(); return;
     case F::LaserPens: SwitchAllPens(p, 3, 0); RefreshPenState(); return;
@@ -1026,6 +1110,14 @@ void CPreschoolEducationFrame::ToggleLibraryWindow(int32_t id) {
         if (bar.isValid() && bar.top() < place.workspace.bottom())
             place.workspace.setBottom(std::min(place.workspace.bottom(), bar.top() - kp::flash::CKpWindowPanel::kGap - 1 + 64));
     }
+    // Nor under the recycle bin beside the bar: a bin in the lower half that
+    // reaches above the room's bottom ends the room a gap left of it (the
+    // place leaves 64 pixels beside the room).
+    if (m_recycleBin && m_recycleBin->isVisible()) {
+        const QRect bin = m_recycleBin->frameGeometry();
+        if (bin.bottom() > place.workspace.center().y() && bin.top() < place.workspace.bottom() - 64)
+            place.workspace.setRight(std::min(place.workspace.right(), bin.left() - kp::flash::CKpWindowPanel::kGap - 1 + 64));
+    }
     if (builder) {
         place.imageLibFolder = builder->imageLibFolder;
         place.boutiqueFlashFolder = builder->boutiqueFlashFolder;
@@ -1145,6 +1237,7 @@ bool CPreschoolEducationFrame::OnClose() {
     if (CUIBuilder* builder = state().builder) builder->SaveOnClose();
     hidePanelsForClose();
     if (m_recycleBin) m_recycleBin->hide();
+    if (m_recordingMark) m_recordingMark->hide();
     m_closing = true;
     for (auto& [id, timer] : m_timers)
         if (timer) timer->stop();

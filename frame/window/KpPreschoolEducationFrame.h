@@ -233,6 +233,13 @@ public:
     CFlashControlHost* penTubePanel() const { return m_penTubePanel.get(); }
     CFlashControlHost* palettePanel() const { return m_palettePanel.get(); }
     QWidget* recycleBin() const { return m_recycleBin; }
+    // Starts the screen recorder, or stops it while it runs; while it runs
+    // the recording mark shows at the top of the screen (a tap stops it).
+    void ToggleRecording();
+    // "Pen": the pens write solid in the colour chosen, at the user's pen
+    // width (not the width or texture of the tube's pen picked before).
+    void TakePlainPen();
+    QWidget* recordingMark() const { return m_recordingMark; }
     bool materialPanelVisible() const;
 
     // The panels' callback: the movies' commands as plug-in notices, frame
@@ -366,6 +373,7 @@ private:
     std::unique_ptr<CFlashControlHost> m_palettePanel;
     std::unique_ptr<CFlashControlHost> m_materialPanel;
     QPointer<QWidget> m_recycleBin;
+    QPointer<QWidget> m_recordingMark; // shown while the screen recorder runs
     std::map<int32_t, QTimer*> m_timers;
     bool m_windowPanelAllowed = true;
     bool m_placeOfficeBar = true;

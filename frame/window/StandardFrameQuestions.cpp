@@ -7,6 +7,7 @@
 #include "frame/LanguageManager.h"
 #include "frame/ShellwardState.h"
 #include "frame/UIBuilder.h"
+#include "frame/commands/LessonFolderHiding.h"
 #include "frame/users/KpUserDialogs.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "frame/window/KpSystemSetupSheet.h"
@@ -57,6 +58,7 @@ QString SystemStandardFrameQuestions::chooseFile(bool save, const QString& propo
     const QString filter = QStringLiteral("Lessons (*.tev);;All files (*)");
     QFileDialog dialog(m_frame.window(), save ? QStringLiteral("Save lesson") : QStringLiteral("Open lesson"), proposed, filter);
     dialog.setOption(QFileDialog::DontUseNativeDialog);
+    HideLessonWorkingFolders(&dialog);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (save) dialog.setDefaultSuffix(QStringLiteral("tev"));

@@ -9,7 +9,9 @@
 // - Library/ImageLib/<annotation folder>/: pictures and sounds of the
 //   resource library; Library/BoutiqueFlash/<subject>/: the puzzle library's
 //   jigsaw pieces and cards. The frame copies the Library folders into a
-//   fresh data folder.
+//   fresh data folder;
+// - Image/Texture/TE01.bmp..TE05.bmp: the texture pen's swatches (seamless
+//   tiles; the shipped texture pen draws with TE01).
 // Usage: kp_make_young_content <program folder> <stamp file>
 #include "platform/sound/KpWaveFormat.h"
 
@@ -716,6 +718,85 @@ QImage card(const QString& text, QColor colour, int dots) {
     return image;
 }
 
+// ----------------------------------------------------------------- textures
+
+// A texture tile that repeats without seams (64 x 64, opaque): 1 rainbow
+// crayon bands, 2 confetti dots, 3 little stars, 4 waves, 5 grass.
+QImage texture(int kind) {
+    constexpr int side = 64;
+    QImage tile(side, side, QImage::Format_RGB32);
+    tile.fill(QColor(255, 255, 255));
+    QPainter p(&tile);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    // Every shape is drawn at its place and at the eight places a tile away,
+    // so what leaves one edge comes back at the other.
+    const auto wrapped = [&](const std::function<void(QPointF)>& draw) {
+        for (int dx = -side; dx <= side; dx += side)
+            for (int dy = -side; dy <= side; dy += side) draw(QPointF(dx, dy));
+    };
+    switch (kind) {
+    case 1: {
+        // Diagonal bands, eight to a tile's diagonal, with a crayon's grain.
+        const QColor bands[] = {QColor(230, 60, 60), QColor(245, 150, 40), QColor(240, 210, 50), QColor(80, 180, 80),
+                                QColor(50, 140, 220), QColor(140, 90, 200), QColor(230, 80, 160), QColor(60, 190, 190)};
+        for (int y = 0; y < side; ++y)
+            for (int x = 0; x < side; ++x) {
+                const QColor c = bands[((x + y) % side) / 8];
+                const int grain = int((x * 7 + y * 13) % 5) * 6;
+                tile.setPixel(x, y, c.darker(100 + grain).rgb());
+            }
+        break;
+    }
+    case 2: {
+        tile.fill(QColor(255, 250, 235));
+        QRandomGenerator dots(2);
+        for (int i = 0; i < 18; ++i) {
+            const QPointF c(dots.bounded(side), dots.bounded(side));
+            const QColor colour = QColor::fromHsv(int(dots.bounded(360)), 190, 235);
+            const double r = 3 + dots.bounded(3);
+            wrapped([&](QPointF d) {
+                p.setBrush(colour);
+                p.drawEllipse(c + d, r, r);
+            });
+        }
+        break;
+    }
+    case 3:
+        tile.fill(QColor(30, 40, 110));
+        for (const QPointF c : {QPointF(14, 16), QPointF(46, 44), QPointF(50, 10), QPointF(18, 52)})
+            wrapped([&](QPointF d) {
+                p.setBrush(QColor(255, 220, 60));
+                p.drawPath(star(c + d, 9, 4));
+            });
+        break;
+    case 4:
+        tile.fill(QColor(200, 235, 255));
+        for (int row = 0; row < 4; ++row) {
+            QPainterPath wave;
+            const double y = 8 + row * 16;
+            wave.moveTo(0, y);
+            wave.cubicTo(16, y - 8, 16, y + 8, 32, y);
+            wave.cubicTo(48, y - 8, 48, y + 8, 64, y);
+            p.strokePath(wave, QPen(row % 2 ? QColor(30, 120, 200) : QColor(60, 170, 220), 4));
+        }
+        break;
+    default:
+        tile.fill(QColor(120, 190, 80));
+        for (int i = 0; i < 16; ++i) {
+            const double x = i * 4 + (i % 3);
+            wrapped([&](QPointF d) {
+                QPainterPath blade;
+                blade.moveTo(QPointF(x, 64) + d);
+                blade.quadTo(QPointF(x + 4, 40) + d, QPointF(x + 2 + (i % 5), 18 + (i % 4) * 6) + d);
+                p.strokePath(blade, QPen(i % 2 ? QColor(50, 130, 40) : QColor(90, 160, 50), 2));
+            });
+        }
+        break;
+    }
+    return tile;
+}
+
 // ----------------------------------------------------------------- sounds
 
 constexpr uint32_t kRate = 22050;
@@ -887,6 +968,10 @@ int main(int argc, char** argv) {
         const QString letter(QChar(u'A' + i));
         save(card(letter, QColor::fromHsv(i * 70 % 360, 200, 190), 0), language + QStringLiteral("Letter %1.png").arg(letter));
     }
+
+    // The texture pen's swatches.
+    for (int kind = 1; kind <= 5; ++kind)
+        save(texture(kind), program.filePath(QStringLiteral("Image/Texture/TE%1.bmp").arg(kind, 2, 10, QLatin1Char('0'))), "BMP");
 
     if (!g_ok) return 1;
     QFile stamp(QString::fromLocal8Bit(argv[2]));

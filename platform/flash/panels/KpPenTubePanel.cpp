@@ -259,6 +259,8 @@ void CKpPenTubePanel::mouseReleaseEvent(QMouseEvent* event) {
             m_selected = i;
             update();
             emit FsCommand(QStringLiteral("onSelectPen"), QString::number(i));
+            // A pick puts the tube away, so the next taps write on the page.
+            emit FsCommand(QStringLiteral("onPentubeClose"), QString());
             return;
         }
     ClickAt(p);

@@ -11,6 +11,8 @@
 #include <QWidget>
 
 Q_LOGGING_CATEGORY(gizmarkLog, "kp.gizmark")
+// The one line a run tells when the plug-in has come in.
+Q_LOGGING_CATEGORY(gizmarkReadyLog, "kp.gizmark.ready")
 
 namespace kp::gizmark {
 
@@ -144,7 +146,7 @@ HRESULT CKpGizmarkManager::OnConnection(IKpApplication* application) {
         if (!m_sinks.connectFrame(frame.get())) qCWarning(gizmarkLog) << "tools plug-in: the main frame offers no events";
     }
     m_sinks.connectPresentation(presentation().get());
-    qCInfo(gizmarkLog).noquote() << "tools plug-in connected:" << toolFactory().size() << "tools,"
+    qCInfo(gizmarkReadyLog).noquote() << "tools plug-in connected:" << toolFactory().size() << "tools,"
                                  << (m_sinks.frame->connected() ? "following the main frame" : "without a main frame");
     return S_OK;
 }

@@ -517,12 +517,16 @@ TEST_F(FileFixture, SaveAndOpenRunUnderABusyWindowThatGoesWithThem) {
     over->show();
     QApplication::setActiveWindow(over);
     QProgressDialog* outer = nullptr;
+    QString caption;
     busy.runWithProgress([&] {
         outer = busy.busyWindow();
+        if (outer) caption = outer->windowTitle();
         busy.runWithProgress([&] { EXPECT_EQ(busy.busyWindow(), outer); });
         delete over;
     });
     EXPECT_NE(outer, nullptr);
+    // Captioned with the product's name, as every window of the frame.
+    EXPECT_EQ(caption, ProductName(nullptr));
     EXPECT_EQ(busy.busyWindow(), nullptr);
 }
 

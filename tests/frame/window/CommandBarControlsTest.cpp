@@ -14,7 +14,9 @@
 
 #include <QFontComboBox>
 #include <QImage>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
 #include <QSlider>
@@ -179,6 +181,14 @@ TEST_F(CommandBarControls, BarWidgetsAndTheZoomBar) {
     ASSERT_TRUE(addCommandToBar(*frame, &bar, 13006, 37149));
     EXPECT_NE(bar.findChild<QFontComboBox*>(u"Control37149"_qs), nullptr);
     ASSERT_TRUE(addCommandToBar(*frame, &bar, 13006, 37150));
+    // The size box shows a three-digit size whole.
+    auto* sizes = bar.findChild<QComboBox*>(u"Control37150"_qs);
+    ASSERT_NE(sizes, nullptr);
+    sizes->setEditText(u"192"_qs);
+    bar.show();
+    QCoreApplication::processEvents();
+    EXPECT_GE(sizes->lineEdit()->width(), sizes->lineEdit()->fontMetrics().horizontalAdvance(u"192"_qs) + 4)
+        << "the size box cuts 192";
     ASSERT_TRUE(addCommandToBar(*frame, &bar, 0, 37202));
     auto* picture = bar.findChild<QSlider*>(u"Control37202"_qs);
     ASSERT_NE(picture, nullptr);

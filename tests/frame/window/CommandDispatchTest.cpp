@@ -539,8 +539,18 @@ TEST_F(CommandDispatch, IdleUpdateEnablesPagingAndUndoAndChecksTheActiveTool) {
     EXPECT_FALSE(frame->commandAction(37371)->isChecked());
     EXPECT_TRUE(frame->commandAction(37028)->isChecked());
 
+    // The erasers: the bars' eraser button of the kind in use is marked, the other is not.
+    for (const auto& [eraser, other] : {std::pair{36926, 36929}, std::pair{36929, 36926}}) {
+        frame->commandAction(eraser)->trigger();
+        frame->idleUpdate();
+        EXPECT_TRUE(frame->commandAction(eraser)->isChecked()) << eraser << " is not marked as the tool in use";
+        EXPECT_FALSE(frame->commandAction(other)->isChecked()) << other;
+        EXPECT_FALSE(frame->commandAction(37028)->isChecked());
+    }
+
     const struct { ULONG module, branch; QList<int32_t> commands; } tools[] = {
         {9, 0, {37148}}, {9, 2, {37949}}, {16, 2, {36523}}, {16, 9, {}}, {30, 0, {12313, 37644}}, {26, 0, {}},
+        {7, 244, {12006, 36926}}, {7, 245, {12006, 36929}}, {7, 0, {12006}},
     };
     for (const auto& t : tools)
         EXPECT_EQ(CKpMFCMainFrame::toolCommandsOfModule(t.module, t.branch), t.commands) << t.module << "/" << t.branch;

@@ -595,10 +595,15 @@ TEST_F(FrameShell, WithoutCommandStringsTheFrameStillStartsAndTheLayoutFileIsChe
     ASSERT_TRUE(started);
     EXPECT_FALSE(frame->toolBar(13002)->isVisible());
 
-    // A layout that names a bar with an empty name, a bar twice and a pane with an empty name.
+    // A layout that names a bar with an empty name, a bar twice and a pane
+    // with an empty name; the panes stay as the frame lays them out.
     frame = makeFrame();
     QToolBar* main = frame->toolBar(13002);
     ASSERT_TRUE(main && main->isVisible());
+    QDockWidget* thumbnails = frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"));
+    ASSERT_TRUE(thumbnails);
+    const bool thumbnailsShown = thumbnails->isVisible();
+    const Qt::DockWidgetArea thumbnailsArea = frame->window()->dockWidgetArea(thumbnails);
     const QString layout = file("names.Interface.xml");
     {
         QFile f(layout);
@@ -615,8 +620,8 @@ TEST_F(FrameShell, WithoutCommandStringsTheFrameStillStartsAndTheLayoutFileIsChe
     EXPECT_EQ(frame->window()->toolBarArea(main), Qt::TopToolBarArea);
     EXPECT_TRUE(frame->toolBar(13047)->isVisible()) << "the last record of a bar holds";
     EXPECT_EQ(frame->window()->toolBarArea(frame->toolBar(13047)), Qt::LeftToolBarArea);
-    EXPECT_TRUE(frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))->isVisible());
-    EXPECT_EQ(frame->window()->dockWidgetArea(frame->pane(QStringLiteral("ID_TABS_THUMBNAIL"))), Qt::LeftDockWidgetArea);
+    EXPECT_EQ(thumbnails->isVisible(), thumbnailsShown);
+    EXPECT_EQ(frame->window()->dockWidgetArea(thumbnails), thumbnailsArea);
 }
 
 TEST_F(FrameShell, PanesByNameAndThePaneList) {

@@ -3,6 +3,7 @@
 // switch carries, and the user-interface state file.
 #include "frame/KpCommandNames.h"
 #include "frame/window/KpMFCMainFrame.h"
+#include "platform/xml/KpXml.h"
 #include "tests/support/KpDocumentStubs.h"
 #include "tests/support/KpFakeModules.h"
 #include "tests/support/TempRoot.h"
@@ -223,7 +224,9 @@ TEST(StandardFrame, ATabSwitchCarriesPensByTheModuleRule) {
 
 // ---------------------------------------------------------------- user-interface state
 
-TEST(StandardFrame, UIStateFileRoundTripKeepsBarsPanesAndOptions) {
+// The bars and options come back; a pane hidden before the save comes back as
+// the frame lays it out (the standard frame keeps no pane layout).
+TEST(StandardFrame, UIStateFileRoundTripKeepsBarsAndOptions) {
     kptest::TempRoot root;
     const QString file = root.file("user.Interface.xml");
     {
@@ -240,7 +243,7 @@ TEST(StandardFrame, UIStateFileRoundTripKeepsBarsPanesAndOptions) {
     EXPECT_TRUE(frame->toolBar(13047)->isHidden());
     EXPECT_FALSE(frame->toolBar(13048)->isHidden());
     EXPECT_EQ(frame->window()->toolBarArea(frame->toolBar(13002)), Qt::BottomToolBarArea);
-    EXPECT_TRUE(frame->pane("ID_TABS_PROPERTY_BROWSER")->isHidden());
+    EXPECT_FALSE(frame->pane("ID_TABS_PROPERTY_BROWSER")->isHidden());
     EXPECT_FALSE(frame->pane("ID_TABS_THUMBNAIL")->isHidden());
     EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_FULLSCREEN);
     EXPECT_EQ(frame->previousUIState(), ID_UISTATE_WINDOW);
@@ -310,22 +313,30 @@ TEST(StandardFrame, BadUIStateFilesLeaveDefaults) {
     EXPECT_FALSE(frame->saveUIState(QString(), QString())); // no file used yet
 }
 
-TEST(StandardFrame, ALayoutWithAPaneThatIsGoneKeepsTheBarsAndDropsThePane) {
+// The standard frame lays its panes out itself: a stored pane layout (one
+// naming a pane that is gone, one moving the thumbnails) changes no pane, and
+// the file it writes holds no pane layout.
+TEST(StandardFrame, ALayoutWithPanesKeepsTheBarsAndLeavesThePanesAsTheFrameLaysThemOut) {
     kptest::TempRoot root;
     const QString file = writeText(root.file("old.xml"),
         "<Settings><NormalLayout><CommandBars><Bar Name=\"RightBar\" Area=\"1\" Visible=\"0\"/></CommandBars>"
         "<DockingPane><Pane Name=\"ID_TABS_RETIRED\" Area=\"1\" Visible=\"1\"/>"
         "<Pane Name=\"ID_TABS_THUMBNAIL\" Area=\"2\" Visible=\"1\"/></DockingPane></NormalLayout></Settings>");
     auto frame = makeFrame();
+    const Qt::DockWidgetArea laidOut = frame->window()->dockWidgetArea(frame->pane("ID_TABS_THUMBNAIL"));
+    ASSERT_NE(laidOut, Qt::RightDockWidgetArea);
     ASSERT_TRUE(frame->loadUIState(file, QString()));
     EXPECT_EQ(frame->window()->toolBarArea(frame->toolBar(13048)), Qt::LeftToolBarArea);
     EXPECT_TRUE(frame->toolBar(13048)->isHidden());
-    EXPECT_EQ(frame->window()->dockWidgetArea(frame->pane("ID_TABS_THUMBNAIL")), Qt::RightDockWidgetArea);
+    EXPECT_EQ(frame->window()->dockWidgetArea(frame->pane("ID_TABS_THUMBNAIL")), laidOut);
     EXPECT_FALSE(frame->hasPane("ID_TABS_RETIRED"));
     const QString saved = root.file("saved.xml");
     ASSERT_TRUE(frame->saveUIState(saved, QString()));
-    QFile f(saved);
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(f.readAll().contains("ID_TABS_RETIRED"));
+    const kp::xml::Document back = kp::xml::Document::fromFile(saved);
+    const kp::xml::Element section = back.documentElement().firstChildElement(u"NormalLayout"_qs);
+    ASSERT_TRUE(section);
+    EXPECT_TRUE(section.firstChildElement(u"CommandBars"_qs));
+    EXPECT_TRUE(section.firstChildElement(u"Options"_qs));
+    EXPECT_FALSE(section.firstChildElement(u"DockingPane"_qs)) << "the standard frame wrote a pane layout";
 }
 

@@ -200,7 +200,7 @@ TEST_F(TeacherPass, TheSlideShowFillsTheScreenSpaceGoesOnAndEscapeEndsIt) {
     EXPECT_EQ(activeIndex(lesson), 1);
 
     // The layout kept during the show is the one the show returns to: a
-    // program closed during a show starts again with its bars and panes and
+    // program closed during a show starts again with its bars and
     // in its window, not as a bare page.
     const QString before = file("before-show.Interface.xml");
     {
@@ -215,7 +215,7 @@ TEST_F(TeacherPass, TheSlideShowFillsTheScreenSpaceGoesOnAndEscapeEndsIt) {
     EXPECT_FALSE(keptText.contains("UIState=\"35342\"")) << keptText.toStdString();
     EXPECT_TRUE(keptText.contains("Geometry=\"kept\"")) << "the window's place from before the show";
     EXPECT_TRUE(keptText.contains("<Bar Name=\"IDR_TOOLBAR_MAIN\" Area=\"4\" Visible=\"1\"")) << keptText.toStdString();
-    EXPECT_TRUE(keptText.contains("<Pane Name=\"ID_TABS_THUMBNAIL\" Area=\"1\" Visible=\"1\"")) << keptText.toStdString();
+    EXPECT_FALSE(keptText.contains("<DockingPane")) << "the standard frame keeps no pane layout";
     EXPECT_FALSE(w->menuBar()->isVisible()) << "saving does not end the show";
 
     // Escape ends the show (the question about the notes is answered No) and the window comes back.

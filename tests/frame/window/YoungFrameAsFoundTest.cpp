@@ -9,6 +9,7 @@
 // popup reaches the print preview; the panel's buttons are pictures, the
 // page is framed and numbered, the palette's cells are a finger wide, and a
 // tap on Pen chooses the pen, marked as the tool in use.
+#include "frame/KpNotice.h"
 #include "frame/library/frames/ResourceLibFrame.h"
 #include "frame/window/KpPreschoolEducationFrame.h"
 #include "frame/young/dialogs/PagePropertyDlgNew.h"
@@ -22,6 +23,7 @@
 #include "platform/xml/KpXml.h"
 #include "tests/frame/window/ProgramFrameFixture.h"
 #include "tests/frame/window/ProgramScreenKit.h"
+#include "tests/frame/window/XHands.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -48,85 +50,21 @@ using kp::frame::CPreschoolEducationFrame;
 namespace {
 
 const QRgb kWhite = qRgb(255, 255, 255);
+// The screen recorder's entry in the Tools popup, counted in Down keys.
+constexpr int kRecorderDowns = 2; // past the greyed screen keyboard and the screen capture
 
 QString shippedFile(const QString& relative) { return QCoreApplication::applicationDirPath() + u'/' + relative; }
 
-// The X server's pointer and keyboard, with no pause of their own: every
-// check after them waits for what the program shows.
-class Hands {
-public:
-    Hands() : m_display(XOpenDisplay(nullptr)) {}
-    ~Hands() {
-        if (m_display) XCloseDisplay(m_display);
-    }
-    bool ok() const { return m_display != nullptr; }
-    void move(QPoint at) {
-        XTestFakeMotionEvent(m_display, 0, at.x(), at.y(), 0);
-        XSync(m_display, False);
-    }
-    void click(QPoint at) {
-        move(at);
-        XTestFakeButtonEvent(m_display, 1, True, 0);
-        XTestFakeButtonEvent(m_display, 1, False, 0);
-        XSync(m_display, False);
-    }
-    // A stroke: each step waits for the ink to reach the pointer (`inked`),
-    // so the pen moves at a hand's pace.
-    void drag(QPoint from, QPoint to, const std::function<bool(QPoint)>& inked) {
-        move(from);
-        XTestFakeButtonEvent(m_display, 1, True, 0);
-        XSync(m_display, False);
-        for (int i = 1; i <= 12; ++i) {
-            const QPoint at = from + (to - from) * i / 12;
-            move(at);
-            turnUntil([&] { return inked(at); }, 3000);
-        }
-        XTestFakeButtonEvent(m_display, 1, False, 0);
-        XSync(m_display, False);
-    }
-    void key(unsigned long sym, unsigned long modifier = 0) {
-        const KeyCode held = modifier ? XKeysymToKeycode(m_display, modifier) : 0;
-        if (held) XTestFakeKeyEvent(m_display, held, True, 0);
-        const KeyCode code = XKeysymToKeycode(m_display, sym);
-        XTestFakeKeyEvent(m_display, code, True, 0);
-        XTestFakeKeyEvent(m_display, code, False, 0);
-        if (held) XTestFakeKeyEvent(m_display, held, False, 0);
-        XSync(m_display, False);
-    }
-    void type(const QString& text) {
-        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"), text});
-    }
-
-private:
-    Display* m_display;
-};
-
-// The place of a shown top-level window of exactly this title, its client
-// area's upper-left corner as the X server has it (xwininfo).
-std::optional<QRect> windowPlace(const QString& title) {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                             QStringLiteral("^%1$").arg(title)});
-    if (!search.waitForFinished(5000)) return std::nullopt;
-    for (const QString& id : QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
-        QProcess info;
-        info.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
-        if (!info.waitForFinished(5000)) continue;
-        int x = 0, y = 0, w = 0, h = 0;
-        for (const QString& line : QString::fromLatin1(info.readAllStandardOutput()).split(u'\n')) {
-            const QString t = line.trimmed();
-            const auto value = [&](const char* key, int& out) {
-                if (t.startsWith(QLatin1String(key))) out = t.mid(int(qstrlen(key))).trimmed().toInt();
-            };
-            value("Absolute upper-left X:", x);
-            value("Absolute upper-left Y:", y);
-            value("Width:", w);
-            value("Height:", h);
-        }
-        if (w > 1 && h > 1) return QRect(x, y, w, h);
-    }
-    return std::nullopt;
+// The bounding box of the pixels of the area that differ between two shots.
+QRect changedBox(const QImage& before, const QImage& now, const QRect& area) {
+    QRect box;
+    const QRect r = area.intersected(now.rect());
+    for (int y = r.top(); y <= r.bottom(); y += 2)
+        for (int x = r.left(); x <= r.right(); x += 2)
+            if (now.pixel(x, y) != before.pixel(x, y)) box = box.united(QRect(x, y, 2, 2));
+    return box;
 }
+
 
 // Pixels of the area that differ from the same area of another shot.
 int changed(const QImage& before, const QImage& now, const QRect& area) {
@@ -220,13 +158,11 @@ struct CPenDialogPlaces {
     QRect list, deleteButton, restore, ok;
 };
 
-class YoungFrameAsFound : public ProgramFrameFixture {
+class YoungFrameAsFound : public OpenboxProgramFixture {
 protected:
     void SetUp() override {
-        ProgramFrameFixture::SetUp();
-        if (IsSkipped()) return;
-        if (!qEnvironmentVariableIsSet("KP_TEST_WINDOW_MANAGER")) GTEST_SKIP() << "runs under a window manager (openbox)";
-        ASSERT_TRUE(m_hands.ok());
+        OpenboxProgramFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         m_size = screenShot().size();
         m_panels = std::make_unique<Panels>(m_size);
         ASSERT_TRUE(m_panels->ok()) << "the shipped panel files";
@@ -270,7 +206,6 @@ protected:
         const QImage s = screenShot();
         keepShot(s, name);
     }
-    Hands m_hands;
     QSize m_size;
     std::unique_ptr<Panels> m_panels;
 };
@@ -305,16 +240,67 @@ TEST_F(YoungFrameAsFound, AFreshInstallsPenTubeHoldsPensThatDrawAndRestoreBrings
     }
     m_hands.click(slot.center());
     const QRect band(m_size.width() / 3, m_size.height() / 5, m_size.width() / 3, 80);
-    // The pick is taken before the drag: the tube marks the slot.
-    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), slot, qRgb(255, 170, 0), 20) > 40; }, 5000));
+    // The pick puts the tube away, so the next taps write on the page.
+    const auto tubeGone = [&] { return pixelsNear(screenShot(), slot, penBlue, 30) < 10; };
+    ASSERT_TRUE(turnUntil(tubeGone, 5000)) << "the tube stayed open after the pick";
     stroke(band.topLeft() + QPoint(0, 40), band.topRight() + QPoint(0, 40));
     EXPECT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), band, penBlue, 40) > band.width(); }, 5000))
         << "the blue pen of the tube did not draw blue";
+
+    // The texture pen (the tube's last): it draws with its shipped texture's
+    // colours, and no texture was missing on the way.
+    int texturePen = -1;
+    for (int i = 0; i < pens.size(); ++i)
+        if (pens[i].attributeOr(u"Type"_qs, {}) == u"ID_ITEM_STROKE_TEXTURE") texturePen = i;
+    ASSERT_GE(texturePen, 0) << "the shipped tube holds a texture pen";
+    const QImage swatch = QImage(shippedFile(u"Image/Texture/TE01.bmp"_qs)).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(swatch.isNull()) << "the texture pen's swatch ships";
+    m_hands.click(m_panels->button(u"ID_PEN_TUBE"_qs).center());
+    const QRect textureSlot = m_panels->penSlot(texturePen, int(pens.size()));
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), slot, penBlue, 30) > 60; }, 8000)) << "the tube did not open again";
+    m_hands.click(textureSlot.center());
+    ASSERT_TRUE(turnUntil(tubeGone, 5000)) << "the tube stayed open after the texture pen's pick";
+    const QRect textured(band.left(), band.bottom() + 60, band.width(), 80);
+    stroke(textured.topLeft() + QPoint(0, 40), textured.topRight() + QPoint(0, 40));
+    // The swatch's colours (its bands) show in the stroke.
+    QList<QRgb> bands;
+    for (int x = 0; x < swatch.width(); x += 8) {
+        const QRgb c = swatch.pixel(x, 0);
+        if (!bands.contains(c)) bands << c;
+    }
+    ASSERT_GE(bands.size(), 4) << "the swatch is a texture of several colours";
+    int bandsShown = 0;
+    EXPECT_TRUE(turnUntil([&] {
+        const QImage now = screenShot();
+        bandsShown = 0;
+        for (QRgb c : bands) bandsShown += pixelsNear(now, textured, c, 30) > 20;
+        return bandsShown >= 4;
+    }, 5000)) << "the texture pen shows " << bandsShown << " of the swatch's colours";
+    shot(u"young-found-texture-pen"_qs);
+    // Pen after it: the plain pen, solid and at the user's pen width, not the
+    // texture pen's 18 pixels.
+    m_hands.click(m_panels->button(u"ID_ITEM_STROKE_SMOOTH"_qs).center());
+    const QRect plainBand(band.left(), textured.bottom() + 60, band.width(), 80);
+    const QImage beforePlain = screenShot();
+    stroke(plainBand.topLeft() + QPoint(0, 40), plainBand.topRight() + QPoint(0, 40));
+    const QRect middle(plainBand.center().x() - 20, plainBand.top(), 40, plainBand.height());
+    QRect inked;
+    ASSERT_TRUE(turnUntil([&] { return (inked = changedBox(beforePlain, screenShot(), middle)).isValid(); }, 5000)) << "Pen did not draw";
+    shot(u"young-found-plain-pen"_qs);
+    EXPECT_LE(inked.height(), 12) << "Pen kept the texture pen's width";
+    int textureColours = 0;
+    const QImage plainStroke = screenShot();
+    for (QRgb c : bands) textureColours += pixelsNear(plainStroke, middle, c, 30) > 20;
+    EXPECT_LE(textureColours, 1) << "Pen kept the texture";
+    EXPECT_FALSE(QString::fromLocal8Bit(run.process.peek(run.process.bytesAvailable())).contains(u"texture picture not found"_qs))
+        << "a shipped pen's texture was missing";
 
     // More pens: the pen list dialog with the tube's pens.
     const QString userFile = defaultUserFile(run);
     ASSERT_FALSE(userFile.isEmpty());
     CPenDialogPlaces places;
+    m_hands.click(m_panels->button(u"ID_PEN_TUBE"_qs).center());
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), slot, penBlue, 30) > 60; }, 8000)) << "the tube did not open again";
     m_hands.click(m_panels->tubeButton(u"onCustomPen"_qs).center());
     std::optional<QRect> dialog;
     ASSERT_TRUE(turnUntil([&] { return (dialog = windowPlace(u"Pen Tube"_qs)).has_value(); }, 8000)) << "no pen list dialog";
@@ -360,20 +346,6 @@ TEST_F(YoungFrameAsFound, AFreshInstallsPenTubeHoldsPensThatDrawAndRestoreBrings
     EXPECT_EQ(kp::xml::Document::fromFile(againFile).documentElement().selectNodes(u"UsersInfo/PenTube/Pen"_qs).size(), pens.size())
         << "Restore did not bring the shipped pens back";
 }
-
-namespace {
-
-// The bounding box of the pixels of the area that differ between two shots.
-QRect changedBox(const QImage& before, const QImage& now, const QRect& area) {
-    QRect box;
-    const QRect r = area.intersected(now.rect());
-    for (int y = r.top(); y <= r.bottom(); y += 2)
-        for (int x = r.left(); x <= r.right(); x += 2)
-            if (now.pixel(x, y) != before.pixel(x, y)) box = box.united(QRect(x, y, 2, 2));
-    return box;
-}
-
-} // namespace
 
 // Resources: the resource library shows the shipped pictures in a strip
 // above the Window panel's bottom bar, which stays free; Escape, with no
@@ -422,6 +394,9 @@ TEST_F(YoungFrameAsFound, TheLibrariesShowTheirResourcesAboveTheBottomBarAndGoWi
         ASSERT_TRUE(shown) << "no strip with the shipped pictures above the bottom bar";
         EXPECT_LT(changed(plain, withStrip, bar), 40) << "the strip covers the Window panel's bottom bar";
         const QRect strip = changedBox(plain, withStrip, above);
+        // The recycle bin beside the bar stays free as well.
+        const QRect bin(CPreschoolEducationFrame::recycleBinPoint(m_size), QSize(64, 64));
+        EXPECT_LT(strip.right(), bin.left()) << "the strip runs under the recycle bin";
         const auto gone = [&] { return changed(plain, screenShot(), above) < above.width() * 2; };
         if (!library.exit) {
             m_hands.key(XK_Escape);
@@ -655,5 +630,54 @@ TEST_F(YoungFrameAsFound, ThePanelShowsPicturesAFramedNumberedPageWideSwatchesAn
     const QRect band(m_size.width() / 3, m_size.height() / 4, m_size.width() / 3, 80);
     stroke(band.topLeft() + QPoint(0, 40), band.topRight() + QPoint(0, 40));
     EXPECT_TRUE(turnUntil([&] { return changed(before, screenShot(), band) > band.width(); }, 5000)) << "the pen did not draw";
+    exitProgram(run);
+}
+
+// The frame's windows carry the product's name (the Window panel over the
+// page and the recycle bin, as the frame's own window), never the program's
+// file name. Tools > Screen recorder: while it records a red mark at the top
+// of the screen says so; a tap on it stops the recording and the recorder
+// asks where the video goes.
+TEST_F(YoungFrameAsFound, TheWindowsCarryTheProductNameAndTheRecorderShowsItsMarkWhileItRecords) {
+    RunningProgram run;
+    ASSERT_NO_FATAL_FAILURE(start(run));
+    const QString product = kp::frame::ProductName(nullptr);
+    ASSERT_NE(product, u"Marmalo"_qs);
+    QProcess search;
+    search.start(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Marmalo$"_qs});
+    ASSERT_TRUE(search.waitForFinished(5000));
+    EXPECT_TRUE(search.readAllStandardOutput().trimmed().isEmpty()) << "a shown window is titled with the program's file name";
+    const std::optional<QRect> panel = windowPlace(product);
+    ASSERT_TRUE(panel.has_value()) << "no window titled " << product.toStdString();
+    EXPECT_GE(panel->width(), m_size.width() - 2) << "the screen-wide window carries the product's name";
+
+    const QRgb red = qRgb(0xD0, 0x10, 0x10);
+    const QRect top(m_size.width() / 4, 0, m_size.width() / 2, 90);
+    ASSERT_LT(pixelsNear(screenShot(), top, red, 10), 50);
+    const QImage plain = screenShot();
+    const QRect tools = m_panels->button(u"IDR_PRESCHOOLEDU_SUB_TOOLS"_qs);
+    m_hands.click(tools.center());
+    ASSERT_TRUE(turnUntil([&] { return changed(plain, screenShot(), QRect(tools.center(), QSize(200, 160))) > 3000; }, 5000))
+        << "no Tools popup";
+    shot(u"young-found-tools-popup"_qs);
+    for (int i = 0; i < kRecorderDowns; ++i) m_hands.key(XK_Down);
+    m_hands.key(XK_Return);
+    const auto marked = [&] { return pixelsNear(screenShot(), top, red, 10) > 2000; };
+    const bool shown = turnUntil(marked, 15000);
+    shot(u"young-found-recording"_qs);
+    ASSERT_TRUE(shown) << "the recorder shows nothing while it records\n" << QString::fromLocal8Bit(run.process.readAll()).toStdString();
+    const QList<QRect> mark = areasOf(screenShot(), red, 2000, 10);
+    ASSERT_FALSE(mark.isEmpty());
+    m_hands.click(mark.first().center());
+    EXPECT_TRUE(turnUntil([&] { return !marked(); }, 15000)) << "a tap on the mark did not stop the recording";
+    std::optional<QRect> save;
+    EXPECT_TRUE(turnUntil([&] { return (save = windowPlace(u"Save the recording"_qs)).has_value(); }, 15000))
+        << "the recorder did not ask where the video goes";
+    shot(u"young-found-recording-save"_qs);
+    if (save) {
+        ASSERT_TRUE(m_screen.focus(u"Save the recording"_qs));
+        m_hands.key(XK_Escape);
+        EXPECT_TRUE(turnUntil([&] { return !windowPlace(u"Save the recording"_qs).has_value(); }, 10000));
+    }
     exitProgram(run);
 }

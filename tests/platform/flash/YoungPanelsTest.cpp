@@ -185,6 +185,8 @@ TEST_F(YoungPanelsTest, TheWindowPanelTakesItsPicturesFromTheNamedFolder) {
     EXPECT_EQ(window->pictureFolder(), dir.filePath(u"64_64/"_qs));
 }
 
+// A pick reports the pen and then puts the tube away (the frame closes it),
+// so a child's next taps write on the page.
 TEST_F(YoungPanelsTest, ThePenTubeDrawsItsPensAndReportsTheOneClicked) {
     CFlashControlHost host;
     auto* tube = open<CKpPenTubePanel>(host, shipped(u"Pentube.swf"_qs), QRect(650, 782, 620, 250));
@@ -207,8 +209,9 @@ TEST_F(YoungPanelsTest, ThePenTubeDrawsItsPensAndReportsTheOneClicked) {
     EXPECT_EQ(shown.pixelColor(tube->penRect(1).center()), QColor(0, 160, 0));
 
     click(tube, tube->penRect(1).center());
-    ASSERT_EQ(g_reports.size(), 1u);
+    ASSERT_EQ(g_reports.size(), 2u);
     EXPECT_EQ(g_reports[0], (Report{5, u"1"_qs}));
+    EXPECT_EQ(g_reports[1].code, 7) << "onPentubeClose after the pick";
     EXPECT_EQ(tube->selected(), 1);
     g_reports.clear();
     for (const KpPanelControl& c : tube->controls()) click(tube, c.rect.center());
