@@ -62,13 +62,13 @@ int darkIn(const QImage& picture, const QRect& area = QRect()) {
     return n;
 }
 // The rows of an area holding dark pixels, as bands [top, bottom].
-QList<QPair<int, int>> inkBands(const QImage& picture, const QRect& area) {
+QList<QPair<int, int>> inkBands(const QImage& picture, const QRect& area, int darkest = 110) {
     QList<QPair<int, int>> bands;
     const QRect a = area & picture.rect();
     int start = -1;
     for (int y = a.top(); y <= a.bottom() + 1; ++y) {
         bool ink = false;
-        for (int x = a.left(); y <= a.bottom() && x <= a.right() && !ink; ++x) ink = qGray(picture.pixel(x, y)) < 110;
+        for (int x = a.left(); y <= a.bottom() && x <= a.right() && !ink; ++x) ink = qGray(picture.pixel(x, y)) < darkest;
         if (ink && start < 0) start = y;
         if (!ink && start >= 0) {
             bands.append({start, y - 1});
@@ -76,6 +76,18 @@ QList<QPair<int, int>> inkBands(const QImage& picture, const QRect& area) {
         }
     }
     return bands;
+}
+
+// The width of the ink in the rows [top, bottom] of an area.
+int inkWidth(const QImage& picture, const QRect& area, int top, int bottom, int darkest = 110) {
+    int left = INT_MAX, right = -1;
+    for (int y = top; y <= bottom; ++y)
+        for (int x = area.left(); x <= area.right() && x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < darkest) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right < 0 ? 0 : right - left + 1;
 }
 
 QString runProgram(const QString& program, const QStringList& arguments, const QString& home = QString(), int ms = 120000) {
@@ -269,11 +281,18 @@ TEST_F(TeacherWork, AScreenAnnotationPageComesBackAsItWasMadeAfterALongLesson) {
     ASSERT_TRUE(choose(QStringLiteral("Page"), QStringLiteral("Screen annotation")));
     QRect area = slideArea();
     ASSERT_TRUE(waitFor([&] { return pageShown() == qMakePair(4, 4); }, 20000));
+    // The page shows the desktop it was made over once the frame is back over it.
+    ASSERT_TRUE(waitFor([&] {
+        const QImage shot = grab(QStringLiteral("an-00-annotation"));
+        if (m_shots.size() > 1 && m_shots[m_shots.size() - 2].first == m_shots.back().first) m_shots.erase(m_shots.end() - 2);
+        area = slideArea();
+        return area.width() > 300 && near(shot.pixel(area.left() + area.width() / 8, area.center().y()), qRgb(200, 40, 120), 30);
+    }, 20000)) << "the page does not show the desktop";
     ASSERT_TRUE(press(QStringLiteral("Smooth pen")));
     drag(QPoint(area.left() + area.width() / 4, area.top() + area.height() / 3),
          QPoint(area.left() + area.width() / 2, area.top() + area.height() / 2));
-    QRect ink;
-    ASSERT_TRUE(waitFor([&] { return (ink = redBox(grab(QStringLiteral("an-01-ink")), area)).width() > 50; }, 10000)) << "no ink";
+    QRect inkBox;
+    ASSERT_TRUE(waitFor([&] { return (inkBox = redBox(grab(QStringLiteral("an-01-ink")), area)).width() > 50; }, 10000)) << "no ink";
     const QImage made = grab(QStringLiteral("an-02-made"));
     ASSERT_TRUE(ctrlS(lesson)) << "Ctrl+S wrote no lesson";
     const QString firstSave = m_root.file(QStringLiteral("lessons/first-save.tev"));
@@ -297,15 +316,32 @@ TEST_F(TeacherWork, AScreenAnnotationPageComesBackAsItWasMadeAfterALongLesson) {
     ASSERT_TRUE(choose(QStringLiteral("Tools"), QStringLiteral("Screen Capture")));
     const AccessibleRef region = shown(QStringLiteral("push button"), QStringLiteral("Region"));
     ASSERT_FALSE(region.service.isEmpty()) << "the capture tool did not open";
-    const AccessibleRef captureTool = shown(QStringLiteral("dialog"), QStringLiteral("Image capture"));
+    const auto toolShown = [&] {
+        const std::optional<AccessibleRef> tool = m_access.find(*m_program, QStringLiteral("dialog"), QStringLiteral("Image capture"), 2);
+        return tool && m_access.has(*tool, AccessibleState::Showing) ? tool : std::nullopt;
+    };
+    ASSERT_TRUE(waitFor([&] { return toolShown().has_value(); }, 10000));
+    // With "Capture writing content" the frame stays on the screen: the
+    // rectangle takes the page's ink and the desktop under it.
+    const AccessibleRef content = shown(QStringLiteral("check box"), QStringLiteral("Capture writing content "));
+    ASSERT_FALSE(content.service.isEmpty());
+    if (!m_access.has(content, AccessibleState::Checked)) {
+        const QRect contentBox = m_access.extents(content);
+        click(QPoint(contentBox.left() + 8, contentBox.center().y()));
+        EXPECT_TRUE(waitFor([&] { return m_access.has(content, AccessibleState::Checked); }, 3000));
+    }
     click(m_access.extents(region).center());
     // The tool's window goes while the screen is frozen for the rectangle.
-    waitFor([&] { return !m_access.has(captureTool, AccessibleState::Showing); }, 5000);
+    EXPECT_TRUE(waitFor([&] { return !toolShown(); }, 10000)) << "the capture tool stayed over the screen";
     grab(QStringLiteral("an-05-frozen"));
-    const QRect captured(area.right() - area.width() / 3, area.top() + 30, 160, 110);
+    const QRect captured(inkBox.left() - 20, inkBox.top() - 20, 160, 110);
     drag(captured.topLeft(), captured.bottomRight(), 12);
     const QPoint placeAt(area.left() + area.width() / 2 + 40, area.bottom() - 180);
-    ASSERT_TRUE(waitFor([&] { return m_access.has(captureTool, AccessibleState::Showing); }, 15000)) << "the capture did not end";
+    const bool ended = waitFor([&] { return toolShown().has_value(); }, 30000);
+    grab(QStringLiteral("an-05-captured"));
+    ASSERT_TRUE(ended) << "the capture did not end";
+    const AccessibleRef captureTool = *toolShown();
+    grab(QStringLiteral("an-05-captured"));
     click(placeAt);
     QImage placed;
     EXPECT_TRUE(waitFor([&] {
@@ -422,27 +458,41 @@ TEST_F(TeacherWork, AQuestionsTextStandsAboveItsOptionsInTheEditorAfterReopening
 
 TEST_F(TeacherWork, PictureExportsShowASelectedMathsFigureWithoutItsHandles) {
     ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
-    const QRect area = slideArea();
-    const QRect page = pageIn(grab(QStringLiteral("mx-01-started")), area);
-    ASSERT_GT(page.width(), 400);
     ASSERT_TRUE(choose(QStringLiteral("Insert"), QStringLiteral("Math")));
     const AccessibleRef bar = shown(QStringLiteral("tool bar"), QStringLiteral("Math"));
     ASSERT_FALSE(bar.service.isEmpty());
+    // The bar moves the page down: the page once it has settled.
+    QRect area, page;
+    ASSERT_TRUE(waitFor([&] {
+        const QRect was = page;
+        area = slideArea();
+        page = pageIn(grab(QStringLiteral("mx-01-math-bar")), area);
+        return page.width() > 400 && page == was;
+    }, 20000));
+    const QImage empty = grab(QStringLiteral("mx-01-empty"));
     const std::optional<AccessibleRef> triangle = m_access.find(bar, QStringLiteral("push button"), QStringLiteral("Arbitrary triangle"), 3);
     ASSERT_TRUE(triangle) << m_access.dump(bar, 1).toStdString();
     click(m_access.extents(*triangle).center());
-    const QRect box(page.left() + page.width() / 4, page.top() + page.height() / 4, page.width() / 3, page.height() / 3);
-    drag(box.topLeft(), box.bottomRight());
-    // Chosen with the selection tool: its corners carry green squares.
+    drag(QPoint(page.left() + page.width() / 4, page.top() + page.height() / 4), QPoint(page.left() + page.width() / 2, page.top() + page.height() / 2));
+    // Chosen with the selection tool on one of its lines: its corners carry green squares.
+    QRect lines;
+    ASSERT_TRUE(waitFor([&] {
+        const QImage drawn = grab(QStringLiteral("mx-02-drawn"));
+        lines = QRect();
+        for (int y = page.top(); y <= page.bottom(); ++y)
+            for (int x = page.left(); x <= page.right(); ++x)
+                if (qGray(drawn.pixel(x, y)) < 100 && changed(empty, drawn, QRect(x, y, 1, 1))) lines |= QRect(x, y, 1, 1);
+        return lines.width() > 60;
+    }, 10000)) << "the figure is not on the page";
     ASSERT_TRUE(press(QStringLiteral("Select")));
     QImage chosen;
     bool handles = false;
-    for (const QPoint at : {QPoint(box.center().x(), box.bottom()), QPoint(box.left(), box.center().y()), box.center()}) {
+    for (const QPoint at : {QPoint(lines.center().x(), lines.bottom()), QPoint(lines.left(), lines.center().y()), lines.center()}) {
         click(at);
-        if ((handles = waitFor([&] { return handleGreen((chosen = grab(QStringLiteral("mx-02-chosen"))).copy(area)) > 100; }, 4000))) break;
+        if ((handles = waitFor([&] { return handleGreen((chosen = grab(QStringLiteral("mx-03-chosen"))).copy(area)) > 100; }, 4000))) break;
     }
     ASSERT_TRUE(handles) << "the figure shows no handles when chosen";
-    const int figureInk = darkIn(chosen, box.adjusted(-10, -10, 10, 10));
+    const int figureInk = darkIn(chosen, lines.adjusted(-3, -3, 3, 3));
     ASSERT_GT(figureInk, 200);
 
     // Each export made while it is chosen; what is read back shows the figure
@@ -462,11 +512,13 @@ TEST_F(TeacherWork, PictureExportsShowASelectedMathsFigureWithoutItsHandles) {
     expectClean(QStringLiteral("png"), QImage(QDir(out).filePath(QStringLiteral("page.png"))));
     // The frame shows the figure as before, its page picture the same lines.
     {
-        const QImage exported(QDir(out).filePath(QStringLiteral("page.png")));
-        const QPoint corner = area.topLeft();
-        EXPECT_NEAR(darkIn(exported.convertToFormat(QImage::Format_RGB32), box.adjusted(-10, -10, 10, 10).translated(-corner)), figureInk,
-                    figureInk / 3 + 50)
-            << "the exported page's figure is not the figure on the screen";
+        // The page picture is the whole page (the screen's size); the canvas shows it scaled.
+        const QImage exported = QImage(QDir(out).filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
+        const double scale = double(exported.width()) / page.width();
+        const QRect there(int((lines.left() - page.left()) * scale), int((lines.top() - page.top()) * scale), int(lines.width() * scale),
+                          int(lines.height() * scale));
+        EXPECT_GT(darkIn(exported, there.adjusted(-6, -6, 6, 6)), figureInk / 2) << "the exported page's figure is not where the screen shows it";
+        EXPECT_LT(darkIn(exported) - darkIn(exported, there.adjusted(-6, -6, 6, 6)), 50) << "the exported page holds more than the figure";
     }
     const struct {
         const char* entry;
@@ -572,30 +624,40 @@ TEST_F(TeacherWork, ADeckInArialComesInWithItsTypefaceAndItsLinesInTheirBoxes) {
     const QList<QImage> drawn = popplerPages(reference, 96, &why);
     ASSERT_FALSE(drawn.isEmpty()) << why.toStdString();
     m_shots.emplace_back(QStringLiteral("deck-03-libreoffice"), drawn.first());
-    QRectF slide;
-    for (const auto& [type, box] : pages[1].items) slide |= box;
-    const QRect title = texts[0].toAlignedRect().translated(area.topLeft());
-    const QRect body = texts[1].toAlignedRect().translated(area.topLeft());
+    // The canvas shows the whole page scaled into its white rectangle.
+    const QRect page = pageIn(shot, area);
+    const double scale = double(page.width()) / kScreen.width();
+    const auto onScreen = [&](const QRectF& box) {
+        return QRect(page.left() + int(box.left() * scale), page.top() + int(box.top() * scale), int(box.width() * scale) + 1,
+                     int(box.height() * scale) + 1);
+    };
     const auto bands = [](const QList<QPair<int, int>>& b) {
         QString s;
         for (const auto& [top, bottom] : b) s += QStringLiteral("%1-%2 ").arg(top).arg(bottom);
         return s.toStdString();
     };
-    const QList<QPair<int, int>> titleLines = inkBands(shot, title), bodyLines = inkBands(shot, body);
+    const QList<QPair<int, int>> titleLines = inkBands(shot, onScreen(texts[0])), bodyLines = inkBands(shot, onScreen(texts[1]));
     EXPECT_EQ(titleLines.size(), 2) << "the title's lines on the screen: " << bands(titleLines);
     EXPECT_EQ(bodyLines.size(), 2) << "the body's lines on the screen: " << bands(bodyLines);
-    // LibreOffice's page: the same boxes at 96 dots per inch from its corner.
-    const double f = texts[0].width() / (22 / 2.54 * 96);
-    const auto onReference = [&](double x, double y, double w, double h) {
+    // LibreOffice's page at 96 dots per inch: the deck's boxes in centimetres;
+    // its letters are black on the frames' blue.
+    const auto onReference = [](double x, double y, double w, double h) {
         const double px = 96 / 2.54;
         return QRect(int(x * px), int(y * px), int(w * px), int(h * px));
     };
-    const QList<QPair<int, int>> titleThere = inkBands(drawn.first(), onReference(1.5, 1.2, 22, 3)),
-                                 bodyThere = inkBands(drawn.first(), onReference(1.5, 5.2, 22, 8));
+    const QList<QPair<int, int>> titleThere = inkBands(drawn.first(), onReference(1.5, 1.2, 22, 3), 60),
+                                 bodyThere = inkBands(drawn.first(), onReference(1.5, 5.2, 22, 8), 60);
     EXPECT_EQ(titleThere.size(), titleLines.size()) << bands(titleThere);
     EXPECT_EQ(bodyThere.size(), bodyLines.size()) << bands(bodyThere);
+    // Each line as tall and its first letters' start as far down its box as LibreOffice draws them.
+    const double f = texts[0].width() / (22 / 2.54 * 96) * scale;
+    const int titleTop = onScreen(texts[0]).top(), titleTopThere = onReference(1.5, 1.2, 22, 3).top();
     for (int i = 0; i < std::min(titleLines.size(), titleThere.size()); ++i) {
         const int here = titleLines[i].second - titleLines[i].first, there = titleThere[i].second - titleThere[i].first;
-        EXPECT_NEAR(here, there * f, 4) << "title line " << i << " is drawn at another size";
+        EXPECT_NEAR(here, there * f, 3) << "title line " << i << " is drawn at another size";
+        EXPECT_NEAR(titleLines[i].first - titleTop, (titleThere[i].first - titleTopThere) * f, 6) << "title line " << i << " stands elsewhere";
+        const int wide = inkWidth(shot, onScreen(texts[0]), titleLines[i].first, titleLines[i].second),
+                  wideThere = inkWidth(drawn.first(), onReference(1.5, 1.2, 22, 3), titleThere[i].first, titleThere[i].second, 60);
+        EXPECT_NEAR(wide, wideThere * f, wideThere * f * 0.04 + 3) << "title line " << i << " runs to another width";
     }
 }
