@@ -127,51 +127,6 @@ QList<QImage> popplerPages(const QString& pdf, int dpi, QString* why) {
     return pages;
 }
 
-// One page of a saved lesson as this process reads it: its type, its
-// background picture and its items' types and boxes.
-struct PageRead {
-    QString type;
-    QImage background;
-    QList<QPair<QString, QRectF>> items;
-};
-
-std::vector<PageRead> readLesson(const QString& path) {
-    std::vector<PageRead> out;
-    kp::ComPtr<CKpPresentation> p = CKpPresentation::create();
-    const std::pair<const char*, const char16_t*> servers[] = {{"Inkrill.dll", u"Inkrill.KpModuleSmooth"},
-                                                               {"Stowery.dll", u"Stowery.KpModuleText"}};
-    for (const auto& [module, name] : servers) {
-        void* made = nullptr;
-        if (KpHelperSystem::CreateObjectFromModule(module, QString::fromUtf16(name), &made) == S_OK) {
-            kp::ComPtr<IKpModule> server;
-            server.attach(static_cast<IKpModule*>(made));
-            p->AddItemBuilder(server.get());
-        }
-    }
-    if (SUCCEEDED(static_cast<IKpPresentation*>(p.get())->FileOpen(path)) && p->slides()) {
-        for (CKpSlide* slide : p->slides()->visible()) {
-            PageRead page;
-            page.type = slide->type();
-            if (!slide->backgroundFile().isEmpty()) page.background = QImage(slide->backgroundFile()).convertToFormat(QImage::Format_RGB32);
-            ULONG n = 0;
-            if (slide->itemList()) slide->itemList()->get_Count(&n);
-            for (ULONG i = 0; i < n; ++i) {
-                kp::ComPtr<IKpPrimitiveItem> item;
-                QString type;
-                float x = 0, y = 0, w = 0, h = 0;
-                if (SUCCEEDED(slide->itemList()->Item(KpVariant(int32_t(i)), item.put())) && item) {
-                    item->get_Type(&type);
-                    item->GetBoundingBox(&x, &y, &w, &h);
-                }
-                page.items.append({type, QRectF(x, y, w, h)});
-            }
-            out.push_back(page);
-        }
-    }
-    p->finalRelease();
-    return out;
-}
-
 class TeacherWork : public LessonRun {
 protected:
     void TearDown() override {
@@ -321,18 +276,20 @@ TEST_F(TeacherWork, AScreenAnnotationPageComesBackAsItWasMadeAfterALongLesson) {
         return tool && m_access.has(*tool, AccessibleState::Showing) ? tool : std::nullopt;
     };
     ASSERT_TRUE(waitFor([&] { return toolShown().has_value(); }, 10000));
-    // With "Capture writing content" the frame stays on the screen: the
-    // rectangle takes the page's ink and the desktop under it.
-    const AccessibleRef content = shown(QStringLiteral("check box"), QStringLiteral("Capture writing content "));
-    ASSERT_FALSE(content.service.isEmpty());
-    if (!m_access.has(content, AccessibleState::Checked)) {
-        const QRect contentBox = m_access.extents(content);
-        click(QPoint(contentBox.left() + 8, contentBox.center().y()));
-        EXPECT_TRUE(waitFor([&] { return m_access.has(content, AccessibleState::Checked); }, 3000));
-    }
     click(m_access.extents(region).center());
-    // The tool's window goes while the screen is frozen for the rectangle.
-    EXPECT_TRUE(waitFor([&] { return !toolShown(); }, 10000)) << "the capture tool stayed over the screen";
+    // The frame goes and the screen is frozen under a window of the screen's
+    // size, where the rectangle is dragged.
+    const auto frozen = [&] {
+        const std::optional<AccessibleRef> overlay = m_access.findWhere(
+            *m_program,
+            [&](const AccessibleRef& r) {
+                return m_access.role(r) == u"dialog" && m_access.extents(r) == QRect(QPoint(0, 0), kScreen) &&
+                       m_access.has(r, AccessibleState::Showing);
+            },
+            2);
+        return overlay.has_value();
+    };
+    EXPECT_TRUE(waitFor(frozen, 15000)) << "the screen was not frozen for the rectangle";
     grab(QStringLiteral("an-05-frozen"));
     const QRect captured(inkBox.left() - 20, inkBox.top() - 20, 160, 110);
     drag(captured.topLeft(), captured.bottomRight(), 12);
