@@ -458,7 +458,8 @@ protected:
         std::vector<QStringList> out;
         for (const PageRead& page : readLesson(path)) {
             QStringList types;
-            for (const auto& item : page.items) types << item.first;
+            for (const auto& item : page.items)
+                types << item.first;
             out.push_back(types);
         }
         return out;

@@ -22,7 +22,8 @@ protected:
         QPainter p(this);
         const QColor bands[] = {QColor(200, 40, 120), QColor(40, 160, 200), QColor(230, 200, 40), QColor(90, 60, 200)};
         const int w = width() / 4 + 1;
-        for (int i = 0; i < 4; ++i) p.fillRect(QRect(i * w, 0, w, height()), bands[i]);
+        for (int i = 0; i < 4; ++i)
+            p.fillRect(QRect(i * w, 0, w, height()), bands[i]);
         // A black cross marks the screen's middle.
         p.fillRect(QRect(width() / 2 - 60, height() / 2 - 4, 120, 8), Qt::black);
         p.fillRect(QRect(width() / 2 - 4, height() / 2 - 60, 8, 120), Qt::black);
@@ -58,7 +59,8 @@ int darkIn(const QImage& picture, const QRect& area = QRect()) {
     const QRect a = area.isNull() ? picture.rect() : area & picture.rect();
     int n = 0;
     for (int y = a.top(); y <= a.bottom(); ++y)
-        for (int x = a.left(); x <= a.right(); ++x) n += qGray(picture.pixel(x, y)) < 100;
+        for (int x = a.left(); x <= a.right(); ++x)
+            n += qGray(picture.pixel(x, y)) < 100;
     return n;
 }
 // The rows of an area holding dark pixels, as bands [top, bottom].
@@ -68,7 +70,8 @@ QList<QPair<int, int>> inkBands(const QImage& picture, const QRect& area, int da
     int start = -1;
     for (int y = a.top(); y <= a.bottom() + 1; ++y) {
         bool ink = false;
-        for (int x = a.left(); y <= a.bottom() && x <= a.right() && !ink; ++x) ink = qGray(picture.pixel(x, y)) < darkest;
+        for (int x = a.left(); y <= a.bottom() && x <= a.right() && !ink; ++x)
+            ink = qGray(picture.pixel(x, y)) < darkest;
         if (ink && start < 0) start = y;
         if (!ink && start >= 0) {
             bands.append({start, y - 1});
@@ -90,7 +93,8 @@ int inkWidth(const QImage& picture, const QRect& area, int top, int bottom, int 
     return right < 0 ? 0 : right - left + 1;
 }
 
-QString runProgram(const QString& program, const QStringList& arguments, const QString& home = QString(), int ms = 120000) {
+QString runProgram(const QString& program, const QStringList& arguments, const QString& home = QString(),
+                   int ms = 120000) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!home.isEmpty()) env.insert(QStringLiteral("HOME"), home);
@@ -108,10 +112,12 @@ QString runProgram(const QString& program, const QStringList& arguments, const Q
 }
 
 // A file converted by LibreOffice (its own profile below `home`); the path written, empty when none.
-QString libreOffice(const QString& file, const QString& suffix, const QString& folder, const QString& home, QString* why) {
+QString libreOffice(const QString& file, const QString& suffix, const QString& folder, const QString& home,
+                    QString* why) {
     QDir().mkpath(folder);
-    *why = runProgram(QStringLiteral("soffice"), {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
-                                                  suffix, QStringLiteral("--outdir"), folder, file},
+    *why = runProgram(QStringLiteral("soffice"),
+                      {QStringLiteral("--headless"), QStringLiteral("--norestore"), QStringLiteral("--convert-to"),
+                       suffix, QStringLiteral("--outdir"), folder, file},
                       home);
     const QString out = QDir(folder).filePath(QFileInfo(file).completeBaseName() + QLatin1Char('.') + suffix);
     return QFileInfo(out).size() > 0 ? out : QString();
@@ -119,10 +125,12 @@ QString libreOffice(const QString& file, const QString& suffix, const QString& f
 // The pages of a PDF drawn by poppler at a resolution.
 QList<QImage> popplerPages(const QString& pdf, int dpi, QString* why) {
     const QString prefix = pdf + QStringLiteral("-page");
-    *why = runProgram(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf, prefix});
+    *why = runProgram(QStringLiteral("pdftoppm"),
+                      {QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-png"), pdf, prefix});
     QList<QImage> pages;
     const QFileInfo info(prefix);
-    for (const QString& name : QDir(info.path()).entryList({info.fileName() + QStringLiteral("*.png")}, QDir::Files, QDir::Name))
+    for (const QString& name :
+         QDir(info.path()).entryList({info.fileName() + QStringLiteral("*.png")}, QDir::Files, QDir::Name))
         pages << QImage(QDir(info.path()).filePath(name)).convertToFormat(QImage::Format_RGB32);
     return pages;
 }
@@ -146,24 +154,29 @@ protected:
         env.insert(QStringLiteral("KP_BANDED_DESKTOP"), QStringLiteral("1"));
         m_desktop->setProcessEnvironment(env);
         m_desktop->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_desktop->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=TeacherWorkDesktop.Window")});
+        m_desktop->start(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--gtest_filter=TeacherWorkDesktop.Window")});
         if (!m_desktop->waitForStarted(10000)) return false;
-        return waitFor([&] {
-            const QImage shot = grab(QStringLiteral("desktop"));
-            m_shots.pop_back();
-            return !shot.isNull() && near(shot.pixel(20, kScreen.height() - 20), qRgb(200, 40, 120), 30) &&
-                   near(shot.pixel(kScreen.width() - 20, kScreen.height() - 20), qRgb(90, 60, 200), 30);
-        }, 45000);
+        return waitFor(
+            [&] {
+                const QImage shot = grab(QStringLiteral("desktop"));
+                m_shots.pop_back();
+                return !shot.isNull() && near(shot.pixel(20, kScreen.height() - 20), qRgb(200, 40, 120), 30) &&
+                       near(shot.pixel(kScreen.width() - 20, kScreen.height() - 20), qRgb(90, 60, 200), 30);
+            },
+            45000);
     }
 
     // A button or tool of that name anywhere in the frame, clicked.
     bool pressAnywhere(const QString& name) {
         for (const QString role : {QStringLiteral("push button"), QStringLiteral("check box")}) {
             std::optional<AccessibleRef> found;
-            if (waitFor([&] {
-                    found = m_access.find(*m_program, role, name, 14);
-                    return found && m_access.extents(*found).width() > 0;
-                }, 3000)) {
+            if (waitFor(
+                    [&] {
+                        found = m_access.find(*m_program, role, name, 14);
+                        return found && m_access.extents(*found).width() > 0;
+                    },
+                    3000)) {
                 click(m_access.extents(*found).center());
                 return true;
             }
@@ -175,7 +188,8 @@ protected:
     // The status bar's "Page n / m": {n, m}, {-1, -1} when it is not shown.
     QPair<int, int> pageShown() {
         static const QRegularExpression pageLabel(QStringLiteral("^Page (\\d+) / (\\d+)$"));
-        std::function<QPair<int, int>(const AccessibleRef&, int)> walk = [&](const AccessibleRef& at, int depth) -> QPair<int, int> {
+        std::function<QPair<int, int>(const AccessibleRef&, int)> walk = [&](const AccessibleRef& at,
+                                                                             int depth) -> QPair<int, int> {
             const QRegularExpressionMatch m = pageLabel.match(m_access.name(at));
             if (m.hasMatch()) return {m.captured(1).toInt(), m.captured(2).toInt()};
             if (depth <= 0) return {-1, -1};
@@ -195,11 +209,14 @@ protected:
         const QDateTime before = QFileInfo(lesson).lastModified();
         const qint64 size = QFileInfo(lesson).size();
         key(XK_s, XK_Control_L);
-        if (!QFileInfo::exists(lesson)) answerFileDialog(lesson, QStringLiteral("save-") + QFileInfo(lesson).completeBaseName());
-        return waitFor([&] {
-            const QFileInfo now(lesson);
-            return now.size() > 0 && (now.lastModified() != before || now.size() != size);
-        }, 30000);
+        if (!QFileInfo::exists(lesson))
+            answerFileDialog(lesson, QStringLiteral("save-") + QFileInfo(lesson).completeBaseName());
+        return waitFor(
+            [&] {
+                const QFileInfo now(lesson);
+                return now.size() > 0 && (now.lastModified() != before || now.size() != size);
+            },
+            30000);
     }
     // A file of the lesson's exports: File > entry with the name typed; true once written.
     bool exportAs(const QString& entry, const QString& path) {
@@ -215,7 +232,8 @@ protected:
 
 // The banded desktop window (only when started by a case).
 TEST(TeacherWorkDesktop, Window) {
-    if (qEnvironmentVariableIsEmpty("KP_BANDED_DESKTOP")) GTEST_SKIP() << "started by the cases as the desktop under the frame";
+    if (qEnvironmentVariableIsEmpty("KP_BANDED_DESKTOP"))
+        GTEST_SKIP() << "started by the cases as the desktop under the frame";
     static int argc = 1;
     static char name[] = "desktop";
     static char* argv[] = {name, nullptr};
@@ -237,17 +255,23 @@ TEST_F(TeacherWork, AScreenAnnotationPageComesBackAsItWasMadeAfterALongLesson) {
     QRect area = slideArea();
     ASSERT_TRUE(waitFor([&] { return pageShown() == qMakePair(4, 4); }, 20000));
     // The page shows the desktop it was made over once the frame is back over it.
-    ASSERT_TRUE(waitFor([&] {
-        const QImage shot = grab(QStringLiteral("an-00-annotation"));
-        if (m_shots.size() > 1 && m_shots[m_shots.size() - 2].first == m_shots.back().first) m_shots.erase(m_shots.end() - 2);
-        area = slideArea();
-        return area.width() > 300 && near(shot.pixel(area.left() + area.width() / 8, area.center().y()), qRgb(200, 40, 120), 30);
-    }, 20000)) << "the page does not show the desktop";
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QImage shot = grab(QStringLiteral("an-00-annotation"));
+            if (m_shots.size() > 1 && m_shots[m_shots.size() - 2].first == m_shots.back().first)
+                m_shots.erase(m_shots.end() - 2);
+            area = slideArea();
+            return area.width() > 300 &&
+                   near(shot.pixel(area.left() + area.width() / 8, area.center().y()), qRgb(200, 40, 120), 30);
+        },
+        20000))
+        << "the page does not show the desktop";
     ASSERT_TRUE(press(QStringLiteral("Smooth pen")));
     drag(QPoint(area.left() + area.width() / 4, area.top() + area.height() / 3),
          QPoint(area.left() + area.width() / 2, area.top() + area.height() / 2));
     QRect inkBox;
-    ASSERT_TRUE(waitFor([&] { return (inkBox = redBox(grab(QStringLiteral("an-01-ink")), area)).width() > 50; }, 10000)) << "no ink";
+    ASSERT_TRUE(waitFor([&] { return (inkBox = redBox(grab(QStringLiteral("an-01-ink")), area)).width() > 50; }, 10000))
+        << "no ink";
     const QImage made = grab(QStringLiteral("an-02-made"));
     ASSERT_TRUE(ctrlS(lesson)) << "Ctrl+S wrote no lesson";
     const QString firstSave = m_root.file(QStringLiteral("lessons/first-save.tev"));
@@ -261,7 +285,8 @@ TEST_F(TeacherWork, AScreenAnnotationPageComesBackAsItWasMadeAfterALongLesson) {
     ASSERT_TRUE(waitFor([&] { return !m_access.find(*m_program, QStringLiteral("menu bar"), QString(), 3); }, 20000));
     grab(QStringLiteral("an-03-full-screen"));
     key(XK_Escape);
-    ASSERT_TRUE(waitFor([&] { return m_access.find(*m_program, QStringLiteral("menu bar"), QString(), 3).has_value(); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return m_access.find(*m_program, QStringLiteral("menu bar"), QString(), 3).has_value(); },
+                        20000));
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(choose(QStringLiteral("Tools"), QStringLiteral("Clock")));
         EXPECT_FALSE(shown(QString(), QStringLiteral("Clock")).service.isEmpty());
@@ -272,7 +297,8 @@ TEST_F(TeacherWork, AScreenAnnotationPageComesBackAsItWasMadeAfterALongLesson) {
     const AccessibleRef region = shown(QStringLiteral("push button"), QStringLiteral("Region"));
     ASSERT_FALSE(region.service.isEmpty()) << "the capture tool did not open";
     const auto toolShown = [&] {
-        const std::optional<AccessibleRef> tool = m_access.find(*m_program, QStringLiteral("dialog"), QStringLiteral("Image capture"), 2);
+        const std::optional<AccessibleRef> tool =
+            m_access.find(*m_program, QStringLiteral("dialog"), QStringLiteral("Image capture"), 2);
         return tool && m_access.has(*tool, AccessibleState::Showing) ? tool : std::nullopt;
     };
     ASSERT_TRUE(waitFor([&] { return toolShown().has_value(); }, 10000));
@@ -301,18 +327,23 @@ TEST_F(TeacherWork, AScreenAnnotationPageComesBackAsItWasMadeAfterALongLesson) {
     grab(QStringLiteral("an-05-captured"));
     click(placeAt);
     QImage placed;
-    EXPECT_TRUE(waitFor([&] {
-        placed = grab(QStringLiteral("an-06-placed"));
-        return changed(made, placed, QRect(placeAt, QSize(150, 100))) > 3000;
-    }, 15000)) << "the captured picture is not on the page";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            placed = grab(QStringLiteral("an-06-placed"));
+            return changed(made, placed, QRect(placeAt, QSize(150, 100))) > 3000;
+        },
+        15000))
+        << "the captured picture is not on the page";
     click(m_access.extents(captureTool).topLeft() + QPoint(60, 10));
     key(XK_Escape);
-    waitFor([&] { return !m_access.find(*m_program, QStringLiteral("dialog"), QStringLiteral("Image capture"), 2); }, 5000);
+    waitFor([&] { return !m_access.find(*m_program, QStringLiteral("dialog"), QStringLiteral("Image capture"), 2); },
+            5000);
     const QImage beforeLeaving = grab(QStringLiteral("an-07-before-leaving"));
     const QRect inkBefore = redBox(beforeLeaving, area);
 
     // Three more pages; Zoom In and Fit Page on the last; Ctrl+S, Close, Open.
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(newPage());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(newPage());
     ASSERT_TRUE(pressAnywhere(QStringLiteral("Zoom In")));
     click(area.center());
     ASSERT_TRUE(pressAnywhere(QStringLiteral("Fit Page")));
@@ -331,14 +362,17 @@ TEST_F(TeacherWork, AScreenAnnotationPageComesBackAsItWasMadeAfterALongLesson) {
     area = slideArea();
     QImage reopened;
     QRect inkAfter;
-    waitFor([&] {
-        reopened = grab(QStringLiteral("an-10-reopened"));
-        return (inkAfter = redBox(reopened, area)).width() > 50;
-    }, 15000);
+    waitFor(
+        [&] {
+            reopened = grab(QStringLiteral("an-10-reopened"));
+            return (inkAfter = redBox(reopened, area)).width() > 50;
+        },
+        15000);
     // The page shows as it did before it was left: the line where it was
     // drawn (within the canvas), over the same desktop.
     EXPECT_LE((inkAfter.topLeft() - inkBefore.topLeft()).manhattanLength(), 4)
-        << "the line moved from " << inkBefore.x() << "," << inkBefore.y() << " to " << inkAfter.x() << "," << inkAfter.y();
+        << "the line moved from " << inkBefore.x() << "," << inkBefore.y() << " to " << inkAfter.x() << ","
+        << inkAfter.y();
     const QRect around = inkBefore.adjusted(-60, -60, 60, 60) & area;
     EXPECT_LT(changed(beforeLeaving, reopened, around), around.width() * around.height() / 50)
         << "the desktop around the line is not the one it was drawn on";
@@ -357,14 +391,16 @@ TEST_F(TeacherWork, AScreenAnnotationPageComesBackAsItWasMadeAfterALongLesson) {
     ASSERT_EQ(is.items.size(), 2) << "a line and the captured picture";
     EXPECT_EQ(is.items[0], was.items[0]) << "the line moved";
     EXPECT_EQ(is.items[1].first, QStringLiteral("KpImagePic"));
-    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(kScreen)).contains(is.items[1].second)) << "the captured picture is off the page";
+    EXPECT_TRUE(QRectF(QPointF(0, 0), QSizeF(kScreen)).contains(is.items[1].second))
+        << "the captured picture is off the page";
 }
 
 TEST_F(TeacherWork, AQuestionsTextStandsAboveItsOptionsInTheEditorAfterReopeningAndInThePdf) {
     ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
-    insertChoiceQuestion(QStringLiteral("Plants"), QStringLiteral("Which do plants need?"),
-                         {QStringLiteral("Light"), QStringLiteral("Sand"), QStringLiteral("Noise"), QStringLiteral("Plastic")}, 1, false,
-                         QStringLiteral("q-01"));
+    insertChoiceQuestion(
+        QStringLiteral("Plants"), QStringLiteral("Which do plants need?"),
+        {QStringLiteral("Light"), QStringLiteral("Sand"), QStringLiteral("Noise"), QStringLiteral("Plastic")}, 1, false,
+        QStringLiteral("q-01"));
     if (HasFatalFailure()) return;
     ASSERT_TRUE(press(QStringLiteral("Select")));
     const QRect area = slideArea();
@@ -386,7 +422,8 @@ TEST_F(TeacherWork, AQuestionsTextStandsAboveItsOptionsInTheEditorAfterReopening
 
     // The ink on the screen: the text's two lines and four options, six bands apart.
     // The canvas shows the whole page (the screen's size) scaled into its white rectangle.
-    const QRect pdfColumn(int(boxes[0].left()) - 10, int(boxes[0].top()) - 5, 460, int(boxes.back().bottom() - boxes[0].top()) + 20);
+    const QRect pdfColumn(int(boxes[0].left()) - 10, int(boxes[0].top()) - 5, 460,
+                          int(boxes.back().bottom() - boxes[0].top()) + 20);
     const QRect page = pageIn(editor, area);
     const double scale = double(page.width()) / kScreen.width();
     const QRect editorColumn(page.left() + int(pdfColumn.left() * scale), page.top() + int(pdfColumn.top() * scale),
@@ -399,10 +436,13 @@ TEST_F(TeacherWork, AQuestionsTextStandsAboveItsOptionsInTheEditorAfterReopening
     ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("Open")));
     answerFileDialog(lesson, QStringLiteral("q-03-open"));
     QImage again;
-    EXPECT_TRUE(waitFor([&] {
-        again = grab(QStringLiteral("q-04-reopened"));
-        return difference(pageOf(editor), pageOf(again)) < 0.01;
-    }, 20000)) << "the question does not look as it was saved";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            again = grab(QStringLiteral("q-04-reopened"));
+            return difference(pageOf(editor), pageOf(again)) < 0.01;
+        },
+        20000))
+        << "the question does not look as it was saved";
     const QString pdf = m_root.file(QStringLiteral("out/question.pdf"));
     QDir().mkpath(QFileInfo(pdf).path());
     ASSERT_TRUE(exportAs(QStringLiteral("Export PDF file"), pdf));
@@ -420,33 +460,44 @@ TEST_F(TeacherWork, PictureExportsShowASelectedMathsFigureWithoutItsHandles) {
     ASSERT_FALSE(bar.service.isEmpty());
     // The bar moves the page down: the page once it has settled.
     QRect area, page;
-    ASSERT_TRUE(waitFor([&] {
-        const QRect was = page;
-        area = slideArea();
-        page = pageIn(grab(QStringLiteral("mx-01-math-bar")), area);
-        return page.width() > 400 && page == was;
-    }, 20000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QRect was = page;
+            area = slideArea();
+            page = pageIn(grab(QStringLiteral("mx-01-math-bar")), area);
+            return page.width() > 400 && page == was;
+        },
+        20000));
     const QImage empty = grab(QStringLiteral("mx-01-empty"));
-    const std::optional<AccessibleRef> triangle = m_access.find(bar, QStringLiteral("push button"), QStringLiteral("Arbitrary triangle"), 3);
+    const std::optional<AccessibleRef> triangle =
+        m_access.find(bar, QStringLiteral("push button"), QStringLiteral("Arbitrary triangle"), 3);
     ASSERT_TRUE(triangle) << m_access.dump(bar, 1).toStdString();
     click(m_access.extents(*triangle).center());
-    drag(QPoint(page.left() + page.width() / 4, page.top() + page.height() / 4), QPoint(page.left() + page.width() / 2, page.top() + page.height() / 2));
+    drag(QPoint(page.left() + page.width() / 4, page.top() + page.height() / 4),
+         QPoint(page.left() + page.width() / 2, page.top() + page.height() / 2));
     // Chosen with the selection tool on one of its lines: its corners carry green squares.
     QRect lines;
-    ASSERT_TRUE(waitFor([&] {
-        const QImage drawn = grab(QStringLiteral("mx-02-drawn"));
-        lines = QRect();
-        for (int y = page.top(); y <= page.bottom(); ++y)
-            for (int x = page.left(); x <= page.right(); ++x)
-                if (qGray(drawn.pixel(x, y)) < 100 && changed(empty, drawn, QRect(x, y, 1, 1))) lines |= QRect(x, y, 1, 1);
-        return lines.width() > 60;
-    }, 10000)) << "the figure is not on the page";
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QImage drawn = grab(QStringLiteral("mx-02-drawn"));
+            lines = QRect();
+            for (int y = page.top(); y <= page.bottom(); ++y)
+                for (int x = page.left(); x <= page.right(); ++x)
+                    if (qGray(drawn.pixel(x, y)) < 100 && changed(empty, drawn, QRect(x, y, 1, 1)))
+                        lines |= QRect(x, y, 1, 1);
+            return lines.width() > 60;
+        },
+        10000))
+        << "the figure is not on the page";
     ASSERT_TRUE(press(QStringLiteral("Select")));
     QImage chosen;
     bool handles = false;
-    for (const QPoint at : {QPoint(lines.center().x(), lines.bottom()), QPoint(lines.left(), lines.center().y()), lines.center()}) {
+    for (const QPoint at :
+         {QPoint(lines.center().x(), lines.bottom()), QPoint(lines.left(), lines.center().y()), lines.center()}) {
         click(at);
-        if ((handles = waitFor([&] { return handleGreen((chosen = grab(QStringLiteral("mx-03-chosen"))).copy(area)) > 100; }, 4000))) break;
+        if ((handles = waitFor(
+                 [&] { return handleGreen((chosen = grab(QStringLiteral("mx-03-chosen"))).copy(area)) > 100; }, 4000)))
+            break;
     }
     ASSERT_TRUE(handles) << "the figure shows no handles when chosen";
     const int figureInk = darkIn(chosen, lines.adjusted(-3, -3, 3, 3));
@@ -461,8 +512,10 @@ TEST_F(TeacherWork, PictureExportsShowASelectedMathsFigureWithoutItsHandles) {
     const auto expectClean = [&](const QString& what, const QImage& picture) {
         ASSERT_FALSE(picture.isNull()) << what.toStdString();
         m_shots.emplace_back(QStringLiteral("mx-read-") + what, picture.convertToFormat(QImage::Format_RGB32));
-        EXPECT_EQ(handleGreen(picture.convertToFormat(QImage::Format_RGB32)), 0) << what.toStdString() << " carries the handles";
-        EXPECT_GT(darkIn(picture.convertToFormat(QImage::Format_RGB32)), 100) << what.toStdString() << " lacks the figure";
+        EXPECT_EQ(handleGreen(picture.convertToFormat(QImage::Format_RGB32)), 0)
+            << what.toStdString() << " carries the handles";
+        EXPECT_GT(darkIn(picture.convertToFormat(QImage::Format_RGB32)), 100)
+            << what.toStdString() << " lacks the figure";
     };
     ASSERT_TRUE(exportAs(QStringLiteral("Export Image file"), QDir(out).filePath(QStringLiteral("page.png"))));
     waitFor([&] { return !QImage(QDir(out).filePath(QStringLiteral("page.png"))).isNull(); }, 10000);
@@ -470,24 +523,34 @@ TEST_F(TeacherWork, PictureExportsShowASelectedMathsFigureWithoutItsHandles) {
     // The frame shows the figure as before, its page picture the same lines.
     {
         // The page picture is the whole page (the screen's size); the canvas shows it scaled.
-        const QImage exported = QImage(QDir(out).filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
+        const QImage exported =
+            QImage(QDir(out).filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_RGB32);
         const double scale = double(exported.width()) / page.width();
-        const QRect there(int((lines.left() - page.left()) * scale), int((lines.top() - page.top()) * scale), int(lines.width() * scale),
-                          int(lines.height() * scale));
-        EXPECT_GT(darkIn(exported, there.adjusted(-6, -6, 6, 6)), figureInk / 2) << "the exported page's figure is not where the screen shows it";
-        EXPECT_LT(darkIn(exported) - darkIn(exported, there.adjusted(-6, -6, 6, 6)), 50) << "the exported page holds more than the figure";
+        const QRect there(int((lines.left() - page.left()) * scale), int((lines.top() - page.top()) * scale),
+                          int(lines.width() * scale), int(lines.height() * scale));
+        EXPECT_GT(darkIn(exported, there.adjusted(-6, -6, 6, 6)), figureInk / 2)
+            << "the exported page's figure is not where the screen shows it";
+        EXPECT_LT(darkIn(exported) - darkIn(exported, there.adjusted(-6, -6, 6, 6)), 50)
+            << "the exported page holds more than the figure";
     }
     const struct {
         const char* entry;
         const char* file;
-    } office[] = {{"Export PPT files", "lesson.pptx"}, {"Export DOC file", "lesson.docx"}, {"Export EXCEL file", "lesson.xlsx"}};
+    } office[] = {
+        {"Export PPT files", "lesson.pptx"}, {"Export DOC file", "lesson.docx"}, {"Export EXCEL file", "lesson.xlsx"}};
     for (const auto& kind : office) {
         SCOPED_TRACE(kind.entry);
         const QString path = QDir(out).filePath(QString::fromLatin1(kind.file));
         ASSERT_TRUE(exportAs(QString::fromLatin1(kind.entry), path));
         QString why;
         QString pdf;
-        ASSERT_TRUE(waitFor([&] { return !(pdf = libreOffice(path, QStringLiteral("pdf"), QDir(out).filePath(QStringLiteral("lo")), home, &why)).isEmpty(); }, 90000))
+        ASSERT_TRUE(waitFor(
+            [&] {
+                return !(pdf = libreOffice(path, QStringLiteral("pdf"), QDir(out).filePath(QStringLiteral("lo")), home,
+                                           &why))
+                            .isEmpty();
+            },
+            90000))
             << "LibreOffice did not read " << kind.file << ": " << why.toStdString();
         const QList<QImage> pages = popplerPages(pdf, 60, &why);
         ASSERT_FALSE(pages.isEmpty()) << why.toStdString();
@@ -503,7 +566,8 @@ TEST_F(TeacherWork, PictureExportsShowASelectedMathsFigureWithoutItsHandles) {
     ASSERT_TRUE(exportAs(QStringLiteral("Export PDF file"), pdf));
     QString why;
     QList<QImage> printed;
-    ASSERT_TRUE(waitFor([&] { return !(printed = popplerPages(pdf, 60, &why)).isEmpty(); }, 30000)) << why.toStdString();
+    ASSERT_TRUE(waitFor([&] { return !(printed = popplerPages(pdf, 60, &why)).isEmpty(); }, 30000))
+        << why.toStdString();
     expectClean(QStringLiteral("pdf"), printed.first());
 }
 
@@ -547,7 +611,8 @@ TEST_F(TeacherWork, ADeckInArialComesInWithItsTypefaceAndItsLinesInTheirBoxes) {
     const QString deck = libreOffice(flat, QStringLiteral("pptx"), sources, home, &why);
     ASSERT_FALSE(deck.isEmpty()) << "LibreOffice wrote no deck: " << why.toStdString();
     // The deck as LibreOffice itself draws it.
-    const QString reference = libreOffice(deck, QStringLiteral("pdf"), QDir(sources).filePath(QStringLiteral("reference")), home, &why);
+    const QString reference =
+        libreOffice(deck, QStringLiteral("pdf"), QDir(sources).filePath(QStringLiteral("reference")), home, &why);
     ASSERT_FALSE(reference.isEmpty()) << why.toStdString();
 
     ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
@@ -585,15 +650,17 @@ TEST_F(TeacherWork, ADeckInArialComesInWithItsTypefaceAndItsLinesInTheirBoxes) {
     const QRect page = pageIn(shot, area);
     const double scale = double(page.width()) / kScreen.width();
     const auto onScreen = [&](const QRectF& box) {
-        return QRect(page.left() + int(box.left() * scale), page.top() + int(box.top() * scale), int(box.width() * scale) + 1,
-                     int(box.height() * scale) + 1);
+        return QRect(page.left() + int(box.left() * scale), page.top() + int(box.top() * scale),
+                     int(box.width() * scale) + 1, int(box.height() * scale) + 1);
     };
     const auto bands = [](const QList<QPair<int, int>>& b) {
         QString s;
-        for (const auto& [top, bottom] : b) s += QStringLiteral("%1-%2 ").arg(top).arg(bottom);
+        for (const auto& [top, bottom] : b)
+            s += QStringLiteral("%1-%2 ").arg(top).arg(bottom);
         return s.toStdString();
     };
-    const QList<QPair<int, int>> titleLines = inkBands(shot, onScreen(texts[0])), bodyLines = inkBands(shot, onScreen(texts[1]));
+    const QList<QPair<int, int>> titleLines = inkBands(shot, onScreen(texts[0])),
+                                 bodyLines = inkBands(shot, onScreen(texts[1]));
     EXPECT_EQ(titleLines.size(), 2) << "the title's lines on the screen: " << bands(titleLines);
     EXPECT_EQ(bodyLines.size(), 2) << "the body's lines on the screen: " << bands(bodyLines);
     // LibreOffice's page at 96 dots per inch: the deck's boxes in centimetres;
@@ -612,9 +679,11 @@ TEST_F(TeacherWork, ADeckInArialComesInWithItsTypefaceAndItsLinesInTheirBoxes) {
     for (int i = 0; i < std::min(titleLines.size(), titleThere.size()); ++i) {
         const int here = titleLines[i].second - titleLines[i].first, there = titleThere[i].second - titleThere[i].first;
         EXPECT_NEAR(here, there * f, 3) << "title line " << i << " is drawn at another size";
-        EXPECT_NEAR(titleLines[i].first - titleTop, (titleThere[i].first - titleTopThere) * f, 6) << "title line " << i << " stands elsewhere";
+        EXPECT_NEAR(titleLines[i].first - titleTop, (titleThere[i].first - titleTopThere) * f, 6)
+            << "title line " << i << " stands elsewhere";
         const int wide = inkWidth(shot, onScreen(texts[0]), titleLines[i].first, titleLines[i].second),
-                  wideThere = inkWidth(drawn.first(), onReference(1.5, 1.2, 22, 3), titleThere[i].first, titleThere[i].second, 60);
+                  wideThere = inkWidth(drawn.first(), onReference(1.5, 1.2, 22, 3), titleThere[i].first,
+                                       titleThere[i].second, 60);
         EXPECT_NEAR(wide, wideThere * f, wideThere * f * 0.04 + 3) << "title line " << i << " runs to another width";
     }
 }

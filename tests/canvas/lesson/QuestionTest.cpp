@@ -156,7 +156,7 @@ TEST(Question, OptionsStandBelowATextThatGrew) {
     // move down by as much, the plain layout's gaps kept.
     const struct {
         const char* name;
-        double descriptionHeight;  // as the text box grew to its text
+        double descriptionHeight; // as the text box grew to its text
         double optionOneHeight;
         double firstShift, secondShift;
     } cases[] = {

@@ -157,12 +157,15 @@ QString pic(const char* name, const QString& nvPr, const QString& blip, bool hid
 }
 
 QList<QPair<QString, QByteArray>> crafted() {
-    const QString text = QStringLiteral(
-                             "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Title\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr>"
-                             "<p:spPr>%1</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr sz=\"2800\"><a:latin typeface=\"+mn-lt\"/></a:rPr><a:t>Hello</a:t></a:r>"
-                             "<a:r><a:rPr sz=\"1200\"><a:latin typeface=\"Times New Roman\"/></a:rPr><a:t> world</a:t></a:r></a:p><a:p><a:fld><a:t>2</a:t></a:fld></a:p>"
-                             "</p:txBody></p:sp>")
-                             .arg(xfrm(12700 * 10, 12700 * 20, 12700 * 300, 12700 * 40));
+    const QString text =
+        QStringLiteral(
+            "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Title\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr>"
+            "<p:spPr>%1</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr sz=\"2800\"><a:latin "
+            "typeface=\"+mn-lt\"/></a:rPr><a:t>Hello</a:t></a:r>"
+            "<a:r><a:rPr sz=\"1200\"><a:latin typeface=\"Times New Roman\"/></a:rPr><a:t> "
+            "world</a:t></a:r></a:p><a:p><a:fld><a:t>2</a:t></a:fld></a:p>"
+            "</p:txBody></p:sp>")
+            .arg(xfrm(12700 * 10, 12700 * 20, 12700 * 300, 12700 * 40));
     const QString empty = QStringLiteral(
                               "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Box\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>%1</p:spPr>"
                               "<p:txBody><a:bodyPr/><a:p><a:endParaRPr sz=\"1800\"/></a:p></p:txBody></p:sp>")
