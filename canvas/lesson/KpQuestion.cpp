@@ -16,6 +16,7 @@
 
 #include <QLoggingCategory>
 
+#include <algorithm>
 #include <cmath>
 
 Q_LOGGING_CATEGORY(lcQuestion, "kp.lesson.question")
@@ -228,7 +229,19 @@ HRESULT CKpQuestion::PutQuestionOption(int32_t index, const QString& text) {
     double x = 0, y = 0;
     const HRESULT origin = placementOrigin(&x, &y);
     if (origin != S_OK) return origin == S_FALSE ? S_OK : E_FAIL;
-    child->Initialization(float(x + 75), float(y + 80.0 * index), 400, 50);
+    double top = y + 80.0 * index;
+    // The question grows with its texts: an option stands below the text
+    // before it (the description, or the option above) once that text has
+    // grown past its laid height, the gap of the plain layout kept.
+    if (index >= 1 && index <= m_children.size() - 1)
+        if (IKpPrimitiveItem* before = m_children[index - 1]; before && before != child.get()) {
+            float bx = 0, by = 0, bw = 0, bh = 0;
+            if (SUCCEEDED(before->GetBoundingBox(&bx, &by, &bw, &bh)) && bw > 0 && bh > 0 && std::isfinite(by + bh)) {
+                const double gap = index == 1 ? 0.0 : 30.0;
+                top = std::max(top, double(by) + double(bh) + gap);
+            }
+        }
+    child->Initialization(float(x + 75), float(top), 400, 50);
     QString content = OptionLabel(index, m_responseType != VARIANT_FALSE);
     if (!text.isEmpty()) content += text;
     if (m_questionType == TureOrFalse)

@@ -463,6 +463,10 @@ QImage KpSlideCache::SlideImage(bool slideIsActive) {
         qCWarning(lcSlidePaint) << "slide picture of" << size << "refused";
         return {};
     }
+    // The picture shows the page's content as it stands now: the window's
+    // cache may still hold what the canvas last showed (a figure's selection
+    // handles, a half-drawn tool), so it is rendered afresh from the items.
+    m_slide.put_NeedUpdateRect(VARIANT_TRUE);
     QImage image(size, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     {

@@ -144,36 +144,40 @@ bool liveDesktopPage(const CKpSlide* s) {
 
 void CKpSlide::FreezeTransparentSlide(CKpSlide* next, const QPoint& canvasOrigin) {
     if (liveDesktopPage(this)) {
-        const QImage* nextPicture = liveDesktopPage(next) ? next->cache().BackgroundPicture() : nullptr;
-        if (nextPicture) {
-            // The desktop under this page is the one the next page shows.
-            QImage copy = *nextPicture;
-            QString target = m_backgroundFile;
-            const QString folder = kp::paint::MediaFolder(*this);
-            if (target.isEmpty() && !folder.isEmpty() && QDir().mkpath(folder))
-                target = QDir(folder).filePath(QString::number(KpHelperSystem::GetTimeNanoseconds()) +
-                                               QStringLiteral(".png"));
-            if (!target.isEmpty()) {
-                QSaveFile out(target);
-                if (out.open(QIODevice::WriteOnly) && QImageWriter(&out, "png").write(copy) && out.commit())
-                    m_backgroundFile = target;
-                else
-                    qCWarning(lcSlideSetup) << "frozen page picture not written to" << target;
+        // The page shows the desktop picture taken as it was made, its items
+        // drawn over that picture in the page's own coordinates. Leaving it
+        // keeps both as the teacher saw them: the desktop is not copied again
+        // (by now other windows, clocks or dialogs may stand on it) and no
+        // item moves, so the page reopens from its file exactly so.
+        if (!cache().BackgroundPicture()) {
+            const QImage* nextPicture = liveDesktopPage(next) ? next->cache().BackgroundPicture() : nullptr;
+            if (nextPicture) {
+                // No picture of its own: the desktop under it is the one the next page shows.
+                QImage copy = *nextPicture;
+                QString target = m_backgroundFile;
+                const QString folder = kp::paint::MediaFolder(*this);
+                if (target.isEmpty() && !folder.isEmpty() && QDir().mkpath(folder))
+                    target = QDir(folder).filePath(QString::number(KpHelperSystem::GetTimeNanoseconds()) +
+                                                   QStringLiteral(".png"));
+                if (!target.isEmpty()) {
+                    QSaveFile out(target);
+                    if (out.open(QIODevice::WriteOnly) && QImageWriter(&out, "png").write(copy) && out.commit())
+                        m_backgroundFile = target;
+                    else
+                        qCWarning(lcSlideSetup) << "frozen page picture not written to" << target;
+                }
+                cache().SetBackgroundPicture(copy);
+                cache().SetPlacement(next->cache().placement());
+            } else {
+                // Placed from the screen's corner, as a stored screen page is read back.
+                kp::paint::CaptureScreenAsBackground(*this, QStringLiteral("png"), QString(), false, QPoint());
             }
-            cache().SetBackgroundPicture(copy);
-            cache().SetPlacement(next->cache().placement());
-        } else {
-            kp::paint::CaptureScreenAsBackground(*this, QStringLiteral("png"), m_backgroundFile, true, canvasOrigin);
         }
         m_xOffset = m_yOffset = 0;
         m_xRate = m_yRate = 1;
         m_slideMatrix.reset();
         m_type = QStringLiteral("Screen");
         m_color = 0xFFFFFFFFu;
-        if (m_items)
-            for (IKpPrimitiveItem* item : m_items->items(CKpPrimitiveItems::List::Shown))
-                if (kp::ComPtr<IKpTransform> t = kp::query<IKpTransform>(item))
-                    t->Translate(float(canvasOrigin.x()), float(canvasOrigin.y()), 1);
         cache().ItemsMoved();
         const QSize screen = ScreenSize();
         m_needUpdate = VARIANT_TRUE;

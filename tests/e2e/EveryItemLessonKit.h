@@ -409,10 +409,16 @@ protected:
         return best;
     }
 
-    // The saved lesson read back by a presentation of this process with the
-    // strokes, text and maths servers: each slide's item types in order.
-    std::vector<QStringList> itemTypes(const QString& path) {
-        std::vector<QStringList> out;
+    // One page of a saved lesson as a presentation of this process with the
+    // strokes and text servers reads it: its type, its background picture
+    // and its items' types and boxes.
+    struct PageRead {
+        QString type;
+        QImage background;
+        QList<QPair<QString, QRectF>> items;
+    };
+    static std::vector<PageRead> readLesson(const QString& path) {
+        std::vector<PageRead> out;
         kp::ComPtr<CKpPresentation> p = CKpPresentation::create();
         const std::pair<const char*, const char16_t*> servers[] = {
             {"Inkrill.dll", u"Inkrill.KpModuleSmooth"}, {"Stowery.dll", u"Stowery.KpModuleText"}};
@@ -426,19 +432,37 @@ protected:
         }
         if (SUCCEEDED(static_cast<IKpPresentation*>(p.get())->FileOpen(path)) && p->slides()) {
             for (CKpSlide* slide : p->slides()->visible()) {
-                QStringList types;
+                PageRead page;
+                page.type = slide->type();
+                if (!slide->backgroundFile().isEmpty())
+                    page.background = QImage(slide->backgroundFile()).convertToFormat(QImage::Format_RGB32);
                 ULONG n = 0;
                 if (slide->itemList()) slide->itemList()->get_Count(&n);
                 for (ULONG i = 0; i < n; ++i) {
                     kp::ComPtr<IKpPrimitiveItem> item;
                     QString type;
-                    if (SUCCEEDED(slide->itemList()->Item(KpVariant(int32_t(i)), item.put())) && item) item->get_Type(&type);
-                    types << type;
+                    float x = 0, y = 0, w = 0, h = 0;
+                    if (SUCCEEDED(slide->itemList()->Item(KpVariant(int32_t(i)), item.put())) && item) {
+                        item->get_Type(&type);
+                        item->GetBoundingBox(&x, &y, &w, &h);
+                    }
+                    page.items.append({type, QRectF(x, y, w, h)});
                 }
-                out.push_back(types);
+                out.push_back(page);
             }
         }
         p->finalRelease();
+        return out;
+    }
+    // The saved lesson read back: each slide's item types in order.
+    std::vector<QStringList> itemTypes(const QString& path) {
+        std::vector<QStringList> out;
+        for (const PageRead& page : readLesson(path)) {
+            QStringList types;
+            for (const auto& item : page.items)
+                types << item.first;
+            out.push_back(types);
+        }
         return out;
     }
 

@@ -131,10 +131,12 @@ QRectF boxOf(const Element& xfrm) {
     return QRectF(number(off, "x"), number(off, "y"), number(ext, "cx"), number(ext, "cy"));
 }
 
-// The plain text of a text body and its first run's size in points.
-QString bodyText(const Element& body, double* firstSize) {
+// The plain text of a text body, its first run's size in points and the
+// first typeface a run names (a theme's font, "+mn-lt", is no family name).
+QString bodyText(const Element& body, double* firstSize, QString* firstFamily) {
     QStringList paragraphs;
     *firstSize = 0;
+    firstFamily->clear();
     for (Element p = body.firstChildElement(); !p.isNull(); p = p.nextSiblingElement()) {
         if (localName(p) != u"p") continue;
         QString line;
@@ -146,6 +148,10 @@ QString bodyText(const Element& body, double* firstSize) {
             }
             if (kind != u"r" && kind != u"fld") continue;
             line += child(r, QLatin1StringView("t")).text();
+            if (firstFamily->isEmpty()) {
+                const QString face = path(r, {"rPr", "latin"}).attributeOr("typeface", QString()).trimmed();
+                if (!face.isEmpty() && !face.startsWith(QLatin1Char('+'))) *firstFamily = face;
+            }
             if (*firstSize == 0) {
                 bool ok = false;
                 const double sz = child(r, QLatin1StringView("rPr")).attributeOr("sz", QString()).toDouble(&ok);
@@ -200,7 +206,7 @@ PptxShape shapeOf(const Element& e, const Relationships& rels, const QList<Eleme
     if (kind == u"sp") {
         const Element body = child(e, QLatin1StringView("txBody"));
         if (!body.isNull()) {
-            s.text = bodyText(body, &s.fontPoints);
+            s.text = bodyText(body, &s.fontPoints, &s.fontFamily);
             if (!s.text.trimmed().isEmpty()) s.kind = PptxShape::Kind::Text;
         }
         return s;
@@ -855,10 +861,17 @@ int ImportPptxFile(IKpApplication* application, const QString& file) {
                                                float(shape.box.height() * ry), -1, VARIANT_FALSE, item.put())) ||
                     !item)
                     break;
-                if (kp::ComPtr<IKpItemTextBox> text = kp::query<IKpItemTextBox>(item.get()); text && shape.fontPoints > 0) {
+                // The deck's typeface and size; the family goes by its name, so
+                // the system's substitution gives its metric twin where the
+                // font itself is missing (Liberation Sans for Arial).
+                if (kp::ComPtr<IKpItemTextBox> text = kp::query<IKpItemTextBox>(item.get());
+                    text && (shape.fontPoints > 0 || !shape.fontFamily.isEmpty())) {
                     item->put_StateType(StateEdit);
                     text->SetSelectAll();
-                    text->PutSize(LONG(std::lround(shape.fontPoints * ry)));
+                    if (!shape.fontFamily.isEmpty()) text->PutFont(shape.fontFamily);
+                    // The text box lays its text out at 96 dots per inch, as the
+                    // shape's box was mapped: its size goes in as the deck's points.
+                    if (shape.fontPoints > 0) text->PutSize(LONG(std::lround(shape.fontPoints)));
                     text->SetSelect(-1, 0);
                     item->put_StateType(StateStatic);
                 }

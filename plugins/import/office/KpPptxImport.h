@@ -52,6 +52,7 @@ struct PptxShape {
     QRectF box;             // in points
     QString text;           // Text: the plain text, paragraphs on lines of their own
     double fontPoints = 0;  // Text: the first run's size, 0 when not given
+    QString fontFamily;     // Text: the first run's typeface, empty when not given or taken from the theme
     QString file;           // Picture, Video, Audio: the part's file; empty when missing or outside the package
 };
 

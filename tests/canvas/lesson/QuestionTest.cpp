@@ -151,6 +151,43 @@ TEST(Question, PartsArePlacedFromTheSlideOrigin) {
     EXPECT_EQ(audio->stops, 1);
 }
 
+TEST(Question, OptionsStandBelowATextThatGrew) {
+    // A text box grows with a text that wraps; the question's parts below it
+    // move down by as much, the plain layout's gaps kept.
+    const struct {
+        const char* name;
+        double descriptionHeight; // as the text box grew to its text
+        double optionOneHeight;
+        double firstShift, secondShift;
+    } cases[] = {
+        {"one line each", 50, 50, 0, 0},
+        {"a description of two lines", 95, 50, 45, 45},
+        {"a first option of three lines", 50, 140, 0, 90},
+        {"both grown", 95, 140, 45, 135},
+    };
+    for (const auto& c : cases) {
+        QuestionFixture f;
+        const QPointF o = f.origin();
+        kp::ComPtr<IKpQuestion> q = f.append();
+        q->PutQuestionType(SingleSelect);
+        ASSERT_EQ(q->PutQuestionDescription(QStringLiteral("Which do plants need?")), S_OK);
+        const auto grow = [&](int i, double height) {
+            const QRectF b = boxOf(child(q.get(), i).get());
+            child(q.get(), i)->Initialization(float(b.x()), float(b.y()), float(b.width()), float(height));
+        };
+        grow(0, c.descriptionHeight);
+        ASSERT_EQ(q->PutQuestionOption(1, QStringLiteral("Light")), S_OK);
+        grow(1, c.optionOneHeight);
+        ASSERT_EQ(q->PutQuestionOption(2, QStringLiteral("Sand")), S_OK);
+        const QRectF description = boxOf(child(q.get(), 0).get()), one = boxOf(child(q.get(), 1).get()),
+                     two = boxOf(child(q.get(), 2).get());
+        EXPECT_EQ(one, QRectF(o.x() + 75, o.y() + 80 + c.firstShift, 400, c.optionOneHeight)) << c.name;
+        EXPECT_EQ(two, QRectF(o.x() + 75, o.y() + 160 + c.secondShift, 400, 50)) << c.name;
+        EXPECT_GE(one.top(), description.bottom()) << c.name << ": the first option lies under the text";
+        EXPECT_GE(two.top(), one.bottom()) << c.name;
+    }
+}
+
 TEST(Question, AttachmentLists) {
     struct Case {
         const char* list;

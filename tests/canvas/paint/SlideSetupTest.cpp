@@ -334,36 +334,69 @@ TEST(SlideSetup, LeavingADesktopPageFreezesItIntoAScreenPage) {
     item->put_StateType(StateType(2));
     page->Translate(7, 9, VARIANT_TRUE);
     ASSERT_EQ(capture.fake.waits, 1);
+    const QString made = page->backgroundFile();
+    ASSERT_FALSE(made.isEmpty());
+    QFile madeFile(made);
+    ASSERT_TRUE(madeFile.open(QIODevice::ReadOnly));
+    const QByteArray madeBytes = madeFile.readAll();
+    madeFile.close();
+    const QRectF placed = page->cache().placement();
+    float x0, y0, w0, h0;
+    item->GetBoundingBox(&x0, &y0, &w0, &h0);
 
-    // The next page is an ordinary one: leaving the page captures the
-    // desktop again, placed at minus the canvas origin.
+    // Leaving it for an ordinary page, with the canvas away from the screen's
+    // corner and another desktop on the screen: the page keeps the desktop it
+    // was made over, its file and its items where they were.
     capture.fake.picture.fill(qRgb(1, 2, 250));
-    f.presentation->SetCanvasOriginProvider([] { return QPoint(30, 40); });
+    f.presentation->SetCanvasOriginProvider([] { return QPoint(240, 230); });
     f.slides()->AddSlide(-1, QStringLiteral("Normal"), 0xFFFFFFFFu, {}, nullptr);
     f.presentation->SetCanvasOriginProvider({});
-    EXPECT_EQ(capture.fake.waits, 2);
+    EXPECT_EQ(capture.fake.waits, 1) << "the desktop was copied again";
     EXPECT_EQ(page->type(), QStringLiteral("Screen"));
     EXPECT_EQ(page->color(), 0xFFFFFFFFu);
     EXPECT_EQ(page->xOffset(), 0);
     EXPECT_TRUE(page->slideMatrix().isIdentity());
-    EXPECT_EQ(QImage(page->backgroundFile()).pixel(3, 3), qRgb(1, 2, 250));
-    EXPECT_EQ(page->cache().placement(), QRectF(-30, -40, 1024, 768));
+    EXPECT_EQ(page->backgroundFile(), made);
+    ASSERT_TRUE(madeFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(madeFile.readAll(), madeBytes) << "the stored picture was rewritten";
+    madeFile.close();
+    EXPECT_EQ(page->cache().placement(), placed);
     float x, y, w, h;
     item->GetBoundingBox(&x, &y, &w, &h);
-    EXPECT_EQ(QPointF(x, y), QPointF(130, 140)) << "items keep their place on the screen";
+    EXPECT_EQ(QRectF(x, y, w, h), QRectF(x0, y0, w0, h0)) << "items stay over the picture they were drawn on";
     StateType state = StateType(9);
     item->get_StateType(&state);
     EXPECT_EQ(state, StateType(0));
 
-    // Frozen onto another desktop page: that page's picture is taken, no capture.
-    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
-    CKpSlide* first = f.slides()->activeSlide();
-    capture.fake.picture.fill(qRgb(250, 2, 1));
-    f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
+    // Pages whose making found no picture: the one left for another desktop
+    // page takes that page's picture, the one left for an ordinary page
+    // copies the desktop, placed from the screen's corner.
+    const struct {
+        const char* name;
+        const char* nextType;
+        QRgb expected;
+        int captures;
+    } cases[] = {
+        {"left for another desktop page", "Transparent", qRgb(250, 2, 1), 1},
+        {"left for an ordinary page", "Normal", qRgb(3, 140, 3), 1},
+    };
+    for (const auto& c : cases) {
+        capture.fake.picture = QImage();
+        f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
+        CKpSlide* bare = f.slides()->activeSlide();
+        ASSERT_EQ(bare->cache().BackgroundPicture(), nullptr) << c.name;
+        capture.fake.picture = QImage(1024, 768, QImage::Format_ARGB32);
+        capture.fake.picture.fill(c.expected);
+        const int before = capture.fake.waits;
+        f.presentation->SetCanvasOriginProvider([] { return QPoint(240, 230); });
+        f.slides()->AddSlide(-1, QString::fromLatin1(c.nextType), 0xFFFFFFFFu, {}, nullptr);
+        f.presentation->SetCanvasOriginProvider({});
+        EXPECT_EQ(capture.fake.waits - before, c.captures) << c.name;
+        EXPECT_EQ(bare->type(), QStringLiteral("Screen")) << c.name;
+        EXPECT_EQ(QImage(bare->backgroundFile()).pixel(3, 3), c.expected) << c.name;
+        EXPECT_EQ(bare->cache().placement().topLeft(), QPointF(0, 0)) << c.name;
+    }
     CKpSlide* second = f.slides()->activeSlide();
-    (void)second;  // leaving `first` for it froze `first`
-    EXPECT_EQ(first->type(), QStringLiteral("Screen"));
-    EXPECT_EQ(QImage(first->backgroundFile()).pixel(3, 3), qRgb(250, 2, 1));
 
     // An ordinary page is left as it is.
     second->FreezeTransparentSlide(nullptr, QPoint());

@@ -157,12 +157,15 @@ QString pic(const char* name, const QString& nvPr, const QString& blip, bool hid
 }
 
 QList<QPair<QString, QByteArray>> crafted() {
-    const QString text = QStringLiteral(
-                             "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Title\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr>"
-                             "<p:spPr>%1</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr sz=\"2800\"/><a:t>Hello</a:t></a:r>"
-                             "<a:r><a:rPr sz=\"1200\"/><a:t> world</a:t></a:r></a:p><a:p><a:fld><a:t>2</a:t></a:fld></a:p>"
-                             "</p:txBody></p:sp>")
-                             .arg(xfrm(12700 * 10, 12700 * 20, 12700 * 300, 12700 * 40));
+    const QString text =
+        QStringLiteral(
+            "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Title\"/><p:cNvSpPr txBox=\"1\"/><p:nvPr/></p:nvSpPr>"
+            "<p:spPr>%1</p:spPr><p:txBody><a:bodyPr/><a:p><a:r><a:rPr sz=\"2800\"><a:latin "
+            "typeface=\"+mn-lt\"/></a:rPr><a:t>Hello</a:t></a:r>"
+            "<a:r><a:rPr sz=\"1200\"><a:latin typeface=\"Times New Roman\"/></a:rPr><a:t> "
+            "world</a:t></a:r></a:p><a:p><a:fld><a:t>2</a:t></a:fld></a:p>"
+            "</p:txBody></p:sp>")
+            .arg(xfrm(12700 * 10, 12700 * 20, 12700 * 300, 12700 * 40));
     const QString empty = QStringLiteral(
                               "<p:sp><p:nvSpPr><p:cNvPr id=\"3\" name=\"Box\"/><p:cNvSpPr/><p:nvPr/></p:nvSpPr><p:spPr>%1</p:spPr>"
                               "<p:txBody><a:bodyPr/><a:p><a:endParaRPr sz=\"1800\"/></a:p></p:txBody></p:sp>")
@@ -255,6 +258,7 @@ TEST(PptxImport, ThePackageGivesSlidesInOrderWithEachShapesOwnParts) {
     EXPECT_EQ(s[0].kind, K::Text);
     EXPECT_EQ(s[0].text, QStringLiteral("Hello world\n2"));
     EXPECT_EQ(s[0].fontPoints, 28);
+    EXPECT_EQ(s[0].fontFamily, QStringLiteral("Times New Roman")) << "a theme's font is no family name";
     EXPECT_EQ(s[0].box, QRectF(10, 20, 300, 40));
     EXPECT_EQ(s[1].kind, K::Drawn);  // a shape whose text is empty stays drawn
     const auto name = [](const PptxShape& p) { return QFileInfo(p.file).fileName(); };
@@ -461,7 +465,8 @@ TEST_F(Decks, ShapesBecomeItemsByTheirOwnPartsAndCancelKeepsTheSlidesSoFar) {
     auto* text = dynamic_cast<kptest::FakeTextBoard*>(items[0].get());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, QStringLiteral("Hello world\n2"));
-    EXPECT_EQ(text->size, 37);  // 28 pt at 96 dpi
+    EXPECT_EQ(text->size, 28);
+    EXPECT_EQ(text->font, QStringLiteral("Times New Roman"));
     EXPECT_NE(dynamic_cast<kptest::FakePicture*>(items[1].get()), nullptr) << "the drawn shape, in its place";
     auto* movie = dynamic_cast<kptest::FakeMedia*>(items[2].get());
     auto* sound = dynamic_cast<kptest::FakeMedia*>(items[3].get());
@@ -512,7 +517,7 @@ QString writeFodp(const QString& path) {
 <style:style style:name="dp1" style:family="drawing-page"><style:drawing-page-properties smil:type="fade" smil:subtype="crossfade" presentation:transition-speed="slow"/></style:style>
 <style:style style:name="dp2" style:family="drawing-page"/>
 <style:style style:name="gr1" style:family="graphic"><style:graphic-properties draw:fill="solid" draw:fill-color="#3366cc" draw:stroke="none"/></style:style>
-<style:style style:name="T1" style:family="text"><style:text-properties fo:font-size="24pt"/></style:style>
+<style:style style:name="T1" style:family="text"><style:text-properties fo:font-size="24pt" fo:font-family="Arial" style:font-family-generic="swiss"/></style:style>
 </office:automatic-styles>
 <office:master-styles><style:master-page style:name="Default" style:page-layout-name="PM1"/></office:master-styles>
 <office:body><office:presentation>
@@ -593,7 +598,10 @@ TEST_F(Decks, ADeckFromLibreOfficeBecomesSlidesWithItsPartsAsItems) {
     auto* text = dynamic_cast<kptest::FakeTextBoard*>(items[0].get());
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text, QStringLiteral("Hello import"));
-    EXPECT_EQ(text->size, 32);  // 24 pt at 96 dpi
+    // The deck's typeface by its name and its size in points (the text box
+    // lays out at 96 dots per inch, as the box was mapped).
+    EXPECT_EQ(text->font, QStringLiteral("Arial"));
+    EXPECT_EQ(text->size, 24);
     QRectF box;
     text->GetBoundRect(&box);
     EXPECT_TRUE(near(box, mapped(2, 2, 10, 2))) << box.x() << " " << box.y() << " " << box.width() << " " << box.height();
