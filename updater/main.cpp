@@ -18,6 +18,9 @@ namespace {
 
 using namespace kp::updater;
 
+// One instance: the named mutex; a second start finds the first one's
+// message window (same title) and brings its dialog to the front, else it
+// says the program is running.
 constexpr auto kMutexName = "TEVUPDATE";
 constexpr auto kWindowClass = "TevUpdateWindow";
 constexpr UINT kRaiseMessage = 0x8000 + 31; // WM_APP + 31: bring the dialog to the front

@@ -3,6 +3,11 @@
 // drawn and can show it being drawn. Performing, undoing and redoing it do
 // nothing; its playback replays the strokes one after the other with the
 // pauses between them as drawn.
+//
+// It is not in the built-in factory table: every presentation registers its
+// builder (CKpCommandsBuffer::MakeRecognizeCommandBuilder), so command files
+// and lessons read it back, while a peer's record, made from the table alone,
+// never makes one; it has no copy, so it is never published.
 #pragma once
 
 #include "canvas/commands/KpCommandImpl.h"

@@ -69,6 +69,9 @@ public:
     // slide; E_INVALIDARG for fewer than two offsets.
     HRESULT TranslateActiveSlide(const QList<float>& offsets);
     // A new slide object bound to the presentation (one reference), or null.
+    // With the build option "BO_Slatewell_UseSlideRangeSet" it is a lecture
+    // page (CKpSlidePrepareLectures), which owns its slide state machine and
+    // follows UpdateUiState (after AddSlide and projection changes).
     CKpSlide* CreateSlideObject();
     void SetActiveSlide(CKpSlide* slide);
     CKpSlide* activeSlide() const { return m_activeSlide; }

@@ -37,6 +37,12 @@ QImage CKpPresentation::SlideImage(int index) {
     return slide->cache().SlideImage(slide == m_slides->activeSlide());
 }
 
+// The slide export: kind 1 writes one picture per slide beside the file
+// name; kinds 2 to 6 go to the presentation's export object (PowerPoint, PDF,
+// HTML, Word, Excel). A PDF page is each slide painted straight onto a page
+// of its own size in points, so ink stays vector; the Office exports paint
+// every slide into "<i>.png" of the data folder's "Temp" first (the GUI
+// thread paints, worker threads encode) and delete them after success.
 HRESULT CKpPresentation::FileExport(LONG type, const QString& fileName, LONG startSlide, LONG endSlide,
                                     VARIANT_BOOL exportAndRestore) {
     if (!m_slides) return S_OK;

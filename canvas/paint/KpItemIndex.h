@@ -1,6 +1,11 @@
 // A spatial index of a slide's shown items: each item's bounding box and
 // visibility are read once and kept, and a grid of cells tells which items
 // a rectangle can meet, so a small repaint asks only the items near it.
+//
+// The index is rebuilt when the item list's revision() changes, takes one
+// item's new box in the slide cache's DrawItemAndNotify calls, and is marked
+// stale when the page moves (ItemsMoved). A tool that moves an item without
+// one of these leaves the item's old box here until the next list change.
 #pragma once
 
 #include <QRectF>

@@ -56,7 +56,12 @@ public:
 
     // Saving a lesson document: the lesson's files are lent to the document
     // as attached-file tags, so that the container stores them; the keys
-    // lent are returned after the save.
+    // lent are returned after the save. The files are the document's when
+    // recording began and when it stopped (hidden items too) and every full
+    // path the recorded edits name, each under "LessonFile_" and the path in
+    // base64url; opening the lesson takes the tags back and reads each
+    // recorded command that named such a path again with the extracted copy
+    // in its place.
     QStringList LendLessonFiles();
     void ReturnLessonFiles(const QStringList& keys);
     // The files of the last finished recording (those that existed when it stopped).

@@ -3,6 +3,26 @@
 // windows and processes), the workspace that hosts the documents' canvases
 // (one, or one per tab when MultiFile is set), the current presentation and
 // the user-interface state file.
+//
+// The frame is made of owned parts, and each window it shows has one owner
+// that closes it:
+//   CKpFrameWnd: the top-level window (deleted last) and its message window;
+//     FrameDocuments (the documents, the tab row and the stack of canvases,
+//     the recently used documents); FrameBarSet (every toolbar and item
+//     toolbar by id); FramePaneSet (the panes by name, in making order);
+//     FrameUIStates (the state, the previous state, F11 and Escape, and the
+//     current mode's one guard: full screen, desktop, or the slide show's
+//     SlideShowChrome made by the standard frame).
+//   CKpMFCMainFrame adds KpFrameBars (subject, category and toggle bars, the
+//     galleries), KpFrameTimers, and the item toolbars in the bar set (one
+//     shown at a time, only while its item is selected or edited).
+//   The tools plug-in's instrument and shade windows belong to their tool; its
+//     ToolWindowCloser closes them with Escape.
+// create() builds the window, the workspace and the message window as locals
+// and hands them over once; from then a failed create is taken down through
+// releaseParts(), as the destructor does. Windows are found by their handle
+// in the process's window table (platform/ui/KpWindowRegistry.h), never by
+// walking every widget.
 #pragma once
 
 #include "frame/KpFrameWindowSeam.h"

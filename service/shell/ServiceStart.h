@@ -50,7 +50,8 @@ public:
     // be made. Call once, on the GUI thread, after ReadCfgValue.
     int Start();
     // Stops the socket link, the device scan and the readers and removes
-    // the window; also done by the destructor.
+    // the window; also done by the destructor. After it RestartScan has
+    // nothing to start: a page that takes the boards for itself uses StopScan.
     void Stop();
     // Stops the socket server, the device scan and the board threads for a
     // page that takes the boards for itself; the service stays wired, so
