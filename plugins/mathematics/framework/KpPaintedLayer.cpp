@@ -8,6 +8,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace kp::numerion {
@@ -21,6 +22,12 @@ constexpr qint64 kLargestLayer = qint64(2048) * 2048;
 // The room beside an item's bounds a layer gives at 1:1 (the labels at the
 // corners of a triangle reach out of its bounds).
 constexpr double kRoom = 64;
+
+// All layers kept at once stay under this many bytes; beyond it further
+// items are painted directly (a long lesson of figures visited page after
+// page keeps the pages' layers only so far).
+constexpr qint64 kKeptBudget = qint64(192) << 20;
+std::atomic<qint64> g_keptBytes{0};
 
 double fraction(double v) { return v - std::floor(v); }
 QPoint wholeMove(const QTransform& world) { return QPoint(int(std::floor(world.dx())), int(std::floor(world.dy()))); }
@@ -63,7 +70,21 @@ void PaintKey::addPlacement(const QTransform& world) {
 }
 
 PaintedLayer::PaintedLayer() = default;
-PaintedLayer::~PaintedLayer() = default;
+PaintedLayer::~PaintedLayer() { keep(QImage()); }
+
+qint64 PaintedLayer::KeptBytes() { return g_keptBytes.load(); }
+
+bool PaintedLayer::keep(QImage image) {
+    const qint64 before = m_image.sizeInBytes(), after = image.sizeInBytes();
+    if (after > before && g_keptBytes.load() + after - before > kKeptBudget) {
+        g_keptBytes -= before;
+        m_image = QImage();
+        return false;
+    }
+    g_keptBytes += after - before;
+    m_image = std::move(image);
+    return true;
+}
 
 bool PaintedLayer::Accepts(const QPainter& painter) {
     if (!painter.isActive() || !painter.device() || !painter.paintEngine()) return false;
@@ -82,7 +103,7 @@ PaintedLayer::Step PaintedLayer::Next(uint64_t key) {
         // A change: what was kept shows an earlier state.
         m_key = key;
         m_state = State::Seen;
-        m_image = QImage();
+        keep(QImage());
         return Step::Direct;
     }
     switch (m_state) {
@@ -140,11 +161,11 @@ bool PaintedLayer::End() {
         m_state = State::Refused;
         return false;
     }
-    m_image = empty ? QImage() : m_work.copy(QRect(QPoint(left, top), QPoint(right, bottom)));
+    const bool kept = keep(empty ? QImage() : m_work.copy(QRect(QPoint(left, top), QPoint(right, bottom))));
     m_at = empty ? m_workAt : m_workAt + QPoint(left, top);
     m_work = QImage();
-    m_state = State::Kept;
-    return true;
+    m_state = kept ? State::Kept : State::Refused;
+    return kept;
 }
 
 void PaintedLayer::Show(QPainter& target) const {
@@ -167,7 +188,7 @@ void PaintedLayer::Show(QPainter& target) const {
 void PaintedLayer::Drop() {
     m_painter.reset();
     m_work = QImage();
-    m_image = QImage();
+    keep(QImage());
     m_state = State::None;
 }
 

@@ -84,11 +84,19 @@ public:
     // Forgets the kept painting (memory given back).
     void Drop();
 
+    // The bytes all kept layers hold (at most 192 MB: beyond it, items are
+    // painted directly).
+    static qint64 KeptBytes();
+
     // The kept layer and its device position (for tests).
     const QImage& image() const { return m_image; }
     QPoint position() const { return m_at; }
 
 private:
+    // Holds `image` as the kept layer within the budget of all layers
+    // (false, and nothing kept, beyond it).
+    bool keep(QImage image);
+
     uint64_t m_key = 0;
     // The whole-pixel part of the painter's move the layer was painted at.
     QPoint m_moved;

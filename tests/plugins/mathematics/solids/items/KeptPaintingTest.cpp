@@ -151,6 +151,11 @@ TEST_F(KeptPainting, AKeptPaintingLooksAsTheDirectOneAtRestAndPanned) {
             EXPECT_EQ(f.layer(item.get()).image().constBits(), layerBefore.constBits()) << "a pan paints nothing anew";
             kp::ComPtr<IKpPrimitiveItem> fresh = f.make();
             EXPECT_LE(largestDifference(pan, paintThrough(fresh.get(), panned)), kRounding);
+            // The memory of the kept layer is given back with the item.
+            const qint64 held = kp::numerion::PaintedLayer::KeptBytes();
+            EXPECT_GE(held, layerBefore.sizeInBytes());
+            item = kp::ComPtr<IKpPrimitiveItem>();
+            EXPECT_EQ(kp::numerion::PaintedLayer::KeptBytes(), held - layerBefore.sizeInBytes());
         }
     }
 }
