@@ -2,7 +2,10 @@
 
 #include "helpers/KpHelperPaddedFixed.h"
 
+#include <QPaintEngine>
+
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace kp::ink {
@@ -251,6 +254,50 @@ int PropertyDisplayNameId(DISPID dispid) {
 bool PropertyHasColorValue(DISPID dispid) {
     return dispid == kp::DISPID_StrokeDrawColor || dispid == kp::DISPID_StrokeDrawRGBColor ||
            dispid == kp::DISPID_StrokeFillColor || dispid == kp::DISPID_StrokeFillRGBColor;
+}
+
+bool StrokeOntoPdfPage(QPainter& painter, const QPainterPath& path, const QPen& pen, int32_t startCap, int32_t endCap) {
+    if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Pdf) return false;
+    if (path.isEmpty() || pen.style() == Qt::NoPen || pen.isCosmetic() || !(pen.widthF() > 0)) return false;
+    if (startCap != endCap || !kp::isQtNativeCap(startCap)) return false;
+    if (pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255 || painter.opacity() != 1.0) return false;
+    const QTransform world = painter.worldTransform();
+    if (world.type() == QTransform::TxProject) return false;
+    // A transform that keeps shapes: both axes as long, at right angles.
+    const double a = world.m11(), b = world.m12(), c = world.m21(), d = world.m22();
+    const double xx = a * a + b * b, yy = c * c + d * d;
+    if (!(xx > 0) || std::fabs(xx - yy) > 1e-9 * xx || std::fabs(a * c + b * d) > 1e-9 * xx) return false;
+    constexpr double kUnits = 100; // hundredths of a page unit
+    constexpr double kLargest = 1e9;
+    auto placed = [&](const QPointF& p, bool* ok) {
+        const QPointF q = world.map(p) * kUnits;
+        if (!(std::fabs(q.x()) < kLargest && std::fabs(q.y()) < kLargest)) *ok = false;
+        return QPointF(std::round(q.x()), std::round(q.y()));
+    };
+    QPainterPath page;
+    page.setFillRule(path.fillRule());
+    bool ok = true;
+    const int n = path.elementCount();
+    for (int i = 0; i < n && ok; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement: page.moveTo(placed(e, &ok)); break;
+        case QPainterPath::LineToElement: page.lineTo(placed(e, &ok)); break;
+        case QPainterPath::CurveToElement:
+            if (i + 2 >= n) return false;
+            page.cubicTo(placed(e, &ok), placed(path.elementAt(i + 1), &ok), placed(path.elementAt(i + 2), &ok));
+            i += 2;
+            break;
+        default: return false;
+        }
+    }
+    if (!ok) return false;
+    QPen onPage = pen;
+    onPage.setWidthF(pen.widthF() * std::sqrt(xx) * kUnits);
+    painter.setWorldTransform(QTransform::fromScale(1 / kUnits, 1 / kUnits));
+    painter.strokePath(page, onPage);
+    painter.setWorldTransform(world);
+    return true;
 }
 
 QRectF WidenedBounds(const QPainterPath& placed, const QPen& pen) {

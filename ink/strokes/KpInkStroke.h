@@ -90,6 +90,16 @@ bool PropertyHasColorValue(DISPID dispid);
 // The pen-widened bounds of a path in canvas coordinates.
 QRectF WidenedBounds(const QPainterPath& placed, const QPen& pen);
 
+// Strokes the path onto a PDF page as the page's own stroke of the pen,
+// its points written in whole hundredths of a page unit: the same curves
+// within 0.005 units (far below what any viewer shows), in about half the
+// digits, which the page's compression then gets through much sooner.
+// Only where the page strokes the pen natively (an opaque solid pen of
+// width, caps Qt draws itself) and the painter's transform keeps shapes
+// (moves, turns, flips and even scales); false, with nothing painted,
+// everywhere else.
+bool StrokeOntoPdfPage(QPainter& painter, const QPainterPath& path, const QPen& pen, int32_t startCap, int32_t endCap);
+
 } // namespace kp::ink
 
 template <class T, class I, class... Own>
@@ -703,7 +713,8 @@ public:
         }
         QPen pen = m_pen;
         pen.setWidthF(pen.widthF() * m_factor);
-        kp::strokeWithCaps(painter, *m_outlinePath, pen, m_startCap, m_endCap);
+        if (!kp::ink::StrokeOntoPdfPage(painter, *m_outlinePath, pen, m_startCap, m_endCap))
+            kp::strokeWithCaps(painter, *m_outlinePath, pen, m_startCap, m_endCap);
         painter.restore();
     }
 

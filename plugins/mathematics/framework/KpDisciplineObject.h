@@ -42,6 +42,7 @@
 #include "plugins/mathematics/framework/KpMathLog.h"
 #include "plugins/mathematics/framework/KpMathRoutines.h"
 #include "plugins/mathematics/framework/KpMathStorage.h"
+#include "plugins/mathematics/framework/KpPaintedLayer.h"
 #include "plugins/mathematics/framework/KpValueManager.h"
 
 #include <QPainter>
@@ -515,8 +516,87 @@ public:
         return hr;
     }
     // The art part and the regions on the art surface of the graphics, then
-    // (selected) the control-point handles.
+    // (selected) the control-point handles. On a raster image a painting
+    // that is met again unchanged is kept as a layer and later placed
+    // (KpPaintedLayer.h).
     void PaintItem(QPainter* graphics) {
+        using kp::numerion::PaintedLayer;
+        if (PaintedLayer::Accepts(*graphics)) {
+            kp::numerion::PaintKey key;
+            if (PaintKeyOf(*graphics, key)) {
+                switch (m_paintedLayer.Next(key.value())) {
+                case PaintedLayer::Step::Show:
+                    PreparePickRegions();
+                    m_paintedLayer.Show(*graphics);
+                    return;
+                case PaintedLayer::Step::Record: {
+                    const QRect area = kp::numerion::LayerArea(graphics->worldTransform(), PaintedShapesBounds());
+                    if (QPainter* layer = m_paintedLayer.Begin(*graphics, area)) {
+                        PaintDirectly(layer);
+                        if (m_paintedLayer.End()) {
+                            m_paintedLayer.Show(*graphics);
+                            return;
+                        }
+                    }
+                    break;
+                }
+                case PaintedLayer::Step::Direct: break;
+                }
+            }
+        }
+        PaintDirectly(graphics);
+    }
+    // Adds to the key what the kind's paint step draws itself (its labels)
+    // and answers whether the key then holds everything its painting
+    // depends on; a kind that does not answer is always painted directly.
+    virtual bool AddPaintKey(kp::numerion::PaintKey& /*key*/) { return false; }
+    // The key of the painting onto the graphics: the kind's part, then the
+    // paint step run without a painter (it sets the regions' flags), the
+    // regions rebuilt when the geometry changed, the item's placement,
+    // handles and every region. False when the painting cannot be kept.
+    bool PaintKeyOf(QPainter& graphics, kp::numerion::PaintKey& key) {
+        if (m_fillRegions.empty() || !AddPaintKey(key)) return false;
+        const QTransform world = graphics.worldTransform();
+        const float surface[6] = {float(world.m11()), float(world.m12()), float(world.m21()),
+                                  float(world.m22()), float(world.dx()),  float(world.dy())};
+        GetArt()->InitArt2D(nullptr, surface, kp::numerion::kArtSpaceWidth, kp::numerion::kArtSpaceHeight);
+        drawObject(0, 0, nullptr);
+        GetArt()->ReleaseArt2D();
+        if (IsGeometryChanged()) UpdateFillRegions();
+        key.addPlacement(world);
+        key.add(int32_t(graphics.renderHints()));
+        const QTransform& m = this->m_matrix;
+        const double placement[] = {m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy()};
+        key.add(placement);
+        const float item[] = {m_originX, m_originY, this->m_factor};
+        key.add(item);
+        const int32_t flags[] = {int32_t(this->m_state), m_intelligent, m_outlineStyleA, m_outlineStyleB,
+                                 int32_t(m_controlX.size()), int32_t(m_controlY.size())};
+        key.add(flags);
+        for (const QList<int32_t>* list : {&m_controlX, &m_controlY})
+            if (!list->isEmpty()) key.addBytes(list->constData(), size_t(list->size()) * sizeof(int32_t));
+        for (const FillRegion& r : m_fillRegions) {
+            const int32_t record[] = {r.m_outlineWidth, r.m_linkedControlPoint, r.m_active, r.m_bandX1, r.m_bandY1,
+                                      r.m_bandX2, r.m_bandY2, r.m_conditional, r.m_filled, r.m_color != nullptr};
+            key.add(record);
+            key.add(r.m_shape);
+            if (r.m_color && !key.add(*r.m_color)) return false;
+        }
+        return true;
+    }
+    // The canvas box of the region shapes (what the painting draws; the
+    // labels and handles stand beside them).
+    QRectF PaintedShapesBounds() const {
+        double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+        for (const FillRegion& r : m_fillRegions)
+            for (const ArtVpath* p = r.m_shape; p && p->code != ART_END; ++p) {
+                left = std::min(left, p->x), right = std::max(right, p->x);
+                top = std::min(top, p->y), bottom = std::max(bottom, p->y);
+            }
+        if (!(left <= right && top <= bottom)) return QRectF();
+        return this->m_matrix.mapRect(QRectF(QPointF(left, top), QPointF(right, bottom)).translated(m_originX, m_originY));
+    }
+    void PaintDirectly(QPainter* graphics) {
         const QPainter::RenderHints hints = graphics->renderHints();
         const QTransform world = graphics->worldTransform();
         const float surface[6] = {float(world.m11()), float(world.m12()), float(world.m21()),
@@ -625,6 +705,8 @@ public:
     uint8_t m_outlineStyleA = 0, m_outlineStyleB = 1;
     bool m_wholeBox = false;
     FillPickSlot m_pickSlots[kFillPickSlots] = {};
+    // The painting kept for the next paints (PaintItem).
+    kp::numerion::PaintedLayer m_paintedLayer;
     // The adjustments: the control point picked for dragging and the first move.
     int32_t m_pickedControl = -1;
     bool m_firstMove = false;

@@ -186,6 +186,17 @@ void CKpMath2DCircle::SetRegionFillState(int32_t region, int32_t state) {
     if (region == 1) m_fill = state;
 }
 
+// The label is all the paint step draws itself: its text and place (the
+// radius and origin) and whether it is shown.
+bool CKpMath2DCircle::AddPaintKey(kp::numerion::PaintKey& key) {
+    key.add(m_display);
+    if (m_display) {
+        key.add(radius());
+        key.add(RadiusLabel());
+    }
+    return true;
+}
+
 bool CKpMath2DCircle::drawObject(int32_t, int32_t, KpArtRect*) {
     if (m_fillRegions.size() < RegionCount) return false;
     m_fillRegions[Outline].m_outlineWidth = kp::plane::OutlinePen(m_lineWidth);

@@ -26,6 +26,7 @@ public:
     int32_t getControlCount() override { return 1; }
     void setControlEvent(int32_t handle, int32_t x, int32_t y) override;
     bool drawObject(int32_t, int32_t, KpArtRect*) override;
+    bool AddPaintKey(kp::numerion::PaintKey& key) override;
     KpArtRect getMinRect() override;
     void serialize(KpArchive& ar) override;
 

@@ -281,6 +281,23 @@ double CKpMath2DGeoTriangle::LabelPixelSize() const {
     return 12 * 0.5 * std::sqrt(m.m11() * m.m11() + m.m21() * m.m21() + m.m12() * m.m12() + m.m22() * m.m22());
 }
 
+// The side and angle labels are all the paint step draws itself: which are
+// shown and their texts (their places and size follow the corners and the
+// item matrix, which the base's key holds).
+bool CKpMath2DGeoTriangle::AddPaintKey(kp::numerion::PaintKey& key) {
+    const int32_t shown[] = {m_showSides, m_showAngles};
+    key.add(shown);
+    for (int i = 0; i < 3; ++i)
+        key.add(vertex(i));
+    if (m_showSides)
+        for (const QString& text : SideLabels())
+            key.add(text);
+    if (m_showAngles)
+        for (const QString& text : AngleLabels())
+            key.add(text);
+    return true;
+}
+
 bool CKpMath2DGeoTriangle::drawObject(int32_t, int32_t, KpArtRect*) {
     if (m_fillRegions.size() < 2) return false;
     m_fillRegions[0].m_outlineWidth = kp::plane::OutlinePen(m_lineWidth);

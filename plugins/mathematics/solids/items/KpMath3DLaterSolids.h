@@ -234,6 +234,9 @@ public:
         }
         return true;
     }
+    // Nothing is drawn but the regions and handles: the base's key holds
+    // all the painting depends on.
+    bool AddPaintKey(kp::numerion::PaintKey&) override { return true; }
     // The first six faces, each with the fill colour.
     void PreparePickRegions() override {
         const int32_t faces = self().FaceRecords();

@@ -188,6 +188,9 @@ public:
 
     // --- item -----------------------------------------------------------------------------
     bool ExtendHatchOn() override { return SolidExtendHatch(); }
+    // A solid draws nothing but its regions and handles: the base's key
+    // holds all its painting depends on.
+    bool AddPaintKey(kp::numerion::PaintKey&) override { return true; }
     bool KeepsProportions() override { return solidClass().uniformScale; }
     HRESULT get_Name(QString* name) override {
         if (!name) return E_POINTER;

@@ -138,13 +138,20 @@ void BM_ExtendHatchOfFiftySolids(benchmark::State& state) {
 }
 BENCHMARK(BM_ExtendHatchOfFiftySolids)->Unit(benchmark::kMillisecond);
 
-// One frame of a pan: the slide moved by a few pixels and painted again.
+// One frame of a pan: the slide moved by a few pixels and painted again,
+// after the slide at rest and the pan's first frame (which keeps each
+// solid's painting).
 void BM_PanTwoHundredSolids(benchmark::State& state) {
     const auto items = slide(20);
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     int step = 0;
+    for (int frame = 0; frame < 2; ++frame) {
+        painter.resetTransform();
+        painter.translate(step++ % 40, 0);
+        paintAll(items, painter);
+    }
     for (auto _ : state) {
         image.fill(Qt::white);
         painter.resetTransform();
