@@ -309,7 +309,22 @@ private:
     void endGestureLocked(int comNo, int position);
     void resetSlotPens(int seq);
     POINT toPixels(int seq, const POINT& abs) const;
+    // A pause of the calling reader (the short waits of mode switches). Asked
+    // for while the dispatcher's lock is held, it is taken when the reader
+    // lets go of the lock: no other board waits out this board's pause.
     void sleepMs(int ms) const;
+    // The dispatcher's lock, held by one board's reader (recursively) at a
+    // time; the pauses asked for while held are taken after it is let go.
+    class DispatchLock {
+    public:
+        explicit DispatchLock(Pub& pub);
+        ~DispatchLock();
+        DispatchLock(const DispatchLock&) = delete;
+        DispatchLock& operator=(const DispatchLock&) = delete;
+
+    private:
+        Pub& m_pub;
+    };
     bool isWorkPen(int seq, int penID) const;
     int penTimeoutMs(int seq) const;
 
