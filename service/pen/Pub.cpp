@@ -46,6 +46,13 @@ void Pub::sleepMs(int ms) const {
     if (t_lockDepth > 0)
         t_owedPauseMs += ms;
     else
+        takePause(ms);
+}
+
+void Pub::takePause(int ms) const {
+    if (m_deps.pause)
+        m_deps.pause(ms);
+    else
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
@@ -58,7 +65,7 @@ Pub::DispatchLock::~DispatchLock() {
     const int pause = --t_lockDepth == 0 ? std::exchange(t_owedPauseMs, 0) : 0;
     m_pub.m_lock.unlock();
     if (pause > 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        m_pub.takePause(pause);
 }
 
 CONNECTINFO* Pub::SlotConnectInfo(int seq) {
