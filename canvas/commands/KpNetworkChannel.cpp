@@ -465,11 +465,13 @@ bool CKpNetworkPublisher::Append(KpPublishEntry&& entry) {
                     continue;
                 }
                 m_state->hold(payload);
+                const bool hadWork = !peer->queue.empty();
                 peer->queue.push_back(payload);
                 peer->queuedBytes += payload->bytes;
-                // Only a writer that waits for work is woken; one waiting for
-                // its tick sends this entry then.
-                if (peer->waitingForWork) peer->wake.notify_one();
+                // Only a writer that waits for work is woken, by the entry
+                // that ends its empty queue; one waiting for its tick sends
+                // this entry then (with the timer stopped, its start wakes it).
+                if (peer->waitingForWork && !hadWork) peer->wake.notify_one();
             }
             if (payload->waitingPeers.load() == 0) { // no peer to send to
                 ++m_state->sent;
