@@ -108,9 +108,9 @@ QString kp::network::PublishedFileName(const QString& commandName, const QString
 // Locks: the state's mutex guards the list of peers, the lesson kept for
 // joining peers, the counts and the dropped sinks; each peer's own mutex
 // guards its queue and its flags, and its own condition variable is all its
-// writer ever waits on. A writer is woken only when its queue gains work (or
-// the publisher stops, the timer starts, the peer is dropped), never by
-// another peer's traffic. The state's mutex is taken before a peer's, never
+// writer ever waits on. A writer is woken only by its tick, or when its empty
+// queue gains work while it waits for some (or the publisher stops, the timer
+// starts, the peer is dropped), never by another peer's traffic. The state's mutex is taken before a peer's, never
 // the other way round; a writer takes the state's mutex only when the last
 // peer is done with an entry.
 
@@ -145,7 +145,12 @@ struct CKpNetworkPublisher::Peer {
     // the peer's bound.
     size_t catchUpLeft = 0;
     qsizetype catchUpBytes = 0;
-    std::shared_ptr<Payload> inFlight; // the entry being sent
+    kp::ComPtr<IKpGatheredRecords> gathered; // the sink's own, when it takes records due together at once
+    // The entries being sent (they still count as waiting for the peer, the
+    // first inFlightCatchUp of them as its catching up).
+    std::vector<std::shared_ptr<Payload>> inFlight;
+    size_t inFlightCatchUp = 0;
+    bool waitingForWork = false; // the writer waits for an entry (not for a tick)
     bool dropped = false;              // no longer served; its writer ends (set with both mutexes held)
     std::atomic<bool> exited{false};   // its writer has ended
     bool handedBack = false;           // dropped, and handed to the owner (state's mutex)
@@ -238,7 +243,8 @@ struct CKpNetworkPublisher::State {
         std::lock_guard peerLock(peer.mutex);
         if (peer.dropped) return;
         peer.dropped = true;
-        if (peer.inFlight) releaseLocked(std::exchange(peer.inFlight, nullptr));
+        for (const std::shared_ptr<Payload>& p : std::exchange(peer.inFlight, {})) releaseLocked(p);
+        peer.inFlightCatchUp = 0;
         for (const std::shared_ptr<Payload>& p : peer.queue) releaseLocked(p);
         peer.queue.clear();
         peer.queuedBytes = 0;
@@ -270,43 +276,66 @@ struct Refusal {
     HRESULT hr = S_OK;
 };
 
-// Sending one entry to one peer: the files first, then the record; stops at
-// the first event the sink refuses.
-Refusal sendPayload(IDispatch* sink, const Payload& p) {
+// Sending the entries due at one tick to one peer, in order: each entry's
+// files, then its record. A sink that takes records together is handed every
+// record between two announcements of files at once; stops at the first
+// event the sink refuses.
+Refusal sendPayloads(IDispatch* sink, IKpGatheredRecords* gathered, const std::vector<std::shared_ptr<Payload>>& due) {
     using namespace kp::presentation_network_events;
-    for (const auto& [path, remote] : p.files) {
-        const HRESULT hr = kp::invokeDispatch(sink, SendFileData, DISPATCH_METHOD, {KpVariant(path), KpVariant(remote)});
-        if (FAILED(hr)) return {SendFileData, hr};
+    std::vector<KpRecordSpan> run;
+    const auto flush = [&]() -> Refusal {
+        if (run.empty()) return {};
+        const HRESULT hr = gathered->SendRecords(run.data(), int32_t(run.size()));
+        run.clear();
+        return FAILED(hr) ? Refusal{SendCMDData, hr} : Refusal{};
+    };
+    for (const std::shared_ptr<Payload>& p : due) {
+        if (!p->files.isEmpty())
+            if (const Refusal r = flush(); FAILED(r.hr)) return r;
+        for (const auto& [path, remote] : p->files) {
+            const HRESULT hr = kp::invokeDispatch(sink, SendFileData, DISPATCH_METHOD, {KpVariant(path), KpVariant(remote)});
+            if (FAILED(hr)) return {SendFileData, hr};
+        }
+        if (gathered) {
+            run.push_back(KpRecordSpan{p->record.constData(), uint32_t(p->record.size())});
+            continue;
+        }
+        const HRESULT hr = kp::invokeDispatch(sink, SendCMDData, DISPATCH_METHOD,
+                                              {KpVariant::fromUI8(uint64_t(reinterpret_cast<uintptr_t>(p->record.constData()))),
+                                               KpVariant::fromUI4(uint32_t(p->record.size()))});
+        if (FAILED(hr)) return {SendCMDData, hr};
     }
-    const HRESULT hr = kp::invokeDispatch(sink, SendCMDData, DISPATCH_METHOD,
-                                          {KpVariant::fromUI8(uint64_t(reinterpret_cast<uintptr_t>(p.record.constData()))),
-                                           KpVariant::fromUI4(uint32_t(p.record.size()))});
-    return FAILED(hr) ? Refusal{SendCMDData, hr} : Refusal{};
+    return flush();
 }
 
 // A peer's writer: waits on its own queue for something queued, then for the
-// next tick, and sends what waits, in order. Ends when the peer is dropped or
-// the publisher stops.
+// next tick, and sends everything that waits then, in order (records due
+// together leave together); it goes on from tick to tick while each finds
+// work, and waits for work again after one that found none. Ends when the
+// peer is dropped or the publisher stops.
 void writerLoop(std::shared_ptr<CKpNetworkPublisher::State> state, std::shared_ptr<CKpNetworkPublisher::Peer> peer) {
     pthread_setname_np(pthread_self(), "kp-net-writer");
     std::unique_lock lock(peer->mutex);
     const auto over = [&] { return state->stopping.load() || peer->dropped; };
     while (!over()) {
+        peer->waitingForWork = true;
         peer->wake.wait(lock, [&] { return over() || (state->timerRunning.load() && !peer->queue.empty()); });
-        if (over()) break;
-        peer->wake.wait_until(lock, state->nextTick(), over);
-        while (!over() && state->timerRunning.load() && !peer->queue.empty()) {
-            std::shared_ptr<Payload> p = peer->queue.front();
-            peer->queue.pop_front();
-            peer->queuedBytes -= p->bytes;
-            if (peer->catchUpLeft > 0) {
-                --peer->catchUpLeft;
-                peer->catchUpBytes -= p->bytes;
-            }
-            peer->inFlight = p;
+        peer->waitingForWork = false;
+        // From tick to tick while every tick finds work: the entries queued
+        // meanwhile do not wake the writer, the tick does.
+        for (;;) {
+            peer->wake.wait_until(lock, state->nextTick(), over);
+            if (over() || !state->timerRunning.load() || peer->queue.empty()) break;
+            // Everything queued goes now; it counts against the peer's bound
+            // until it is sent.
+            peer->inFlight.assign(peer->queue.begin(), peer->queue.end());
+            peer->inFlightCatchUp = std::min(peer->catchUpLeft, peer->inFlight.size());
+            peer->queue.clear();
             IDispatch* sink = peer->sink.get();
+            IKpGatheredRecords* gathered = peer->gathered.get();
+            const std::vector<std::shared_ptr<Payload>> due = peer->inFlight;
             lock.unlock();
-            const Refusal refused = sendPayload(sink, *p);
+            const Refusal refused = sendPayloads(sink, gathered, due);
             if (FAILED(refused.hr)) {
                 // The first refusal drops the peer, with one line (none when
                 // it was dropped for its full queue while this write hung).
@@ -324,9 +353,17 @@ void writerLoop(std::shared_ptr<CKpNetworkPublisher::State> state, std::shared_p
                 }
             }
             lock.lock();
-            if (std::shared_ptr<Payload> done = std::exchange(peer->inFlight, nullptr)) {
+            if (std::vector<std::shared_ptr<Payload>> done = std::exchange(peer->inFlight, {}); !done.empty()) {
+                for (size_t i = 0; i < done.size(); ++i) {
+                    peer->queuedBytes -= done[i]->bytes;
+                    if (i < peer->inFlightCatchUp) {
+                        --peer->catchUpLeft;
+                        peer->catchUpBytes -= done[i]->bytes;
+                    }
+                }
+                peer->inFlightCatchUp = 0;
                 lock.unlock();
-                state->release(done);
+                for (const std::shared_ptr<Payload>& p : done) state->release(p);
                 lock.lock();
             }
         }
@@ -406,6 +443,7 @@ bool CKpNetworkPublisher::Append(KpPublishEntry&& entry) {
                 if (it == m_state->peers.end()) {
                     peer = std::make_shared<Peer>();
                     peer->sink = sink;
+                    peer->gathered = kp::query<IKpGatheredRecords>(sink.get());
                     {
                         std::lock_guard peerLock(peer->mutex);
                         m_state->queueLesson(*peer);
@@ -430,9 +468,10 @@ bool CKpNetworkPublisher::Append(KpPublishEntry&& entry) {
                 const bool hadWork = !peer->queue.empty();
                 peer->queue.push_back(payload);
                 peer->queuedBytes += payload->bytes;
-                // Only a writer whose queue was empty waits for work; one
-                // with work already sends this entry on the same tick.
-                if (!hadWork) peer->wake.notify_one();
+                // Only a writer that waits for work is woken, by the entry
+                // that ends its empty queue; one waiting for its tick sends
+                // this entry then (with the timer stopped, its start wakes it).
+                if (peer->waitingForWork && !hadWork) peer->wake.notify_one();
             }
             if (payload->waitingPeers.load() == 0) { // no peer to send to
                 ++m_state->sent;

@@ -53,6 +53,21 @@ inline QString TempFolder() { return QStringLiteral("Temp/"); }
 
 } // namespace kp::network
 
+// A peer's transport that also takes the records due together in one call,
+// so that they leave in one write: the publisher asks each sink for this
+// interface and, where it is offered, hands it every record that waits at a
+// tick at once (in order, each one's files announced with SendFileData
+// before); other sinks get one SendCMDData per record. The records live only
+// during the call. A failure refuses them all, as a refused SendCMDData does.
+struct KpRecordSpan {
+    const char* data;
+    uint32_t size;
+};
+struct IKpGatheredRecords : IUnknown {
+    virtual HRESULT SendRecords(const KpRecordSpan* records, int32_t count) = 0;
+};
+KP_DECLARE_IID(IKpGatheredRecords, "5C0E7A34-2B19-4D8F-9E61-7A3F2C8D4B90")
+
 // One command ready to be sent: its files' announcements and its record,
 // made on the user-interface thread, so that the sending thread touches no
 // command and nothing of the presentation.

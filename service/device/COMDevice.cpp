@@ -441,28 +441,53 @@ int COMDevice::WaitForBytes(int count, int timeoutMs) {
     return m_nEndPos - m_nStartPos;
 }
 
+int COMDevice::takeWaiting() {
+    // Everything that waits at the port and fits, each time: a reader that
+    // fell behind catches up by reading, never by dropping frames, and every
+    // byte's arrival is known to lie between two looks at the port.
+    const int room = roomAtEnd(1500);
+    if (room <= 0)
+        return 0;
+    const int32_t now = deviceClock().nowMs();
+    const int n = readWaiting(m_buffer + m_nEndPos, room);
+    if (n > 0) {
+        if (deviceLogEnabled(6))
+            KP_DEVLOG_AS("COMDevice::GetOnePack1", 6, "In ReadCom, bytes from COM(%d)(%s)", n,
+                         FormatHexBytes(m_buffer + m_nEndPos, std::min(n, 30)).c_str());
+        noteArrival(n, now, n == room);
+        m_nEndPos += n;
+    } else if (n == 0) {
+        m_lookedAt = now;
+        m_lookKnown = true;
+    }
+    return n;
+}
+
+int COMDevice::BufferFor(int ms, int lookEveryMs) {
+    const int32_t start = deviceClock().nowMs();
+    for (;;) {
+        const int n = takeWaiting();
+        if (n < 0)
+            break;
+        const int left = ms - kp::device::elapsedBetween(start, deviceClock().nowMs());
+        if (left <= 0)
+            break;
+        if (roomAtEnd(1500) <= 0) {
+            // The buffer is full: the rest waits at the port, its arrival unknown.
+            deviceClock().sleepMs(left);
+            break;
+        }
+        // Each wait that runs out is a look at the port that later bytes came after.
+        if (WaitReadable(std::min(left, std::max(lookEveryMs, 1))) < 0)
+            break;
+    }
+    return m_nEndPos - m_nStartPos;
+}
+
 int COMDevice::GetOnePack1(uint8_t* buffer, int* remaining) {
     if (!buffer)
         return -1;
-    {
-        // Everything that waits at the port and fits, each time: a reader
-        // that fell behind catches up by reading, never by dropping frames,
-        // and every byte's arrival is known to lie between two looks at the
-        // port.
-        const int room = roomAtEnd(1500);
-        const int32_t now = deviceClock().nowMs();
-        const int n = readWaiting(m_buffer + m_nEndPos, room);
-        if (n > 0) {
-            if (deviceLogEnabled(6))
-                KP_DEVLOG_AS("COMDevice::GetOnePack1", 6, "In ReadCom, bytes from COM(%d)(%s)", n,
-                             FormatHexBytes(m_buffer + m_nEndPos, std::min(n, 30)).c_str());
-            noteArrival(n, now, n == room);
-            m_nEndPos += n;
-        } else if (n == 0) {
-            m_lookedAt = now;
-            m_lookKnown = true;
-        }
-    }
+    takeWaiting();
     const int len = CutFrame(m_buffer, &m_nStartPos, m_nEndPos, buffer);
     if (len > 0) {
         frameArrival(m_baseOffset + m_nStartPos - len, m_baseOffset + m_nStartPos - 1, &m_frameEarliest,

@@ -72,6 +72,13 @@ public:
     // is there for the following ReadCom; the number of unread bytes.
     int WaitForBytes(int count, int timeoutMs);
 
+    // Takes what the port delivers into the buffer for `ms` milliseconds,
+    // looking at the port at least every `lookEveryMs` and noting when each
+    // read found its bytes, and hands nothing on: a reader that must let a
+    // board settle before it reads still knows afterwards when the frames
+    // that came meanwhile arrived. The number of unread bytes.
+    int BufferFor(int ms, int lookEveryMs);
+
     // Sleeps until the port has bytes to read, hangs up, or timeoutMs pass:
     // above 0 when readable, 0 on time-out, -1 for a closed or lost port.
     // Readers wait here between packets instead of polling; a wait that
@@ -113,6 +120,9 @@ private:
     // bytes are left there.
     int roomAtEnd(int want);
     void deliver(uint8_t* buffer, int n);
+    // Reads what waits at the port (as much as fits) and notes its arrival,
+    // or notes the look that found nothing; the bytes read, -1 for a lost port.
+    int takeWaiting();
     void compactIfPast800();
     // A read of n bytes at readAt appended at the end of the buffer.
     void noteArrival(int n, int32_t readAt, bool filledRoom);

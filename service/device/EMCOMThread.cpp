@@ -81,8 +81,12 @@ int EMCOM_ThreadFn(CONNECTINFO* record) {
     // A board now on this connection number starts without what an earlier
     // board on it left in the decoder.
     EMCOM_ResetDecoderState(comNo);
-    deviceClock().sleepMs(250);
 
+    // The board settles for 250 ms before the reader takes its frames. A
+    // board draws as soon as it is identified, so the port is opened at once
+    // and the frames of those 250 ms are buffered as they come: their
+    // arrival is known, and the silence after a stroke drawn meanwhile ends
+    // it as any other (left at the port, they would all come in one read).
     COMDevice dev;
     if (dev.OpenCom(record->sDeviceName, 115200, 8, '1', 'N') != 1) {
         KP_DEVLOG(3, "[%d]open (%s) failed", comNo, record->sDeviceName);
@@ -91,10 +95,11 @@ int EMCOM_ThreadFn(CONNECTINFO* record) {
         host.BoardDisconnected(comNo);
         return 1;
     }
+    dev.BufferFor(250, kReportPeriodMs);
     KP_DEVLOG(6, "[%d]OpenCom(%s) OK, subType(%04x).", comNo, record->sDeviceName, subType);
     const bool started = enterRunState(record);
     int32_t lastData = deviceClock().nowMs();
-    int32_t lastArrival = lastData; // the latest the last frame can have come
+    int32_t lastArrival = lastData; // when the last frame came (see below)
     bool penDown = false;
     const char* leaving = nullptr;
     uint8_t frame[COMDevice::kMaxFrame + 1];
@@ -149,7 +154,23 @@ int EMCOM_ThreadFn(CONNECTINFO* record) {
                     penDown = false;
                 }
             }
-            lastArrival = dev.FrameLatest();
+            // When this frame came, for the silence before the next one. A
+            // frame read live came by its read. Frames that waited at the
+            // port together (the reader was held up) came no later than
+            // their read, but a pen on the board sends one every report
+            // period: a stroke's frames are taken as sent one period after
+            // the other, so that a silence of the board after them counts
+            // from their last, not from when the reader got to them.
+            const int32_t latest = dev.FrameLatest();
+            const bool waited = earliest == COMDevice::kUnknownTime || latest - earliest > 2 * kReportPeriodMs;
+            if (penDown && waited && frame[4] != 0x52) {
+                int32_t paced = lastArrival + kReportPeriodMs;
+                if (earliest != COMDevice::kUnknownTime)
+                    paced = std::max(paced, earliest);
+                lastArrival = std::min(paced, latest);
+            } else {
+                lastArrival = latest;
+            }
             host.SetMouseRate(speed);
             KP_DEVLOG(6, "[%d] Get data(%d):%02X %02X, g_nMouseRate = %d", comNo, len, frame[3], frame[4], speed);
             if (frame[3] != 0xFA) {

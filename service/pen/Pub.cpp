@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 Pub::Pub(const PubDeps& deps) {
     setDeps(deps);
@@ -32,9 +33,39 @@ int64_t Pub::nowMs() const {
     return static_cast<int64_t>(c.nanoseconds() / 1000000ull);
 }
 
+namespace {
+// The calling thread's hold of a dispatcher's lock, and the pause it owes
+// when it lets go.
+thread_local int t_lockDepth = 0;
+thread_local int t_owedPauseMs = 0;
+} // namespace
+
 void Pub::sleepMs(int ms) const {
-    if (m_deps.sleeps && ms > 0)
+    if (!m_deps.sleeps || ms <= 0)
+        return;
+    if (t_lockDepth > 0)
+        t_owedPauseMs += ms;
+    else
+        takePause(ms);
+}
+
+void Pub::takePause(int ms) const {
+    if (m_deps.pause)
+        m_deps.pause(ms);
+    else
         std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+Pub::DispatchLock::DispatchLock(Pub& pub) : m_pub(pub) {
+    m_pub.m_lock.lock();
+    ++t_lockDepth;
+}
+
+Pub::DispatchLock::~DispatchLock() {
+    const int pause = --t_lockDepth == 0 ? std::exchange(t_owedPauseMs, 0) : 0;
+    m_pub.m_lock.unlock();
+    if (pause > 0)
+        m_pub.takePause(pause);
 }
 
 CONNECTINFO* Pub::SlotConnectInfo(int seq) {
@@ -283,7 +314,7 @@ void Pub_FreshScreenInfo() {
 // ---- switches set by the other parts of the service ---------------------------------
 
 void Pub::ArmTouchSwitch(int comNo) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     const int seq = m_pool.GetSeq(comNo);
     if (seq < 0)
         return;
@@ -294,7 +325,7 @@ void Pub::ArmTouchSwitch(int comNo) {
 void Pub::SetWorkPen(int seq, int penID) {
     if (seq < 0 || seq >= KP_POOL_SLOTS || penID < 0 || penID >= KP_SLOT_PENS)
         return;
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     const int id = GetMTPenID(seq, penID);
     if (id < 1)
         return;

@@ -22,6 +22,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 // Stored calibrations the pen layer reads and writes: the per-family records
@@ -84,6 +85,9 @@ struct PubDeps {
     const kp::win::MonotonicClock* clock = nullptr;  // null: the suite's current clock
     const kp::win::ScreenInfo* screens = nullptr;    // null: the current provider
     bool sleeps = true; // the short waits around mode switches (tests turn them off)
+    // How the reader takes such a wait, always with the dispatcher's lock let
+    // go (empty: it sleeps the milliseconds).
+    std::function<void(int ms)> pause;
 };
 
 class Pub final : public kp::device::IBoardHost {
@@ -309,7 +313,23 @@ private:
     void endGestureLocked(int comNo, int position);
     void resetSlotPens(int seq);
     POINT toPixels(int seq, const POINT& abs) const;
+    // A pause of the calling reader (the short waits of mode switches). Asked
+    // for while the dispatcher's lock is held, it is taken when the reader
+    // lets go of the lock: no other board waits out this board's pause.
     void sleepMs(int ms) const;
+    void takePause(int ms) const;
+    // The dispatcher's lock, held by one board's reader (recursively) at a
+    // time; the pauses asked for while held are taken after it is let go.
+    class DispatchLock {
+    public:
+        explicit DispatchLock(Pub& pub);
+        ~DispatchLock();
+        DispatchLock(const DispatchLock&) = delete;
+        DispatchLock& operator=(const DispatchLock&) = delete;
+
+    private:
+        Pub& m_pub;
+    };
     bool isWorkPen(int seq, int penID) const;
     int penTimeoutMs(int seq) const;
 

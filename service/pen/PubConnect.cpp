@@ -31,7 +31,7 @@ void serialOf(const CONNECTINFO& con, char out[31]) {
 } // namespace
 
 void Pub::PubInit() {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     GetOSVersion();
     PUB_LOGN("PubInit", 6, "Driver version:%s", DriverVersionText().toLatin1().constData());
     PUB_LOGN("PubInit", 6, "g_nManufacture=%d, g_nSupportOEMSoftware=%d, g_nHotKeyFlag=%d", m_set.manufacture,
@@ -119,7 +119,7 @@ int Pub::BoardConnected(const CONNECTINFO& conIn, const HOTKEYINFO& hotIn, const
     PUB_LOGN("Pub_BoardConnected", 6, "    PENUP(%d, %d), PENDOWN(%d, %d)", freq.nFREQ_PENUP_MIN, freq.nFREQ_PENUP_MAX,
             freq.nFREQ_PENDOWN_MIN, freq.nFREQ_PENDOWN_MAX);
 
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     con.comStatus = COMSTATUS_NORMAL;
     con.nStatus = conIn.nStatus;
     if (m_pool.AddToPool(con, hot, freq) != 0) {
@@ -190,7 +190,7 @@ void Pub::BoardDisconnected(int comNo) {
     // itself is gone; the receiver rebuilds the tray menu then.
     TevWireless::Instance().RecheckAfterDisconnect(comNo);
     PenLeftBoard(comNo, 0, 0, 4);
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     const int seq = m_pool.GetSeq(comNo);
     if (seq < 0)
         return;
@@ -209,7 +209,7 @@ int Pub::StartCalibrate(int comNo) {
     const int seq = m_pool.GetSeq(comNo);
     if (seq < 0)
         return 1;
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     m_currentSeqNo = -1;
     if (m_pool.settings().dualMode == 3) {
         for (int q = 0; q < KP_POOL_SLOTS; ++q) {
@@ -231,7 +231,7 @@ int Pub::StartCalibrate(int comNo) {
 void Pub::EndCalibrate(int comNo) {
     const int seq = m_pool.GetSeq(comNo);
     if (m_pool.settings().dualMode == 3) {
-        std::lock_guard<std::recursive_mutex> lock(m_lock);
+        DispatchLock lock(*this);
         for (int q = 0; q < KP_POOL_SLOTS; ++q) {
             if (!m_pool.IsUsed(q))
                 continue;
@@ -243,7 +243,7 @@ void Pub::EndCalibrate(int comNo) {
     if (seq < 0)
         return;
     PenLeftBoard(comNo, 0, 0, 2);
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     PUB_LOGN("Pub_EndCalibrate", 6, "Pub_EndCalibrate(seq=%d, comNo=%d)!!!! totalCalPoints=%d", seq, comNo, m_arCount);
     m_pool.SetComStatus(seq, COMSTATUS_NORMAL);
     m_slots[seq].holdOff = nowMs();
@@ -255,7 +255,7 @@ void Pub::EndCalibrate(int comNo) {
 }
 
 void Pub::StartTestMode(int /*comNo*/) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     for (int q = 0; q < KP_POOL_SLOTS; ++q) {
         if (!m_pool.IsUsed(q))
             continue;
@@ -265,7 +265,7 @@ void Pub::StartTestMode(int /*comNo*/) {
 }
 
 void Pub::EndTestMode() {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     for (int q = 0; q < KP_POOL_SLOTS; ++q) {
         if (!m_pool.IsUsed(q))
             continue;
@@ -299,7 +299,7 @@ void Pub::SaveCalibrateParm(int comNo, int pointsNum, const POINT* points, int p
         return;
     for (int i = 0; i < pointsNum; ++i)
         PUB_LOGN("Pub_SaveCalibrateParm", 6, "    Point%d(%d, %d)", i, points[i].x, points[i].y);
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     const int seq = m_pool.settings().dualMode == 3 ? m_currentSeqNo : m_pool.GetSeq(comNo);
     if (!m_pool.IsUsed(seq))
         return;
@@ -348,7 +348,7 @@ void Pub::SaveCalibrateParm(int comNo, int pointsNum, const POINT* points, int p
 }
 
 int Pub::SetScreenParm(int comNo, int width, int height, int startX, int startY) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     const int seq = m_pool.GetSeq(comNo);
     if (seq < 0)
         return -1;
@@ -401,7 +401,7 @@ void Pub::FreshScreenInfo() {
     }
     PUB_LOGN("Pub_FreshScreenInfo", 6, "Screen(%d, %d) (%d, %d -- %d, %d)", st.mainX, st.mainY, st.subStartX, st.subStartY,
             st.subX, st.subY);
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     m_screen = st;
     const bool hasSub = st.subX > 0 && st.subY > 0;
     for (int q = 0; q < KP_POOL_SLOTS; ++q) {

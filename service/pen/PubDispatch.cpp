@@ -103,7 +103,7 @@ void Pub::ProcessCursorData(int comNo, int penID, int penType, int x, int y, int
                             int parm3, int parm4) {
     // Every board's reader waits its turn: a report dropped because another
     // board's report held the dispatcher would cut holes into both strokes.
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     m_handled.fetch_add(1, std::memory_order_relaxed);
     const int seq = m_pool.GetSeq(comNo);
     // Unknown boards, pen ids outside 1..9, unknown report types and points
@@ -118,7 +118,7 @@ void Pub::ProcessCursorData(int comNo, int penID, int penType, int x, int y, int
 void Pub::PenLeftBoard(int comNo, int penID, int /*leftType*/, int position) {
     // The reader's end-of-gesture call and the mode changes wait for the
     // dispatcher; nothing of the end of a stroke may be lost.
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     const int seq = m_pool.GetSeq(comNo);
     if (seq < 0)
         return;
@@ -1074,7 +1074,7 @@ int Pub::CalcPenDownSpeed(int pen, int penType, int final) {
 }
 
 void Pub::ProcessPentrayData(int comNo, int selectedPen, int code) {
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     const int seq = m_pool.GetSeq(comNo);
     if (seq < 0)
         return;
@@ -1097,6 +1097,6 @@ void Pub::ProcessButtonData(int comNo, int key) {
     PUB_LOGN("Pub_ProcessButtonData", 6, "Pub_ProcessButtonData(comNo=%d, ButtonNo=%d)", comNo, key);
     if (m_pool.GetSeq(comNo) < 0 || !m_deps.keys)
         return;
-    std::lock_guard<std::recursive_mutex> lock(m_lock);
+    DispatchLock lock(*this);
     m_deps.keys->ProcessKeyPress(comNo, 1, PEN_LEFTDOWN, key, 3, 0, 0, 0, 0);
 }

@@ -1,5 +1,6 @@
 // The base of a test's event sink: a dispatch event interface whose sink
-// answers only Invoke; type information and names are not offered.
+// answers only Invoke (and the further interfaces named after it); type
+// information and names are not offered.
 #pragma once
 
 #include "platform/com/KpDispatch.h"
@@ -7,8 +8,8 @@
 
 namespace kptest {
 
-template <class T, class Events>
-class EventSink : public kp::ComObject<T, Events, kp::Via<IDispatch, Events>> {
+template <class T, class Events, class... More>
+class EventSink : public kp::ComObject<T, Events, kp::Via<IDispatch, Events>, More...> {
 public:
     HRESULT GetTypeInfoCount(UINT* count) override {
         if (count) *count = 0;

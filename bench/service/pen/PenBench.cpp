@@ -184,7 +184,10 @@ BENCHMARK(BM_DispatchReport)->ArgsProduct({{0, 1}, {3, 9}})->ArgNames({"family",
 // dispatcher: the CPU the process spends per report and the reports lost
 // (that never passed the dispatcher). The reference: no report lost, and the
 // 1,600 reports a second within 2 % of one core (12.5 us a report), the share
-// the frame's own road for a class's pens is held to.
+// the frame's own road for a class's pens is held to. Beside it, measured in
+// the same run: the same eight threads with the same sleeps and no report
+// (what a thread's wake-up per report costs this machine), and the
+// dispatcher's own share, the difference.
 void BM_EightBoardsAt200HzAtOnce(benchmark::State& state) {
     EightBoardRig rig(1, nullptr);
     Pub& pub = rig.pub;
@@ -193,20 +196,22 @@ void BM_EightBoardsAt200HzAtOnce(benchmark::State& state) {
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
         return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
     };
-    int64_t sent = 0, cpu = 0;
-    const uint64_t handledBefore = pub.handledReports();
-    for (auto _ : state) {
+    // Eight reader threads at 200 reports a second for one second; the
+    // process's CPU time they took.
+    auto readAtOnce = [&](bool dispatch) {
         const int64_t cpuStart = cpuNs();
         std::vector<std::thread> readers;
         for (int b = 0; b < 8; ++b) {
-            readers.emplace_back([&pub, b] {
+            readers.emplace_back([&pub, b, dispatch] {
                 auto next = std::chrono::steady_clock::now();
                 for (int i = 0; i < 200; ++i) {
                     const int stroke = i / 50, k = i % 50;
-                    pub.ProcessCursorData(10 + b, 1, k < 46 ? 1 : 3, 8000 + 10000 * stroke + 150 * k,
-                                          8000 + 7000 * b, 300, 1, 0, 0);
-                    if (k == 49)
-                        pub.PenLeftBoard(10 + b, 0, 0, 0);
+                    if (dispatch) {
+                        pub.ProcessCursorData(10 + b, 1, k < 46 ? 1 : 3, 8000 + 10000 * stroke + 150 * k,
+                                              8000 + 7000 * b, 300, 1, 0, 0);
+                        if (k == 49)
+                            pub.PenLeftBoard(10 + b, 0, 0, 0);
+                    }
                     next += std::chrono::milliseconds(5);
                     std::this_thread::sleep_until(next);
                 }
@@ -214,13 +219,23 @@ void BM_EightBoardsAt200HzAtOnce(benchmark::State& state) {
         }
         for (auto& t : readers)
             t.join();
-        cpu += cpuNs() - cpuStart;
+        return cpuNs() - cpuStart;
+    };
+    int64_t sent = 0, cpu = 0, bare = 0;
+    const uint64_t handledBefore = pub.handledReports();
+    for (auto _ : state) {
+        cpu += readAtOnce(true);
         sent += 8 * 200;
+        state.PauseTiming();
+        bare += readAtOnce(false);
+        state.ResumeTiming();
     }
     const double handled = double(pub.handledReports() - handledBefore);
     state.counters["reports"] = benchmark::Counter(double(sent));
     state.counters["lost_percent"] = benchmark::Counter(100.0 * (double(sent) - handled) / double(sent));
     state.counters["cpu_us_per_report"] = benchmark::Counter(double(cpu) / 1000.0 / double(sent));
+    state.counters["bare_wake_us_per_report"] = benchmark::Counter(double(bare) / 1000.0 / double(sent));
+    state.counters["dispatch_us_per_report"] = benchmark::Counter(double(cpu - bare) / 1000.0 / double(sent));
     kpbench::reference(state, "lost_percent 0, cpu_us_per_report under 12.5");
 }
 BENCHMARK(BM_EightBoardsAt200HzAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

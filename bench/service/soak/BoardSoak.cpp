@@ -3,10 +3,11 @@
 // SCANSET/extraports, COMMON/totalconnect N), each drawing its own shape in
 // its own band at 200 reports a second (a stroke is 40 reports, then 100 ms
 // with no report at all, as a board is silent while the pen is lifted out of
-// range), each unplugged and plugged again every 5 to 20 s; a window-link
+// range) from the moment the service's scan has identified it, before its
+// reader takes the port, each unplugged and plugged again every 5 to 20 s; a window-link
 // client registered as the application counts the points of every board and
 // contact. The service's memory, descriptors and threads are sampled. One
-// summary line at the end; the exit code is 1 when more than 1% of the
+// summary line at the end; the exit code is 1 when more than 0.5% of the
 // points were lost, a contact joined two boards or began without its down, or
 // a plugged board that drew delivered nothing. When the time is up and every
 // board is lost, one board is plugged again alone and draws ten strokes:
@@ -15,7 +16,8 @@
 //   board_soak [--boards N] [--seconds S] [--short] [--debuglevel L] [--keep]
 //
 // --short is 8 boards for 30 s (the check that ./scripts/test runs); the
-// default is 8 boards for 25 minutes.
+// default is 8 boards for 25 minutes, the service logging at debug level 6
+// (where its pen layer names the data jumps that the summary counts).
 #include "platform/win/KpWindowMessages.h"
 #include "service/device/BoardSims.h"
 #include "service/pen/WinAPP.h"
@@ -55,6 +57,8 @@ constexpr int kPenDownFreq = 21000;
 constexpr QSize kScreen(1920, 1080);
 constexpr int kFindLimitMs = 45000; // the longest a plugged board may wait to be found
 constexpr int kLastStrokes = 10;    // drawn by the board plugged after all were lost
+constexpr int kJumpLogLevel = 6;    // the debug level at which the pen layer logs its data jumps
+constexpr double kLostLimitPercent = 0.5; // of the tips sent, the most a run may lose
 
 // Board b draws in the band around board row bandRow(b); the calibration
 // maps board rows 2048 .. 63488 onto the screen's 1080 pixel rows.
@@ -92,7 +96,7 @@ int64_t msSince(Clock::time_point start) {
 // One plugging of a board: from its plug to its unplug, the strokes it drew.
 struct Plug {
     int board = 0;
-    int64_t plugged = 0, live = -1, unplugged = -1; // ms since the start; live: the reader answered
+    int64_t plugged = 0, live = -1, unplugged = -1; // ms since the start; live: identified by the scan
     int reports = 0;                                 // tips sent
     int received = 0;                                // tips received meanwhile (filled at the end)
     bool last = false;                               // plugged after every board was lost
@@ -189,11 +193,11 @@ public:
             m_lastBoard.join();
         sample();
         m_gallion.stop();
-        // With a debug level of 6 or more the pen layer's log names every
-        // point it dropped as a jump.
+        // The pen layer's log names every point it dropped as a jump (at a
+        // debug level of 6 or more: below, the summary says they were not counted).
         QFile pubLog(m_root.file(QStringLiteral("AppData/TevDriver/debug_pub.txt")));
         const int jumps = pubLog.open(QIODevice::ReadOnly) ? int(pubLog.readAll().count("DATA JUMP")) : 0;
-        return summary(jumps);
+        return summary(m_debugLevel >= kJumpLogLevel ? jumps : -1);
     }
 
 private:
@@ -327,25 +331,24 @@ private:
         QFile::link(QString::fromLatin1(pty.path()), next);
         ::rename(QFile::encodeName(next).constData(), QFile::encodeName(node).constData());
 
-        // Heartbeats until the reader answers one: then it reads. The
-        // scan probes the ports one after the other, a few seconds each,
-        // and starts again 8 s after a pass: a board waits for it as long
-        // as a pass over every port may take.
-        while (going() && msSince(m_start) - plug.plugged < kFindLimitMs &&
-               board.countReceived(devtest::SimulatedEMBoard::isHeartbeatAnswer) == 0) {
+        // Heartbeats until the scan has identified the board; it draws from
+        // the moment its answer to the identification went out, as a board
+        // whose pen is on it does, while the service's reader is still to
+        // take the port. The scan probes the ports one after the other, a
+        // few seconds each, and starts again 8 s after a pass: a board waits
+        // for it as long as a pass over every port may take.
+        bool identified = false;
+        while (going() && msSince(m_start) - plug.plugged < kFindLimitMs && !identified) {
             board.send({0x7E, 0x04, 0x01, 0xFA, 0x52, 0xCE});
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            identified = board.waitIdentified(100);
         }
-        if (board.countReceived(devtest::SimulatedEMBoard::isHeartbeatAnswer) > 0) {
+        if (identified) {
             plug.live = msSince(m_start);
             // It draws for 5 to 20 s, then it is unplugged.
             std::uniform_int_distribution<int> pluggedMs(5000, 20000);
             const int64_t until = plug.live + (rng ? pluggedMs(*rng) : 0);
             int strokes = 0;
             auto drawOn = [&] { return last ? strokes < kLastStrokes : m_running && msSince(m_start) < until; };
-            // The answer to the last heartbeat may come late: a silence
-            // first, so that the first stroke starts with the pen away.
-            std::this_thread::sleep_for(std::chrono::milliseconds(kSilenceMs));
             while (drawOn()) {
                 auto next = Clock::now();
                 auto sentAt = next;
@@ -474,19 +477,21 @@ private:
                       .arg(lastPlug->live - lastPlug->plugged)
                       .arg(lastPlug->reports)
                       .arg(lastPlug->received);
-        const bool ok = allSent > 0 && lost <= 1.0 && joined == 0 && strokesJoined == 0 && withoutDown == 0 && m_downsWithoutUp == 0 &&
+        const bool ok = allSent > 0 && lost <= kLostLimitPercent && joined == 0 && strokesJoined == 0 && withoutDown == 0 && m_downsWithoutUp == 0 &&
                         unlifted == 0 && silentPlugs == 0 && unfound == 0 && lastDrew;
         std::printf("board soak %s: %d boards, %d s, %d plugs (found after %lld ms median, %d not found), "
                     "%lld tips sent, %lld received, %.2f%% lost, per board [%s], %d contacts, %d joined two boards, "
                     "%d ran on into the next stroke, %d cut short (%d pauses of the simulated boards within strokes), "
                     "%d began without a down, %d downs without an up, %d never lifted, %d plugs drew nothing, "
                     "board plugged after all were lost %s, "
-                    "%d data jumps logged, rss %.1f -> %.1f MB (max %.1f), fds %d -> %d (max %d), "
+                    "%s, rss %.1f -> %.1f MB (max %.1f), fds %d -> %d (max %d), "
                     "threads %d -> %d (max %d)\n",
                     ok ? "passed" : "FAILED", m_boards, m_seconds, int(m_plugs.size()), (long long)findMedian, unfound,
                     (long long)allSent, (long long)allGot, lost, perBoard.toLatin1().constData(), int(m_contacts.size()),
                     joined, strokesJoined, strokesCut, m_senderPauses.load(), withoutDown, m_downsWithoutUp, unlifted, silentPlugs,
-                    lastText.toLatin1().constData(), jumps,
+                    lastText.toLatin1().constData(),
+                    jumps < 0 ? "data jumps not counted (logged at debug level 6)"
+                              : QStringLiteral("%1 data jumps logged").arg(jumps).toLatin1().constData(),
                     first.rssMB, last.rssMB, rssMax, first.fds, last.fds, fdMax, first.threads, last.threads,
                     threadMax);
         std::fflush(stdout);
@@ -520,7 +525,9 @@ private:
 } // namespace
 
 int main(int argc, char** argv) {
-    int boards = 8, seconds = 25 * 60, debugLevel = 0;
+    // The service logs at the level at which its pen layer names the data
+    // jumps it drops, so that the summary counts them.
+    int boards = 8, seconds = 25 * 60, debugLevel = kJumpLogLevel;
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];

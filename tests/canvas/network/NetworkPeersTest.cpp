@@ -273,3 +273,30 @@ TEST(NetworkPeers, PastItsBoundTheLessonKeptForJoiningPeersIsGivenUpWithOneLine)
     EXPECT_EQ(first->recordCount(), 4);
     EXPECT_EQ(warnings.count("network lesson passed"), 1);
 }
+
+TEST(NetworkPeers, RecordsDueTogetherLeaveInOneWriteInTheirOrderUpToTheNextAnnouncedFile) {
+    kp::ComPtr<kptest::SocketPeerSink> peer = kptest::SocketPeerSink::create();
+    ASSERT_TRUE(peer->open(true));
+    const QList<kp::ComPtr<IDispatch>> sinks{kp::ComPtr<IDispatch>(static_cast<IDispatch*>(peer.get()))};
+    constexpr int kRecords = 8, kWithFile = 5;
+    {
+        CKpNetworkPublisher publisher(100);
+        // Everything is queued before the tick that sends it: one run of
+        // records up to the one whose file is announced first, one from it on.
+        for (int s = 0; s < kRecords; ++s) {
+            QList<QPair<QString, QString>> files;
+            if (s == kWithFile) files.append({QStringLiteral("/nowhere/picture.png"), QStringLiteral("Temp/NET_1.png")});
+            ASSERT_TRUE(publisher.Append(KpPublishEntry{QStringLiteral("Item_Create"), sinks, files, kptest::strokeRecord(s)}));
+        }
+        publisher.StartTimer();
+        ASSERT_TRUE(publisher.WaitIdle(10000)) << publisher.Pending() << " entries still pending";
+    }
+    const auto end = Clock::now() + std::chrono::seconds(10);
+    while (peer->arrivals().size() < size_t(kRecords) && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const auto got = peer->arrivals();
+    ASSERT_EQ(got.size(), size_t(kRecords));
+    for (int s = 0; s < kRecords; ++s) EXPECT_EQ(got[size_t(s)].first, s) << "records out of order";
+    EXPECT_EQ(peer->calls.load(), 2) << "records due together were not written together";
+    peer->close();
+}

@@ -15,7 +15,11 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <climits>
 
 #include <atomic>
 #include <chrono>
@@ -51,7 +55,8 @@ inline bool socketPair(int* writer, int* reader) {
 
 // A peer's transport: each record goes over its socket as a length and the
 // record's bytes; its reader on the other end notes when each one arrived.
-class SocketPeerSink : public EventSink<SocketPeerSink, _IPresentationNetworkEvents> {
+// Records handed over together leave in one gathered write.
+class SocketPeerSink : public EventSink<SocketPeerSink, _IPresentationNetworkEvents, IKpGatheredRecords> {
 public:
     ~SocketPeerSink() override { close(); }
 
@@ -79,11 +84,22 @@ public:
     HRESULT Invoke(DISPID id, const IID&, LCID, WORD, DISPPARAMS* params, KpVariant*, EXCEPINFO*, UINT*) override {
         if (id != kp::presentation_network_events::SendCMDData) return S_OK;
         if (!params || params->cArgs != 2) return DISP_E_BADPARAMCOUNT;
-        const char* data = reinterpret_cast<const char*>(uintptr_t(params->rgvarg[1].ui8()));
-        const uint32_t size = params->rgvarg[0].ui4();
+        const KpRecordSpan record{reinterpret_cast<const char*>(uintptr_t(params->rgvarg[1].ui8())),
+                                  params->rgvarg[0].ui4()};
+        return SendRecords(&record, 1);
+    }
+    HRESULT SendRecords(const KpRecordSpan* records, int32_t count) override {
+        if (!records || count < 1) return E_INVALIDARG;
         ++calls;
-        if (!writeAll(&size, 4) || !writeAll(data, size)) return E_FAIL;
-        return S_OK;
+        std::vector<uint32_t> sizes(static_cast<size_t>(count));
+        std::vector<iovec> parts;
+        parts.reserve(size_t(count) * 2);
+        for (int32_t i = 0; i < count; ++i) {
+            sizes[size_t(i)] = records[i].size;
+            parts.push_back(iovec{&sizes[size_t(i)], 4});
+            parts.push_back(iovec{const_cast<char*>(records[i].data), records[i].size});
+        }
+        return writeAll(parts.data(), parts.size()) ? S_OK : E_FAIL;
     }
 
     // Arrival times of the records by their number (the record's attached bytes begin with it).
@@ -94,13 +110,23 @@ public:
     std::atomic<int> calls{0};
 
 private:
-    bool writeAll(const void* p, size_t n) {
-        const char* c = static_cast<const char*>(p);
-        while (n > 0) {
-            const ssize_t w = ::send(m_writer, c, n, MSG_NOSIGNAL);
+    // One gathered write for all the parts, continued where the socket took less.
+    bool writeAll(iovec* parts, size_t count) {
+        while (count > 0) {
+            msghdr m{};
+            m.msg_iov = parts;
+            m.msg_iovlen = std::min<size_t>(count, IOV_MAX);
+            ssize_t w = ::sendmsg(m_writer, &m, MSG_NOSIGNAL);
             if (w <= 0) return false;
-            c += w;
-            n -= size_t(w);
+            while (count > 0 && size_t(w) >= parts->iov_len) {
+                w -= ssize_t(parts->iov_len);
+                ++parts;
+                --count;
+            }
+            if (count > 0) {
+                parts->iov_base = static_cast<char*>(parts->iov_base) + w;
+                parts->iov_len -= size_t(w);
+            }
         }
         return true;
     }

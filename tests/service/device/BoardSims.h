@@ -140,6 +140,12 @@ public:
     static bool isHeartbeatAnswer(const Bytes& b) {
         return b.size() == 6 && b[0] == 0x7E && b[1] == 0x04 && b[3] == 0x7A && b[4] == 0x52 && b[5] == 0xCE;
     }
+    // Waits until the board has answered a subtype query (the last step of
+    // the host's identification) since the start; true when it has.
+    bool waitIdentified(int timeoutMs) {
+        std::unique_lock<std::mutex> lock(m_identifyLock);
+        return m_identifiedCv.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return m_identified > 0; });
+    }
 
 protected:
     void tick() override {
@@ -178,6 +184,7 @@ protected:
                 a.push_back(uint8_t(uint8_t(i < int(m_c.model.size()) ? m_c.model[size_t(i)] : ' ') ^ s));
             a.push_back(0xCE);
             send(a);
+            identified();
         } else if (q[4] == 0x10 && q.size() == 12) {
             const uint8_t s = q[5];
             for (int i = 0; i < 5; ++i)
@@ -192,11 +199,21 @@ protected:
             a.push_back(m_c.badChecksum ? uint8_t(sum + 1) : sum);
             a.push_back(0xCE);
             send(a);
+            identified();
         }
     }
 
 private:
+    void identified() {
+        std::lock_guard<std::mutex> lock(m_identifyLock);
+        ++m_identified;
+        m_identifiedCv.notify_all();
+    }
+
     Config m_c;
+    std::mutex m_identifyLock;
+    std::condition_variable m_identifiedCv;
+    int m_identified = 0;
     std::chrono::steady_clock::time_point m_nextHeartbeat{};
 };
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace pentest;
@@ -106,3 +108,65 @@ TEST(ConcurrentReaders, BoardsConnectAndDisconnectWhileOthersReport) {
 }
 
 } // namespace
+
+// A board's pen switching to the brush pauses its reader 20 ms; the pause is
+// taken with the dispatcher's lock let go, so another board's reports pass
+// while it lasts.
+TEST(ConcurrentReaders, ABoardsPauseAtAModeSwitchHoldsUpNoOtherBoard) {
+    Rig rig;
+    std::mutex m;
+    std::condition_variable cv;
+    int pausedMs = 0;
+    bool release = false;
+    PubDeps d;
+    d.injection = &rig.rec;
+    d.app = &rig.rec;
+    d.events = &rig.rec;
+    d.keys = &rig.rec;
+    d.calibrations = &rig.store;
+    d.clock = &rig.clock;
+    d.screens = &rig.screens;
+    d.sleeps = true;
+    d.pause = [&](int ms) {
+        std::unique_lock<std::mutex> g(m);
+        pausedMs += ms;
+        cv.notify_all();
+        cv.wait_for(g, std::chrono::seconds(30), [&] { return release; });
+    };
+    rig.pub.setDeps(d);
+    rig.pub.settings().pressHoldRight = 0;
+    ASSERT_EQ(rig.connect(10, BOARD_EM), 0);
+    ASSERT_EQ(rig.connect(11, BOARD_EM), 0);
+    rig.rec.clear();
+
+    std::thread brush([&] { rig.report(10, 1, PEN_BRUSHDOWN, 30000, 30000, 300, 1); });
+    {
+        std::unique_lock<std::mutex> g(m);
+        ASSERT_TRUE(cv.wait_for(g, std::chrono::seconds(30), [&] { return pausedMs > 0; }))
+            << "the brush's reader never paused";
+        EXPECT_EQ(pausedMs, 20);
+    }
+    // Board 11's stroke while board 10's reader still pauses.
+    std::atomic<bool> passed{false};
+    std::thread other([&] {
+        rig.report(11, 1, PEN_LEFTDOWN, 20000, 20000, 300, 1);
+        rig.report(11, 1, PEN_LEFTDOWN, 20100, 20000, 300, 1);
+        rig.pub.PenLeftBoard(11, 0, 0, 0);
+        passed = true;
+        std::lock_guard<std::mutex> g(m);
+        cv.notify_all();
+    });
+    {
+        std::unique_lock<std::mutex> g(m);
+        EXPECT_TRUE(cv.wait_for(g, std::chrono::seconds(30), [&] { return passed.load(); }))
+            << "another board's reports waited for the paused reader";
+        release = true;
+        cv.notify_all();
+    }
+    other.join();
+    brush.join();
+    // Board 10's pen works the brush: board 11's stroke went to the
+    // application as a second pen's, from its tips to its lift.
+    EXPECT_EQ(rig.rec.count("PenSignal 11 1 1"), 2);
+    EXPECT_EQ(rig.rec.count("PenSignal 11 1 3"), 1);
+}
