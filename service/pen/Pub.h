@@ -167,6 +167,9 @@ public:
     // The slot that sent the first calibration point since the calibration
     // started (dual setting 3; -1 before any).
     int currentCalibrateSeq() const { return m_currentSeqNo; }
+    // What the board's pens are doing for the application: 3 writing
+    // (normal), 6 the eraser pressed, 8 a rover stroke, 11 the brush.
+    enum AppState : int { kAppNormal = 3, kAppEraser = 6, kAppRover = 8, kAppBrush = 11 };
     int appState() const { return m_appState; }
     // Touch input on (1) or off; the shell binds it to g_nEnableTouch so
     // that the tray's switch and the dispatcher share one value.
@@ -346,7 +349,7 @@ private:
     int m_workPenID = 0;
     int m_workSeq = -1;
     int m_workPen = 0;
-    int m_appState = 3;
+    int m_appState = kAppNormal;
     int32_t m_ownEnableTouch = 1;
     int32_t* m_enableTouch = &m_ownEnableTouch;
     int m_preButtonNo = -1;

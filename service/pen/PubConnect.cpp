@@ -49,7 +49,7 @@ void Pub::PubInit() {
         b = false;
     m_workPenID = 0;
     m_workSeq = -1;
-    m_appState = 3;
+    m_appState = kAppNormal;
     m_prevStroke = Stroke{};
     if (IPubCalibrationStore* st = m_deps.calibrations) {
         // A stored record holds a calibration when some point has an x other than 0.

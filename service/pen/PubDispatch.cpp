@@ -51,10 +51,10 @@ int Pub::penTimeoutMs(int seq) const {
 
 void Pub::enterSpecialStatus(int status, int param) {
     switch (status) {
-    case 6: m_appState = 6; break;
-    case 7: m_appState = 3; break;
-    case 8: m_appState = 8; break;
-    case 9: m_appState = 3; break;
+    case 6: m_appState = kAppEraser; break;
+    case 7: m_appState = kAppNormal; break;
+    case 8: m_appState = kAppRover; break;
+    case 9: m_appState = kAppNormal; break;
     default: break;
     }
     if (m_deps.app)
@@ -234,7 +234,7 @@ bool Pub::isDataJump(const Report& r) const {
     const int family = con.boardType;
     const PenState& pen = m_slots[r.seq].pen[r.penID];
     const bool emReport = !isCompositeFamily(family) || r.parm2 == 1;
-    if (family == BOARD_IR || !emReport || r.penType != PEN_LEFTDOWN || m_appState == 8 || pen.left != 0 ||
+    if (family == BOARD_IR || !emReport || r.penType != PEN_LEFTDOWN || m_appState == kAppRover || pen.left != 0 ||
         !pen.hasAbs || m_pool.CalInfo[r.seq].IsCalibrateOK != 1)
         return false;
     POINT a{};
@@ -354,7 +354,7 @@ void Pub::claimWorkPen(const Report& r, int mtID) {
 // side counts as started only while one of its pens reported lately.
 void Pub::releaseSilentPens(const Report& r) {
     SlotState& s = m_slots[r.seq];
-    if (m_appState != 8) {
+    if (m_appState != kAppRover) {
         const int timeout = penTimeoutMs(r.seq);
         for (int p = 1; p < KP_SLOT_PENS; ++p) {
             const PenState& other = s.pen[p];
@@ -473,7 +473,7 @@ bool Pub::compositeGate(int seq, int comNo, int& penID, int penType, int x, int 
                 if (age >= 0 && age < 200 && within(s.emLast[e], x, y, 1000))
                     return false; // the EM pen's own IR shadow
             }
-            if (!s.emStarted && !s.irStarted && m_appState != 8) {
+            if (!s.emStarted && !s.irStarted && m_appState != kAppRover) {
                 if (penType == PEN_LEFTDOWN) {
                     if (queueTip(10)) {
                         s.irStarted = true;
@@ -561,7 +561,7 @@ bool Pub::closePenRoverTest(int seq, int comNo, int penID, int& penType, int& x,
     SlotState& s = m_slots[seq];
     if (m_set.rover == 0 || s.emStarted)
         return true;
-    if (m_appState == 8 && s.roverReports > 0) {
+    if (m_appState == kAppRover && s.roverReports > 0) {
         // Rover state: every report is a rover report, at the mean of the
         // previous rover point and the new one, passed on every fourth time.
         penType = PEN_ROVER;
@@ -661,7 +661,7 @@ void Pub::processIRData(int seq, int comNo, int penID, int penType, int x, int y
             return;
         if (r == PEN_ROVER && penType != PEN_ROVER) {
             PUB_LOGN("ProcessIRData", 6, "    AR-Board, Actual type:ROVER(ret=%d)", r);
-            if (ps.down && m_appState != 8) {
+            if (ps.down && m_appState != kAppRover) {
                 mouseUp(seq, comNo, penID, abs);
                 sleepMs(5);
             }
@@ -669,13 +669,13 @@ void Pub::processIRData(int seq, int comNo, int penID, int penType, int x, int y
         }
     }
     if (penType == PEN_LEFTUP) {
-        if (m_appState != 8)
+        if (m_appState != kAppRover)
             penLeft(seq, comNo, penID, 5);
         return;
     }
     if (penType == PEN_ROVER) {
         if (m_set.roverByService == 1) {
-            m_appState = 8;
+            m_appState = kAppRover;
             if (s.roverCount == 0) {
                 s.roverStart = abs;
                 s.roverCur = abs;
@@ -696,7 +696,7 @@ void Pub::processIRData(int seq, int comNo, int penID, int penType, int x, int y
             }
             return;
         }
-        if (m_appState != 8) {
+        if (m_appState != kAppRover) {
             if (m_workPenID != 0 && m_workSeq == seq && s.pen[m_workPen].down)
                 mouseUp(seq, comNo, m_workPen, s.pen[m_workPen].lastAbs);
             enterSpecialStatus(8, 0);
@@ -784,7 +784,7 @@ void Pub::processEMData(int seq, int comNo, int penID, int penType, int x, int y
     PenState& ps = s.pen[penID];
     const POINT abs{x, y};
 
-    if (penType == PEN_BRUSHDOWN && m_appState != 11) {
+    if (penType == PEN_BRUSHDOWN && m_appState != kAppBrush) {
         boardLeft(seq, comNo, 20);
         sleepMs(20);
         m_workSeq = seq;
@@ -828,7 +828,7 @@ void Pub::processEMData(int seq, int comNo, int penID, int penType, int x, int y
     case PEN_BRUSHUP:
         if (m_deps.app && m_deps.app->IsAppAlive()) {
             if (penType == PEN_BRUSHDOWN)
-                m_appState = 11;
+                m_appState = kAppBrush;
             m_deps.app->SendPenSignal(comNo, penID, penType, x, y, parm1, parm2);
             ps.wasDown = true;
             return;
@@ -958,16 +958,16 @@ void Pub::penLeft(int seq, int comNo, int penID, int position) {
         }
     }
 
-    if (m_appState == 6) {
+    if (m_appState == kAppEraser) {
         mouseUp(seq, comNo, penID, ps.lastAbs);
         enterSpecialStatus(7, packPoint(toPixels(seq, ps.lastAbs)));
-    } else if (m_appState == 8 && m_set.roverByService == 0) {
+    } else if (m_appState == kAppRover && m_set.roverByService == 0) {
         mouseUp(seq, comNo, penID, ps.lastAbs);
         enterSpecialStatus(9, packPoint(toPixels(seq, ps.lastAbs)));
-    } else if (m_appState == 11) {
+    } else if (m_appState == kAppBrush) {
         if (m_deps.app)
             m_deps.app->SendPenSignal(comNo, penID, PEN_BRUSHUP, ps.lastAbs.x, ps.lastAbs.y, 0, 0);
-        m_appState = 3;
+        m_appState = kAppNormal;
     }
     const bool wasDown = ps.down != 0;
     const POINT downPix = ps.downPix;
@@ -1042,8 +1042,8 @@ void Pub::boardLeft(int seq, int comNo, int position) {
                 m_deps.injection->SimulateShortcutKey(comNo, code);
         }
     }
-    if (s.roverCount > 0 && m_appState == 8 && m_set.roverByService == 1)
-        m_appState = 3;
+    if (s.roverCount > 0 && m_appState == kAppRover && m_set.roverByService == 1)
+        m_appState = kAppNormal;
     s.roverCount = 0;
     (void)position;
 }
