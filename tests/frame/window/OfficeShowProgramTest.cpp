@@ -11,6 +11,7 @@
 #include "tests/frame/window/ProgramFrameFixture.h"
 #include "tests/frame/window/ProgramScreenKit.h"
 
+#include <QDirIterator>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -118,8 +119,13 @@ TEST_F(OfficeShowProgram, TheFrameStaysAboveOnlyWhileTheShowRunsAndItsDialogsCom
     // Page > Screen annotation over the show: the frame is kept above it.
     m_screen.command(kScreenAnnotation, 1500);
     EXPECT_TRUE(turnUntil([&] { return above(frame); }, 20000)) << "the frame over the show is not kept above it";
-    // The page shows the show's slide (in the frame's window, fitted into it):
-    // the teacher writes across the mark with the pen.
+    // The page is bound to the show's slide once the program has written its
+    // picture of it; the page shows it (in the frame's window, fitted into
+    // it) and the teacher writes across the mark with the pen.
+    ASSERT_TRUE(turnUntil([&] {
+        QDirIterator it(run.data, {QStringLiteral("PPT_*.png")}, QDir::Files, QDirIterator::Subdirectories);
+        return it.hasNext();
+    }, 30000)) << "the page over the show was not bound to its slide";
     QRect mark;
     ASSERT_TRUE(turnUntil([&] {
         const QList<QRect> green = areasOf(screenShot(), qRgb(0, 176, 0), 2000, 30);
