@@ -10,6 +10,7 @@
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
+#include "platform/ui/KpWindowRegistry.h"
 #include "platform/xml/KpXml.h"
 
 #include <QCoreApplication>
@@ -39,8 +40,11 @@ void CKpVisualizer::TellUser(const QString& text) {
         return;
     }
     // No window to own a box on the offscreen platform: the log line is all.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        QMessageBox::warning(nullptr, kp::camera::CameraString(kp::camera::kStrCaption), text, QMessageBox::Ok);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        // The box belongs to the window the teacher works in, so it comes above it.
+        QMessageBox::warning(kp::ui::dialogOwner(0), kp::camera::CameraString(kp::camera::kStrCaption), text,
+                             QMessageBox::Ok);
+    }
 }
 
 void CKpVisualizer::SetMessageSink(MessageSink sink) { messageSink() = std::move(sink); }

@@ -5,6 +5,7 @@
 #include "canvas/document/KpSlides.h"
 #include "canvas/office/KpOfficePlacement.h"
 #include "canvas/paint/KpSlideCache.h"
+#include "canvas/paint/KpSlideLayout.h"
 #include "canvas/paint/KpSlideSetup.h"
 #include "helpers/KpHelperSystem.h"
 #include "platform/win/KpKnownFolders.h"
@@ -14,10 +15,15 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPainter>
+#include <QSaveFile>
 #include <QLoggingCategory>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 Q_LOGGING_CATEGORY(lcOffice, "kp.office.doc")
@@ -62,6 +68,20 @@ CKpSlide* CKpOfficeDoc::activeSlide() const {
 }
 
 QPoint CKpOfficeDoc::canvasOrigin() const { return m_presentation ? m_presentation->canvasOrigin() : QPoint(); }
+
+QRect CKpOfficeDoc::screenRectOfInk(CKpSlide* page, const QRectF& bounds) const {
+    // A page with a picture of the screen under it (the desktop it was made
+    // over, or the show's slide as the show has it) was written on that
+    // picture: the ink goes where the picture shows the screen. Without one
+    // the canvas lets the desktop show through, and the ink stands where the
+    // canvas's view (its zoom and scroll) shows it.
+    const QRectF placed = page ? page->cache().placement() : QRectF();
+    if (page && page->cache().BackgroundPicture() && placed.width() > 0 && placed.height() > 0)
+        return kp::office::ScreenRectOfItems(bounds, kp::office::PagePictureToScreen(placed, CKpSlide::ScreenSize()));
+    if (!m_presentation) return kp::office::ScreenRectOfItems(bounds, QPoint());
+    const QPointF a = m_presentation->pageToScreen(bounds.topLeft()), b = m_presentation->pageToScreen(bounds.bottomRight());
+    return kp::office::ScreenRectOfItems(QRectF(a, b).normalized(), QPoint());
+}
 
 QRect CKpOfficeDoc::canvasRect() const {
     if (m_canvasRect) return m_canvasRect();
@@ -270,9 +290,41 @@ bool CKpOfficeDoc::exportShowSlide(const QString& path, CKpSlide* sizeOf, int po
     int count = -1;
     bridge().showState(nullptr, &count);
     if (count < position || position < 1) return false;
-    const bool ok = bridge().exportSlide(position, path, width, height);
-    if (!ok) qCWarning(lcOffice) << "show slide" << position << "not exported to" << path;
-    return ok;
+    // The page places its picture of the show over the screen, as a copy of
+    // the screen would lie: the slide keeps its proportions inside it, so
+    // ink written before the picture came still marks the same place.
+    QSizeF slide;
+    if (!bridge().slideSize(&slide) || !(slide.width() > 0) || !(slide.height() > 0)) {
+        const bool ok = bridge().exportSlide(position, path, width, height);
+        if (!ok) qCWarning(lcOffice) << "show slide" << position << "not exported to" << path;
+        return ok;
+    }
+    // The picture has the screen's proportions (the page stretches it over
+    // the screen), whatever the page's own size.
+    const QSize screen = CKpSlide::ScreenSize();
+    if (screen.width() > 0 && screen.height() > 0) height = std::max(1, int(std::lround(double(width) * screen.height() / screen.width())));
+    const QSize fitted = slide.scaled(QSizeF(width, height), Qt::KeepAspectRatio).toSize().expandedTo(QSize(1, 1));
+    const QString alone = path + QStringLiteral(".slide.png");
+    const bool exported = bridge().exportSlide(position, alone, fitted.width(), fitted.height());
+    const QImage picture = exported ? kp::paint::LoadPictureFile(alone) : QImage();
+    QFile::remove(alone);
+    if (picture.isNull()) {
+        qCWarning(lcOffice) << "show slide" << position << "not exported to" << path;
+        return false;
+    }
+    QImage shown(width, height, QImage::Format_RGB32);
+    shown.fill(Qt::black);
+    {
+        QPainter g(&shown);
+        g.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        g.drawImage(QRect(QPoint((width - fitted.width()) / 2, (height - fitted.height()) / 2), fitted), picture);
+    }
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || !shown.save(&out, "png") || !out.commit()) {
+        qCWarning(lcOffice) << "show slide" << position << "not written to" << path;
+        return false;
+    }
+    return true;
 }
 
 void CKpOfficeDoc::addAnnotationSlide(const QString& file) {
@@ -446,7 +498,7 @@ void CKpOfficeDoc::leaveShow(bool embed) {
                     QDir(workingFolder()).filePath(QString::number(uint32_t(netId & 0xFFFFFFFFu)) + QStringLiteral(".png"));
                 QRectF bounds;
                 if (!slide->cache().SaveItemsImage(&bounds, file)) continue;
-                embedIntoShowSlide(kp::office::ScreenRectOfItems(bounds, canvasOrigin()), file, position);
+                embedIntoShowSlide(screenRectOfInk(slide, bounds), file, position);
             }
         }
         for (const auto& [position, netId] : m_positions) {
@@ -568,7 +620,7 @@ HRESULT CKpOfficeDoc::DocEmbed() {
             qCWarning(lcOffice) << "the ink picture could not be written to" << file;
         return S_OK;
     }
-    const QRect rect = kp::office::ScreenRectOfItems(bounds, canvasOrigin());
+    const QRect rect = screenRectOfInk(slide, bounds);
     const QSize screen = CKpSlide::ScreenSize();
     if (rect.width() <= 0 || rect.height() <= 0 || !rect.intersects(QRect(QPoint(0, 0), screen))) {
         qCInfo(lcOffice) << "the ink at" << rect << "lies on no screen; nothing inserted";

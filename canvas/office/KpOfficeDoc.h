@@ -94,6 +94,9 @@ private:
     CKpSlide* activeSlide() const;
     QRect canvasRect() const;
     QPoint canvasOrigin() const;
+    // Where ink of the page (its items' bounds, page coordinates) stood on
+    // the screen the teacher wrote over, whatever the canvas's zoom.
+    QRect screenRectOfInk(CKpSlide* page, const QRectF& bounds) const;
     bool canvasVisible() const { return m_canvasVisible ? m_canvasVisible() : true; }
     void applyMouseMode(LONG mode);
     // Reads the show position; a position of 0 is asked again every 50 ms
@@ -103,7 +106,9 @@ private:
     void step(bool next, bool* pastEnd);
     void followMove();
     void addAnnotationSlide(const QString& file);
-    // Writes the show slide at `position` (read just before) as a picture.
+    // Writes the show slide at `position` (read just before) as a picture
+    // of the full-screen show: the slide in its own proportions, fitted and
+    // centred on black, as the show and a copy of the screen have it.
     bool exportShowSlide(const QString& path, CKpSlide* sizeOf, int position);
     QString pictureName(bool embedded) const;
     void leaveShow(bool embed);

@@ -11,6 +11,17 @@ QRect ScreenRectOfItems(const QRectF& b, const QPoint& o) {
     return QRect(QPoint(left, top) + o, QSize(right - left, bottom - top));
 }
 
+QRect ScreenRectOfItems(const QRectF& b, const QTransform& pageToScreen) {
+    const QRectF m = pageToScreen.mapRect(b);
+    return ScreenRectOfItems(QRectF(m.topLeft(), m.size()), QPoint());
+}
+
+QTransform PagePictureToScreen(const QRectF& placement, const QSize& screen) {
+    if (!(placement.width() > 0) || !(placement.height() > 0)) return {};
+    return QTransform::fromTranslate(-placement.x(), -placement.y()) *
+           QTransform::fromScale(screen.width() / placement.width(), screen.height() / placement.height());
+}
+
 QRectF ShowSlideRect(const QRect& r, const QRect& w, const QSizeF& slide) {
     if (!(slide.width() > 0) || !(slide.height() > 0) || w.width() <= 0 || w.height() <= 0) return {};
     const double scale = std::min(w.width() / slide.width(), w.height() / slide.height()); // pixels per unit

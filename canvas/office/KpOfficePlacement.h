@@ -6,6 +6,7 @@
 #include <QRect>
 #include <QRectF>
 #include <QSizeF>
+#include <QTransform>
 
 namespace kp::office {
 
@@ -13,6 +14,16 @@ namespace kp::office {
 // each edge truncated towards zero, then moved by the canvas window's
 // screen position.
 QRect ScreenRectOfItems(const QRectF& bounds, const QPoint& canvasOrigin);
+// The same through a page-to-screen mapping (a scale and a move, as the
+// canvas's view or a page's picture of the screen places the page): the
+// mapped edges truncated towards zero.
+QRect ScreenRectOfItems(const QRectF& bounds, const QTransform& pageToScreen);
+
+// A page's picture of the screen (the desktop it was made over, or the
+// show's slide as the full-screen show has it) lies stretched over
+// `placement` (page coordinates): the mapping from the page to the screen of
+// `screen` pixels the picture shows.
+QTransform PagePictureToScreen(const QRectF& placement, const QSize& screen);
 
 // A slide of `slide` (1/100 mm) shown in a show window: scaled to fit the
 // window and centred in it. The picture's rectangle on the slide (1/100 mm).

@@ -142,8 +142,13 @@ HRESULT CommandFrame::FileClose(IKpPresentation* p, bool closeFlag) {
 }
 HRESULT CommandFrame::FileCloseLast(IKpPresentation* p) { return p ? p->FileCloseLast() : E_POINTER; }
 
+QWidget* CommandFrame::dialogOwner() const {
+    QWidget* frame = frameWindow();
+    return frame && frame->isVisible() ? frame : QApplication::activeWindow();
+}
+
 int CommandFrame::question(const QString& text, uint32_t buttons) {
-    return ShowNotice(nullptr, QApplication::activeWindow(), text, QString(), buttons);
+    return ShowNotice(nullptr, dialogOwner(), text, QString(), buttons);
 }
 
 namespace {
@@ -183,7 +188,7 @@ QString startFolderOf(const QString& lessonPath) {
 
 std::optional<FileChoice> CommandFrame::saveFileDialog(const QString& filter, const QString& defaultExtension,
                                                        const QString& proposedName) {
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(dialogOwner());
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     HideLessonWorkingFolders(&dialog);
     dialog.setNameFilter(qtFilterOf(filter));
@@ -200,7 +205,7 @@ std::optional<FileChoice> CommandFrame::saveFileDialog(const QString& filter, co
 }
 
 std::optional<QString> CommandFrame::openFileDialog(const QString& filter) {
-    const QString path = ChooseExistingFile(QApplication::activeWindow(), QString(),
+    const QString path = ChooseExistingFile(dialogOwner(), QString(),
                                             startFolderOf(lessonPathOf(currentPresentation())), qtFilterOf(filter));
     if (path.isEmpty()) return std::nullopt;
     return path;
@@ -208,19 +213,19 @@ std::optional<QString> CommandFrame::openFileDialog(const QString& filter) {
 
 std::optional<uint32_t> CommandFrame::colorDialog(uint32_t initial) {
     const QColor start(int(initial & 0xFF), int((initial >> 8) & 0xFF), int((initial >> 16) & 0xFF));
-    const QColor chosen = QColorDialog::getColor(start, QApplication::activeWindow());
+    const QColor chosen = QColorDialog::getColor(start, dialogOwner());
     if (!chosen.isValid()) return std::nullopt;
     return uint32_t(chosen.red()) | (uint32_t(chosen.green()) << 8) | (uint32_t(chosen.blue()) << 16);
 }
 
 std::optional<std::pair<QString, QString>> CommandFrame::slideSizeDialog(IKpSlides* slides) {
-    kp::young::TevSlideSettingsDlg dialog(slides, QApplication::activeWindow());
+    kp::young::TevSlideSettingsDlg dialog(slides, dialogOwner());
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return std::pair(dialog.widthText(), dialog.heightText());
 }
 
 std::optional<PrintChoice> CommandFrame::printDialog(QPrinter& printer, int minPage, int maxPage) {
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    QPrintDialog dialog(&printer, dialogOwner());
     dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
     dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
     dialog.setMinMax(minPage, maxPage);
@@ -238,7 +243,7 @@ std::optional<PrintChoice> CommandFrame::printDialog(QPrinter& printer, int minP
 void CommandFrame::printPreviewDialog(IKpSlides* slides) {
     QSize screen = screenSize();
     if (const QScreen* primary = QGuiApplication::primaryScreen()) screen = primary->geometry().size();
-    kp::print::KpPrintPreviewDialog dialog(slides, screen, QApplication::activeWindow());
+    kp::print::KpPrintPreviewDialog dialog(slides, screen, dialogOwner());
     dialog.exec();
 }
 
@@ -343,7 +348,7 @@ void CommandFrame::runWithProgress(const std::function<void()>& work) {
     // starts; its long steps turn the window's events while they run. The
     // window the work started over may go with the work (a closed
     // document), and the progress window with it.
-    QPointer<BusyProgress> window = new BusyProgress(QApplication::activeWindow());
+    QPointer<BusyProgress> window = new BusyProgress(dialogOwner());
     window->setObjectName(QStringLiteral("KpBusyProgress"));
     window->setWindowTitle(ProductName(nullptr));
     window->setRange(0, 0);

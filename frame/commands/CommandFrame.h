@@ -33,6 +33,8 @@ struct IKpSlides;
 struct IKpModules;
 struct IKpSelection;
 
+class QWidget;
+
 namespace kp::frame {
 
 class KpConfigUser;
@@ -271,6 +273,12 @@ public:
     virtual bool screenRecording() const { return false; }
 
     // --- dialogs (defaults: Qt's dialogs on the frame's window)
+    // The frame's main window, the window the teacher sees (null: none).
+    virtual QWidget* frameWindow() const { return nullptr; }
+    // The window the frame's dialogs belong to, so the window manager keeps
+    // them above it: the frame's main window while it is shown, else the
+    // application's active window.
+    QWidget* dialogOwner() const;
     virtual int question(const QString& text, uint32_t buttons);
     virtual std::optional<FileChoice> saveFileDialog(const QString& filter, const QString& defaultExtension,
                                                      const QString& proposedName);

@@ -699,6 +699,7 @@ private:
     KpOfficeBarsWatch m_officeBarsWatch;
     bool m_shown = true;         // ShowMainWindow last showed the frame
     bool m_mainBarParked = false;
+    bool m_keptAbove = false;  // the frame asked to stay above while over a transparent page
     LONG m_savedOfficeMouseMode = 0;
     // Full screen floats the docked main toolbar; the window state docks it
     // back where it was, on its side.

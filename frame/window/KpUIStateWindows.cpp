@@ -106,6 +106,14 @@ bool transparentPage(IKpPresentation* p) {
     return type.compare(QLatin1String("Transparent"), Qt::CaseInsensitive) == 0;
 }
 
+// A see-through page: a transparent page, or one over a show's slide while the show is followed.
+bool seeThroughPage(IKpPresentation* p) {
+    QString type;
+    if (kp::ComPtr<IKpSlide> slide = activeSlideOf(p)) slide->get_SlideType(&type);
+    return type.compare(QLatin1String("Transparent"), Qt::CaseInsensitive) == 0 ||
+           type.compare(QLatin1String("Transparent_PPT"), Qt::CaseInsensitive) == 0;
+}
+
 // The toggle trios while the toggle style is on (null otherwise).
 struct Trios {
     CToggleToolBar* main = nullptr;
@@ -318,9 +326,19 @@ void CKpMFCMainFrame::KeepBarsInPlace() {
     const bool orvane = state().builder && state().builder->orvaneMode;
     const QRect primary = kp::win::currentScreenInfo().primaryScreen();
     kp::ui::WindowStacking& stacking = kp::ui::desktopStacking();
-    // The frame over a transparent page (written on over the desktop) stays on top.
-    if (m_window->isVisible() && !m_window->isMinimized() && transparentPage(currentPresentation()) && !stacking.isAbove(m_window))
-        stacking.setAbove(m_window);
+    // The frame over a transparent page (written on over the desktop or a
+    // running show) stays on top, and only then: once the page is another
+    // (the show ended, its pages became screen pages) the frame goes back
+    // among the normal windows, so an office window, the board service's
+    // dialogs and the frame's own come above it again.
+    const bool overDesktop = m_window->isVisible() && !m_window->isMinimized() && seeThroughPage(currentPresentation());
+    if (overDesktop) {
+        if (!stacking.isAbove(m_window)) stacking.setAbove(m_window);
+        m_keptAbove = true;
+    } else if (m_keptAbove && m_window->isVisible()) {
+        stacking.clearAbove(m_window);
+        m_keptAbove = false;
+    }
     const Trios trios = triosOf(*this);
     if (trios.main && !m_mainBarParked)
         for (QWidget* bar : {trios.main->managed(), trios.main->companion(0), trios.main->companion(1)})

@@ -44,6 +44,7 @@ StandardFrameCommands::StandardFrameCommands(CKpMFCMainFrame& frame, QObject* pa
 }
 
 IKpPresentation* StandardFrameCommands::currentPresentation() { return m_frame.currentPresentation(); }
+QWidget* StandardFrameCommands::frameWindow() const { return m_frame.window(); }
 IKpPresentation* StandardFrameCommands::aidPresentation() {
     m_aid = nullptr;
     if (CKpMainFrame* object = state().mainFrame) object->GetAidPresentation(m_aid.put());

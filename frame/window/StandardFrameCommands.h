@@ -26,6 +26,7 @@ public:
     explicit StandardFrameCommands(CKpMFCMainFrame& frame, QObject* parent = nullptr);
 
     IKpPresentation* currentPresentation() override;
+    QWidget* frameWindow() const override;
     void showStatusNotice(const QString& text) override;
     IKpPresentation* aidPresentation() override;
     bool dualBoard() const override;

@@ -16,6 +16,7 @@ class YoungFrameCommands final : public CommandFrame {
 public:
     explicit YoungFrameCommands(CPreschoolEducationFrame& frame) : m_frame(frame) {}
     IKpPresentation* currentPresentation() override { return m_frame.currentPresentation(); }
+    QWidget* frameWindow() const override { return m_frame.window(); }
     bool multiDocument() const override { return m_frame.multiDocument(); }
     CUIManager& uiManager() override {
         if (CUIBuilder* builder = state().builder) return *builder;

@@ -1,5 +1,6 @@
 #include "platform/ui/KpWindowRegistry.h"
 
+#include <QApplication>
 #include <QHash>
 #include <QLoggingCategory>
 #include <QPointer>
@@ -49,6 +50,11 @@ QWidget* registeredWindow(intptr_t handle) {
 int registeredWindowCount() {
     dropDead();
     return int(table().size());
+}
+
+QWidget* dialogOwner(LONG root) {
+    if (QWidget* w = root ? registeredWindow(intptr_t(root)) : nullptr) return w->window();
+    return QApplication::activeWindow();
 }
 
 } // namespace kp::ui

@@ -27,5 +27,10 @@ KP_EXPORT void unregisterWindow(intptr_t handle, const QWidget* widget);
 KP_EXPORT QWidget* registeredWindow(intptr_t handle);
 // How many living widgets the table holds.
 KP_EXPORT int registeredWindowCount();
+// The window the teacher sees for a document whose root window is `root`
+// (the frame's main window, kept under the number its documents know): the
+// dialogs opened for the document belong to it, so the window manager keeps
+// them above it. The application's active window when no such window lives.
+KP_EXPORT QWidget* dialogOwner(LONG root);
 
 } // namespace kp::ui

@@ -56,18 +56,15 @@ public:
     void setAbove(QWidget* window) override {
         const Window w = clientOf(window);
         if (!w) return;
-        // A mapped window asks the window manager; it also keeps the state on its own window.
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = w;
-        event.xclient.message_type = m_state;
-        event.xclient.format = 32;
-        event.xclient.data.l[0] = 1; // add
-        event.xclient.data.l[1] = long(m_above);
-        event.xclient.data.l[3] = 1; // a normal application
-        XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
-                   &event);
+        askAbove(w, true);
         XRaiseWindow(m_display, w);
+        XFlush(m_display);
+    }
+
+    void clearAbove(QWidget* window) override {
+        const Window w = clientOf(window);
+        if (!w) return;
+        askAbove(w, false);
         XFlush(m_display);
     }
 
@@ -110,6 +107,21 @@ public:
     bool otherProcessAbove(QWidget* window, int64_t ownPid) override { return !walkAbove(window, ownPid, true).empty(); }
 
 private:
+    // A mapped window asks the window manager to add or remove the state; it
+    // also keeps the state on its own window.
+    void askAbove(Window w, bool add) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = w;
+        event.xclient.message_type = m_state;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = add ? 1 : 0; // add or remove
+        event.xclient.data.l[1] = long(m_above);
+        event.xclient.data.l[3] = 1; // a normal application
+        XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    }
+
     // The windows above, nearest first; with `firstOther` only the first
     // viewable one of another process than `ownPid`. The window manager's
     // stacking list of client windows (_NET_CLIENT_LIST_STACKING, bottom to

@@ -31,6 +31,9 @@ public:
     // Asks for the window to be kept above the normal windows and brings it
     // to the top of them.
     virtual void setAbove(QWidget* window) = 0;
+    // Asks for the window to be stacked with the normal windows again, so
+    // the windows the teacher opens next come above it.
+    virtual void clearAbove(QWidget* window) { (void)window; }
     // The top-level windows stacked above the window, nearest first.
     virtual std::vector<StackedWindow> windowsAbove(QWidget* window) = 0;
     // Brings the top-most viewable client window that names the process to

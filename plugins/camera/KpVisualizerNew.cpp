@@ -132,6 +132,14 @@ kp::ComPtr<IKpApplication> CKpVisualizerNew::application() const {
     return application;
 }
 
+QWidget* CKpVisualizerNew::teacherWindow() const {
+    LONG root = 0;
+    kp::ComPtr<IKpPresentation> p;
+    if (kp::ComPtr<IKpApplication> app = application(); app && SUCCEEDED(app->get_Presentation(p.put())) && p)
+        p->get_RootWnd(&root);
+    return kp::ui::dialogOwner(root);
+}
+
 kp::ComPtr<IKpMainFrame> CKpVisualizerNew::mainFrame() const {
     kp::ComPtr<IKpMainFrame> frame;
     kp::ComPtr<IKpApplication> app = application();
@@ -250,10 +258,7 @@ void CKpVisualizerNew::warnNoDevice() {
     if (warningSink()) {
         warningSink()(text, caption);
     } else if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        QWidget* owner = nullptr;
-        intptr_t window = 0;
-        if (frame && SUCCEEDED(frame->get_FrameWindow(&window)) && window) owner = QWidget::find(WId(window));
-        QMessageBox::warning(owner ? owner->window() : nullptr, caption, text, QMessageBox::Ok);
+        QMessageBox::warning(teacherWindow(), caption, text, QMessageBox::Ok);
     }
     qCInfo(lcOculane) << "no video input device is present";
     if (frame) frame->Require(QStringLiteral("enableUI"));
@@ -502,7 +507,7 @@ void CKpVisualizerNew::RecognizeText() {
         qCWarning(lcOculane) << "no text recognition:" << error;
         if (warningSink()) warningSink()(error, QStringLiteral("Warning"));
         else if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-            QMessageBox::warning(nullptr, QStringLiteral("Warning"), error, QMessageBox::Ok);
+            QMessageBox::warning(teacherWindow(), QStringLiteral("Warning"), error, QMessageBox::Ok);
         return;
     }
     const QRectF box = PlacedBox();

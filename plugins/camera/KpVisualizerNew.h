@@ -37,6 +37,7 @@
 #include <memory>
 
 class QThread;
+class QWidget;
 namespace kp::ocr {
 class COcrHelper;
 }
@@ -188,6 +189,8 @@ private:
     void addRecognizedText(const QString& text, const QRectF& box);
     kp::ComPtr<IKpApplication> application() const;
     kp::ComPtr<IKpMainFrame> mainFrame() const;
+    // The frame's main window, which the plug-in's message boxes belong to.
+    QWidget* teacherWindow() const;
     kp::ComPtr<IKpPrimitiveItems> activeItems() const;
     QString tempPictureName();
     bool inDocumentFolder(const QString& file);

@@ -2,6 +2,7 @@
 
 #include "plugins/import/iwb/KpIWBFileImport.h"
 #include "plugins/import/office/KpOfficeImport.h"
+#include "platform/ui/KpWindowRegistry.h"
 #include "platform/win/KpThreadLocale.h"
 
 #include <QApplication>
@@ -28,6 +29,15 @@ kp::ComPtr<IKpMainFrame> frameOf(IKpApplication* application) {
     kp::ComPtr<IKpMainFrame> f;
     if (application && FAILED(application->get_MainFrame(f.put()))) f.reset();
     return f;
+}
+
+// The window the teacher sees (the frame's main window, found by the root
+// window its documents know): the import's dialogs belong to it, so the
+// window manager keeps them above it, never behind it.
+QWidget* teacherWindow() {
+    LONG root = 0;
+    if (kp::ComPtr<IKpPresentation> p = presentationOf(moduleApplication().get())) p->get_RootWnd(&root);
+    return kp::ui::dialogOwner(root);
 }
 
 // Only the single digit "0" switches an option off; an absent one is on.
@@ -87,7 +97,7 @@ void resetDocumentImporters() { documentImporters() = carriedImporters(); }
 
 OpenDocumentDialog& openDocumentDialog() {
     static OpenDocumentDialog dialog = [](const QString& caption, const QString& filter) {
-        return QFileDialog::getOpenFileName(nullptr, caption, QString(), qtFilter(filter));
+        return QFileDialog::getOpenFileName(teacherWindow(), caption, QString(), qtFilter(filter));
     };
     return dialog;
 }
@@ -95,7 +105,7 @@ OpenDocumentDialog& openDocumentDialog() {
 ImportMessage& importMessage() {
     static ImportMessage message = [](const QString& text) {
         if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-            QMessageBox::information(nullptr, importText(103), text);
+            QMessageBox::information(teacherWindow(), importText(103), text);
     };
     return message;
 }

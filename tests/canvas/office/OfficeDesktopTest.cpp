@@ -10,6 +10,7 @@
 #include "canvas/document/DocumentTestKit.h"
 #include "canvas/office/KpOfficeDoc.h"
 #include "canvas/office/KpOfficeWindows.h"
+#include "canvas/paint/KpSlideCache.h"
 #include "canvas/window/KpCanvasWidget.h"
 #include "support/TempRoot.h"
 #include "support/TestOutput.h"
@@ -234,4 +235,163 @@ TEST(OfficeDesktop, AWriterFrameUnderAnotherWindowComesUpAndTakesTheInk) {
     EXPECT_EQ(answer.value("pictures").toList().size(), 1) << "the ink is in the page";
     EXPECT_TRUE(x.doc.slides()->activeSlide()->itemList()->items(CKpPrimitiveItems::List::Shown).empty());
     keep(shot(), "office-3-writer-raised");
+}
+
+namespace {
+
+// The bounding box of the pixels near `colour` (empty when none).
+QRect areaOf(const QImage& image, QColor colour, int tolerance = 40) {
+    QRect box;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <= tolerance)
+                box = box.isNull() ? QRect(x, y, 1, 1) : box.united(QRect(x, y, 1, 1));
+        }
+    return box;
+}
+
+// The picture a page shows under its ink, placed on the page: where on the
+// page a colour of it lies.
+QRectF onPage(CKpSlide* page, QColor colour) {
+    const QImage* picture = page->cache().BackgroundPicture();
+    if (!picture) return {};
+    const QRect in = areaOf(*picture, colour);
+    const QRectF placed = page->cache().placement();
+    if (in.isNull() || placed.isEmpty()) return {};
+    const double kx = placed.width() / picture->width(), ky = placed.height() / picture->height();
+    return QRectF(placed.x() + in.x() * kx, placed.y() + in.y() * ky, in.width() * kx, in.height() * ky);
+}
+
+QString describe(const QRectF& r) {
+    return QStringLiteral("(%1, %2, %3 x %4)").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+} // namespace
+
+// A real Impress show (LibreOffice with its windows, started with --show as
+// from the desktop) under the canvas: a deck of one slide with a green mark.
+// The page over it first shows the screen as it was (the show), then the
+// show's slide; the mark stays where it was on the page. Ink written over the
+// mark as the teacher sees it, at a zoom other than 100 % in a window and in
+// full screen, goes into the slide over the mark, read back over UNO.
+TEST(OfficeDesktop, InkOverARealImpressShowGoesIntoTheSlideWhereItWasWritten) {
+    SKIP_WITHOUT_DESKTOP();
+    if (kp::office::LibreOfficeProgram().isEmpty() || !kptest::unoInstalled())
+        GTEST_SKIP() << "LibreOffice or python3-uno is not installed";
+    struct Case {
+        const char* name;
+        bool fullScreen;
+        double zoom;
+    } cases[] = {
+        {"window-50", false, 50},
+        {"fullscreen-70", true, 70},
+    };
+    const QColor green(0, 176, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        XDesktop x;
+        const QRectF mark(5000, 4000, 5000, 3000);  // on the slide, 1/100 mm
+        QVariantMap answer;
+        kptest::Office soffice(x.root.path(), QStringLiteral(KP_OFFICE_HELPER), true);
+        {
+            auto maker = soffice.bridge({{"op", "new"}, {"kind", "impress"}});
+            ASSERT_TRUE(maker) << "LibreOffice did not start";
+            ASSERT_TRUE(maker->request({{"op", "close"}}));
+            ASSERT_TRUE(kptest::writeMarkedDeck(*maker, x.root.file(QStringLiteral("deck.odp")), mark, green));
+        }
+        ASSERT_TRUE(soffice.startShow(x.root.file(QStringLiteral("deck.odp"))));
+        const QPoint centre(x.screen.width() / 2, x.screen.height() / 2);
+        kp::office::DesktopWindow show;
+        QElapsedTimer asked;
+        ASSERT_TRUE(turnUntil([&] {
+            show = kp::office::DesktopOfficeWindows().windowAt(centre);
+            if (!show || kp::office::KindOfWindowClass(show.windowClass) != kp::office::OfficeKind::Impress ||
+                show.rect.size() != x.screen)
+                return false;
+            // The show's slide with its black bars, the mark on it.
+            const QImage now = shot();
+            if (now.pixel(x.screen.width() / 2, 2) == qRgb(0, 0, 0) && !areaOf(now, green).isNull()) return true;
+            // The office's editor window may come up over its show: the
+            // teacher brings the show forward (through the window manager).
+            if (!asked.isValid() || asked.elapsed() > 2000) {
+                QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QString::number(show.id)});
+                asked.start();
+            }
+            return false;
+        }, 60000)) << "the show did not come up full screen: " << show.windowClass.toStdString() << " "
+                    << describe(show.rect).toStdString() << ", mark " << describe(areaOf(shot(), green)).toStdString()
+                    << (keep(shot(), QStringLiteral("office-4-no-show")), "");
+        const QRect markShown = areaOf(shot(), green);
+        auto made = soffice.bridge({{"op", "attach"}, {"kind", "impress"}});
+        ASSERT_TRUE(made);
+        kptest::KpLibreOfficeBridge* real = made.get();
+        x.office->SetBridge(std::shared_ptr<kp::office::KpOfficeBridge>(std::move(made)));
+
+        // The page over the show, made while the show is on the screen.
+        CKpCanvasWidget canvas;
+        canvas.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        canvas.setPresentation(x.doc.presentation.get());
+        x.doc.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
+        CKpSlide* page = x.doc.slides()->activeSlide();
+        canvas.setGeometry(c.fullScreen ? QRect(QPoint(0, 0), x.screen) : QRect(239, 213, 760, 480));
+        canvas.show();
+        ASSERT_TRUE(turnUntil([&] { return canvas.windowHandle() && canvas.windowHandle()->isExposed(); }, 30000));
+        canvas.setZoom(c.zoom);
+        const QRectF first = onPage(page, green);
+        ASSERT_FALSE(first.isEmpty()) << "the page shows the screen it was made over";
+        EXPECT_NEAR(first.x(), markShown.x(), 2) << "a copy of the screen lies over the page as the screen";
+
+        int32_t type = 0;
+        LONG bar = 0;
+        x.office->OfficeToolbarShow(&type, &bar);
+        ASSERT_EQ(x.office->showWindow(), show.id) << "the show under the canvas";
+        x.office->FollowTick();
+        ASSERT_EQ(x.office->positions().size(), 1u) << "the page is bound to the show's slide";
+        ASSERT_TRUE(page->backgroundFile().contains(QStringLiteral("PPT_"))) << "the page shows the show's slide";
+        const QRectF second = onPage(page, green);
+        const std::string pictureSeen = QStringLiteral("picture %1 x %2 placed at %3")
+                                            .arg(page->cache().BackgroundPicture()->width())
+                                            .arg(page->cache().BackgroundPicture()->height())
+                                            .arg(describe(page->cache().placement()))
+                                            .toStdString();
+        SCOPED_TRACE(pictureSeen);
+        EXPECT_LE(std::abs(second.x() - first.x()), 3) << describe(first).toStdString() << " then " << describe(second).toStdString();
+        EXPECT_LE(std::abs(second.y() - first.y()), 3) << describe(first).toStdString() << " then " << describe(second).toStdString();
+        EXPECT_LE(std::abs(second.width() - first.width()), 4) << "the slide keeps its proportions";
+        EXPECT_LE(std::abs(second.height() - first.height()), 4) << "the slide keeps its proportions";
+
+        // The teacher writes over the mark where the canvas shows it.
+        canvas.repaint();
+        turnUntil([] { return false; }, 300);
+        const QImage seen = shot();
+        const QRect canvasOnScreen(canvas.mapToGlobal(QPoint(0, 0)), canvas.size());
+        const QRect markSeen = areaOf(seen.copy(canvasOnScreen), green).translated(canvasOnScreen.topLeft());
+        ASSERT_FALSE(markSeen.isNull()) << "the mark is seen on the canvas";
+        EXPECT_NEAR(markSeen.width(), markShown.width() * c.zoom / 100, 3) << "the page at its zoom";
+        const QRectF ink(canvas.toPage(canvas.mapFromGlobal(markSeen.topLeft())),
+                         canvas.toPage(canvas.mapFromGlobal(markSeen.bottomRight() + QPoint(1, 1))));
+        kp::ComPtr<IKpPrimitiveItem> item = x.doc.addProbe(0, 0);
+        ASSERT_TRUE(item);
+        item->Initialization(float(ink.x()), float(ink.y()), float(ink.width()), float(ink.height()));
+        canvas.repaint();
+        turnUntil([] { return false; }, 300);
+        keep(shot(), QStringLiteral("office-4-ink-over-show-%1").arg(QString::fromLatin1(c.name)));
+
+        // End, embedding the handwriting: the ink goes into the slide over the mark.
+        ASSERT_EQ(x.office->PptEnd(1), S_OK);
+        ASSERT_TRUE(real->request({{"op", "pictures"}, {"position", 1}}, &answer));
+        const QVariantList pictures = answer.value("pictures").toList();
+        ASSERT_EQ(pictures.size(), 2) << "the mark and the ink";
+        const QVariantMap p = pictures.last().toMap();
+        const QRectF placed(p.value("x").toDouble(), p.value("y").toDouble(), p.value("w").toDouble(), p.value("h").toDouble());
+        // A screen pixel of the show is 28000 / 1280 units of the slide.
+        const double pixel = 28000.0 / x.screen.width(), near = 3 * pixel;
+        EXPECT_NEAR(placed.x(), mark.x(), near) << describe(placed).toStdString();
+        EXPECT_NEAR(placed.y(), mark.y(), near) << describe(placed).toStdString();
+        EXPECT_NEAR(placed.width(), mark.width(), near) << describe(placed).toStdString();
+        EXPECT_NEAR(placed.height(), mark.height(), near) << describe(placed).toStdString();
+        canvas.hide();
+    }
 }

@@ -106,8 +106,13 @@ TEST(OfficeEmbed, DocEmbedCasesAndFailures) {
         {"LibreOffice gone between probe and insert", {writer}, [](OfficeFixture& f) { f.deck->available = false; }, true,
          false, 0, {}},
         {"the ink wholly off the screen", {writer},
-         [](OfficeFixture& f) { f.doc.presentation->SetCanvasOriginProvider([] { return QPoint(5000, 5000); }); }, true,
-         false, 0, {}},
+         [](OfficeFixture& f) {
+             // A see-through page without a picture, its canvas moved off the screen.
+             f.active()->SetBackgroundFileValue(QString());
+             f.active()->cache().DropBackgroundPicture();
+             f.doc.presentation->SetCanvasOriginProvider([] { return QPoint(5000, 5000); });
+         },
+         true, false, 0, {}},
         {"an unwritable working folder", {writer},
          [](OfficeFixture& f) {
              QFile blocker(f.root.file(QStringLiteral("blocked")));
@@ -184,4 +189,43 @@ TEST(OfficeEmbed, TheMaskWindowCoversTheFrameOnlyWhileWriterOrCalcTakeThePicture
     f.doc.addProbe(200, 150);
     f.office->DocEmbed();
     EXPECT_EQ(f.office->maskWindow(), mask) << "kept until the link goes";
+}
+
+// Where the ink of a page goes on the screen, whatever the canvas's zoom: a
+// page with a picture of the screen through that picture (over the screen,
+// or moved as a window-relative copy), one without through the canvas's
+// view of the page; the show's slide then takes it at that place.
+TEST(OfficeEmbed, TheInkGoesWhereThePageShowedTheScreenAtAnyZoom) {
+    const DesktopWindow show{kShow, "libreoffice-impress", QRect(0, 0, 1024, 768)};
+    struct Case {
+        const char* name;
+        bool picture;        // the page keeps its copy of the screen
+        QRectF placement;    // where that copy lies on the page
+        QRect screen;        // where the ink at (200, 150, 20 x 10) of the page stood on the screen
+    } cases[] = {
+        {"a copy over the screen", true, QRectF(0, 0, 1024, 768), QRect(200, 150, 20, 10)},
+        {"a copy moved by its window", true, QRectF(-100, -50, 1024, 768), QRect(300, 200, 20, 10)},
+        {"a copy at half its size", true, QRectF(0, 0, 512, 384), QRect(400, 300, 40, 20)},
+        {"no copy, the page at 50 % from (239, 213)", false, QRectF(), QRect(339, 288, 10, 5)},
+    };
+    for (const Case& c : cases) {
+        OfficeFixture f(false);
+        f.desktop.list = {show};
+        f.slides()->AddSlide(-1, QStringLiteral("Transparent"), 0xFFFFFFFFu, {}, nullptr);
+        f.doc.addProbe(200, 150);
+        // The canvas shows the page at 50 % with its corner at (239, 213) of the screen.
+        f.doc.presentation->SetCanvasOriginProvider([] { return QPoint(239, 213); });
+        f.doc.presentation->SetPageToScreenProvider([](const QPointF& p) { return QPointF(239, 213) + p * 0.5; });
+        KpSlideCache& cache = f.active()->cache();
+        if (c.picture) {
+            ASSERT_NE(cache.BackgroundPicture(), nullptr) << c.name << ": the page copied the screen";
+            cache.SetPlacement(c.placement);
+        } else {
+            f.active()->SetBackgroundFileValue(QString());
+            cache.DropBackgroundPicture();
+        }
+        ASSERT_EQ(f.office->DocEmbed(), S_OK) << c.name;
+        ASSERT_EQ(f.deck->pictures.size(), 1u) << c.name;
+        EXPECT_EQ(f.deck->pictures[0].rect, ShowSlideRect(c.screen, show.rect, f.deck->size)) << c.name;
+    }
 }
