@@ -39,26 +39,8 @@ private:
 
 // The window of that class on the display (viewable), 0 when none.
 Window windowOfClass(Display* display, const QByteArray& windowClass) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> stack{DefaultRootWindow(display)};
-    while (!stack.empty()) {
-        const Window w = stack.back();
-        stack.pop_back();
-        XClassHint hint{};
-        if (XGetClassHint(display, w, &hint)) {
-            const bool same = hint.res_class && windowClass == hint.res_class;
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-            XWindowAttributes a{};
-            if (same && XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable) return w;
-        }
-        if (XQueryTree(display, w, &root, &parent, &children, &count) && children) {
-            for (unsigned i = 0; i < count; ++i) stack.push_back(children[i]);
-            XFree(children);
-        }
-    }
-    return 0;
+    const auto windows = kptest::viewableWindowsOfClass(display, windowClass);
+    return windows.empty() ? 0 : windows.back().first;
 }
 
 bool near(QRgb p, QRgb c, int tolerance = 40) {

@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
 #include <QThread>
 
 #include <X11/XKBlib.h>
@@ -19,6 +20,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace kptest {
 
@@ -72,6 +75,37 @@ inline bool waitUntilPlaced(QWidget* window, int ms = 30000) {
     XSync(display, False);
     QCoreApplication::processEvents();
     return there && window->geometry() == asked;
+}
+
+// The viewable windows of a class (WM_CLASS) anywhere on the display, with
+// their places on the screen, in no particular order.
+inline std::vector<std::pair<Window, QRect>> viewableWindowsOfClass(Display* display, const QByteArray& windowClass) {
+    std::vector<std::pair<Window, QRect>> out;
+    std::vector<Window> stack{DefaultRootWindow(display)};
+    while (!stack.empty()) {
+        const Window w = stack.back();
+        stack.pop_back();
+        XClassHint hint{};
+        if (XGetClassHint(display, w, &hint)) {
+            const bool same = hint.res_class && windowClass == hint.res_class;
+            if (hint.res_name) XFree(hint.res_name);
+            if (hint.res_class) XFree(hint.res_class);
+            XWindowAttributes a{};
+            if (same && XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable) {
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+                out.emplace_back(w, QRect(x, y, a.width, a.height));
+            }
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, w, &root, &parent, &children, &count) && children) {
+            for (unsigned i = 0; i < count; ++i) stack.push_back(children[i]);
+            XFree(children);
+        }
+    }
+    return out;
 }
 
 // Input through the X server's XTest extension on a display.
