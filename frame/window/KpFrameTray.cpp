@@ -101,11 +101,16 @@ int CKpMFCMainFrame::CreateTray() {
     setTray(part.get());
     watchEscapeKey();
     QWidget* window = trayWindow();
-    if (auto* panel = qobject_cast<tray::CKpTrayPanel*>(window))
+    if (auto* panel = qobject_cast<tray::CKpTrayPanel*>(window)) {
         panel->fallbackIcon = [](const QString& name) {
             const int32_t id = kp::frame::GetCommandIdByName(name);
             return id < 0 ? QImage() : frameCommandIcon(id, 32).pixmap(32, 32).toImage();
         };
+        // The bar's own button: the tray state's command, which in the tray
+        // state gives the state before it back.
+        panel->SetReturnButton(kp::frame::GetCommandNameById(ID_UISTATE_TRAY), tray::trayCaption(ID_UISTATE_TRAY),
+                               frameCommandIcon(ID_UISTATE_TRAY, 32).pixmap(32, 32).toImage());
+    }
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     ShowTray(0);
@@ -125,6 +130,13 @@ int CKpMFCMainFrame::CreateTray() {
             if (const QString name = kp::frame::GetCommandNameById(id); !name.isEmpty()) invokeTray(QStringLiteral("HideItem"), name);
     }
     return 1;
+}
+
+void CKpMFCMainFrame::DestroyTray() {
+    if (!m_trayPart) return;
+    if (QWidget* window = trayWindow()) window->hide();
+    setTray(nullptr);
+    m_trayPart.reset();
 }
 
 QWidget* CKpMFCMainFrame::trayWindow() const { return m_trayPart ? m_trayPart->host.GetHwnd() : nullptr; }

@@ -1041,6 +1041,9 @@ void CKpMFCMainFrame::OnUIStateCommand(int32_t id) {
         const int32_t back = m_states->stateAfterFullScreen();
         id = UIStateToIndex(back) >= 0 ? back : ID_UISTATE_WINDOW;
     }
+    // The tray state's own command chosen in it (the tray bar's own button)
+    // gives the state before it back, as Escape does.
+    if (id == ID_UISTATE_TRAY && m_states->state() == ID_UISTATE_TRAY) id = escapeCommand();
     if (!SetUIState(id, false)) qCInfo(frameWindowLog) << "user-interface state" << id << "is not offered by this frame";
 }
 

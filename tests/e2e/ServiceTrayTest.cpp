@@ -38,17 +38,8 @@ protected:
         ASSERT_TRUE(kptest::startWindowManager(m_windowManager, xServer().name(), m_root.file(QStringLiteral("wm"))))
             << "openbox is needed (package openbox)";
         ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) << "trayer is needed (package trayer)";
-        QProcessEnvironment desktop = QProcessEnvironment::systemEnvironment();
-        desktop.insert(QStringLiteral("DISPLAY"), xServer().name());
-        desktop.insert(QStringLiteral("HOME"), m_root.file(QStringLiteral("wm")));
-        m_tray.setProcessEnvironment(desktop);
-        m_tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), QStringLiteral("bottom"), QStringLiteral("--align"),
-                                                QStringLiteral("right"), QStringLiteral("--widthtype"), QStringLiteral("request"),
-                                                QStringLiteral("--height"), QStringLiteral("32")});
-        ASSERT_TRUE(m_tray.waitForStarted(10000));
-        // The desktop's tray takes icons once it owns the tray selection of the screen.
-        const Atom selection = XInternAtom(m_input->display(), "_NET_SYSTEM_TRAY_S0", False);
-        ASSERT_TRUE(kptest::waitFor([&] { return XGetSelectionOwner(m_input->display(), selection) != 0; }, 30000))
+        ASSERT_TRUE(kptest::startSystemTray(m_tray, m_input->display(), xServer().name(), m_root.file(QStringLiteral("wm")),
+                                            QStringLiteral("bottom")))
             << "trayer did not take the system tray";
 
         m_gallion.setPlatform(QStringLiteral("xcb"), xServer().name());

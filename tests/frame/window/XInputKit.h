@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <QProcess>
 #include <QThread>
 
 #include <X11/XKBlib.h>
@@ -106,6 +107,23 @@ inline std::vector<std::pair<Window, QRect>> viewableWindowsOfClass(Display* dis
         }
     }
     return out;
+}
+
+// A system tray on the display (trayer, a panel at an edge of the screen):
+// true once it owns the screen's tray selection and takes icons, within
+// `ms`. `edge` is "top" or "bottom"; the panel stands at its right end.
+inline bool startSystemTray(QProcess& tray, Display* display, const QString& displayName, const QString& home,
+                            const QString& edge, int ms = 30000) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), displayName);
+    env.insert(QStringLiteral("HOME"), home);
+    tray.setProcessEnvironment(env);
+    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), edge, QStringLiteral("--align"), QStringLiteral("right"),
+                                          QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                                          QStringLiteral("32")});
+    if (!tray.waitForStarted(10000)) return false;
+    const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+    return waitFor([&] { return XGetSelectionOwner(display, selection) != 0; }, ms);
 }
 
 // Input through the X server's XTest extension on a display.
