@@ -15,6 +15,7 @@
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "platform/flash/KpFlashControlHost.h"
+#include "platform/flash/KpMovieHost.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,11 +84,20 @@ public:
     CFlashControlHost host;
 };
 
+namespace {
+// The tray's movie, always of the "Neutrality" set.
+QString trayMovie(const tray::TrayPictures& pictures) { return pictures.interfaceFolder + QStringLiteral("Neutrality/Tray.swf"); }
+} // namespace
+
+bool CKpMFCMainFrame::TrayOffered() const {
+    return m_trayPart || kp::flash::KpMovieHost::MovieFileExists(trayMovie(KpFrameTrayPart::pictures()));
+}
+
 int CKpMFCMainFrame::CreateTray() {
     if (m_trayPart) return 1;
     if (!m_window) return 0;
     const tray::TrayPictures pictures = KpFrameTrayPart::pictures();
-    const QString movie = pictures.interfaceFolder + QStringLiteral("Neutrality/Tray.swf");
+    const QString movie = trayMovie(pictures);
     tray::RegisterTrayPanel();
     auto part = std::make_shared<KpFrameTrayPart>(*this);
     QScreen* screen = QGuiApplication::primaryScreen();
