@@ -74,6 +74,14 @@ QString CKpTrayPanel::CallFunction(const QString& request) {
     return {};
 }
 
+void CKpTrayPanel::SetReturnButton(const QString& name, const QString& caption, const QImage& picture) {
+    m_return = Item();
+    m_return.id = name;
+    m_return.caption = caption.isEmpty() ? name : caption;
+    if (!picture.isNull()) m_return.picture = picture.scaled(kPictureSide, kPictureSide, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    Layout();
+}
+
 bool CKpTrayPanel::LoadItems(const QString& xml) {
     pugi::xml_document doc;
     const QByteArray bytes = xml.toUtf8();
@@ -134,19 +142,31 @@ void CKpTrayPanel::Layout() {
         shown += members;
     }
     for (Item& item : m_items) item.rect = QRect();
+    m_return.rect = QRect();
+    // The bar's own button closes the row, after a gap (index -2 stands for it).
+    const bool withReturn = !m_return.id.isEmpty() && !m_desktop;
+    if (withReturn) {
+        if (!shown.isEmpty()) shown.append(-1);
+        shown.append(-2);
+    }
     // The bar fits the screen's width: the items shrink on a narrow screen.
     const qsizetype tiles = shown.size() - shown.count(-1);
     const int groupGaps = int(shown.count(-1)) * kGroupGap;
     int side = kSide;
     if (tiles > 0) side = std::clamp(int((width() - 4 * kGap - groupGaps) / tiles) - kGap, 12, kSide);
     int length = 0;
-    for (int i : std::as_const(shown)) length += i < 0 ? kGroupGap : side + kGap;
+    for (int i : std::as_const(shown)) length += i == -1 ? kGroupGap : side + kGap;
     if (length > 0) length -= kGap;
     const int top = height() - kSide - 2 * kGap - 24;
     int x = std::max(kGap, (width() - length) / 2);
     for (int i : std::as_const(shown)) {
-        if (i < 0) {
+        if (i == -1) {
             x += kGroupGap;
+            continue;
+        }
+        if (i == -2) {
+            m_return.rect = QRect(x, top + (kSide - side), side, side);
+            x += side + kGap;
             continue;
         }
         Item& item = m_items[i];
@@ -177,27 +197,37 @@ int CKpTrayPanel::ShownItemAt(int n) const {
     return -1;
 }
 
-int CKpTrayPanel::PaintedButtonCount() const {
+int CKpTrayPanel::ShownItemCount() const {
     return int(std::count_if(m_items.begin(), m_items.end(), [](const Item& item) { return !item.rect.isEmpty(); }));
 }
 
-QString CKpTrayPanel::PaintedButtonName(int button) const {
+// The painted buttons: the shown items in order, then the bar's own button.
+const CKpTrayPanel::Item* CKpTrayPanel::PaintedButton(int button) const {
     const int i = ShownItemAt(button);
-    if (i < 0) return {};
-    return m_items[i].caption.isEmpty() ? m_items[i].id : m_items[i].caption;
+    if (i >= 0) return &m_items[i];
+    return button == ShownItemCount() && !m_return.rect.isEmpty() ? &m_return : nullptr;
+}
+
+int CKpTrayPanel::PaintedButtonCount() const { return ShownItemCount() + (m_return.rect.isEmpty() ? 0 : 1); }
+
+QString CKpTrayPanel::PaintedButtonName(int button) const {
+    const Item* item = PaintedButton(button);
+    if (!item) return {};
+    return item->caption.isEmpty() ? item->id : item->caption;
 }
 
 QString CKpTrayPanel::PaintedButtonDescription(int button) const {
-    const int i = ShownItemAt(button);
-    return i < 0 ? QString() : m_items[i].id;
+    const Item* item = PaintedButton(button);
+    return item ? item->id : QString();
 }
 
 QRect CKpTrayPanel::PaintedButtonRect(int button) const {
-    const int i = ShownItemAt(button);
-    return i < 0 ? QRect() : m_items[i].rect;
+    const Item* item = PaintedButton(button);
+    return item ? item->rect : QRect();
 }
 
 int CKpTrayPanel::PaintedButtonAt(const QPoint& point) const {
+    if (!m_return.rect.isEmpty() && m_return.rect.contains(point)) return ShownItemCount();
     const int item = ItemAt(point);
     if (item < 0) return -1;
     int n = 0;
@@ -206,9 +236,9 @@ int CKpTrayPanel::PaintedButtonAt(const QPoint& point) const {
 }
 
 bool CKpTrayPanel::PressPaintedButton(int button) {
-    const int i = ShownItemAt(button);
-    if (i < 0) return false;
-    emit FsCommand(QStringLiteral("onMenuItemClick"), m_items[i].id);
+    const Item* item = PaintedButton(button);
+    if (!item) return false;
+    emit FsCommand(QStringLiteral("onMenuItemClick"), item->id);
     return true;
 }
 
@@ -242,10 +272,15 @@ void CKpTrayPanel::paintEvent(QPaintEvent*) {
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(40, 48, 60, 215));
     painter.drawRoundedRect(m_bar, 10, 10);
-    for (const Item& item : m_items) {
+    QList<const Item*> tiles;
+    for (const Item& item : m_items) tiles.append(&item);
+    tiles.append(&m_return);
+    for (const Item* tile : std::as_const(tiles)) {
+        const Item& item = *tile;
         if (item.rect.isEmpty()) continue;
         const bool active = item.id == m_active || (m_mouse && item.id == u"ID_FLASH_TRAY_MOUSEMODE");
-        painter.setBrush(active ? QColor(255, 190, 40) : QColor(236, 240, 245));
+        const bool own = tile == &m_return;
+        painter.setBrush(active ? QColor(255, 190, 40) : own ? QColor(190, 214, 250) : QColor(236, 240, 245));
         painter.drawRoundedRect(item.rect.adjusted(1, 1, -1, -1), 6, 6);
         if (!item.picture.isNull()) {
             const QRect at(QPoint(0, 0), item.picture.size());
@@ -259,11 +294,18 @@ void CKpTrayPanel::paintEvent(QPaintEvent*) {
 }
 
 void CKpTrayPanel::mousePressEvent(QMouseEvent* event) {
-    m_pressed = event->button() == Qt::LeftButton ? ItemAt(event->position().toPoint()) : -1;
+    const QPoint at = event->position().toPoint();
+    m_returnPressed = event->button() == Qt::LeftButton && !m_return.rect.isEmpty() && m_return.rect.contains(at);
+    m_pressed = event->button() == Qt::LeftButton ? ItemAt(at) : -1;
     event->accept();
 }
 
 void CKpTrayPanel::mouseReleaseEvent(QMouseEvent* event) {
+    if (std::exchange(m_returnPressed, false)) {
+        if (event->button() == Qt::LeftButton && m_return.rect.contains(event->position().toPoint()))
+            emit FsCommand(QStringLiteral("onMenuItemClick"), m_return.id);
+        return;
+    }
     const int pressed = std::exchange(m_pressed, -1);
     if (event->button() != Qt::LeftButton || pressed < 0 || pressed >= m_items.size()) return;
     const int released = ItemAt(event->position().toPoint());

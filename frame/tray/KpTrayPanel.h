@@ -46,6 +46,12 @@ public:
 
     // The picture of a command without a readable picture file.
     std::function<QImage(const QString& name)> fallbackIcon;
+    // The bar's own button at its end, beside the items (never one of them,
+    // never stored with them): a click sends its command name as an item
+    // click does. Shown in the tray state, not over the desktop; an empty
+    // name shows none.
+    void SetReturnButton(const QString& name, const QString& caption, const QImage& picture);
+    QRect returnButtonRect() const { return m_return.rect; }
 
     const QList<Item>& items() const { return m_items; }
     // The item of a command name shown on the bar; -1 for none.
@@ -79,14 +85,18 @@ private:
     int ItemAt(QPoint at) const;
     // The item of the n-th shown one; -1 past the last.
     int ShownItemAt(int n) const;
+    int ShownItemCount() const;
+    const Item* PaintedButton(int button) const;
     QImage PictureOf(const Item& item, int side) const;
 
     QList<Item> m_items;
+    Item m_return;
     QString m_stateGroup;
     QSet<QString> m_hidden;
     QString m_active, m_slide;
     bool m_desktop = false, m_mouse = false;
     int m_pressed = -1;
+    bool m_returnPressed = false;
     QRect m_bar;
     QTimer m_poll;
 };

@@ -15,6 +15,7 @@
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "platform/flash/KpFlashControlHost.h"
+#include "platform/flash/KpMovieHost.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -83,11 +84,20 @@ public:
     CFlashControlHost host;
 };
 
+namespace {
+// The tray's movie, always of the "Neutrality" set.
+QString trayMovie(const tray::TrayPictures& pictures) { return pictures.interfaceFolder + QStringLiteral("Neutrality/Tray.swf"); }
+} // namespace
+
+bool CKpMFCMainFrame::TrayOffered() const {
+    return m_trayPart || kp::flash::KpMovieHost::MovieFileExists(trayMovie(KpFrameTrayPart::pictures()));
+}
+
 int CKpMFCMainFrame::CreateTray() {
     if (m_trayPart) return 1;
     if (!m_window) return 0;
     const tray::TrayPictures pictures = KpFrameTrayPart::pictures();
-    const QString movie = pictures.interfaceFolder + QStringLiteral("Neutrality/Tray.swf");
+    const QString movie = trayMovie(pictures);
     tray::RegisterTrayPanel();
     auto part = std::make_shared<KpFrameTrayPart>(*this);
     QScreen* screen = QGuiApplication::primaryScreen();
@@ -101,11 +111,16 @@ int CKpMFCMainFrame::CreateTray() {
     setTray(part.get());
     watchEscapeKey();
     QWidget* window = trayWindow();
-    if (auto* panel = qobject_cast<tray::CKpTrayPanel*>(window))
+    if (auto* panel = qobject_cast<tray::CKpTrayPanel*>(window)) {
         panel->fallbackIcon = [](const QString& name) {
             const int32_t id = kp::frame::GetCommandIdByName(name);
             return id < 0 ? QImage() : frameCommandIcon(id, 32).pixmap(32, 32).toImage();
         };
+        // The bar's own button: the tray state's command, which in the tray
+        // state gives the state before it back.
+        panel->SetReturnButton(kp::frame::GetCommandNameById(ID_UISTATE_TRAY), tray::trayCaption(ID_UISTATE_TRAY),
+                               frameCommandIcon(ID_UISTATE_TRAY, 32).pixmap(32, 32).toImage());
+    }
     window->setAttribute(Qt::WA_ShowWithoutActivating);
     window->setWindowFlag(Qt::WindowDoesNotAcceptFocus);
     ShowTray(0);
@@ -125,6 +140,13 @@ int CKpMFCMainFrame::CreateTray() {
             if (const QString name = kp::frame::GetCommandNameById(id); !name.isEmpty()) invokeTray(QStringLiteral("HideItem"), name);
     }
     return 1;
+}
+
+void CKpMFCMainFrame::DestroyTray() {
+    if (!m_trayPart) return;
+    if (QWidget* window = trayWindow()) window->hide();
+    setTray(nullptr);
+    m_trayPart.reset();
 }
 
 QWidget* CKpMFCMainFrame::trayWindow() const { return m_trayPart ? m_trayPart->host.GetHwnd() : nullptr; }

@@ -692,6 +692,9 @@ bool CKpMFCMainFrame::OnClose() {
         if (HWND service = kp::win::FindWindow(QString(), kp::boardlink::ServiceWindowTitle()))
             kp::win::PostMessage(service, kWmClose, 0, 0);
     DestroyVoting(); // the question manager, its bars and dialogs go with the frame, and the voting files
+    // The tool tray goes with the frame: left on the screen it would be the
+    // program's last window, holding the program open with nothing to close it.
+    DestroyTray();
     CloseFrame();
     return true;
 }

@@ -526,6 +526,10 @@ public:
     // first entry into the tray state, kept until the frame goes.
     // 1 when a tray exists afterwards, 0 when no tray could be made.
     int CreateTray();
+    // Whether the tray state can be entered: the tray is there or its movie is installed.
+    bool TrayOffered() const;
+    // Hides and deletes the tool tray (the frame closes); the next tray state makes a new one.
+    void DestroyTray();
     // 0 hides the tray, -1 toggles, any other value shows it over the primary screen.
     void ShowTray(int show);
     QWidget* trayWindow() const;

@@ -942,6 +942,25 @@ void CKpMFCMainFrame::updateCommandStates() {
         if (next < 1) setEnabled(cmd::ID_SLIDE_NEXT, false);
         else if (count != 0) setEnabled(cmd::ID_SLIDE_NEXT, next < count);
     }
+    // The tray state needs the tool tray: without its movie View > Tool Tray
+    // stands greyed and says why, instead of a command that does nothing.
+    if (QAction* tray = m_actions.value(ID_UISTATE_TRAY); tray && !tray->property("kpNotAvailable").toBool()) {
+        const bool offered = TrayOffered();
+        const bool marked = tray->property("kpNoTray").toBool();
+        if (!offered && !marked) {
+            tray->setProperty("kpNoTray", true);
+            tray->setProperty("kpTrayToolTip", tray->toolTip());
+            tray->setProperty("kpTrayStatusTip", tray->statusTip());
+            const QString why = QStringLiteral("The tool tray is not installed (its Tray.swf is missing)");
+            tray->setToolTip(why);
+            tray->setStatusTip(why);
+        } else if (offered && marked) {
+            tray->setProperty("kpNoTray", false);
+            tray->setToolTip(tray->property("kpTrayToolTip").toString());
+            tray->setStatusTip(tray->property("kpTrayStatusTip").toString());
+        }
+        if (!offered) tray->setEnabled(false);
+    }
     if (p) {
         VARIANT_BOOL undo = VARIANT_FALSE, redo = VARIANT_FALSE;
         p->IsUndoCommand(&undo);
@@ -994,6 +1013,9 @@ void CKpMFCMainFrame::OnUIStateCommand(int32_t id) {
         const int32_t back = m_states->stateAfterFullScreen();
         id = UIStateToIndex(back) >= 0 ? back : ID_UISTATE_WINDOW;
     }
+    // The tray state's own command chosen in it (the tray bar's own button)
+    // gives the state before it back, as Escape does.
+    if (id == ID_UISTATE_TRAY && m_states->state() == ID_UISTATE_TRAY) id = escapeCommand();
     if (!SetUIState(id, false)) qCInfo(frameWindowLog) << "user-interface state" << id << "is not offered by this frame";
 }
 

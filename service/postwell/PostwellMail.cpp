@@ -169,6 +169,22 @@ size_t onRead(char* buffer, size_t size, size_t count, void* user) {
     return n;
 }
 
+// Whether the transfer failed in setting up TLS (the handshake, or the
+// server's certificate or host name not trusted).
+bool tlsFailure(CURLcode rc) {
+    switch (rc) {
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS: return true;
+    default: return false;
+    }
+}
+
 // The exit code of a failed transfer: where the conversation stood.
 int failure(CURLcode rc, const Trace& t, bool connected) {
     switch (rc) {
@@ -184,7 +200,9 @@ int failure(CURLcode rc, const Trace& t, bool connected) {
     default: break;
     }
     const bool refused = t.replyAfterStep >= 400;
-    if (t.step.empty()) return connected ? kGreetingFailed : kConnectFailed;
+    // SMTPS: the secure session comes before the greeting, so a handshake or
+    // a certificate that fails is a connection made but not answered.
+    if (t.step.empty()) return connected || tlsFailure(rc) ? kGreetingFailed : kConnectFailed;
     if (t.step == "EHLO") return t.replyAfterStep != 0 ? kEhloRefused : kEhloNoAnswer;
     if (t.step == "STARTTLS") return refused ? kEhloRefused : kEhloNoAnswer;
     if (t.step == "HELO") return t.replyAfterStep != 0 ? kHeloRefused : kHeloNoAnswer;
@@ -314,10 +332,13 @@ int Send(const Account& account, const Mail& mail, std::string* reason) {
     curl_global_cleanup();
     if (rc == CURLE_OK) return say("sent"), kSent;
     const int code = failure(rc, trace, connectTime > 0);
-    std::string why = error[0] ? std::string(error) : std::string(curl_easy_strerror(rc));
-    if (!trace.step.empty()) why += " (at " + trace.step + ")";
-    if (!trace.lastReply.empty()) why += ", last reply: " + trace.lastReply;
-    say(why);
+    // A server that refused is quoted first (its reason is what the support
+    // reads), then what failed on this side and at which step.
+    std::string local = error[0] ? std::string(error) : std::string(curl_easy_strerror(rc));
+    if (!trace.step.empty()) local += " at " + trace.step;
+    const bool serverRefused = !trace.lastReply.empty() && (trace.lastReply[0] == '4' || trace.lastReply[0] == '5');
+    if (serverRefused) say(trace.lastReply + " (" + local + ")");
+    else say(trace.lastReply.empty() ? local : local + ", last reply: " + trace.lastReply);
     return code;
 }
 

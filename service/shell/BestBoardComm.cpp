@@ -63,6 +63,9 @@ BestBoardComm::BestBoardComm(CConnectPool& pool, QWidget* parent) : MainWindow(p
         if (m_serviceRestart) m_serviceRestart();
     };
     m_burnBoardInfo = std::make_unique<BurnBoardInfo>(std::move(burn));
+    // The tray last, once every tool slot its entries run exists: before a
+    // board is found, the teacher reaches the diagnosis and the settings.
+    ShowErrorTray();
 }
 
 BestBoardComm::~BestBoardComm() = default;

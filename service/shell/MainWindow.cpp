@@ -108,7 +108,9 @@ MainWindow::MainWindow(CConnectPool& pool, QWidget* parent) : QMainWindow(parent
     setWindowTitle(oem ? QStringLiteral("Wardpost") : QStringLiteral("Tev-Quillpost"));
     guiLog("MainWindow", 6, oem ? "setWindowTitle to Wardpost " : "setWindowTitle to Tev-Quillpost");
     guiLog("MainWindow", 6, "After setWindowTitle, MainWindowTile == %s", windowTitle().toUtf8().constData());
-    ShowErrorTray();
+    // The tray is not built here: its entries are offered by the slots of
+    // the window that completes this one, which do not exist yet while this
+    // constructor runs. That window builds it as its last step.
 }
 
 MainWindow::~MainWindow() {

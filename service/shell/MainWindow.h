@@ -1,7 +1,8 @@
 // The service's one top-level window: never seen (0 x 0, minimised), it owns
 // the tray icon with its menu, opens the about box, and ends the service in
 // order (tray entry 137, WM_CLOSE over the window link, SIGTERM/SIGINT).
-// BestBoardComm (BestBoardComm.h) adds the board event slots.
+// BestBoardComm (BestBoardComm.h) adds the board event slots and the tool
+// slots the tray's entries run, and builds the tray once it is complete.
 //
 // Without a system tray (a desktop without one, the offscreen platform) the
 // window keeps its tray state and menu as data, says so once in the log and

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QSize>
 #include <QStandardPaths>
@@ -41,6 +42,17 @@ inline XServer& xServer() {
         });
     }
     return *g_xServer;
+}
+
+// The test's application object on the run's own X server (made once).
+inline void ensureApplicationOnXServer() {
+    static int argc = 1;
+    static char name[] = "e2e";
+    static char* argv[] = {name, nullptr};
+    if (QCoreApplication::instance()) return;
+    qputenv("DISPLAY", xServer().name().toLocal8Bit());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    new QGuiApplication(argc, argv);
 }
 
 // Waits for `done`, handling the test's own events, at most `ms`.

@@ -48,14 +48,7 @@ class LessonRun : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_FALSE(xServer().name().isEmpty()) << "Xvfb is needed (package xvfb): this run drives the real screen";
-        static int argc = 1;
-        static char name[] = "e2e";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) {
-            qputenv("DISPLAY", xServer().name().toLocal8Bit());
-            qputenv("QT_QPA_PLATFORM", "xcb");
-            new QGuiApplication(argc, argv);
-        }
+        ensureApplicationOnXServer();
         ASSERT_TRUE(QDir().mkpath(runtime()));
         QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         ::setenv("XDG_RUNTIME_DIR", runtime().toLocal8Bit().constData(), 1);

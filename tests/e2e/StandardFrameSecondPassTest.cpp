@@ -12,6 +12,9 @@
 #include <QRasterWindow>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <csignal>
 
 // The kit's X headers leave these two names undefined for Qt's sake; the
 // cursor extension's declarations use them.
@@ -39,26 +42,8 @@ private:
 
 // The window of that class on the display (viewable), 0 when none.
 Window windowOfClass(Display* display, const QByteArray& windowClass) {
-    Window root = 0, parent = 0, *children = nullptr;
-    unsigned count = 0;
-    std::vector<Window> stack{DefaultRootWindow(display)};
-    while (!stack.empty()) {
-        const Window w = stack.back();
-        stack.pop_back();
-        XClassHint hint{};
-        if (XGetClassHint(display, w, &hint)) {
-            const bool same = hint.res_class && windowClass == hint.res_class;
-            if (hint.res_name) XFree(hint.res_name);
-            if (hint.res_class) XFree(hint.res_class);
-            XWindowAttributes a{};
-            if (same && XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable) return w;
-        }
-        if (XQueryTree(display, w, &root, &parent, &children, &count) && children) {
-            for (unsigned i = 0; i < count; ++i) stack.push_back(children[i]);
-            XFree(children);
-        }
-    }
-    return 0;
+    const auto windows = kptest::viewableWindowsOfClass(display, windowClass);
+    return windows.empty() ? 0 : windows.back().first;
 }
 
 bool near(QRgb p, QRgb c, int tolerance = 40) {
@@ -321,6 +306,66 @@ TEST_F(SecondPass, ModeOneIsTheStandardFrameAndItsViewMenuReachesTheTrayState) {
     EXPECT_TRUE(waitFor([&] { return m_access.find(*m_program, QStringLiteral("menu bar"), QString(), 3).has_value(); }, 20000))
         << "Escape did not leave the tray state";
     grab(QStringLiteral("m1-03-back"));
+}
+
+// View > Tool Tray on a desktop without a system tray (openbox alone) and
+// with one (trayer): the tray state always leaves the teacher its bar of
+// tray items on the screen, writes Tray.xml, and goes back to the window
+// with Escape and with the bar's own button; a frame closed in the tray
+// state takes the tray with it and the program ends.
+TEST_F(SecondPass, TheToolTrayAlwaysLeavesItsBarAndAWayBack) {
+    QProcess trayer;
+    for (const bool withTray : {false, true}) {
+        SCOPED_TRACE(withTray ? "with a system tray" : "without a system tray");
+        Display* display = m_input->display();
+        const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+        if (withTray) {
+            ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("trayer")).isEmpty()) << "trayer is needed (package trayer)";
+            ASSERT_TRUE(kptest::startSystemTray(trayer, display, xServer().name(), m_root.file(QStringLiteral("wm")),
+                                                QStringLiteral("top")))
+                << "trayer did not take the system tray";
+        } else {
+            ASSERT_EQ(XGetSelectionOwner(display, selection), Window(0)) << "a system tray runs already";
+        }
+        ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
+        const QString label = withTray ? QStringLiteral("tray-with-") : QStringLiteral("tray-without-");
+        for (const bool byEscape : {true, false}) {
+            SCOPED_TRACE(byEscape ? "left with Escape" : "left with the bar's own button");
+            ASSERT_TRUE(choose(QStringLiteral("View"), QStringLiteral("Tool Tray")));
+            EXPECT_TRUE(waitFor([&] { return !m_access.find(*m_program, QStringLiteral("menu bar"), QString(), 3); }, 20000))
+                << "the tray state did not come";
+            // The bar's items and its own button on the screen, in a window the program keeps viewable.
+            const AccessibleRef select = shown(QStringLiteral("push button"), QStringLiteral("Select"));
+            ASSERT_FALSE(select.service.isEmpty()) << "no bar of tray items on the screen";
+            const AccessibleRef own = shown(QStringLiteral("push button"), QStringLiteral("Tool Tray"));
+            ASSERT_FALSE(own.service.isEmpty()) << "the bar has no button of its own";
+            EXPECT_FALSE(kptest::viewableWindowsOfClass(display, "Marmalo").empty()) << "no window of the program is viewable";
+            const QImage shot = grab(label + (byEscape ? QStringLiteral("1-state") : QStringLiteral("2-state")));
+            const QRect bar = m_access.extents(select).united(m_access.extents(own));
+            EXPECT_GT(changed(shot, QImage(shot.size(), shot.format()), bar), bar.width() * bar.height() / 4)
+                << "the bar is not painted";
+            QStringList trayFiles;
+            for (QDirIterator it(m_root.path(), {QStringLiteral("Tray.xml")}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+                trayFiles << it.next();
+            EXPECT_FALSE(trayFiles.isEmpty()) << "no Tray.xml written";
+            if (byEscape) key(XK_Escape);
+            else click(m_access.extents(own).center());
+            EXPECT_TRUE(waitFor([&] { return m_access.find(*m_program, QStringLiteral("menu bar"), QString(), 3).has_value(); }, 20000))
+                << "the tray state was not left";
+            EXPECT_TRUE(waitFor([&] { return !m_access.find(*m_program, QStringLiteral("push button"), QStringLiteral("Select"), 4); }, 20000))
+                << "the tray's bar stayed after the tray state";
+            grab(label + (byEscape ? QStringLiteral("3-back-by-escape") : QStringLiteral("4-back-by-button")));
+        }
+        // Closed in the tray state (as the close box or a signal closes it), the program ends.
+        ASSERT_TRUE(choose(QStringLiteral("View"), QStringLiteral("Tool Tray")));
+        ASSERT_FALSE(shown(QStringLiteral("push button"), QStringLiteral("Select")).service.isEmpty());
+        ::kill(pid_t(m_app->processId()), SIGTERM);
+        EXPECT_TRUE(m_app->waitForFinished(30000)) << "the program stayed after its frame closed in the tray state";
+        m_appLog += m_app->readAll();
+        stopApplication();
+    }
+    trayer.terminate();
+    if (!trayer.waitForFinished(5000)) trayer.kill();
 }
 
 TEST_F(SecondPass, TheLaunchersSwitchesLeaveTheirStatesInTheLayoutFile) {

@@ -3,6 +3,7 @@
 #include "plugins/desktop/clock/KpClockTexts.h"
 #include "plugins/desktop/clock/KpCountdownDialog.h"
 #include "platform/win/KpKnownFolders.h"
+#include "platform/win/KpDayClock.h"
 #include "platform/win/KpScreenInfo.h"
 
 #include "platform/ui/KpUiWidgets.h"
@@ -160,7 +161,7 @@ CKpClockWindow::~CKpClockWindow() {
 
 void CKpClockWindow::hms(int* h, int* m, int* s) const {
     if (m_mode == ClockModeOn) {
-        const QTime now = QTime::currentTime();
+        const QTime now = kp::win::timeOfDay();
         *h = now.hour();
         *m = now.minute();
         *s = now.second();

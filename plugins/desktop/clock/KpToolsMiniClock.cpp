@@ -7,9 +7,12 @@ const kp::DispatchTable<CKpToolsMiniClock>& CKpToolsMiniClock::dispatchTable() {
     return table;
 }
 
-HRESULT CKpToolsMiniClock::CreateTool(LONG, LONG nShow, LONG**) {
+HRESULT CKpToolsMiniClock::CreateTool(LONG parentWindow, LONG nShow, LONG**) {
     if (!m_window) {
-        auto* clock = new CKpClockWindow;
+        // Owned by the window it was opened from: the window manager keeps
+        // it above that window (the lesson never covers it) and it goes with it.
+        QWidget* parent = kp::toolWindowWidget(parentWindow);
+        auto* clock = new CKpClockWindow(parent ? parent->window() : nullptr);
         clock->onExit = [this] { m_state = ToolsState_Hide; };
         m_window = clock;
     }
@@ -19,13 +22,22 @@ HRESULT CKpToolsMiniClock::CreateTool(LONG, LONG nShow, LONG**) {
     const int side = AnalogClockSize(clock->size()).width();
     const QRect range = resetRange();
     clock->move((range.width() - side - range.x()) / 2, (range.height() - side - range.y()) / 2);
-    if (nShow != 0) clock->show();
+    if (nShow != 0) {
+        clock->show();
+        clock->raise();
+    }
     return S_OK;
 }
 
 HRESULT CKpToolsMiniClock::ShowTool(LONG nShow) {
     const HRESULT shown = IKpToolsImpl::ShowTool(nShow);
-    if (shown == S_OK && nShow != 0 && clock()) clock()->raise();
+    if (shown == S_OK && nShow != 0 && clock()) {
+        // Asked for again while another window covers it: it comes to the
+        // top with the keyboard (a window manager takes a bare raise of a
+        // window without the keyboard for a request it may refuse).
+        clock()->raise();
+        clock()->activateWindow();
+    }
     return shown;
 }
 

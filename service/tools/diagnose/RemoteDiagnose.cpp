@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QSysInfo>
@@ -146,6 +147,14 @@ RemoteDiagnose::RemoteDiagnose(RemoteDiagnoseServices services)
     m_status->setTextFormat(Qt::RichText);
     m_statusBar->addWidget(m_status, 1);
     layout->addWidget(m_statusBar);
+    m_mailReason = new QLabel;
+    m_mailReason->setObjectName(QStringLiteral("mailReason"));
+    m_mailReason->setTextFormat(Qt::PlainText);
+    m_mailReason->setWordWrap(true);
+    m_mailReason->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_mailReason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_mailReason->hide();
+    layout->addWidget(m_mailReason);
     m_progress = new QProgressBar;
     m_progress->setRange(0, 40);
     m_progress->setValue(0);
@@ -174,6 +183,8 @@ RemoteDiagnose::~RemoteDiagnose() {
 }
 
 QString RemoteDiagnose::statusText() const { return m_status->text(); }
+
+QString RemoteDiagnose::mailReasonText() const { return m_mailReason->isHidden() ? QString() : m_mailReason->text(); }
 
 QString RemoteDiagnose::MakeSubject(const QString& first, const QString& second) {
     return oneLine(first + QLatin1Char('_') + second + QStringLiteral("_3.") + DriverVersionText());
@@ -376,12 +387,18 @@ void RemoteDiagnose::SendMail() {
         }
     });
     connect(m_mail, &QProcess::finished, this, [this](int code, QProcess::ExitStatus status) {
+        QString reason;
         if (m_viaPostwell) {
-            // Postwell's one line on what happened (it never holds the password).
-            const QByteArray why = m_mail->readAllStandardError().trimmed().left(400);
-            if (!why.isEmpty()) diagLog("SendMail", 6, "%s", why.constData());
+            // Postwell's one line on what happened (it never holds the
+            // password), "Postwell: <code> <why>": the why is shown under the
+            // status, since the log is off again by now.
+            const QByteArray line = m_mail->readAllStandardError().trimmed().left(400);
+            if (!line.isEmpty()) diagLog("SendMail", 6, "%s", line.constData());
+            reason = oneLine(QString::fromUtf8(line.split('\n').last()));
+            static const QRegularExpression prefix(QStringLiteral("^Postwell: -?\\d+ ?"));
+            reason.remove(prefix);
         }
-        mailEnded(status == QProcess::NormalExit ? code : -2);
+        mailEnded(status == QProcess::NormalExit ? code : -2, reason);
     });
     connect(&m_mailTimer, &QTimer::timeout, this, [this] {
         if (!mailRunning()) return;
@@ -397,11 +414,13 @@ void RemoteDiagnose::SendMail() {
     m_mail->start(QIODevice::ReadWrite);
 }
 
-void RemoteDiagnose::mailEnded(int code) {
+void RemoteDiagnose::mailEnded(int code, const QString& reason) {
     m_mailTimer.stop();
     diagLog("mailEnded", 6, "mail program result %d", code);
     const QString text = m_viaPostwell ? MailStatusText(code) : DesktopMailStatusText(code);
     m_status->setText(code == 0 ? text : QStringLiteral("<h3><font color='red'>") + text + QStringLiteral("</font></h3>"));
+    m_mailReason->setText(code == 0 ? QString() : reason);
+    m_mailReason->setVisible(code != 0 && !reason.isEmpty());
     emit mailDone(code);
 }
 

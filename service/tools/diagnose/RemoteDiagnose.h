@@ -85,6 +85,9 @@ public:
     QPushButton* closeButton() const { return m_close; }
     QProgressBar* progressBar() const { return m_progress; }
     QString statusText() const;
+    // The mail program's own line on why the mail did not go (Postwell's,
+    // with the server's reply), shown under the status; empty otherwise.
+    QString mailReasonText() const;
     MailConfirm* confirmation() const { return m_confirm; }
     const QString& subject() const { return m_subject; }
     const QString& body() const { return m_body; }
@@ -113,7 +116,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void mailEnded(int code);
+    void mailEnded(int code, const QString& reason = QString());
     QString confirmationText() const;
 
     RemoteDiagnoseServices m_services;
@@ -122,6 +125,7 @@ private:
     QPushButton* m_close = nullptr;
     QStatusBar* m_statusBar = nullptr;
     QLabel* m_status = nullptr;
+    QLabel* m_mailReason = nullptr;
     QProgressBar* m_progress = nullptr;
     QString m_texts[3];
     QString m_subject, m_body, m_attachment;

@@ -92,12 +92,25 @@ protected:
 
 } // namespace
 
-TEST_F(TrayFrame, WithoutItsMovieTheTrayStateIsRefused) {
+TEST_F(TrayFrame, WithoutItsMovieTheTrayStateIsRefusedAndItsCommandGreyedWithItsReason) {
     CKpMFCMainFrame* frame = makeFrame();
     QFile::remove(movie());
     EXPECT_EQ(frame->SetUIState(35338, false), 0);
     EXPECT_NE(frame->GetUIStateId(), 35338);
     EXPECT_EQ(frame->trayWindow(), nullptr);
+    EXPECT_TRUE(frame->window()->isVisible() || !frame->window()->isHidden()) << "the refused state hid the frame";
+    // View > Tool Tray stands greyed and says why on the status line; with
+    // the movie installed it is offered again with its own texts.
+    QAction* entry = frame->commandAction(35338);
+    ASSERT_TRUE(entry);
+    const QString ownTip = entry->statusTip();
+    frame->idleUpdate();
+    EXPECT_FALSE(entry->isEnabled());
+    EXPECT_TRUE(entry->statusTip().contains(QStringLiteral("Tray.swf"))) << entry->statusTip().toStdString();
+    shipMovie();
+    frame->idleUpdate();
+    EXPECT_TRUE(entry->isEnabled());
+    EXPECT_EQ(entry->statusTip(), ownTip);
 }
 
 TEST_F(TrayFrame, TheTrayStateShowsTheTrayAndItsPenSelectsThePen) {

@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <QImage>
 #include <QPoint>
+#include <QRect>
+#include <QProcess>
 #include <QThread>
 
 #include <X11/XKBlib.h>
@@ -19,6 +21,8 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 namespace kptest {
 
@@ -72,6 +76,54 @@ inline bool waitUntilPlaced(QWidget* window, int ms = 30000) {
     XSync(display, False);
     QCoreApplication::processEvents();
     return there && window->geometry() == asked;
+}
+
+// The viewable windows of a class (WM_CLASS) anywhere on the display, with
+// their places on the screen, in no particular order.
+inline std::vector<std::pair<Window, QRect>> viewableWindowsOfClass(Display* display, const QByteArray& windowClass) {
+    std::vector<std::pair<Window, QRect>> out;
+    std::vector<Window> stack{DefaultRootWindow(display)};
+    while (!stack.empty()) {
+        const Window w = stack.back();
+        stack.pop_back();
+        XClassHint hint{};
+        if (XGetClassHint(display, w, &hint)) {
+            const bool same = hint.res_class && windowClass == hint.res_class;
+            if (hint.res_name) XFree(hint.res_name);
+            if (hint.res_class) XFree(hint.res_class);
+            XWindowAttributes a{};
+            if (same && XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable) {
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+                out.emplace_back(w, QRect(x, y, a.width, a.height));
+            }
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (XQueryTree(display, w, &root, &parent, &children, &count) && children) {
+            for (unsigned i = 0; i < count; ++i) stack.push_back(children[i]);
+            XFree(children);
+        }
+    }
+    return out;
+}
+
+// A system tray on the display (trayer, a panel at an edge of the screen):
+// true once it owns the screen's tray selection and takes icons, within
+// `ms`. `edge` is "top" or "bottom"; the panel stands at its right end.
+inline bool startSystemTray(QProcess& tray, Display* display, const QString& displayName, const QString& home,
+                            const QString& edge, int ms = 30000) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), displayName);
+    env.insert(QStringLiteral("HOME"), home);
+    tray.setProcessEnvironment(env);
+    tray.start(QStringLiteral("trayer"), {QStringLiteral("--edge"), edge, QStringLiteral("--align"), QStringLiteral("right"),
+                                          QStringLiteral("--widthtype"), QStringLiteral("request"), QStringLiteral("--height"),
+                                          QStringLiteral("32")});
+    if (!tray.waitForStarted(10000)) return false;
+    const Atom selection = XInternAtom(display, "_NET_SYSTEM_TRAY_S0", False);
+    return waitFor([&] { return XGetSelectionOwner(display, selection) != 0; }, ms);
 }
 
 // Input through the X server's XTest extension on a display.

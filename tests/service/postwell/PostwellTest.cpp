@@ -5,6 +5,7 @@
 // login, sender, recipient or message, a dropped connection at each step, a
 // server without STARTTLS (no password leaves), a certificate that is not
 // trusted and unusable arguments each end with their exit code.
+#include "support/AiosmtpdServer.h"
 #include "support/SmtpTestServer.h"
 
 #include <gtest/gtest.h>
@@ -251,5 +252,44 @@ TEST_F(PostwellTest, UnusableArgumentsAndUnreachableServersHaveTheirCodes) {
         SCOPED_TRACE(c.what);
         const Outcome r = run(c.args, QByteArray(kPassword) + "\n");
         EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+    }
+}
+
+// Against a real SMTP server (aiosmtpd, STARTTLS required before AUTH, or
+// SMTPS): the mail goes with the right password; a refused login ends with
+// 12 and Postwell's line quotes the server's own reason first; a certificate
+// that is not trusted ends with 9 over SMTPS (no greeting comes before the
+// secure session) and with 11 at STARTTLS.
+TEST_F(PostwellTest, ARealServerTakesTheMailOrSaysWhyNot) {
+    const struct {
+        const char* what;
+        smtptest::Aiosmtpd::Mode mode;
+        const char* password;
+        bool trusted;
+        int code;
+        const char* lineStart; // what Postwell's line starts with after its code
+    } cases[] = {
+        {"sent over STARTTLS", smtptest::Aiosmtpd::Mode::StartTls, kPassword, true, 0, "sent"},
+        {"sent over SMTPS", smtptest::Aiosmtpd::Mode::Smtps, kPassword, true, 0, "sent"},
+        {"login refused", smtptest::Aiosmtpd::Mode::StartTls, "wrong", true, 12, "535 5.7.8 Authentication credentials invalid"},
+        {"SMTPS certificate not trusted", smtptest::Aiosmtpd::Mode::Smtps, kPassword, false, 9, "SSL certificate problem"},
+        {"STARTTLS certificate not trusted", smtptest::Aiosmtpd::Mode::StartTls, kPassword, false, 11, "SSL certificate problem"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        smtptest::Aiosmtpd server;
+        const QString problem = server.start(dir.path(), kSender, kPassword, c.mode);
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        const QString address = (c.mode == smtptest::Aiosmtpd::Mode::Smtps ? "smtps://127.0.0.1:" : "127.0.0.1:") +
+                                QString::number(server.port());
+        const Outcome r = run(args(address, c.trusted ? QStringList{cacert()} : QStringList{}), QByteArray(c.password) + "\n");
+        EXPECT_EQ(r.code, c.code) << r.err.toStdString();
+        const QByteArray line = r.err.trimmed().split('\n').last();
+        EXPECT_TRUE(line.startsWith("Postwell: " + QByteArray::number(c.code) + " " + c.lineStart)) << line.toStdString();
+        EXPECT_FALSE(r.err.contains(kPassword));
+        const QStringList mails = server.mails(c.code == 0 ? 20000 : 0);
+        EXPECT_EQ(mails.size(), c.code == 0 ? 1 : 0) << mails.join('|').toStdString();
+        if (c.code == 0 && !mails.isEmpty())
+            EXPECT_TRUE(mails.first().startsWith(QStringLiteral("MAIL %1 %2 ").arg(kSender, kRecipient))) << mails.first().toStdString();
     }
 }

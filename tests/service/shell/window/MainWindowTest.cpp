@@ -199,10 +199,20 @@ TEST_F(MainWindowTest, TrayEntriesWithoutTheirWindowAreGreyedAndSaySo) {
         EXPECT_EQ(plain.trayEntriesEnabled(), QList<int>({136, 137}));
         EXPECT_TRUE(plain.trayMenu()->toolTipsVisible());
     }
-    BestBoardComm window(pool);
-    window.RefreshTrayIcon();
-    EXPECT_EQ(window.trayEntriesEnabled(), QList<int>({130, 593, 650, 505, 507, 136, 137}));
+    {
+        BestBoardComm window(pool);
+        window.RefreshTrayIcon();
+        EXPECT_EQ(window.trayEntriesEnabled(), QList<int>({130, 593, 650, 505, 507, 136, 137}));
+    }
     EXPECT_EQ(pool.RemoveFromPool(7), 0);
+    // Before any board is found the tray is the one the service's window
+    // built as it was made, untouched since: the diagnosis and the settings
+    // are there to be opened, none of them greyed.
+    BestBoardComm unconnected(pool);
+    ASSERT_FALSE(unconnected.trayState().normal);
+    for (int id : {593, 650, 505, 507}) EXPECT_TRUE(unconnected.trayEntriesEnabled().contains(id)) << id;
+    for (QAction* a : unconnected.trayMenu()->actions())
+        if (!a->isSeparator()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
 }
 
 TEST_F(MainWindowTest, TheRemoteDiagnosisEntryOpensANewDialogWhileNoPageIsOpen) {

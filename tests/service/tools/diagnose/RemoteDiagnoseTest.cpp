@@ -15,6 +15,7 @@
 #include "service/shell/MainWindow.h"
 #include "service/tools/diagnose/RemoteDiagnose.h"
 #include "support/KpTestApp.h"
+#include "support/AiosmtpdServer.h"
 #include "support/SmtpTestServer.h"
 
 #include <QElapsedTimer>
@@ -489,6 +490,44 @@ TEST_F(AccountDiagnoseTest, TheRealPostwellSendsThePackageToTheMailServer) {
         }
         if (c.code == 10) {
             EXPECT_EQ(rec.login, "") << "no password in plain text";
+        }
+    }
+}
+
+// A real SMTP server (aiosmtpd) that refuses the login: the status is the
+// table's text for 12, and under it stands Postwell's line with the server's
+// own reason, which the log no longer takes (its level is back to 0). The
+// right password sends, and no line stands under the status.
+TEST_F(AccountDiagnoseTest, ARefusedLoginShowsTheServersReasonUnderTheStatus) {
+    ASSERT_TRUE(QFileInfo(builtPostwell()).isExecutable()) << builtPostwell().toStdString();
+    const QString certs = root.file("certs");
+    QDir().mkpath(certs);
+    ASSERT_TRUE(smtptest::MakeCertificate(certs.toStdString()));
+    setText(ServerConfig.mailcafile, (certs + "/cert.pem").toLocal8Bit().constData());
+    const struct {
+        const char* what;
+        const char* accepted; // the password the server takes
+        int code;
+        const char* reason;
+    } cases[] = {
+        {"login refused", "another-password", 12, "535 5.7.8 Authentication credentials invalid"},
+        {"sent", kPassword, 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        smtptest::Aiosmtpd server;
+        const QString problem = server.start(certs, "school@example.org", c.accepted, smtptest::Aiosmtpd::Mode::StartTls);
+        ASSERT_TRUE(problem.isEmpty()) << problem.toStdString();
+        setText(ServerConfig.mailserver, ("127.0.0.1:" + std::to_string(server.port())).c_str());
+        ASSERT_EQ(sendThrough(builtPostwell()), c.code) << dlg->statusText().toStdString();
+        EXPECT_EQ(dlg->statusText(), c.code == 0 ? ShellText(600) : red(c.code));
+        if (c.code == 0) EXPECT_TRUE(dlg->mailReasonText().isEmpty()) << dlg->mailReasonText().toStdString();
+        else EXPECT_TRUE(dlg->mailReasonText().startsWith(QString::fromLatin1(c.reason))) << dlg->mailReasonText().toStdString();
+        EXPECT_FALSE(dlg->mailReasonText().contains(kPassword));
+        EXPECT_EQ(server.mails(c.code == 0 ? 20000 : 0).size(), c.code == 0 ? 1 : 0);
+        if (c.code != 0) {
+            QDir().mkpath(QStringLiteral(KP_SHOT_DIR));
+            dlg->grab().save(QStringLiteral(KP_SHOT_DIR "/diagnosis-login-refused.png"));
         }
     }
 }
