@@ -14,6 +14,7 @@
 #include "interfaces/IKpSlides.h"
 #include "platform/scrivane/SyntheticInk.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/Waits.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -237,7 +238,7 @@ TEST_F(TextToolFrame, HandwritingBecomesATextBoxThatTheLessonKeeps) {
         << boxTexts(lesson).join(QLatin1Char('|')).toStdString();
     settle();
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        QTest::qWait(200);
+        kptest::screenAtRest();
         settle();
         QDir().mkpath(KP_SCREENSHOT_DIR);
         frame->window()->screen()->grabWindow(0).toImage().save(

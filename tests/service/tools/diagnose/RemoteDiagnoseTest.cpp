@@ -16,6 +16,7 @@
 #include "service/tools/diagnose/RemoteDiagnose.h"
 #include "support/KpTestApp.h"
 #include "support/SmtpTestServer.h"
+#include "tests/support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -160,7 +161,7 @@ TEST_F(DiagnoseTest, WhatIsMissingIsSaidBeforeAnythingStarts) {
         EXPECT_TRUE(dlg->statusText().contains("is missing")) << program.toStdString();
         EXPECT_TRUE(dlg->startButton()->isEnabled());
     }
-    QTest::qWait(50);
+    kptest::letTimePass(50); // a call that must not come has its chance
     EXPECT_TRUE(calls.isEmpty()) << calls.join(',').toStdString();
     EXPECT_FALSE(dlg->progressBar()->isVisible());
 
@@ -213,7 +214,7 @@ TEST_F(DiagnoseTest, ARunLogsInDetailThenShowsWhatWouldLeaveAndDontSendSendsNoth
 
     QTest::mouseClick(dlg->confirmation()->keepButton(), Qt::LeftButton);
     EXPECT_TRUE(dlg->statusText().contains(DebugLogFolder())) << dlg->statusText().toStdString();
-    QTest::qWait(100);
+    kptest::letTimePass(100); // a mail program that must not start has its chance
     EXPECT_FALSE(QFile::exists(record)) << "the mail program was started";
     EXPECT_EQ(dlg->mailsStarted(), 0);
 }

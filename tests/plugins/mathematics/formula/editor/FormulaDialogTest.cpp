@@ -321,8 +321,8 @@ TEST(FormulaEditor, TheDialogShowsTheFormulaAndItsPalette) {
     const QString dir = qEnvironmentVariable("KP_SCREENSHOT_DIR");
     if (!dir.isEmpty()) {
         dlg.paletteButton(33150)->openPopup();
-        QApplication::processEvents();
-        QTest::qWait(200);
+        QTest::qWaitFor([] { return QApplication::activePopupWidget() && QApplication::activePopupWidget()->isVisible(); }, 30000);
+        if (QWidget* popup = QApplication::activePopupWidget()) QTest::qWaitForWindowExposed(popup, 30000);
         dlg.screen()->grabWindow(0).save(dir + QStringLiteral("/formula-editor.png"));
     }
 }

@@ -11,6 +11,7 @@
 #include "service/tools/diagnose/RemoteDiagnose.h"
 #include "support/SmtpTestServer.h"
 #include "support/XvfbWidgetApp.h"
+#include "tests/support/Waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,15 +27,13 @@ namespace {
 void click(kptest::XTestPointer& pointer, QWidget* widget) {
     const QPoint at = widget->mapToGlobal(widget->rect().center());
     pointer.moveTo(at.x(), at.y());
-    QTest::qWait(30);
     pointer.press();
-    QTest::qWait(30);
     pointer.release();
 }
 
 void screenshot(QWidget* window, const QString& name) {
     QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    QTest::qWait(100);
+    kptest::screenAtRest();
     const QRect r = window->frameGeometry();
     window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(QStringLiteral(KP_SCREENSHOT_DIR "/") + name);
 }
