@@ -5,6 +5,8 @@
 
 #include <tesseract/baseapi.h>
 
+#include <omp.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -28,6 +30,13 @@ Engine::~Engine() {
 
 QString Engine::Recognize(const QImage& source) {
     if (source.isNull()) return {};
+    // The engine's line recogniser opens a team of OpenMP threads for every
+    // step of a line, and each step waits for the whole team: on a machine
+    // busy with other work (the board service, the frame, other programs)
+    // a one-second recognition then takes minutes. One thread (no parallel
+    // region active on this thread) reads at the same pace whatever the
+    // machine does.
+    omp_set_max_active_levels(0);
     const QImage picture = source.convertToFormat(QImage::Format_RGB888);
     m_api->SetImage(picture.constBits(), picture.width(), picture.height(), 3, int(picture.bytesPerLine()));
     m_api->SetSourceResolution(96);

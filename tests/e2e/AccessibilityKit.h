@@ -13,6 +13,7 @@
 #include <QDBusObjectPath>
 #include <QDBusVariant>
 #include <QElapsedTimer>
+#include <QObject>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -49,6 +50,22 @@ Q_DECLARE_METATYPE(e2e::AccessibleRef)
 Q_DECLARE_METATYPE(QList<e2e::AccessibleRef>)
 
 namespace e2e {
+
+// The objects the programs announce as they show (a state change "showing"
+// to 1), newest last: a popup menu is no child of any window the tree lists,
+// so this is how a run finds one that opened.
+class ShownObjects : public QObject {
+    Q_OBJECT
+public:
+    QList<AccessibleRef> shown;
+
+public Q_SLOTS:
+    void stateChanged(const QDBusMessage& message) {
+        const QVariantList args = message.arguments();
+        if (args.size() >= 2 && args[0].toString() == QLatin1String("showing") && args[1].toInt() == 1)
+            shown << AccessibleRef{message.service(), QDBusObjectPath(message.path())};
+    }
+};
 
 // The states of an accessible object (bit numbers of its state set).
 enum class AccessibleState { Checked = 4, Enabled = 8, Focused = 12, Sensitive = 24, Showing = 25, Visible = 30 };
@@ -111,6 +128,23 @@ public:
             }
         }
     }
+
+    // From now on the programs announce the objects they show (programs
+    // started later read it as they start): `shownSince` lists them. Only
+    // the runs that look for a popup ask for it, as every announcement
+    // costs the program a message.
+    bool announceShownObjects() {
+        if (!m_bus.connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), QStringLiteral("StateChanged"),
+                           &m_shown, SLOT(stateChanged(QDBusMessage))))
+            return false;
+        QDBusMessage m = QDBusMessage::createMethodCall(QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("/org/a11y/atspi/registry"),
+                                                        QStringLiteral("org.a11y.atspi.Registry"), QStringLiteral("RegisterEvent"));
+        m.setArguments({QStringLiteral("Object:StateChanged")});
+        return m_bus.call(m, QDBus::Block, 5000).type() == QDBusMessage::ReplyMessage;
+    }
+    // How many objects were announced so far, and those after the first `count`.
+    qsizetype shownCount() const { return m_shown.shown.size(); }
+    QList<AccessibleRef> shownSince(qsizetype count) const { return m_shown.shown.mid(count); }
 
     // The environment for the programs: the run's own buses, accessibility on.
     const QProcessEnvironment& environment() const { return m_env; }
@@ -248,6 +282,7 @@ private:
     QString m_sessionAddress, m_name;
     QProcessEnvironment m_env;
     QDBusConnection m_bus{QStringLiteral("kp-e2e-none")};
+    ShownObjects m_shown;
 };
 
 } // namespace e2e

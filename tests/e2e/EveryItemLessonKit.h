@@ -19,6 +19,7 @@
 #include "support/GallionProcess.h"
 #include "support/KpTestMain.h"
 #include "support/TempRoot.h"
+#include "support/ThreadStacks.h"
 #include "e2e/AccessibilityKit.h"
 #include "e2e/E2eKit.h"
 #include <QDir>
@@ -219,6 +220,44 @@ protected:
         }
         if (!m_access.has(*item, AccessibleState::Enabled)) {
             ADD_FAILURE() << menu.toStdString() << " > " << entry.toStdString() << " is greyed";
+            key(XK_Escape);
+            return false;
+        }
+        click(m_access.extents(*item).center());
+        return true;
+    }
+
+    // The entry of that name of the popup menu that opened after `before`
+    // objects were announced (Accessibility::shownCount; the run asked for
+    // the announcements before the program started), clicked once it is on
+    // the screen. The test fails with the entries of the menus that opened
+    // when none has it.
+    bool chooseInPopup(qsizetype before, const QString& entry) {
+        std::optional<AccessibleRef> item;
+        QString menus;
+        const bool open = waitFor(
+            [&] {
+                m_appLog += m_app->readAll();
+                menus.clear();
+                for (const AccessibleRef& shown : m_access.shownSince(before)) {
+                    if (!m_access.role(shown).endsWith(QLatin1String("menu"))) continue;
+                    for (const AccessibleRef& child : m_access.children(shown)) {
+                        menus += QStringLiteral(" \"") + m_access.name(child) + u'"';
+                        if (m_access.name(child) == entry && m_access.onScreen(child)) item = child;
+                    }
+                }
+                return item.has_value();
+            },
+            30000);
+        grab(QStringLiteral("popup-") + entry);
+        if (!open) {
+            ADD_FAILURE() << "no popup menu with the entry \"" << entry.toStdString() << "\" opened; the menus shown hold"
+                          << menus.toStdString();
+            key(XK_Escape);
+            return false;
+        }
+        if (!m_access.has(*item, AccessibleState::Enabled)) {
+            ADD_FAILURE() << "the popup's entry " << entry.toStdString() << " is greyed";
             key(XK_Escape);
             return false;
         }
@@ -543,14 +582,7 @@ protected:
     }
 
     // Where a program that does not end waits: every thread's stack (when gdb is installed).
-    void stacksOfApplication() {
-        QProcess gdb;
-        gdb.setProcessChannelMode(QProcess::MergedChannels);
-        gdb.start(QStringLiteral("gdb"), {QStringLiteral("-p"), QString::number(m_app->processId()), QStringLiteral("-batch"),
-                                          QStringLiteral("-ex"), QStringLiteral("thread apply all bt 20")});
-        if (gdb.waitForStarted(3000) && gdb.waitForFinished(60000))
-            m_appLog += "\n--- the program's threads ---\n" + gdb.readAll();
-    }
+    void stacksOfApplication() { m_appLog += "\n--- the program's threads ---\n" + kptest::threadStacks(m_app->processId()); }
     void keepEvidence() {
         const QString folder = kptest::testOutputFolder(
             QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_suite()->name()));

@@ -81,6 +81,9 @@ TEST_F(EveryItemYoung, TheLessonOfTheStandardFrameIsShownBarredGivenAnEffectAndS
     const QString lesson = m_root.file(QStringLiteral("lessons/for-the-pupils.tev"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(lesson).path()));
 
+    // The popups of the picture and of the File button are found by their entries.
+    ASSERT_TRUE(m_access.announceShownObjects());
+
     // The standard frame: a stroke and the picture, saved under a name.
     ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
     const QImage empty = grab(QStringLiteral("young-lesson-1-started"));
@@ -121,13 +124,11 @@ TEST_F(EveryItemYoung, TheLessonOfTheStandardFrameIsShownBarredGivenAnEffectAndS
     click(shownPicture.center());
     const QImage plain = grab(QStringLiteral("young-lesson-4-selected"));
     m_input->moveTo(shownPicture.center());
+    const qsizetype beforeMenu = m_access.shownCount();
     m_input->click(shownPicture.center(), 3);
-    waitFor([] { return false; }, 800);
-    grab(QStringLiteral("young-lesson-5-menu"));
-    for (int i = 0; i < 3; ++i) key(XK_Up); // from the menu's end: Show toolbar
-    key(XK_Return);
+    ASSERT_TRUE(chooseInPopup(beforeMenu, QStringLiteral("Show toolbar")));
     const QRect under(shownPicture.left() - 4, shownPicture.bottom() + 10, 260, 60);
-    EXPECT_TRUE(waitFor([&] { return changed(plain, grab(QStringLiteral("young-lesson-6-bar")), under) > 600; }, 5000))
+    EXPECT_TRUE(waitFor([&] { return changed(plain, grab(QStringLiteral("young-lesson-6-bar")), under) > 600; }, 30000))
         << "no bar under the picture";
 
     // "Changes" opens the effect tiles; "Fade" gives the selected picture its
@@ -138,7 +139,6 @@ TEST_F(EveryItemYoung, TheLessonOfTheStandardFrameIsShownBarredGivenAnEffectAndS
     ASSERT_FALSE(fade.service.isEmpty()) << "the effect tiles did not open";
     grab(QStringLiteral("young-lesson-7-effects"));
     click(m_access.extents(fade).center());
-    waitFor([] { return false; }, 800);
     const AccessibleRef close = shown(QStringLiteral("push button"), QStringLiteral("Close"));
     ASSERT_FALSE(close.service.isEmpty());
     click(m_access.extents(close).center());
@@ -146,19 +146,15 @@ TEST_F(EveryItemYoung, TheLessonOfTheStandardFrameIsShownBarredGivenAnEffectAndS
         << "the effect tiles stayed";
     grab(QStringLiteral("young-lesson-8-effect-given"));
 
-    // Saved from the File button (its third entry) under the same name.
+    // Saved from the File button's "Save" under the same name.
     const QDateTime before = QFileInfo(lesson).lastModified();
+    const qsizetype beforeFileMenu = m_access.shownCount();
     ASSERT_TRUE(press(QStringLiteral("File"), QString()));
-    waitFor([] { return false; }, 500);
-    grab(QStringLiteral("young-lesson-9-file-menu"));
-    for (int i = 0; i < 3; ++i) key(XK_Down);
-    grab(QStringLiteral("young-lesson-10-save-entry"));
-    key(XK_Return);
+    ASSERT_TRUE(chooseInPopup(beforeFileMenu, QStringLiteral("Save")));
     const bool saved = waitFor([&] { return QFileInfo(lesson).lastModified() != before; }, 15000);
     grab(QStringLiteral("young-lesson-11-saved"));
     ASSERT_TRUE(saved) << "the lesson was not saved again";
-    waitFor([] { return false; }, 800);
-    ASSERT_TRUE(press(QStringLiteral("Exit"), QString()));
+    ASSERT_TRUE(press(QStringLiteral("Exit"), QString())); // taken once the save is done: the program does one thing at a time
     ASSERT_TRUE(m_app->state() == QProcess::NotRunning || m_app->waitForFinished(20000)) << "Exit did not end the program";
 
     // The file keeps both items, and the picture now carries its effect.

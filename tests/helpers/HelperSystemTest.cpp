@@ -1,6 +1,7 @@
 #include "helpers/KpHelperSystem.h"
 
 #include "platform/win/KpClock.h"
+#include "tests/support/Waits.h"
 
 #include <QApplication>
 #include <QColor>
@@ -58,7 +59,7 @@ TEST(HelperSystem, NanosecondsAreUniqueAcrossThreadsWithinOneTick) {
 
 TEST(HelperSystem, SystemClockNanosecondsAdvance) {
     const uint64_t a = KpHelperSystem::GetTimeNanoseconds();
-    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    kptest::holdStill(std::chrono::milliseconds(3)); // the time the clock must show as passed
     EXPECT_GE(KpHelperSystem::GetTimeNanoseconds() - a, 3'000'000ull);
 }
 

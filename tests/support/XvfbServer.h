@@ -5,8 +5,11 @@
 // once it takes connections. A server that finds the number taken all the
 // same (one started by "-displayfd" alone makes no lock file) ends, and the
 // next number is tried. So dozens of tests starting side by side never meet
-// on one display and nobody has to guess when the server is up. The
-// x-session script does the same for whole test programs.
+// on one display and nobody has to guess when the server is up. The server
+// does not start over when its last client goes ("-noreset"): a client that
+// comes a moment later (the next program of a test, the window manager after
+// a first look) finds it as it was. The x-session script does the same for
+// whole test programs.
 #pragma once
 
 #include <QDir>
@@ -62,6 +65,12 @@ public:
 
     // The display's name (":N"); empty while no server runs.
     const QString& name() const { return m_name; }
+    // What the server said on its error output so far, and whether it still
+    // runs (for the messages of a test that found the display unusable).
+    QString log() {
+        m_log += QString::fromLocal8Bit(m_process.readAllStandardError());
+        return m_process.state() == QProcess::Running ? m_log : m_log + QStringLiteral(" (the server has ended)");
+    }
 
 private:
     // The display's lock file made with this process's number, as Xvfb writes it.
@@ -79,10 +88,11 @@ private:
     }
     bool startOn(const QString& xvfb, int number, QSize screen) {
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_log.clear();
         m_process.start(xvfb, {QStringLiteral(":%1").arg(number), QStringLiteral("-nolock"), QStringLiteral("-displayfd"),
                                QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
                                QStringLiteral("%1x%2x24").arg(screen.width()).arg(screen.height()),
-                               QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+                               QStringLiteral("-nolisten"), QStringLiteral("tcp"), QStringLiteral("-noreset")});
         if (!m_process.waitForStarted(30000)) return false;
         QByteArray answer;
         QElapsedTimer waited;
@@ -98,7 +108,21 @@ private:
     QProcess m_process;
     QString m_name;
     QString m_lock;
+    QString m_log;
 };
+
+// Whether a client can connect to the display now (xprop reads the root window).
+inline bool displayAnswers(const QString& display) {
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-display"), display, QStringLiteral("-root"), QStringLiteral("-len"),
+                                          QStringLiteral("1"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
+    if (!xprop.waitForFinished(20000)) {
+        xprop.kill();
+        xprop.waitForFinished(1000);
+        return false;
+    }
+    return xprop.exitStatus() == QProcess::NormalExit && xprop.exitCode() == 0;
+}
 
 // Whether a window manager has announced itself on the display's root
 // window: its check window (_NET_SUPPORTING_WM_CHECK, set as it takes the
@@ -118,24 +142,35 @@ inline bool windowManagerAnnounced(const QString& display) {
 }
 
 // openbox started on the display with a home of its own (so runs side by
-// side share no session files); true once it manages windows, within a
-// minute (a bound that holds on a loaded machine).
-inline bool startWindowManager(QProcess& manager, const QString& display, const QString& home) {
+// side share no session files), once a client can connect to the display;
+// true once it manages windows, within a minute (a bound that holds on a
+// loaded machine). Its output stays in `manager` (readAll) for the test's
+// messages; on failure `why` says which step did not come.
+inline bool startWindowManager(QProcess& manager, const QString& display, const QString& home, QString* why = nullptr) {
+    const auto fail = [&](const QString& reason) {
+        if (why) *why = reason + QStringLiteral(": ") + QString::fromLocal8Bit(manager.readAll());
+        return false;
+    };
+    QElapsedTimer waited;
+    waited.start();
+    while (!displayAnswers(display))
+        if (waited.elapsed() > 60000) return fail(QStringLiteral("the display %1 takes no client").arg(display));
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), display);
+    env.remove(QStringLiteral("XAUTHORITY")); // the test's own server asks for no key
     env.insert(QStringLiteral("HOME"), home);
     QDir().mkpath(home);
     manager.setProcessEnvironment(env);
-    manager.setProcessChannelMode(QProcess::ForwardedChannels); // its complaints go with the test's output
+    manager.setProcessChannelMode(QProcess::MergedChannels);
     manager.start(QStringLiteral("openbox"), {});
-    if (!manager.waitForStarted(30000)) return false;
-    QElapsedTimer waited;
-    waited.start();
+    if (!manager.waitForStarted(30000)) return fail(QStringLiteral("openbox did not start"));
+    waited.restart();
     while (manager.state() == QProcess::Running && waited.elapsed() < 60000) {
         if (windowManagerAnnounced(display)) return true;
-        QThread::msleep(50);
+        manager.waitForReadyRead(50); // its output read as it comes; a short turn while it starts
     }
-    return false;
+    return fail(manager.state() == QProcess::Running ? QStringLiteral("openbox did not announce itself within a minute")
+                                                    : QStringLiteral("openbox ended"));
 }
 
 } // namespace kptest

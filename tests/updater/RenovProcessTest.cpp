@@ -44,9 +44,10 @@ protected:
 
     void SetUp() override {
         if (!kptest::XvfbServer::installed()) GTEST_SKIP() << "needs Xvfb";
-        ASSERT_TRUE(xvfb.start(QSize(1024, 768)));
-        ASSERT_TRUE(kptest::startWindowManager(openbox, xvfb.name(), dir.filePath(QStringLiteral("wm"))))
-            << "openbox did not start managing windows: " << openbox.readAll().toStdString();
+        ASSERT_TRUE(xvfb.start(QSize(1024, 768))) << xvfb.log().toStdString();
+        QString why;
+        ASSERT_TRUE(kptest::startWindowManager(openbox, xvfb.name(), dir.filePath(QStringLiteral("wm")), &why))
+            << why.toStdString() << "\nXvfb " << xvfb.name().toStdString() << ": " << xvfb.log().toStdString();
 
         // A program folder of the test's own, with its own update key.
         const QString bin = QCoreApplication::applicationDirPath();

@@ -9,7 +9,9 @@
 #include "tests/support/KpQuestionPartFakes.h"
 #include "tests/support/TempRoot.h"
 #include "support/TestOutput.h"
+#include "tests/support/ThreadStacks.h"
 
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -67,10 +69,11 @@ TEST(CameraCanvas, TheToolDragsALivePictureAndItsTextBecomesATextBox) {
         EXPECT_EQ(inkedPixels(first, QRect(400, 300, 200, 150)), 0) << "nothing outside the camera";
 
         ASSERT_EQ(camera->RotateAngle(0.0f), S_OK);
-        for (int i = 0; i < 6000 && camera->Recognizing(); ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            if (camera->Recognizing()) QThread::msleep(10);
-        }
+        // About a second alone; a bound that holds on a loaded machine. One
+        // that does not end says where every thread of this process stands.
+        const bool recognised = QTest::qWaitFor([&] { return !camera->Recognizing(); }, 120000);
+        ASSERT_TRUE(recognised) << "the text recognition still runs after two minutes; the threads:\n"
+                                << kptest::threadStacks(QCoreApplication::applicationPid()).toStdString();
         settle();
         ASSERT_EQ(f.itemCount(), before + 2);
         IKpPrimitiveItem* text = f.items()->items(CKpPrimitiveItems::List::Shown).back();

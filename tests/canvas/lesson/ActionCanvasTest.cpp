@@ -9,6 +9,7 @@
 #include "interfaces/IKpActionSettings.h"
 #include "tests/support/TempRoot.h"
 #include "support/TestOutput.h"
+#include "tests/support/Waits.h"
 
 #include <QComboBox>
 #include <QMenu>
@@ -25,8 +26,7 @@ constexpr uint32_t kSlideColors[] = {0xFFFFFFFFu, 0xFFD8ECFFu, 0xFFFFF0A0u};
 void screen(const QString& name) {
     const QByteArray dir = qgetenv("KP_TEST_PICTURES");
     if (dir.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb")) return;
-    QTest::qWait(200);
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
+    kptest::screenAtRest().save(QDir(QString::fromLocal8Bit(dir)).filePath(name + ".png"));
 }
 
 // A click in the slide show (while the lesson is edited a click selects).
@@ -53,9 +53,8 @@ TEST(ActionCanvas, AButtonTurnsToSlideThreeBeforeAndAfterSaveAndOpen) {
         button->Initialization(200, 150, 64, 64);
         f.items()->AddPrimitiveItem(-1, button.get(), 1);
         ASSERT_EQ(f.control->modules()->ProcessSwitchModule(6, 0, KpVariant(), 0), S_OK);
-        f.canvas->update();
-        QTest::qWait(50);
-        EXPECT_GT(inkedPixels(f.picture(), QRect(200, 150, 64, 64)), 1000) << "the button shows on slide 1";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return inkedPixels(f.picture(), QRect(200, 150, 64, 64)) > 1000; }, 30000))
+            << "the button shows on slide 1";
 
         // The operations menu: "Turn to slide..." and its dialog.
         QMenu* menu = kp::lesson::MakeSelectionActionMenu(f.presentation(), {button}, f.canvas);

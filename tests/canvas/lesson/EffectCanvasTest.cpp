@@ -10,6 +10,7 @@
 #include "canvas/lesson/KpEffectPlayer.h"
 #include "canvas/lesson/KpItemActionMenu.h"
 #include "support/TestOutput.h"
+#include "tests/support/Waits.h"
 
 #include <QMenu>
 #include <QTimer>
@@ -77,7 +78,7 @@ TEST(EffectCanvas, AnItemFliesInFromItsButtonAndEndsInPlace) {
     save(before, "effect-before");
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f.canvas, 30000));
-        QTest::qWait(300);
+        kptest::screenAtRest();
         saveScreen("effect-before-screen");
     }
 
@@ -125,7 +126,7 @@ TEST(EffectCanvas, AnItemFliesInFromItsButtonAndEndsInPlace) {
     EXPECT_LT(inkedPixels(after, QRect(0, 150, 290, 96)), 50) << "no frame is left on the canvas";
     save(after, "effect-after");
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        QTest::qWait(300);
+        kptest::screenAtRest();
         saveScreen("effect-after-screen");
     }
 }

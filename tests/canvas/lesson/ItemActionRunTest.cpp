@@ -10,6 +10,7 @@
 #include "interfaces/IKpActionSettings.h"
 #include "tests/support/KpEventSink.h"
 #include "tests/support/TempRoot.h"
+#include "tests/support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -333,8 +334,7 @@ TEST(ItemActionRun, AClickIsAnnouncedAndASinkThatPlaysItKeepsTheItemsActionsFrom
     sink->take = true;
     clickAt(f, 120, 120);
     EXPECT_EQ(sink->clicked.size(), 2);
-    QTest::qWait(100);
-    QCoreApplication::processEvents();
+    kptest::letTimePass(100); // a second run that must not come has its chance
     EXPECT_EQ(desktop.opened.size(), 1) << "the sink played it: nothing ran a second time";
     clickAt(f, 10, 10);
     EXPECT_EQ(sink->clicked.size(), 2) << "a click beside every item announces nothing";

@@ -29,8 +29,7 @@ void addParts(CanvasFixture& f) {
 }
 
 int inkedInOptions(CanvasFixture& f, IKpQuestion* q) {
-    f.canvas->update();
-    QTest::qWait(50);
+    QCoreApplication::sendPostedEvents(); // the options' own updates first; the picture is painted as it is taken
     const QImage shown = f.picture();
     int n = 0;
     kp::ComPtr<IKpCommonParent> parent = kp::query<IKpCommonParent>(q);

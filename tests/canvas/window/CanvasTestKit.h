@@ -13,6 +13,7 @@
 #include "helpers/KpHelperSystem.h"
 #include "interfaces/IKpCreator.h"
 #include "tests/support/KpTestApp.h"
+#include "tests/support/Waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -200,8 +201,7 @@ inline void savePictures(QWidget* canvas, const QString& name) {
     const QDir out(QString::fromLocal8Bit(dir));
     canvas->grab().save(out.filePath(name + QStringLiteral(".png")));
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        QTest::qWait(200);
-        QGuiApplication::primaryScreen()->grabWindow(0).save(out.filePath(name + QStringLiteral("-screen.png")));
+        kptest::screenAtRest().save(out.filePath(name + QStringLiteral("-screen.png")));
     }
 }
 

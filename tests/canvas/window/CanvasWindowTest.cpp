@@ -9,6 +9,7 @@
 #include "interfaces/IKpRenderProperty.h"
 #include "interfaces/IKpStroke.h"
 #include "support/TestOutput.h"
+#include "tests/support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,7 +215,7 @@ TEST(CanvasWindow, TouchContactsBecomeTouchTextsAndThePrimaryOneDraws) {
     QTest::touchEvent(f.canvas, screen).press(0, {100, 100});
     // A second writer: the finger lands well after the first (fingers that
     // land together are a gesture).
-    QTest::qWait(CKpCanvasWidget::kGestureWindowMs + 100);
+    kptest::letTimePass(CKpCanvasWidget::kGestureWindowMs + 100);
     QTest::touchEvent(f.canvas, screen).move(0, {110, 100}).press(1, {200, 200});
     QTest::touchEvent(f.canvas, screen).stationary(0).move(1, {210, 205});
     QTest::touchEvent(f.canvas, screen).release(0, {110, 100}).stationary(1);

@@ -8,6 +8,7 @@
 #include "canvas/input/KpModules.h"
 #include "canvas/input/KpSelection.h"
 #include "support/TestOutput.h"
+#include "tests/support/Waits.h"
 
 #include <QDir>
 #include <QPointingDevice>
@@ -149,7 +150,7 @@ TEST(TouchGesture, AGestureLeavesNoInkAndIsOneStepThatUndoAndAPeerFollow) {
 TEST(TouchGesture, TwoWritersKeepTheirOwnStrokeOnScreenWhileTheOtherLifts) {
     CanvasFixture f{RealPens{}};
     QTest::touchEvent(f.canvas, touchScreen()).press(0, {40, 60});
-    QTest::qWait(CKpCanvasWidget::kGestureWindowMs + 100);
+    kptest::letTimePass(CKpCanvasWidget::kGestureWindowMs + 100); // the second finger lands after the gesture time
     QTest::touchEvent(f.canvas, touchScreen()).move(0, {50, 60}).press(1, {40, 200});
     for (int x = 60; x <= 200; x += 10) QTest::touchEvent(f.canvas, touchScreen()).move(0, {x, 60}).move(1, {x, 200});
     ASSERT_EQ(drawItemCount(f), 2u) << "the fingers are not two writers";
@@ -189,7 +190,7 @@ TEST(TouchGesture, APinchAndTwoWritersAsTheUserSeesThem) {
     ASSERT_EQ(f.itemCount(), 1u);
 
     QTest::touchEvent(f.canvas, touchScreen()).press(2, {40, 200});
-    QTest::qWait(CKpCanvasWidget::kGestureWindowMs + 100);
+    kptest::letTimePass(CKpCanvasWidget::kGestureWindowMs + 100); // the second finger lands after the gesture time
     QTest::touchEvent(f.canvas, touchScreen()).move(2, {45, 203}).press(3, {40, 260});
     for (int x = 50; x <= 200; x += 10)
         QTest::touchEvent(f.canvas, touchScreen()).move(2, {x, 200 + x % 30 / 3}).move(3, {x, 260 - x % 40 / 4});

@@ -8,6 +8,7 @@
 #include "frame/library/frames/ResourceListFrame.h"
 #include "frame/library/thumbnails/LocalResourceView.h"
 #include "support/TempRoot.h"
+#include "tests/support/Waits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -81,7 +82,8 @@ struct Strip {
         const QSize cell = frame->view()->GetCellSize(), extra = frame->frameExtra();
         frame->setGeometry(100, 100, columns * cell.width() + extra.width(), cell.height() + 22 + extra.height());
         frame->show();
-        QTest::qWait(20);
+        QTest::qWaitForWindowExposed(frame, 30000);
+        QCoreApplication::sendPostedEvents(); // the layout the new size asks for
     }
     QAction* action(int id) const { return frame->commandAction(id); }
 };
@@ -354,7 +356,7 @@ TEST(ResourceLibFrame, ThePuzzleLibraryShowsASubjectFolderAfterItsPause) {
     puzzle->show();
     puzzle->commandAction(37213)->trigger();
     puzzle->HideFrame();
-    QTest::qWait(250);
+    kptest::letTimePass(250); // a late answer to the press that must show nothing has its chance
     EXPECT_TRUE(puzzle->GetFolder().isEmpty());
 }
 

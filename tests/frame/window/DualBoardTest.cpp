@@ -503,24 +503,21 @@ TEST_F(DualBoard, AStrokeOverEachCanvasLandsInItsOwnLesson) {
     kptest::SecondBoardCanvas plugin;
     ASSERT_TRUE(plugin.open(m_object.get(), m_app.get(), QRect(1030, 60, 540, 700))) << "the second board's canvas";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(plugin.canvas(), 30000));
-    QTest::qWait(300);
     kptest::XInput x;
     ASSERT_TRUE(x.ok());
     // The frame's smooth pen from its main bar.
     QToolBar* bar = frame->toolBar(13002);
     QWidget* pen = bar ? bar->widgetForAction(frame->commandAction(37028)) : nullptr;
     ASSERT_TRUE(pen && pen->isVisible());
-    x.click(pen->mapToGlobal(pen->rect().center()));
-    QTest::qWait(200);
+    x.click(pen->mapToGlobal(pen->rect().center())); // reaches the frame before the drag: one X server, in order
 
     const QPoint ownMiddle = ownCanvas->mapToGlobal(ownCanvas->rect().center());
     x.drag(ownMiddle - QPoint(150, 0), ownMiddle + QPoint(150, 40));
     ASSERT_TRUE(kptest::waitFor([&] { return kptest::activeSlideItemCount(own) == 1; })) << "no stroke on the frame's canvas";
     EXPECT_EQ(kptest::activeSlideItemCount(plugin.lesson()), 0u);
     x.moveTo(ownMiddle);
-    QTest::qWait(50);
     bool aid = true;
-    EXPECT_EQ(frame->GetActivePresentation(&aid), own);
+    EXPECT_TRUE(kptest::waitFor([&] { return frame->GetActivePresentation(&aid) == own; })) << "the cursor is over the frame's canvas";
     EXPECT_FALSE(aid);
 
     const QPoint aidMiddle = plugin.canvas()->mapToGlobal(plugin.canvas()->rect().center());
@@ -532,12 +529,11 @@ TEST_F(DualBoard, AStrokeOverEachCanvasLandsInItsOwnLesson) {
 
     // The pen state shows on both canvases.
     m_object->MessageRouting(1424, QStringLiteral("1;"));
-    QTest::qWait(300);
-    for (QWidget* canvas : {ownCanvas, plugin.canvas()}) {
-        auto* strip = kp::frame::PenStateStrip::of(canvas, false);
-        ASSERT_TRUE(strip);
-        EXPECT_TRUE(strip->isVisible());
-    }
+    for (QWidget* canvas : {ownCanvas, plugin.canvas()})
+        EXPECT_TRUE(kptest::waitFor([&] {
+            auto* strip = kp::frame::PenStateStrip::of(canvas, false);
+            return strip && strip->isVisible();
+        })) << "no pen state strip on a canvas";
     x.screen().save(kptest::testOutputFile(QStringLiteral("dual-board-two-canvases.png")));
     m_object->MessageRouting(1424, QStringLiteral("0;"));
     plugin.close(m_object.get());

@@ -10,6 +10,7 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ProgramKit.h"
 #include "tests/support/XvfbServer.h"
+#include "tests/support/Waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -231,7 +232,7 @@ TEST_F(FrameModes, FullScreenIsLeftByItsButtonItsMenuEntryF11AndEscape) {
     // Escape outside full screen leaves the window alone.
     x.moveTo(w->geometry().center());
     x.key(XK_Escape);
-    QTest::qWait(200);
+    kptest::letTimePass(200); // a change that must not come has its chance
     EXPECT_EQ(lookOf(frame), before);
 }
 
@@ -395,7 +396,7 @@ TEST_F(FrameModes, AThousandUIStateCallsInARowEndInTheLastStateWithNothingLeftBe
         return lookOf(frame) == before;
     }, 30000)) << describe(lookOf(frame)) << "\nbefore: " << describe(before);
     settleLayout(frame);
-    QTest::qWait(300);
+    kptest::letTimePass(300); // a late answer of the window system that would change the window has its chance
     EXPECT_EQ(index(), 1);
     EXPECT_EQ(frame->uiStateCommand(), ID_UISTATE_WINDOW);
     EXPECT_EQ(lookOf(frame), before) << describe(lookOf(frame)) << "\nbefore: " << describe(before);

@@ -9,6 +9,7 @@
 #include "frame/keys/KpUniFKCmdDlg.h"
 #include "frame/keys/KpUniFunctionKeyEditor.h"
 #include "platform/xml/KpXml.h"
+#include "tests/support/Waits.h"
 
 #include <QAction>
 #include <QDir>
@@ -378,7 +379,7 @@ TEST_F(FunctionKeyEditor, ATeacherDefinesAKeyOnTheScreen) {
     x.click(modes->mapToGlobal(modes->actionGeometry(e.menuAction(14662)).center()));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !e.writeMode(); }, 30000));
     EXPECT_EQ(e.captionBox(0)->text(), u"Copy"_qs);
-    QTest::qWait(300);
+    kptest::screenAtRest();
     shot("function-key-editor-mouse-mode");
     x.key(XK_Escape);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !e.isVisible(); }, 3000)) << "Escape left the editor open";

@@ -21,6 +21,8 @@
 #include <QToolBar>
 #include <QTransform>
 
+#include "tests/support/Waits.h"
+
 // Last: the X headers' macros would clash with Qt's.
 #include "tests/frame/window/XInputKit.h"
 #include "tests/frame/window/ScriptedFrameDialogs.h"
@@ -50,6 +52,14 @@ kp::ComPtr<IKpPrimitiveItem> lastItem(IKpPresentation* p) {
     const ULONG n = countOf(p);
     if (n > 0) itemsOf(p)->Item(KpVariant(int32_t(n - 1)), item.put());
     return item;
+}
+
+// The page the lesson shows (the slides hold it).
+IKpSlide* activeSlide(IKpPresentation* p) {
+    kp::ComPtr<IKpSlides> slides;
+    kp::ComPtr<IKpSlide> slide;
+    if (p && SUCCEEDED(p->get_Slides(slides.put())) && slides) slides->get_ActiveSlide(slide.put());
+    return slide.get();
 }
 
 // The item's box on the screen.
@@ -85,7 +95,11 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowExposed(w, 30000));
         w->activateWindow();
         waitFor([w] { return w->isActiveWindow(); }, 30000);
-        QTest::qWait(300);
+        // The page is laid out and shown on the screen.
+        waitFor([frame] {
+            QWidget* canvas = frame->currentCanvasWidget();
+            return canvas && canvas->isVisible() && !canvas->visibleRegion().isEmpty();
+        }, 30000);
         return frame;
     }
     QToolBar* visibleItemBar(CKpMFCMainFrame* frame, int32_t id) {
@@ -160,12 +174,16 @@ TEST_F(ItemBars, TheTextBarShowsBelowTheTypedBoxAndGoesWithAClickElsewhereSelect
         EXPECT_TRUE(waitFor([&] { return !visibleItemBar(frame, kTextToolBar); })) << "the text bar stayed";
         EXPECT_TRUE(waitFor([&] { return notWhite(x.screen(), where.adjusted(4, 4, -4, -4)) < where.width() * where.height() / 50; }))
             << "the bar is still drawn over the page";
-        // On the next page and back it does not come again.
+        // On the next page and back it does not come again: once the page
+        // shows, a bar that comes late has its chance.
+        IKpSlide* page = activeSlide(lesson);
         frame->OnFrameCommand(36304);
-        QTest::qWait(300);
+        EXPECT_TRUE(waitFor([&] { return activeSlide(lesson) != page; })) << "no new page";
+        kptest::letTimePass(300);
         EXPECT_FALSE(visibleItemBar(frame, kTextToolBar)) << "the bar came back on a new page";
         frame->OnFrameCommand(36504);
-        QTest::qWait(300);
+        EXPECT_TRUE(waitFor([&] { return activeSlide(lesson) == page; })) << "not back on the page";
+        kptest::letTimePass(300);
         EXPECT_FALSE(visibleItemBar(frame, kTextToolBar));
     }
 }
@@ -190,7 +208,10 @@ TEST_F(ItemBars, APicturesBarGoesWhenCtrlZRemovesThePicture) {
     ASSERT_TRUE(waitFor([&] { return countOf(lesson) == 1; })) << "the picture was not placed";
     QToolBar* bar = nullptr;
     // The picture is selected after it is placed: Show Toolbar of its menu shows its bar.
-    QTest::qWait(200);
+    ASSERT_TRUE(waitFor([&] {
+        StateType state = StateUnselect;
+        return lastItem(lesson) && SUCCEEDED(lastItem(lesson)->get_StateType(&state)) && state == StateSelect;
+    })) << "the placed picture is not selected";
     ASSERT_TRUE(frame->OnFrameCommand(36837));
     ASSERT_TRUE(waitFor([&] { return (bar = visibleItemBar(frame, kPictureToolBar)) != nullptr; })) << "no picture bar";
     EXPECT_GE(bar->geometry().top(), screenBoxOf(canvas, lastItem(lesson).get()).bottom());

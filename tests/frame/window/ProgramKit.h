@@ -13,8 +13,10 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <vector>
 
 namespace kptest {
 
@@ -36,8 +38,10 @@ public:
         // The data root holds the window sockets: this process looks where the program listens.
         ::setenv("KP_DATA_ROOT", data.toLocal8Bit().constData(), 1);
         kp::win::shutdownMessageBus();
+        running().push_back(this);
     }
     ~RunningProgram() {
+        running().erase(std::find(running().begin(), running().end(), this));
         if (process.state() != QProcess::NotRunning) {
             process.kill();
             process.waitForFinished(5000);
@@ -98,10 +102,25 @@ public:
         return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     }
 
+    // What the program wrote (standard and error output) that the test has
+    // not read itself from `process`.
+    QByteArray output() {
+        m_output += process.readAll();
+        return m_output;
+    }
+    // The programs of this process's tests that exist now, oldest first.
+    static std::vector<RunningProgram*>& running() {
+        static std::vector<RunningProgram*> all;
+        return all;
+    }
+
     QTemporaryDir home;
     QString runtime, data;
     QProcess process;
     HWND frame = nullptr;
+
+private:
+    QByteArray m_output;
 };
 
 } // namespace kptest

@@ -17,12 +17,16 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPixmap>
 #include <QProcess>
 #include <QRect>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -43,6 +47,49 @@ inline QImage screenShot() {
 inline void keepShot(const QImage& shot, const QString& name) {
     shot.save(kptest::testOutputFile(QStringLiteral("%1.png").arg(name)));
 }
+
+inline void keepLog(const QByteArray& text, const QString& name) {
+    QFile file(kptest::testOutputFile(QStringLiteral("%1.log").arg(name)));
+    if (file.open(QIODevice::WriteOnly)) file.write(text);
+}
+
+// At the first failed check of a test that started programs, the screen of
+// that moment and the output of each of its programs are kept beside the
+// screenshots, named after the test, and the end of each output goes with
+// the test's own output: a failure on a loaded machine explains itself.
+class FailureEvidence : public ::testing::EmptyTestEventListener {
+public:
+    void OnTestStart(const ::testing::TestInfo& test) override {
+        m_kept = false;
+        m_name = QString::fromStdString(std::string(test.test_suite_name()) + '.' + test.name());
+    }
+    // Called inside the failed check, with the test program's own lock held:
+    // it asks nothing of the test program.
+    void OnTestPartResult(const ::testing::TestPartResult& result) override {
+        if (!result.failed() || m_kept || RunningProgram::running().empty()) return;
+        m_kept = true;
+        const QString& name = m_name;
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) keepShot(screenShot(), name + QStringLiteral("-failed"));
+        int n = 0;
+        for (RunningProgram* program : RunningProgram::running()) {
+            const QByteArray output = program->output();
+            const QString label = name + QStringLiteral("-program-%1").arg(++n);
+            keepLog(output, label);
+            std::fprintf(stderr, "--- %s (%s), kept in %s: its output's end ---\n%s\n---\n", label.toLocal8Bit().constData(),
+                         program->process.state() == QProcess::NotRunning ? "ended" : "running",
+                         kptest::testOutputFolder().toLocal8Bit().constData(),
+                         output.right(6000).constData());
+        }
+    }
+
+private:
+    bool m_kept = false;
+    QString m_name = QStringLiteral("program-test");
+};
+inline const bool kFailureEvidenceKept = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FailureEvidence);
+    return true;
+}();
 
 // Pixels inside the rectangle whose colour lies within `tolerance` of the colour.
 inline int pixelsNear(const QImage& shot, const QRect& area, QRgb colour, int tolerance = 24) {

@@ -10,6 +10,7 @@
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/Waits.h"
 
 #include <QAction>
 #include <QDeadlineTimer>
@@ -66,7 +67,7 @@ protected:
         }
         const QRect cell = grid->layout().cell(0, grid->cellSize());
         // Clicks apart by more than the double-click time: each is a click of its own.
-        QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
+        kptest::letTimePass(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50);
         QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, cell.center());
         settle();
     }

@@ -13,6 +13,7 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
 #include "support/TestOutput.h"
+#include "tests/support/Waits.h"
 
 #include <QDir>
 #include <QDropEvent>
@@ -194,7 +195,7 @@ TEST_F(TemplateDrop, TwoPicturesKeptAsAKitAndDroppedOnAnotherPageAppearThereFitt
     ASSERT_TRUE(pageMenu) << "on the Page menu";
     pageMenu->popup(frame->window()->mapToGlobal(QPoint(300, 120)));
     settle();
-    QTest::qWait(100);
+    kptest::screenAtRest();
     saveShot(frame->window()->screen()->grabWindow(0).toImage(), QStringLiteral("page-menu"));
     QTest::mouseClick(pageMenu, Qt::LeftButton, Qt::NoModifier, pageMenu->actionGeometry(keep).center());
     settle();

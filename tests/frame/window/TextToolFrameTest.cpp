@@ -15,6 +15,7 @@
 #include "platform/scrivane/SyntheticInk.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "support/TestOutput.h"
+#include "tests/support/Waits.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -239,7 +240,7 @@ TEST_F(TextToolFrame, HandwritingBecomesATextBoxThatTheLessonKeeps) {
         << boxTexts(lesson).join(QLatin1Char('|')).toStdString();
     settle();
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        QTest::qWait(200);
+        kptest::screenAtRest();
         settle();
         frame->window()->screen()->grabWindow(0).toImage().save(
             kptest::testOutputFile(QStringLiteral("handwriting-recognised.png")));

@@ -24,6 +24,7 @@
 #include "interfaces/IKpModules.h"
 #include "interfaces/IKpPresentation.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/Waits.h"
 
 #include <QDir>
 #include <QScopeGuard>
@@ -153,7 +154,7 @@ TEST_F(TrayFrame, TheTrayStateShowsTheTrayAndItsPenSelectsThePen) {
     EXPECT_EQ(tray->activeItem(), u"ID_ITEM_STROKE_SMOOTH");
     if (const QByteArray shot = qgetenv("KP_TRAY_SHOT"); !shot.isEmpty() && QGuiApplication::platformName() == u"xcb") {
         settle();
-        QTest::qWait(300);
+        kptest::screenAtRest();
         kptest::XInput input;
         input.screen().save(QString::fromLocal8Bit(shot));
     }

@@ -15,6 +15,7 @@
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/voting/VotingPty.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/Waits.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -64,7 +65,7 @@ protected:
     void shot(const QString& name) {
         const QString folder = qEnvironmentVariable("KP_VOTING_SHOTS");
         if (folder.isEmpty() || !onX()) return;
-        QTest::qWait(300);
+        kptest::screenAtRest();
         XInput input;
         QDir().mkpath(folder);
         input.screen().save(QDir(folder).filePath(name));

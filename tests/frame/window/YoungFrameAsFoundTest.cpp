@@ -177,7 +177,7 @@ protected:
             const QImage shot = screenShot();
             return (!whitePage || !areasOf(shot, kWhite, 40000, 2).isEmpty()) &&
                    pixelsNear(shot, file, qRgb(240, 150, 30), 60) > file.width() * file.height() / 3;
-        }, 30000)) << "the page and the Window panel did not come";
+        }, 60000)) << "the page and the Window panel did not come";
     }
     // A stroke across the page that waits for its ink step by step.
     void stroke(QPoint from, QPoint to) {

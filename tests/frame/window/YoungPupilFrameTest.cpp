@@ -60,6 +60,7 @@
 #include <QLineEdit>
 #include <QFile>
 #include <QAbstractButton>
+#include <QPointer>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QTransform>
@@ -1457,22 +1458,53 @@ bool writeProgram(const QString& path) {
     return file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 }
 
-// Acts on the next modal window once it is up (bounded wait), then closes it with the key.
-void onNextModal(const std::function<void(QWidget*)>& act, int key = Qt::Key_Escape) {
-    auto* timer = new QTimer;
-    timer->setInterval(20);
-    auto deadline = std::make_shared<QDeadlineTimer>(10000);
-    QObject::connect(timer, &QTimer::timeout, [timer, act, key, deadline] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal && !deadline->hasExpired()) return;
-        timer->stop();
-        timer->deleteLater();
-        if (!modal) return;
-        act(modal);
-        if (key) QTest::keyClick(modal, Qt::Key(key));
-    });
-    timer->start();
-}
+// Answers the first modal window that opens while it lives: `act` looks at
+// it, then the key closes it (no key: `act` closes it); the key is given
+// again while the window stays (the page dialog keeps its close until its
+// pictures are in). It watches as long as the command that opens the window
+// runs, so a window that is slow to come on a loaded machine is still
+// answered; one still open a minute after its answer is closed, as a
+// failure; no window at all is a failure when it ends.
+class NextModal {
+public:
+    explicit NextModal(std::function<void(QWidget*)> act, int key = Qt::Key_Escape) {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, act = std::move(act), key] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal) return;
+            if (!m_seen) {
+                m_seen = true;
+                m_answered = modal;
+                m_left.setRemainingTime(60000);
+                act(modal);
+                if (key && m_answered) QTest::keyClick(m_answered, Qt::Key(key));
+                m_again.setRemainingTime(200);
+            } else if (modal == m_answered && !m_left.hasExpired()) {
+                if (key && m_again.hasExpired()) {
+                    QTest::keyClick(modal, Qt::Key(key));
+                    m_again.setRemainingTime(200);
+                }
+            } else if (modal == m_answered) {
+                ADD_FAILURE() << modal->metaObject()->className() << " stayed open a minute after its answer";
+                m_left.setRemainingTime(60000);
+                if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->reject();
+                else modal->close();
+            }
+        });
+        m_timer.start(20);
+    }
+    ~NextModal() {
+        m_timer.stop();
+        if (!m_seen) ADD_FAILURE() << "no modal window opened";
+    }
+    NextModal(const NextModal&) = delete;
+    NextModal& operator=(const NextModal&) = delete;
+
+private:
+    QTimer m_timer;
+    QPointer<QWidget> m_answered;
+    bool m_seen = false;
+    QDeadlineTimer m_left, m_again;
+};
 
 // The system commands: the about box names the version and closes with
 // Escape; help opens the English guide for Chinese (the opener is a fake);
@@ -1482,11 +1514,13 @@ TEST_F(YoungPupilFrame, AboutHelpAndUpdateOfTheFrame) {
     ASSERT_TRUE(frame);
     QString version;
     QString about;
-    onNextModal([&](QWidget* modal) {
-        about = modal->objectName();
-        if (auto* line = modal->findChild<QLabel*>(u"AboutVersion"_qs)) version = line->text();
-    });
-    EXPECT_TRUE(frame->OnFrameCommand(35303));
+    {
+        NextModal answer([&](QWidget* modal) {
+            about = modal->objectName();
+            if (auto* line = modal->findChild<QLabel*>(u"AboutVersion"_qs)) version = line->text();
+        });
+        EXPECT_TRUE(frame->OnFrameCommand(35303));
+    }
     EXPECT_EQ(about, u"AboutDialog"_qs);
     EXPECT_TRUE(version.startsWith(u"Version:"_qs)) << version.toStdString();
     EXPECT_FALSE(QApplication::activeModalWidget()) << "Escape closes the about box";
@@ -1560,8 +1594,10 @@ TEST_F(YoungPupilFrame, NewPageKindsThePageDialogAndThePenDialog) {
     QString page;
     frame->pageDialogShown = [&](QDialog* dialog) { page = dialog->metaObject()->className(); };
     bool pageUp = false;
-    onNextModal([&](QWidget* modal) { pageUp = modal->isVisible(); });
-    EXPECT_TRUE(frame->OnFrameCommand(12278));
+    {
+        NextModal answer([&](QWidget* modal) { pageUp = modal->isVisible(); });
+        EXPECT_TRUE(frame->OnFrameCommand(12278));
+    }
     EXPECT_EQ(page, u"kp::young::CPagePropertyDlgNew"_qs);
     EXPECT_TRUE(pageUp);
     EXPECT_FALSE(QApplication::activeModalWidget());
@@ -1573,20 +1609,24 @@ TEST_F(YoungPupilFrame, NewPageKindsThePageDialogAndThePenDialog) {
         auto* pens = static_cast<kp::young::CPenPropertySetting*>(dialog);
         mode = pens->mode();
     };
-    onNextModal(
-        [&](QWidget* modal) {
-            auto* pens = qobject_cast<kp::young::CPenPropertySetting*>(modal);
-            ASSERT_TRUE(pens && pens->currentPage());
-            pens->currentPage()->OnColorChosen(QColor(255, 0, 0));
-            pens->accept();
-        },
-        0);
-    EXPECT_TRUE(frame->OnFrameCommand(35545));
+    {
+        NextModal answer(
+            [&](QWidget* modal) {
+                auto* pens = qobject_cast<kp::young::CPenPropertySetting*>(modal);
+                ASSERT_TRUE(pens && pens->currentPage());
+                pens->currentPage()->OnColorChosen(QColor(255, 0, 0));
+                pens->accept();
+            },
+            0);
+        EXPECT_TRUE(frame->OnFrameCommand(35545));
+    }
     EXPECT_NE(mode, -1);
     EXPECT_EQ(penColour(frame), 0xFF0000u) << "OK gives the pens the edited colour";
     // Cancel in the pen list leaves the pens as they are and the Window panel enabled.
-    onNextModal([](QWidget*) {});
-    EXPECT_TRUE(frame->OnFrameCommand(35548));
+    {
+        NextModal answer([](QWidget*) {});
+        EXPECT_TRUE(frame->OnFrameCommand(35548));
+    }
     EXPECT_EQ(penColour(frame), 0xFF0000u);
     EXPECT_TRUE(panelOf(frame->windowPanel())->isEnabled());
 }

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QDeadlineTimer>
 #include <QDir>
 
 using namespace kp::input;
@@ -78,9 +79,11 @@ TEST(UinputBackend, PointerAndTouchEventsReachTheKernelDevices) {
     auto backend = createUinputBackend(QRect(0, 0, 800, 600), &why);
     if (!backend)
         GTEST_SKIP() << "no uinput here: " << why.toStdString();
-    ::usleep(200000); // let the kernel publish the nodes
+    // The kernel publishes the device's node a moment after it is made.
     int fd = -1;
-    libevdev* touch = openDevice("Whiteboard touch screen", &fd);
+    libevdev* touch = nullptr;
+    for (QDeadlineTimer published(10000); !touch && !published.hasExpired(); ::usleep(20000))
+        touch = openDevice("Whiteboard touch screen", &fd);
     if (!touch)
         GTEST_SKIP() << "the touch device node cannot be read here";
     ASSERT_TRUE(backend->contact(3, 100, 200, 500, 20, 10));

@@ -1,5 +1,6 @@
 #include "platform/win/KpClock.h"
 #include "platform/win/KpThreadLocale.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -22,7 +23,7 @@ TEST(Clock, TickCountsFollowAnInstalledClockAndTheSystemClockAfterwards) {
     }
     EXPECT_NE(&currentClock(), static_cast<const MonotonicClock*>(&manual));
     const uint64_t a = currentClock().nanoseconds();
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    kptest::holdStill(std::chrono::milliseconds(2)); // the time the clock must show as passed
     EXPECT_GT(currentClock().nanoseconds(), a);
 }
 

@@ -5,6 +5,7 @@
 
 #include "support/KpRawWindowPacket.h"
 #include "support/TempRoot.h"
+#include "tests/support/Waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,7 +66,7 @@ int runPeer() {
         case kReplyEarly: ReplyMessage(LRESULT(wp) * 2); return 99;
         case kPostBack: PostMessage(reinterpret_cast<HWND>(lp), kPosted, wp, 7); return 1;
         case kSendBack: return SendMessage(reinterpret_cast<HWND>(lp), kAdd, wp, 1) + 1000;
-        case kSlow: QThread::msleep(400); return 5;
+        case kSlow: kptest::holdStill(std::chrono::milliseconds(400)); return 5; // a window that answers late
         case WM_COPYDATA: {
             const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lp);
             LRESULT sum = LRESULT(cds->dwData);

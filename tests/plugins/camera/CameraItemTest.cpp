@@ -11,6 +11,7 @@
 #include "plugins/camera/KpToolBarDlg.h"
 #include "platform/xml/KpXml.h"
 #include "platform/zip/KpZip.h"
+#include "tests/support/Waits.h"
 
 #include <QToolButton>
 #include <QFileInfo>
@@ -349,8 +350,7 @@ TEST(CameraItem, FramesArriveOnTheCaptureThreadAndPaintUnderTheLock) {
     EXPECT_GT(darkPixels(first, QRect(0, 0, 400, 300)), 500);
     camera->StopCapture();
     const QImage still = camera->Picture();
-    QThread::msleep(30);
-    QCoreApplication::processEvents();
+    kptest::letTimePass(30); // longer than a frame of the source takes
     EXPECT_EQ(camera->Picture(), still) << "no frame after the stop";
     EXPECT_FALSE(camera->Capturing());
     camera->StopCapture(); // stopping a stopped item does nothing

@@ -10,6 +10,7 @@
 #include "plugins/camera/KpToolBarDlg.h"
 #include "plugins/camera/KpVisualizerApi.h"
 #include "tests/support/KpQuestionPartFakes.h"
+#include "tests/support/Waits.h"
 
 #include <QFont>
 #include <QKeyEvent>
@@ -389,9 +390,7 @@ TEST(CameraToolBar, ItShowsTwoPixelsBelowTheEditedItemAndEscapeHidesIt) {
     item->put_StateType(StateUnselect);
     item->put_StateType(StateEdit);
     ASSERT_TRUE(bar->isVisible());
-    QCoreApplication::processEvents();
-    QThread::msleep(300);
-    QCoreApplication::processEvents();
+    kptest::letTimePass(300); // a bar that must not go has its chance to
     EXPECT_TRUE(bar->isVisible()) << "still on the slide";
     ASSERT_EQ(kit.items()->ShowVectorItemsErase(0), S_OK);
     EXPECT_TRUE(waitFor([&] { return !bar->isVisible(); }, 3000)) << "the bar goes with its item";

@@ -11,6 +11,7 @@
 #include "platform/win/KpClock.h"
 #include "platform/win/KpScreenInfo.h"
 #include "tests/support/KpTestApp.h"
+#include "tests/support/Waits.h"
 
 #include <QFile>
 #include <QGroupBox>
@@ -216,7 +217,8 @@ TEST_F(ClockWindow, AClickOpensTheMenuADragMovesAndADoubleClickSwitches) {
                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window.get(), &move);
     QTest::mouseRelease(window.get(), Qt::LeftButton, {}, QPoint(100, 100));
-    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    // Past the double-click time: a press taken for a click would have opened the menu by now.
+    kptest::letTimePass(QApplication::doubleClickInterval() + 100);
     EXPECT_TRUE(!window->menu() || !window->menu()->isVisible()) << "a 5-pixel drag opened the menu";
     EXPECT_EQ(window->pos(), start + QPoint(5, 0));
 
@@ -323,7 +325,7 @@ TEST(ClockEdgeHide, AWindowAtAnEdgeSlidesOutLeavingAStripAndComesBack) {
     // Switched off, it stays where it is.
     hide.SetPopupEnable(false);
     QCoreApplication::sendEvent(&window, &leave);
-    QTest::qWait(300);
+    kptest::letTimePass(300); // longer than the slide away takes when it is on
     EXPECT_EQ(window.pos(), shown);
     kp::win::setScreenInfo(nullptr);
 }

@@ -9,6 +9,7 @@
 #include "tests/support/KpFakeApplication.h"
 #include "tests/support/KpPluginSurroundings.h"
 #include "tests/support/KpTestApp.h"
+#include "tests/support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -133,7 +134,7 @@ TEST_F(TrambleManager, OnlyTheWholeNameWithTheExecuteCodeOpensATool) {
 TEST_F(TrambleManager, TheLoupeIsRefreshedAtOnceOrAfterItsWait) {
     slideChanged(u"SlidePaintOver"_qs); // no loupe yet: nothing
     frame->fire(kp::mainframe_events::ProjectChanged, {KpVariant::fromInt(0)});
-    QTest::qWait(250);
+    kptest::letTimePass(250); // a refresh that must not come has its chance
     EXPECT_TRUE(take().isEmpty());
 
     frame->notify(1, kLoupeCommand);

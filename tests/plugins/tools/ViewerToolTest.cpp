@@ -11,6 +11,7 @@
 #include "tests/resources/PictureFiles.h"
 #include "tests/support/KpSmallDocx.h"
 #include "tests/support/KpTestApp.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -386,7 +387,7 @@ TEST_F(Viewer, AConversionThatHangsIsKilledAtItsLimit) {
     viewer->command(ID_VIEWER_CLOSE);
     EXPECT_FALSE(viewer->converting());
     EXPECT_TRUE(gone(second));
-    QTest::qWait(200);
+    kptest::letTimePass(200); // the ended conversion's news, which must not show as an error
     EXPECT_FALSE(viewer->errorBox());
     EXPECT_EQ(viewer->dialog()->stack()->currentIndex(), 0);
 
@@ -398,7 +399,7 @@ TEST_F(Viewer, AConversionThatHangsIsKilledAtItsLimit) {
     EXPECT_FALSE(viewer->converting());
     EXPECT_TRUE(gone(third));
     EXPECT_TRUE(viewer->currentFile().isEmpty());
-    QTest::qWait(200);
+    kptest::letTimePass(200); // the ended conversion's news, which must not show as an error
     EXPECT_FALSE(viewer->errorBox());
     qunsetenv("KP_DATA_ROOT");
 }

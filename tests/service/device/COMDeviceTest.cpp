@@ -6,6 +6,12 @@
 #include "service/device/COM.h"
 #include "service/device/COMDevice.h"
 
+#include <QDeadlineTimer>
+
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 #include <random>
 
 using namespace devtest;
@@ -22,6 +28,17 @@ protected:
     void TearDown() override {
         dev.CloseCom();
         DeviceFixture::TearDown();
+    }
+    // Waits (bounded) until `count` bytes written on the board side wait at
+    // the port, read by nobody (the count of the terminal's input queue).
+    bool queued(int count) {
+        const int fd = ::open(pty.path(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0) return false;
+        int waiting = 0;
+        for (QDeadlineTimer end(10000); !end.hasExpired(); ::usleep(500))
+            if (::ioctl(fd, FIONREAD, &waiting) == 0 && waiting >= count) break;
+        ::close(fd);
+        return waiting >= count;
     }
     // Writes the bytes to the board side and waits until the port buffered them.
     void arrive(const Bytes& b) {
@@ -79,8 +96,7 @@ TEST_F(COMDeviceTest, GetOnePackHandsOnEveryFrameInOrderWhenTheReaderIsBehind) {
         all = concat({all, frames.back()});
     }
     pty.write(all);
-    dev.WaitReadable(2000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // the rest arrives at the port too
+    ASSERT_TRUE(queued(int(all.size()))) << "the frames did not all arrive at the port";
     uint8_t out[COMDevice::kMaxFrame + 1];
     std::vector<int> speeds;
     for (size_t i = 0; i < frames.size(); ++i) {
@@ -128,7 +144,7 @@ TEST_F(COMDeviceTest, APacketCameAfterTheLastLookThatMissedItAndBeforeTheReadTha
     // c and d come together: nothing tells a pause between them.
     const int32_t bLatest = dev.FrameLatest();
     pty.write(concat({c, d}));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_TRUE(queued(int(c.size() + d.size())));
     take(c);
     EXPECT_GE(dev.FrameEarliest(), bLatest);
     const int32_t cLatest = dev.FrameLatest();
@@ -155,8 +171,8 @@ TEST_F(COMDeviceTest, ReadComDropsALeadingHeartbeatOnlyWhenItReadTheBytesItself)
     for (int i = 0; i < 15; ++i)
         body[size_t(i)] = uint8_t(0x20 + i);
     pty.write(concat({hb, body}));
-    // Let everything arrive at the port without buffering it yet.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Everything arrives at the port, not buffered by the reader yet.
+    ASSERT_TRUE(queued(int(hb.size() + body.size())));
     uint8_t out[21];
     // The first read takes 15 bytes and drops the heartbeat among them, which
     // leaves too few; the next read completes the body.

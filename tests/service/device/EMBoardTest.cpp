@@ -7,6 +7,7 @@
 #include "service/device/COMDevice.h"
 #include "service/device/EMCOM.h"
 #include "service/shell/ServerConfig.h"
+#include "tests/support/Waits.h"
 
 using namespace devtest;
 
@@ -169,7 +170,7 @@ TEST_F(EMBoardTest, AFullPoolIsNotProbedAndARefusingPoolStartsNoReader) {
     ASSERT_EQ(host.BoardConnected(other, {}, {}), 0); // one board allowed, one there
     EXPECT_EQ(EMCOM_Scan(kPort, pty.path(), CONNECT_SERIAL, 0), 1);
     EXPECT_TRUE(deviceLog().contains("reach max connect num [1]"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    kptest::holdStill(std::chrono::milliseconds(20)); // time for bytes that must not come
     EXPECT_EQ(board->bytesReceived(), 0u); // the port was not even opened
     host.BoardDisconnected(99);
 
@@ -285,7 +286,7 @@ TEST_F(EMBoardTest, TheSilenceBetweenTwoStrokesLiftsThePenWhileThePenLayerHoldsT
         }
     };
     stroke(1000);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    kptest::holdStill(std::chrono::milliseconds(100)); // the pen lifted: the board says nothing between the strokes
     stroke(30000);
     ASSERT_TRUE(host.waitForCount(Event::PenLeft, 2, 10000));
     int lastOfFirst = -1, firstOfSecond = -1, liftBetween = -1;

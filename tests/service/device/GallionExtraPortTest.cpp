@@ -8,6 +8,7 @@
 #include "platform/win/KpWindowMessages.h"
 #include "support/GallionProcess.h"
 #include "support/KpPrintingClient.h"
+#include "tests/support/Waits.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -206,8 +207,8 @@ TEST_F(GallionExtraPortTest, ABoardPastTheTotalConnectIsNamedOnceAndPortsPastThe
     const QByteArray unserved = QByteArray("board on ") + second.path() + " not served: totalconnect is 1";
     // The next pass (8 s later) finds the pool full and says why the second board does not draw.
     ASSERT_TRUE(gallion.waitForLog(unserved, 25000)) << gallion.log().toStdString();
-    // A pass later it is not said again.
-    QThread::msleep(9000);
+    // A pass later it is not said again (the passes come every 8 s: one passes in this time).
+    kptest::letTimePass(9000);
     const QByteArray err = gallion.log();
     EXPECT_EQ(err.count(unserved), 1) << err.toStdString();
     EXPECT_FALSE(err.contains(QByteArray("board on ") + first.path() + " not served")) << err.toStdString();

@@ -7,6 +7,7 @@
 #include "service/device/ExtraPorts.h"
 #include "service/device/TevWireless.h"
 #include "service/pen/Pub.h"
+#include "tests/support/Waits.h"
 
 #include <cstring>
 
@@ -124,7 +125,7 @@ TEST_F(WirelessReceiverTest, LosingTheBoardOnTheReceiversPortChecksTheReceiverAg
     const size_t first = probes();
 
     connectAndLose(com + 2); // a board on another port: the receiver is not asked
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    kptest::holdStill(std::chrono::milliseconds(50)); // time for a probe that must not come
     EXPECT_EQ(probes(), first);
 
     connectAndLose(com + 1); // the board behind the receiver: asked again, still there

@@ -2,6 +2,7 @@
 // across reads and several in one read, bad frames, frames the service sends,
 // and a client that never reads.
 #include "LinkTestSupport.h"
+#include "tests/support/Waits.h"
 
 #include <QThread>
 
@@ -87,7 +88,7 @@ TEST(SocketLink, RequestsAnswersSplitAndJoinedFramesAndBadFrames) {
 
     // One frame in two reads.
     c.send(bytes({0xF3, 0x04}));
-    QThread::msleep(50);
+    kptest::holdStill(std::chrono::milliseconds(50)); // the frame's second half comes apart from the first
     c.send(bytes({0x02, 0xF4}));
     EXPECT_EQ(c.read(2000, 5), state);
 

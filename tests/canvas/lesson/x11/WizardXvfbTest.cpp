@@ -11,6 +11,7 @@
 #include "support/XvfbWidgetApp.h"
 #include "tests/support/KpQuestionPartFakes.h"
 #include "support/TestOutput.h"
+#include "tests/support/Waits.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -36,9 +37,7 @@ void click(kptest::XTestPointer& pointer, QWidget* widget) {
     const bool mark = qobject_cast<QAbstractButton*>(widget) && !qobject_cast<QPushButton*>(widget);
     const QPoint at = widget->mapToGlobal(mark ? QPoint(8, widget->height() / 2) : widget->rect().center());
     pointer.moveTo(at.x(), at.y());
-    QTest::qWait(30);
     pointer.press();
-    QTest::qWait(30);
     pointer.release();
 }
 
@@ -49,7 +48,7 @@ kptest::XTestPointer& sharedPointer() {
 }
 
 void screenshot(QWidget* window, const QString& name) {
-    QTest::qWait(100);
+    kptest::screenAtRest();
     const QRect r = window->frameGeometry();
     window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(kptest::testOutputFile(name));
 }

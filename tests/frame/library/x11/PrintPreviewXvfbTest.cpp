@@ -7,6 +7,7 @@
 #include "support/XvfbWidgetApp.h"
 #include "tests/support/KpDocumentStubs.h"
 #include "support/TestOutput.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -44,16 +45,14 @@ public:
 };
 
 void screenshot(const QString& name) {
-    QTest::qWait(150);
+    kptest::screenAtRest();
     QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(name));
 }
 
 void press(kptest::XTestPointer& pointer, QWidget* button) {
     const QPoint at = button->mapToGlobal(button->rect().center());
     pointer.moveTo(at.x(), at.y());
-    QTest::qWait(40);
     pointer.press();
-    QTest::qWait(40);
     pointer.release();
 }
 
@@ -101,7 +100,7 @@ TEST(PrintPreviewXvfb, ATeacherZoomsThroughTheStepsAndLeaves) {
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog, 30000));
     dialog.activateWindow();
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog, 30000)) << "the preview does not take the keys";
     QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000)) << "Escape leaves the preview open";
 }

@@ -9,6 +9,7 @@
 #include "support/TempRoot.h"
 #include "support/XvfbWidgetApp.h"
 #include "support/TestOutput.h"
+#include "tests/support/Waits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -41,9 +42,7 @@ void shot(const char* name) {
 void clickAt(kptest::XTestPointer& pointer, QWidget* w, QPoint local) {
     const QPoint g = w->mapToGlobal(local);
     pointer.moveTo(g.x(), g.y());
-    QTest::qWait(50);
     pointer.press();
-    QTest::qWait(20);
     pointer.release();
 }
 
@@ -282,7 +281,7 @@ TEST(ResourceTreeXvfb, ListBarSizesSearchAndResetThroughXTest) {
     ASSERT_NE(search, nullptr);
     clickAt(pointer, search, search->rect().center());
     ASSERT_TRUE(waitFor([&] { return list->GetItemCount() == 2; }));
-    QTest::qWait(200);
+    kptest::screenAtRest();
     shot("resource_list_search.png");
     QWidget* reset = listButton(list->searchBar(), QStringLiteral("Reset"));
     ASSERT_NE(reset, nullptr);

@@ -9,6 +9,7 @@
 #include "support/XvfbWidgetApp.h"
 #include "tests/frame/young/PenDialogsFixture.h"
 #include "support/TestOutput.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -26,9 +27,7 @@ namespace {
 void clickAt(kptest::XTestPointer& pointer, QWidget* widget, QPoint local) {
     const QPoint at = widget->mapToGlobal(local);
     pointer.moveTo(at.x(), at.y());
-    QTest::qWait(30);
     pointer.press();
-    QTest::qWait(30);
     pointer.release();
 }
 
@@ -37,7 +36,7 @@ void click(kptest::XTestPointer& pointer, QWidget* widget) {
 }
 
 void screenshot(QWidget* window, const QString& name) {
-    QTest::qWait(100);
+    kptest::screenAtRest();
     const QRect r = window->frameGeometry();
     window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height())
         .save(kptest::testOutputFile(name));

@@ -7,6 +7,7 @@
 #include "plugins/desktop/clock/KpToolsMiniClock.h"
 
 #include "platform/win/KpDayClock.h"
+#include "support/TestOutput.h"
 #include "support/XvfbWidgetApp.h"
 #include "tests/frame/window/XInputKit.h"
 
@@ -172,8 +173,7 @@ TEST(ClockStackingXvfbTest, TheClockStaysAboveItsFrameComesToTheTopWhenAskedAgai
     };
     EXPECT_TRUE(waitFor(grabbed)) << "the face does not show 10:10:30";
     EXPECT_GT(differing(shot, face(side, 0, 0, 0, shape)), side * side / 100) << "the face shows twelve o'clock";
-    QDir().mkpath(QStringLiteral(KP_SCREENSHOT_DIR));
-    QGuiApplication::primaryScreen()->grabWindow(0).save(QStringLiteral(KP_SCREENSHOT_DIR "/clock-above-frame.png"));
+    QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(QStringLiteral("clock-above-frame.png")));
 
     tool.reset();
     openbox.terminate();

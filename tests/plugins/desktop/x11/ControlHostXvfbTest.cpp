@@ -56,7 +56,7 @@ TEST(ControlHostXvfbTest, ADragGivesPressMovesAndReleaseInOrder) {
     pointer.moveTo(260, 210);
     pointer.moveTo(600, 500);  // off the window: the grab keeps the moves coming
     pointer.release();
-    QTest::qWait(100);
+    QTest::qWaitFor([] { return !g_codes.empty() && g_codes.back() == 24u; }, 30000); // the release reported
     ASSERT_GE(g_codes.size(), 4u);
     EXPECT_EQ(g_codes.front(), 22u);
     EXPECT_EQ(g_codes.back(), 24u);

@@ -51,8 +51,8 @@ TEST(LockScreenXvfbTest, CoversATopmostWindowUnlocksByTheDragAndCoversItAgain) {
     QTemporaryDir home;
     QProcess openbox;
     if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) GTEST_SKIP() << "no openbox";
-    ASSERT_TRUE(kptest::startWindowManager(openbox, qEnvironmentVariable("DISPLAY"), home.path()))
-        << "openbox did not start managing windows: " << openbox.readAll().toStdString();
+    QString why;
+    ASSERT_TRUE(kptest::startWindowManager(openbox, qEnvironmentVariable("DISPLAY"), home.path(), &why)) << why.toStdString();
 
     Topmost other;
     other.setGeometry(100, 100, 300, 200);
@@ -84,8 +84,7 @@ TEST(LockScreenXvfbTest, CoversATopmostWindowUnlocksByTheDragAndCoversItAgain) {
     EXPECT_TRUE(waitFor([] { return isRed(screenPixel(QPoint(250, 200))); }));
 
     // Back again, over the window kept on top.
-    other.raise();
-    QTest::qWait(100);
+    other.raise(); // reaches the X server before the panel's own requests
     tool->put_ToolsState(ToolsState_Show);
     ASSERT_TRUE(waitFor([&] { return panel->isVisible(); }));
     EXPECT_TRUE(panel->locked());

@@ -73,8 +73,7 @@ void halfWay(const char* clip, QImage& screen) {
     auto* panel = qobject_cast<CKpWorkspacePanel*>(hub.hostWindow()->window());
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 30000));
-    canvas.raise();  // the show's window comes up over the workspace
-    QTest::qWait(200);
+    canvas.raise();  // the show's window comes up over the workspace (its request before the show's own)
 
     hub.OnPreSlideChange();
     EXPECT_NE(hub.pageEffect(), nullptr);
@@ -99,8 +98,6 @@ void halfWay(const char* clip, QImage& screen) {
         QTest::qWait(40);
         screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     }
-    QTest::qWait(200);
-    screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     screen.save(QDir::temp().filePath(QStringLiteral("kp-slide-show-%1-half.png").arg(QLatin1StringView(clip))));
 }
 

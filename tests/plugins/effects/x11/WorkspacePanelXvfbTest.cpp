@@ -9,6 +9,7 @@
 #include "platform/win/KpClock.h"
 #include "support/KpMovieFiles.h"
 #include "support/XvfbWidgetApp.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,11 @@
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <X11/Xlib.h>
+#undef None
+#undef Bool
+#undef Status
 
 using kp::glamorel::CKpEffectHostWindow;
 using kp::glamorel::CKpWorkspacePanel;
@@ -33,6 +39,15 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { clicks.append(e->position().toPoint()); }
 };
 
+// Whether a compositor owns the screen's compositing selection (it composites from then on).
+bool compositing() {
+    Display* d = XOpenDisplay(nullptr);
+    if (!d) return false;
+    const bool owned = XGetSelectionOwner(d, XInternAtom(d, "_NET_WM_CM_S0", False)) != 0;
+    XCloseDisplay(d);
+    return owned;
+}
+
 } // namespace
 
 TEST(WorkspacePanelXvfbTest, AFadeShowsThePictureHalfWayAndClicksBesideItGoBelow) {
@@ -45,7 +60,7 @@ TEST(WorkspacePanelXvfbTest, AFadeShowsThePictureHalfWayAndClicksBesideItGoBelow
     if (!xcompmgr.isEmpty()) {
         compositor.start(xcompmgr, {});
         compositor.waitForStarted(3000);
-        QTest::qWait(300);
+        QTest::qWaitFor(compositing, 30000);
     }
 
     ClickRecorder below;
@@ -90,8 +105,7 @@ TEST(WorkspacePanelXvfbTest, AFadeShowsThePictureHalfWayAndClicksBesideItGoBelow
     ASSERT_TRUE(panel->playing());
     clock.advanceNanoseconds(CKpWorkspacePanel::DurationNs(1.0) / 2);
     panel->RequestFrame();
-    QTest::qWait(400);
-    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage screen = kptest::screenAtRest();
     screen.save(QDir::temp().filePath(u"kp-workspace-fade-half.png"_qs));
     // The picture at (150, 140) on the screen: blue and white mixed when
     // composed; at least not the full blue of the end and not the white below.
@@ -109,7 +123,7 @@ TEST(WorkspacePanelXvfbTest, AFadeShowsThePictureHalfWayAndClicksBesideItGoBelow
     EXPECT_EQ(below.clicks.first(), QPoint(600, 420));
 
     clock.advanceNanoseconds(CKpWorkspacePanel::DurationNs(1.0));
-    QTest::qWait(100);
+    QTest::qWaitFor([&] { return !reports.isEmpty(); }, 30000);
     EXPECT_EQ(reports, QStringList{u"OnEndPlayItemEffect 9;77"_qs});
     if (compositor.state() != QProcess::NotRunning) {
         compositor.terminate();

@@ -65,6 +65,7 @@ int usb_interrupt_read(char* buffer, int length) {
     const size_t p = position();
     if (p >= lines.size()) {
         lock.unlock();
+        // A board with nothing more to say: the read waits a moment, as a real one does.
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         return -1;
     }
@@ -74,6 +75,7 @@ int usb_interrupt_read(char* buffer, int length) {
     int waitMs = 0;
     if (std::sscanf(lines[p].c_str(), "wait %d", &waitMs) == 1) {
         lock.unlock();
+        // The script's silence of the board: the pause is what is played.
         std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
         return -1;
     }

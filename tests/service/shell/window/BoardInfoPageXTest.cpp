@@ -7,6 +7,7 @@
 #include "support/GallionProcess.h"
 #include "support/XvfbServer.h"
 #include "support/TestOutput.h"
+#include "tests/support/Waits.h"
 
 #include <QDir>
 #include <QSettings>
@@ -65,7 +66,7 @@ TEST(BoardInfoPageX, TheProductionStartOpensThePageThatDetectsAndClosesWithEscap
     x({"xdotool", "windowactivate", "--sync", page});
     // "Detect board" heads the right column of the 650 x 600 page.
     x({"xdotool", "mousemove", "--window", page, "--sync", "568", "30", "click", "1"});
-    QThread::msleep(500);
+    kptest::letTimePass(500); // a detection without a board that ended the program would have done so
     ASSERT_EQ(gallion.process().state(), QProcess::Running) << gallion.log().toStdString();
     const QString shot = kptest::testOutputFile(QStringLiteral("board-information-xvfb.png"));
     x({"import", "-window", "root", shot});

@@ -7,6 +7,7 @@
 #include "platform/win/KpWindowMessages.h"
 #include "support/KpTestApp.h"
 #include "support/TempRoot.h"
+#include "tests/support/Waits.h"
 
 #include <QApplication>
 #include <QDir>
@@ -150,8 +151,8 @@ TEST_F(GallionWindowTest, RepeatedClosesAndDisplayChangeBurstsQuitOnceInOrder) {
     HWND window = serviceWindow();
     ASSERT_NE(window, nullptr) << p.readAllStandardError().toStdString();
     for (int i = 0; i < 300; ++i) ASSERT_TRUE(kp::win::PostMessage(window, 0x007E, 32, (1080 << 16) | (1920 + i)));
-    // Still running after the burst.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Still running after the burst (time for a fault in handling it to end the program).
+    kptest::letTimePass(300);
     EXPECT_EQ(p.state(), QProcess::Running);
     for (int i = 0; i < 5; ++i) kp::win::PostMessage(window, 0x0010, 0, 0);
     ASSERT_TRUE(p.waitForFinished(15000));

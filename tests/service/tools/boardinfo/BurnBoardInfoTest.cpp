@@ -14,6 +14,7 @@
 #include "service/tools/boardinfo/BurnBoardInfo.h"
 #include "support/KpTestApp.h"
 #include "support/TestOutput.h"
+#include "tests/support/Waits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -391,7 +392,7 @@ TEST_F(BurnPage, EveryWriteResultHasItsStatusAndLeavesTheButtons) {
     click(BurnBoardInfo::Write);
     ASSERT_TRUE(waitFor([&] { return !page->writeTimer().isActive(); }));
     EXPECT_EQ(page->statusText(), red("ERR_HID_SUBTYPE"));
-    QTest::qWait(200);
+    kptest::letTimePass(200); // writes that must not follow have their chance
     EXPECT_EQ(backend.written(kPath64).size(), before + 4);
     EXPECT_EQ(enabledButtons(), QList<int>({0, 1, 3}));
 

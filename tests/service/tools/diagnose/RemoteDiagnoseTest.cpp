@@ -15,8 +15,10 @@
 #include "service/shell/MainWindow.h"
 #include "service/tools/diagnose/RemoteDiagnose.h"
 #include "support/KpTestApp.h"
+#include "support/TestOutput.h"
 #include "support/AiosmtpdServer.h"
 #include "support/SmtpTestServer.h"
+#include "tests/support/Waits.h"
 
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -161,7 +163,7 @@ TEST_F(DiagnoseTest, WhatIsMissingIsSaidBeforeAnythingStarts) {
         EXPECT_TRUE(dlg->statusText().contains("is missing")) << program.toStdString();
         EXPECT_TRUE(dlg->startButton()->isEnabled());
     }
-    QTest::qWait(50);
+    kptest::letTimePass(50); // a call that must not come has its chance
     EXPECT_TRUE(calls.isEmpty()) << calls.join(',').toStdString();
     EXPECT_FALSE(dlg->progressBar()->isVisible());
 
@@ -214,7 +216,7 @@ TEST_F(DiagnoseTest, ARunLogsInDetailThenShowsWhatWouldLeaveAndDontSendSendsNoth
 
     QTest::mouseClick(dlg->confirmation()->keepButton(), Qt::LeftButton);
     EXPECT_TRUE(dlg->statusText().contains(DebugLogFolder())) << dlg->statusText().toStdString();
-    QTest::qWait(100);
+    kptest::letTimePass(100); // a mail program that must not start has its chance
     EXPECT_FALSE(QFile::exists(record)) << "the mail program was started";
     EXPECT_EQ(dlg->mailsStarted(), 0);
 }
@@ -526,8 +528,7 @@ TEST_F(AccountDiagnoseTest, ARefusedLoginShowsTheServersReasonUnderTheStatus) {
         EXPECT_FALSE(dlg->mailReasonText().contains(kPassword));
         EXPECT_EQ(server.mails(c.code == 0 ? 20000 : 0).size(), c.code == 0 ? 1 : 0);
         if (c.code != 0) {
-            QDir().mkpath(QStringLiteral(KP_SHOT_DIR));
-            dlg->grab().save(QStringLiteral(KP_SHOT_DIR "/diagnosis-login-refused.png"));
+            dlg->grab().save(kptest::testOutputFile(QStringLiteral("diagnosis-login-refused.png")));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include "service/tools/update/Renovate.h"
 #include "support/XvfbWidgetApp.h"
 #include "support/TestOutput.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +67,7 @@ TEST(UpdateProgressXvfb, TheTeacherSeesTheDownloadAndEndsItWithCancelOrEscape) {
     QProgressBar* bar = d->findChild<QProgressBar*>();
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->value() * 100 / bar->maximum(), 40);
-    QTest::qWait(100);
+    kptest::screenAtRest();
     const QRect r = d->frameGeometry();
     d->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height())
         .save(kptest::testOutputFile(QStringLiteral("update-progress.png")));
@@ -76,9 +77,7 @@ TEST(UpdateProgressXvfb, TheTeacherSeesTheDownloadAndEndsItWithCancelOrEscape) {
     ASSERT_NE(cancel, nullptr);
     const QPoint at = cancel->mapToGlobal(cancel->rect().center());
     pointer.moveTo(at.x(), at.y());
-    QTest::qWait(30);
     pointer.press();
-    QTest::qWait(30);
     pointer.release();
     ASSERT_TRUE(waitUntil([&] { return cancelled == 1; })) << "Cancel did not end the update";
     EXPECT_TRUE(waitUntil([&] { return !d->isVisible(); }));
@@ -90,6 +89,6 @@ TEST(UpdateProgressXvfb, TheTeacherSeesTheDownloadAndEndsItWithCancelOrEscape) {
     QTest::keyClick(d, Qt::Key_Escape);
     ASSERT_TRUE(waitUntil([&] { return cancelled == 2; })) << "Escape did not end the update";
     EXPECT_TRUE(waitUntil([&] { return !d->isVisible(); }));
-    QTest::qWait(100);
+    kptest::letTimePass(100); // a second end that must not come has its chance
     EXPECT_EQ(cancelled, 2);
 }

@@ -7,6 +7,7 @@
 #include "tests/frame/young/dialogs/PageBackgroundKit.h"
 #include "support/XvfbWidgetApp.h"
 #include "tests/frame/young/dialogs/x11/CloseRequest.h"
+#include "tests/support/Waits.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +28,6 @@ QString shot(const char* name) {
 void clickAt(kptest::XTestPointer& pointer, QWidget* w, QPoint local) {
     const QPoint g = w->mapToGlobal(local);
     pointer.moveTo(g.x(), g.y());
-    QTest::qWait(30);
     pointer.press();
     pointer.release();
 }
@@ -89,7 +89,7 @@ TEST(PagePropertyXvfb, OpensClicksAndClosesOnARealDisplay) {
     else dlg.show();  // the pictures were in first: it closed as it should
     dlg.removeEventFilter(&watch);
     ASSERT_TRUE(waitUntil([&] { return pictures->loaded(); }));
-    QTest::qWait(100);
+    kptest::screenAtRest();
     shot("kp-pagebg-pictures.png");
 
     // A preset picture through XTest.
@@ -105,7 +105,7 @@ TEST(PagePropertyXvfb, OpensClicksAndClosesOnARealDisplay) {
     CStyleButton* custom = dlg.imageTab()->colorPage()->cell(CPageBGColorDlg::kFirstCustom);
     clickAt(pointer, custom, QPoint(10, custom->height() - 10));
     ASSERT_TRUE(waitUntil([&] { return kit.triple().color == 0x0000C0u; }, 5000));
-    QTest::qWait(100);
+    kptest::screenAtRest();
     shot("kp-pagebg-colours.png");
 
     // An animation cell: applied and announced.
@@ -116,7 +116,7 @@ TEST(PagePropertyXvfb, OpensClicksAndClosesOnARealDisplay) {
     ASSERT_TRUE(waitUntil([&] { return !kit.notes.isEmpty(); }, 5000));
     EXPECT_EQ(kit.notes.last(), qMakePair(int32_t(103), animals->path(2)));
     EXPECT_EQ(kit.triple().animation, animals->path(2));
-    QTest::qWait(100);
+    kptest::screenAtRest();
     shot("kp-pagebg-animation.png");
 
     // The close box ends it once the pictures are in.

@@ -12,6 +12,7 @@
 #include "support/SmtpTestServer.h"
 #include "support/XvfbWidgetApp.h"
 #include "support/TestOutput.h"
+#include "tests/support/Waits.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -27,14 +28,12 @@ namespace {
 void click(kptest::XTestPointer& pointer, QWidget* widget) {
     const QPoint at = widget->mapToGlobal(widget->rect().center());
     pointer.moveTo(at.x(), at.y());
-    QTest::qWait(30);
     pointer.press();
-    QTest::qWait(30);
     pointer.release();
 }
 
 void screenshot(QWidget* window, const QString& name) {
-    QTest::qWait(100);
+    kptest::screenAtRest();
     const QRect r = window->frameGeometry();
     window->screen()->grabWindow(0, r.x(), r.y(), r.width(), r.height()).save(kptest::testOutputFile(name));
 }
