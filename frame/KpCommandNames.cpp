@@ -76,7 +76,7 @@ int CommandNameTable::applyLanguage(const QString& folder, uint16_t languageId) 
     for (const kp::xml::Element& e : doc.documentElement().childElements(QStringLiteral("String"))) {
         int32_t id = -1;
         const QString idText = e.attributeOr(QStringLiteral("id"), {});
-        if (!parseCommandId(idText, &id) || !m_byId.contains(id)) {
+        if (!parseCommandId(idText, &id) || (!m_byId.contains(id) && !m_english.contains(id))) {
             qCWarning(frameLog) << "command string" << idText << "in" << path << "refused: no such command";
             continue;
         }
@@ -109,10 +109,13 @@ int CommandNameTable::load(const QString& path) {
             continue;
         }
         // A name the table already holds under the same id (a built-in
-        // command) only gains its string and icon here.
+        // command), or one of the frame's own commands, only gains its
+        // string and icon here.
         int32_t known = -1;
         const bool same = GetValue(name, &known) && known == id;
-        if (!same && !InsertValue(id, name)) {
+        const char* own = frameOwnCommandName(id);
+        const bool frameOwn = own && name == QLatin1StringView(own);
+        if (!same && !frameOwn && !InsertValue(id, name)) {
             qCWarning(frameLog) << "command" << name << id << "refused: name or id already in the table";
             continue;
         }
@@ -165,12 +168,13 @@ void restoreShippedCommandTable() {
 
 int32_t GetCommandIdByName(const QString& name) {
     int32_t id = -1;
-    return GetCommandNameTable().GetValue(name, &id) ? id : -1;
+    return GetCommandNameTable().GetValue(name, &id) ? id : frameOwnCommandId(name);
 }
 
 QString GetCommandNameById(int32_t id) {
     QString name;
-    GetCommandNameTable().GetKey(id, &name);
+    if (!GetCommandNameTable().GetKey(id, &name))
+        if (const char* own = frameOwnCommandName(id)) name = QString::fromLatin1(own);
     return name;
 }
 
@@ -181,6 +185,7 @@ int32_t GetOrAssignCommandId(const QString& name) {
     int32_t id = -1;
     if (table.GetValue(name, &id)) return id;
     if (name.isEmpty()) return -1;
+    if (const int32_t own = frameOwnCommandId(name); own >= 0) return own;
     // Skip ids the table already holds (a command file may use the range).
     while (!table.InsertValue(g_nextPluginId, name)) {
         if (g_nextPluginId == INT32_MAX) return -1;

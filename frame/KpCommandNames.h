@@ -64,13 +64,15 @@ QString commandStringsFolder();
 // Another folder of translated strings (a data root's own; empty: the shipped folder).
 void setCommandStringsFolder(const QString& folder);
 
+// The frame's commands by name and name by id: the table's pairs, then the
+// frame's own commands beside them (frame/commands/BuiltinCommands.h).
 // -1 for an unknown name.
 int32_t GetCommandIdByName(const QString& name);
 // Empty for an id without a name.
 QString GetCommandNameById(int32_t id);
 
-// The id of a name, or the next id from the plug-in counter (43802, 43803, ...)
-// which the table then learns.
+// The id of a name (the table's or the frame's own), or the next id from the
+// plug-in counter (43802, 43803, ...) which the table then learns.
 int32_t GetOrAssignCommandId(const QString& name);
 // The next id the counter would give.
 int32_t nextPluginCommandId();

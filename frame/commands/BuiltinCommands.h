@@ -3,7 +3,11 @@
 // command-name table (frame/KpCommandNames.h) starts from these pairs; the
 // shipped "FrameData/Commands.xml" adds the English strings and icons of the
 // same ids (its names must agree with these) and nothing else names them.
+// The frame's own commands beside them (its bars, the tray state, ...) are
+// named by a list of the frame's own and stay out of that table.
 #pragma once
+
+#include <QStringView>
 
 #include <cstdint>
 #include <span>
@@ -33,6 +37,18 @@ std::span<const BuiltinCommand> builtinCommands();
 // Inserts every built-in pair into the table; answers the number inserted
 // (pairs the table already holds are left as they are).
 int insertBuiltinCommands(CommandNameTable& table);
+
+// The frame's own commands beside the built-in pairs: its bars (the main
+// toolbar, the tabbed category bar, the toggle bars of both editions), the
+// tray state, the resource library's folder popup and folder pane, the action
+// button, the question insert and the maths solids. The shipped command file
+// gives their strings and icons; their names are the frame's own, asked of
+// this list, never entered into the command-name table.
+std::span<const BuiltinCommand> frameOwnCommands();
+// The name of one of them (null for any other id).
+const char* frameOwnCommandName(int32_t id);
+// The id of one of them by its exact name (-1 for any other name).
+int32_t frameOwnCommandId(QStringView name);
 
 // The lowest and highest built-in ids.
 constexpr int32_t kFirstBuiltinCommandId = 12002;

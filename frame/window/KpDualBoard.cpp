@@ -140,7 +140,7 @@ bool CKpMFCMainFrame::OnDualBoardHotKey(int32_t id, int32_t type, uint32_t flag,
     int32_t answer = 0;
     if (CKpMainFrame* object = state().mainFrame) object->Fire_OnDualBoardHotKeyEvent(&answer, flag, keyId);
     if (!answer) return false;
-    if (!GetCommandNameTable().GetKey(id, nullptr)) {
+    if (GetCommandNameById(id).isEmpty()) {
         qCWarning(dualBoardLog) << "dual-board hot key" << keyId << "names command" << id << "which the frame does not know";
         return false;
     }

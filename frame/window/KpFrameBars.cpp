@@ -111,9 +111,7 @@ namespace {
 QString captionOf(int32_t id) {
     QString text, tip;
     if (LoadCommandString(&text, &tip, id) && !text.isEmpty()) return text;
-    QString name;
-    GetCommandNameTable().GetKey(id, &name);
-    return name;
+    return GetCommandNameById(id);
 }
 
 // A floating bar of its own: a tool window over the frame that takes no focus.
@@ -247,8 +245,8 @@ QToolBar* KpFrameBars::makeBar(CKpMFCMainFrame& frame, const ToolBarResource& r,
 }
 
 QToolBar* KpFrameBars::makeTabbedBar(CKpMFCMainFrame& frame, int32_t id, const QList<TabResource>& tabs) {
-    QString name;
-    if (!GetCommandNameTable().GetKey(id, &name) || name.isEmpty()) return nullptr;
+    const QString name = GetCommandNameById(id);
+    if (name.isEmpty()) return nullptr;
     auto* bar = new QToolBar(captionOf(id), frame.window());
     bar->setObjectName(name);
     makeFloating(bar);

@@ -444,8 +444,9 @@ bool CKpFrameWnd::ShowToolBar(int32_t toolbarId, bool show) {
     QToolBar* bar = m_toolbars.value(toolbarId);
     if (!bar) {
         if (!show) return true;
-        QString name, caption, tip;
-        if (!GetCommandNameTable().GetKey(toolbarId, &name) || name.isEmpty()) return false;
+        const QString name = GetCommandNameById(toolbarId);
+        QString caption, tip;
+        if (name.isEmpty()) return false;
         LoadCommandString(&caption, &tip, toolbarId);
         bar = kp::ui::addToolBar(m_window, name, caption.isEmpty() ? name : caption, Qt::TopToolBarArea, QSize(24, 24), true);
         m_toolbars.insert(toolbarId, bar);

@@ -74,7 +74,11 @@ bool CKpPaneView::event(QEvent* e) {
 
 CKpPaneFrame::CKpPaneFrame(QWidget* parent) : QMainWindow(parent, Qt::Widget), m_view(new CKpPaneView) {
     setObjectName(QStringLiteral("PaneFrame"));
-    setAttribute(Qt::WA_OpaquePaintEvent); // the view covers it: nothing to erase
+    // The frame paints its own background: its content need not cover the
+    // view (labels and tab bars draw none, and after a resize the content
+    // keeps its old size until the posted event), and what it leaves must
+    // not show the pixels of another tab or of the window before full screen.
+    setAutoFillBackground(true);
     setCentralWidget(m_view);
     setFocusProxy(m_view);
 }

@@ -137,6 +137,38 @@ TEST(BuiltinCommandsTest, ShippedCommandStringsAgreeWithTheBuiltinNames) {
     EXPECT_GT(checked, 290);
 }
 
+// The process table holds the built-in pairs and no more once the shipped
+// strings are read; the frame's own commands beside them (its bars, the tray
+// state, the maths solids, ...) keep their names, strings and icons.
+TEST(BuiltinCommandsTest, TheShippedTableHoldsTheBuiltinPairsAndTheFramesOwnCommandsKeepTheirNames) {
+    kp::frame::restoreShippedCommandTable();
+    const CommandNameTable& table = kp::frame::GetCommandNameTable();
+    EXPECT_EQ(table.count(), 940);
+    kp::xml::Result result;
+    const kp::xml::Document doc = kp::xml::Document::fromFile(kp::frame::commandDataFile(), &result);
+    ASSERT_TRUE(result.ok()) << result.message.toStdString();
+    int own = 0;
+    for (const kp::xml::Element& e : doc.documentElement().childElements(u"Command"_qs)) {
+        const QString name = e.attributeOr(u"name"_qs, {});
+        int32_t id = -1;
+        ASSERT_TRUE(kp::frame::parseCommandId(e.attributeOr(u"id"_qs, {}), &id));
+        EXPECT_EQ(GetCommandIdByName(name), id) << name.toStdString();
+        EXPECT_EQ(GetCommandNameById(id), name) << id;
+        EXPECT_FALSE(table.commandString(id).isEmpty()) << name.toStdString();
+        if (!e.attributeOr(u"icon"_qs, {}).isEmpty()) EXPECT_FALSE(table.iconName(id).isEmpty()) << name.toStdString();
+        if (!table.GetValue(name, nullptr)) {
+            EXPECT_TRUE(kp::frame::frameOwnCommandName(id)) << name.toStdString() << " is neither built in nor the frame's own";
+            ++own;
+        }
+    }
+    EXPECT_EQ(own, int(kp::frame::frameOwnCommands().size())) << "every own command has its strings in the shipped file";
+    // A plug-in asking for an own name gets its id, not one of the counter's.
+    const int32_t next = kp::frame::nextPluginCommandId();
+    EXPECT_EQ(kp::frame::GetOrAssignCommandId(u"IDR_MAIN_TOOLBAR"_qs), 13107);
+    EXPECT_EQ(kp::frame::nextPluginCommandId(), next);
+    EXPECT_EQ(table.count(), 940);
+}
+
 namespace {
 
 // True when a menu text holds name parts run together ("Screenkeyboard" for

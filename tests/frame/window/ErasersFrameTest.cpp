@@ -8,6 +8,7 @@
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/Waits.h"
 
 #include <QColor>
 #include <QImage>
@@ -87,7 +88,7 @@ TEST_F(ErasersFrame, BothErasersAndTheBambooPenLookEnabledAndEraseFromEveryBar) 
     };
     ASSERT_TRUE(drawStroke()) << "the smooth pen drew nothing";
     frame->idleUpdate();
-    QTest::qWait(100);
+    kptest::screenAtRest(); // the bars repainted with the idle pass's states
 
     // Each eraser and the bamboo pen, on every bar that shows them.
     struct Control {

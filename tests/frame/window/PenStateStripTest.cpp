@@ -3,6 +3,7 @@
 #include "frame/window/KpPenStateStrip.h"
 
 #include "tests/frame/window/FrameWindowTestKit.h"
+#include "tests/support/Waits.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -256,7 +257,7 @@ TEST(PenStateStrip, ATeacherDragsAFloatingBarsCornerOnTheScreen) {
     bar.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar, 30000));
     kp::frame::ToolbarResizeProxy::attach(&bar);
-    QTest::qWait(200);
+    kptest::screenAtRest(); // the bar placed by the window manager before its corner is taken
     const int width = bar.width(), height = bar.height();
     kptest::XInput x;
     ASSERT_TRUE(x.ok());

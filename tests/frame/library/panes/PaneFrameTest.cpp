@@ -133,6 +133,30 @@ TEST_F(PaneFrame, AResizeReachesTheContentAndRepaintsTheCanvasOneEventLater) {
     EXPECT_GE(emptyRepaints, 1);
 }
 
+// Whatever the content leaves unpainted (labels and a tab bar draw no
+// background of their own, and a grown pane holds the old content size until
+// the posted event) shows the pane's background, never the pixels left there
+// from before (another tab, the window before full screen).
+TEST_F(PaneFrame, WhatTheContentLeavesUnpaintedShowsThePanesBackground) {
+    auto* content = new QWidget;
+    auto* label = new QLabel(QStringLiteral("Speed Setting:"), content);
+    label->move(4, 4);
+    frame->view()->SetContent(content);
+    QCoreApplication::sendPostedEvents();
+    frame->resize(320, 480); // the content follows one event later
+
+    const QColor stale(255, 0, 255);
+    QImage shot(frame->size(), QImage::Format_ARGB32);
+    shot.fill(stale);
+    frame->render(&shot);
+    int left = 0;
+    const QRect area = shot.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) left += shot.pixelColor(x, y) == stale;
+    EXPECT_EQ(left, 0) << "pixels of the pane nobody painted";
+    EXPECT_EQ(shot.pixelColor(area.bottomRight() - QPoint(2, 2)), frame->palette().color(QPalette::Window));
+}
+
 TEST_F(PaneFrame, TheBarsCommandsInTheirRangeGoToTheMainFrame) {
     QList<int> dispatched;
     QToolBar* bar = frame->AddBar(QStringLiteral("PaneBar"), QStringLiteral("Pane bar"));

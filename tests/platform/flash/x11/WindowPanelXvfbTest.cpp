@@ -5,6 +5,7 @@
 #include "platform/flash/KpFlashControlHost.h"
 #include "platform/flash/panels/KpWindowPanel.h"
 #include "platform/win/KpKnownFolders.h"
+#include "tests/support/Waits.h"
 #include "support/XvfbWidgetApp.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +62,7 @@ TEST(WindowPanelXvfbTest, ClicksPassThroughTransparentSpotsAndHitButtons) {
     auto* panel = qobject_cast<kp::flash::CKpWindowPanel*>(host.GetHwnd());
     ASSERT_NE(panel, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(panel, 30000));
-    QTest::qWait(200);
+    kptest::screenAtRest(); // the panel placed and painted before the click goes through it
 
     // The middle of the screen: the panel draws nothing there.
     pointer.moveTo(800, 500);
