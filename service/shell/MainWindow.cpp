@@ -1,5 +1,7 @@
 #include "service/shell/MainWindow.h"
 
+#include "interfaces/KpBoardLink.h"
+
 #include "service/pen/ConnectPool.h"
 #include "service/pen/Pub.h"
 #include "service/pen/ServiceLog.h"
@@ -105,7 +107,7 @@ QIcon TrayPicture(const QString& name) {
 
 MainWindow::MainWindow(CConnectPool& pool, QWidget* parent) : QMainWindow(parent), m_pool(pool) {
     const bool oem = g_nManufacture == 10 && g_nSupportOEMSoftware == 1;
-    setWindowTitle(oem ? QStringLiteral("Wardpost") : QStringLiteral("Tev-Quillpost"));
+    setWindowTitle(oem ? QStringLiteral("Wardpost") : kp::boardlink::ServiceWindowTitle());
     guiLog("MainWindow", 6, oem ? "setWindowTitle to Wardpost " : "setWindowTitle to Tev-Quillpost");
     guiLog("MainWindow", 6, "After setWindowTitle, MainWindowTile == %s", windowTitle().toUtf8().constData());
     // The tray is not built here: its entries are offered by the slots of
