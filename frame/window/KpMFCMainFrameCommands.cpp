@@ -955,9 +955,12 @@ void CKpMFCMainFrame::updateCommandStates() {
             tray->setToolTip(why);
             tray->setStatusTip(why);
         } else if (offered && marked) {
+            // Offered again: the update pass, which kept it greyed while it
+            // was marked, had no say in this pass.
             tray->setProperty("kpNoTray", false);
             tray->setToolTip(tray->property("kpTrayToolTip").toString());
             tray->setStatusTip(tray->property("kpTrayStatusTip").toString());
+            setEnabled(ID_UISTATE_TRAY, true);
         }
         if (!offered) tray->setEnabled(false);
     }

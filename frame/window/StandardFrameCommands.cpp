@@ -222,10 +222,12 @@ public:
     bool isEnabled() const override { return m_action->isEnabled(); }
     bool isChecked() const override { return m_action->isChecked(); }
     void Enable(bool enable) override {
-        // A command nothing would run stays greyed (see greyCommandsWithoutHandler):
+        // A command nothing would run stays greyed (see greyCommandsWithoutHandler),
+        // and so does the tray state without its tool tray (updateCommandStates):
         // enabling it here only for the idle pass to grey it again would change
         // the action on every pass, and every change asks for another pass.
-        if (enable && m_action->property("kpNotAvailable").toBool()) enable = false;
+        if (enable && (m_action->property("kpNotAvailable").toBool() || m_action->property("kpNoTray").toBool()))
+            enable = false;
         if (m_action->isEnabled() != enable) m_action->setEnabled(enable);
     }
     void SetCheck(bool check) override {

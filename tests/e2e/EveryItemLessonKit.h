@@ -198,20 +198,32 @@ protected:
         const AccessibleRef top = shown(QStringLiteral("menu item"), menu, &bar);
         if (top.service.isEmpty()) return false;
         const QRect title = m_access.extents(top);
-        click(title.center());
-        // The entry of the popup that opened under the title.
+        // The entry of the popup that opened under the title. A busy program
+        // can take the click before its menu bar is ready for it: a menu that
+        // did not open is clicked again (three tries, each waited for).
         std::optional<AccessibleRef> item;
-        const bool open = waitFor(
-            [&] {
-                for (const AccessibleRef& popup : m_access.children(top)) {
-                    const QRect r = m_access.extents(popup);
-                    if (r.width() <= 0 || r.top() < title.bottom() - 2) continue;
-                    for (const AccessibleRef& child : m_access.children(popup))
-                        if (m_access.name(child) == entry && m_access.extents(child).height() > 0) item = child;
-                }
-                return item.has_value();
-            },
-            20000);
+        bool open = false;
+        const auto popupShowing = [&] {
+            for (const AccessibleRef& popup : m_access.children(top))
+                if (m_access.extents(popup).width() > 0 && m_access.has(popup, AccessibleState::Showing)) return true;
+            return false;
+        };
+        for (int attempt = 0; attempt < 3 && !open; ++attempt) {
+            // Clicked again only while no popup of the menu shows (a second
+            // click on an open menu's title would close it).
+            if (attempt == 0 || !popupShowing()) click(title.center());
+            open = waitFor(
+                [&] {
+                    for (const AccessibleRef& popup : m_access.children(top)) {
+                        const QRect r = m_access.extents(popup);
+                        if (r.width() <= 0 || r.top() < title.bottom() - 2) continue;
+                        for (const AccessibleRef& child : m_access.children(popup))
+                            if (m_access.name(child) == entry && m_access.extents(child).height() > 0) item = child;
+                    }
+                    return item.has_value();
+                },
+                15000);
+        }
         if (!open) {
             ADD_FAILURE() << "menu \"" << menu.toStdString() << "\" shows no entry \"" << entry.toStdString() << "\":\n"
                           << m_access.dump(top).toStdString();

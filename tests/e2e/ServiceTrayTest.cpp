@@ -5,6 +5,7 @@
 #include "support/GallionProcess.h"
 #include "support/KpTestMain.h"
 #include "support/TempRoot.h"
+#include "support/TestOutput.h"
 #include "support/XvfbServer.h"
 #include "e2e/AccessibilityKit.h"
 #include "e2e/E2eKit.h"
@@ -79,9 +80,7 @@ protected:
 
     QImage grab(const QString& label) {
         const QImage shot = m_input->screen();
-        const QString folder = QStringLiteral(KP_SCREENSHOT_FOLDER);
-        QDir().mkpath(folder);
-        shot.save(folder + QLatin1Char('/') + label + QStringLiteral(".png"));
+        shot.save(kptest::testOutputFile(label + QStringLiteral(".png")));
         return shot;
     }
 
@@ -127,9 +126,16 @@ TEST_F(ServiceTray, WithNoBoardTheTrayOffersTheDiagnosisAndTheSettingsAndOpensTh
     bool first = true;
     for (const auto& entry : entries) {
         SCOPED_TRACE(entry.window);
+        // The menu takes the keyboard once it is up: the screen changes beside
+        // the icon, compared with the screen at rest before the click.
+        QImage before = m_input->screen();
+        kptest::waitFor([&] {
+            QImage now = m_input->screen();
+            const bool still = now == before;
+            before = std::move(now);
+            return still;
+        }, 30000);
         m_input->click(icon.center());
-        // The menu takes the keyboard once it is up: the screen changes beside the icon.
-        const QImage before = m_input->screen();
         const QRect beside(std::max(0, icon.x() - 400), std::max(0, icon.y() - 400), 400 + icon.width(), 400);
         const auto changedBeside = [&] {
             const QImage now = m_input->screen();

@@ -13,6 +13,7 @@
 #include "support/TestOutput.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -248,12 +249,25 @@ public:
         pause(200);
     }
     // Gives the keyboard to the window with this title.
+    // Gives the keyboard to the visible window of that title; asked again
+    // while the window is still coming (or a closing dialog still holds the
+    // focus) on a loaded machine, for 30 seconds at most.
     bool focus(const QString& title) {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                 QStringLiteral("--name"), QStringLiteral("^%1$").arg(title),
-                                                 QStringLiteral("windowfocus"), QStringLiteral("--sync")});
-        return search.waitForFinished(5000) && search.exitCode() == 0;
+        const QDeadlineTimer end(30000);
+        do {
+            QProcess search;
+            search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                     QStringLiteral("--name"), QStringLiteral("^%1$").arg(title),
+                                                     QStringLiteral("windowfocus"), QStringLiteral("--sync")});
+            if (!search.waitForFinished(10000)) {
+                search.kill();
+                search.waitForFinished(2000);
+            } else if (search.exitCode() == 0) {
+                return true;
+            }
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        } while (!end.hasExpired());
+        return false;
     }
     QString log() { return m_run ? QString::fromLocal8Bit(m_run->process.readAll()) : QString(); }
 

@@ -34,7 +34,6 @@ protected:
     void shot(const QString& name) {
         const QImage s = screenShot();
         keepShot(s, name);
-        if (QDir(u"/work/shots"_qs).exists()) s.save(u"/work/shots/"_qs + name + u".png"_qs);
     }
     // The program's output so far (kept: reading takes it from the process).
     QString output(RunningProgram& run) {
@@ -170,7 +169,6 @@ TEST_F(StandardFrameDetails, AQuestionsNoAndCancelShowDifferentPictures) {
                 differ = no->icon().pixmap(16).toImage() != cancel->icon().pixmap(16).toImage();
             }
             keepShot(box->grab().toImage(), u"standard-details-question"_qs);
-            if (QDir(u"/work/shots"_qs).exists()) box->grab().save(u"/work/shots/standard-details-question.png"_qs);
             box->button(QMessageBox::Cancel)->click();
         };
         look(look);
