@@ -305,8 +305,16 @@ void CKpCanvasWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     CKpSlide* slide = activeSlide();
     const QRectF pageRect(QPointF(0, 0), QSizeF(CKpSlide::ScreenSize()));
-    // Around the page: the workspace's colour.
-    const QRegion outside = QRegion(event->rect()) - QRegion(toWindow(pageRect));
+    // Around the page: the workspace's colour, also in the pixel rows and
+    // columns the page's edges only pass through. The page's picture covers
+    // an edge pixel only when it reaches the pixel's middle, and the window
+    // keeps what it held before (opaque painting): an edge pixel left out
+    // here would show the last picture there, black at first and the old
+    // page after the canvas grew and shrank back (full screen).
+    const QRectF onWindow = m_view.mapRect(pageRect);
+    const QRect inside(QPoint(int(std::ceil(onWindow.left())), int(std::ceil(onWindow.top()))),
+                       QPoint(int(std::floor(onWindow.right())) - 1, int(std::floor(onWindow.bottom())) - 1));
+    const QRegion outside = QRegion(event->rect()) - QRegion(inside);
     for (const QRect& r : outside) painter.fillRect(r, palette().color(QPalette::Mid));
     if (!slide) {
         painter.fillRect(event->rect(), palette().color(QPalette::Mid));

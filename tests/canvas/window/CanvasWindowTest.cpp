@@ -1,7 +1,8 @@
 // The canvas window on the offscreen platform: strokes drawn with the mouse
 // land on the slide and in its pixels and go again with undo; mouse, tablet,
 // touch, key and drop events become the module list's message texts and the
-// commands a user expects; bad drops are ignored.
+// commands a user expects; bad drops are ignored; the fitted page's edges
+// look the same after the canvas grew to the whole screen and shrank back.
 #include "CanvasTestKit.h"
 
 #include "canvas/paint/KpSlideCache.h"
@@ -372,5 +373,66 @@ TEST(CanvasWindow, TwoFingersZoomAndRotateTheItemUnderThem) {
         stroke->GetBoundingBox(&x, &y, &w, &h);
         EXPECT_NEAR(w, c.width, 20) << x << "," << y << " " << w << "x" << h;
         EXPECT_NEAR(h, c.height, 20);
+    }
+}
+
+// The canvas paints every pixel of its window at every size: where the
+// fitted page ends inside a pixel row or column, that pixel is painted too
+// (the workspace's colour or the page), never left as the window held it.
+// Growing the canvas to the whole screen (full screen) and back leaves the
+// page's edges exactly as they were before.
+TEST(CanvasWindow, TheFittedPagesEdgesLookTheSameAfterTheCanvasGrewAndShrankBack) {
+    const struct {
+        QSize size;
+        const char* what;
+    } cases[] = {
+        {{800, 500}, "page narrower than the canvas, its sides inside a pixel"},
+        {{725, 601}, "page lower than the canvas, its top and bottom inside a pixel"},
+        {{795, 605}, "page lower than the canvas, its edges over most of their pixels"},
+    };
+    const QSize wholeScreen(1024, 768);
+    const QRgb unpainted = qRgb(255, 0, 255);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CanvasFixture f(c.size);
+        f.canvas->setZoom(0); // fitted, as the frame shows the page
+        // What the window holds before the canvas paints: none of it may remain.
+        QImage window(wholeScreen, QImage::Format_RGB32);
+        window.fill(unpainted);
+        f.canvas->render(&window);
+        const QImage before = window.copy(QRect(QPoint(0, 0), c.size));
+        int left = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x)
+                if (before.pixel(x, y) == unpainted) ++left;
+        EXPECT_EQ(left, 0) << "pixels the canvas did not paint at " << c.size.width() << "x" << c.size.height();
+
+        f.canvas->resize(wholeScreen);
+        f.canvas->render(&window);
+        f.canvas->resize(c.size);
+        f.canvas->render(&window);
+        const QImage after = window.copy(QRect(QPoint(0, 0), c.size));
+        const QString name = QStringLiteral("canvas-edges-%1x%2").arg(c.size.width()).arg(c.size.height());
+        before.save(testOutputFile(name + QStringLiteral("-before.png")));
+        after.save(testOutputFile(name + QStringLiteral("-after.png")));
+        // Where the page stands: its edges and the rows and columns beside them.
+        const QRect page = f.canvas->property("kpPageTransform")
+                               .value<QTransform>()
+                               .mapRect(QRectF(QPointF(0, 0), QSizeF(CKpSlide::ScreenSize())))
+                               .toAlignedRect();
+        QStringList differing;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x) {
+                const bool nearEdge = std::abs(x - page.left()) <= 2 || std::abs(x - page.right()) <= 2 ||
+                                      std::abs(y - page.top()) <= 2 || std::abs(y - page.bottom()) <= 2;
+                if (nearEdge && before.pixel(x, y) != after.pixel(x, y) && differing.size() < 8)
+                    differing << QStringLiteral("%1,%2 %3->%4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(before.pixel(x, y), 8, 16)
+                                     .arg(after.pixel(x, y), 8, 16);
+            }
+        EXPECT_TRUE(differing.isEmpty()) << "page " << page.x() << "," << page.y() << " " << page.width() << "x"
+                                         << page.height() << ": " << differing.join(QStringLiteral("; ")).toStdString();
     }
 }

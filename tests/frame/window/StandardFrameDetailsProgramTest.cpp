@@ -5,7 +5,7 @@
 // the default log rules, and the layout file the frame writes holds its
 // bars but no pane layout; File > Save as beside an open lesson leaves the
 // lesson's working folder out; a question's No and Cancel show different
-// pictures.
+// pictures; the page's edges look as before after full screen and Escape.
 #include "frame/KpNotice.h"
 #include "frame/ShellwardState.h"
 #include "interfaces/IKpSlides.h"
@@ -178,4 +178,82 @@ TEST_F(StandardFrameDetails, AQuestionsNoAndCancelShowDifferentPictures) {
               kp::frame::IDCANCEL);
     if (!compared) GTEST_SKIP() << "the style shows no pictures on buttons here";
     EXPECT_TRUE(differ) << "No and Cancel share one picture";
+}
+
+// View > Full Screen and Escape: the rows along the page's top and bottom
+// edges look as they did before full screen, where the page's edge passes
+// through a pixel row as well.
+TEST_F(StandardFrameDetails, ThePagesEdgesLookAsBeforeAfterFullScreenAndEscape) {
+    RunningProgram run;
+    ASSERT_TRUE(m_screen.start(run)) << output(run).toStdString();
+    const QString title = kp::frame::ProductName(nullptr);
+    std::optional<QRect> frame;
+    ASSERT_TRUE(turnUntil([&] { return (frame = windowPlace(title)).has_value(); }, 30000)) << "no frame window";
+    QRect page;
+    ASSERT_TRUE(turnUntil([&] { return (page = pageOnScreen(screenShot())).isValid(); }, 30000)) << "no page";
+    // The screen once two shots in a row are alike (the frame has painted).
+    const auto settled = [] {
+        QImage last;
+        turnUntil(
+            [&] {
+                const QImage now = screenShot();
+                const bool same = now == last;
+                last = now;
+                return same;
+            },
+            10000);
+        return last;
+    };
+    // The rows beside the page's top and bottom edges, across the page.
+    const auto edges = [&](const QImage& shot) {
+        return std::pair{shot.copy(page.left(), page.top() - 3, page.width(), 6),
+                         shot.copy(page.left(), page.bottom() - 2, page.width(), 6)};
+    };
+    const QImage start = settled();
+    shot(u"standard-details-page-at-start"_qs);
+    // View, then Full Screen (below the page commands).
+    const QPoint viewMenu = frame->topLeft() + QPoint(61, 10);
+    m_hands.click(viewMenu);
+    ASSERT_TRUE(turnUntil(
+        [&] {
+            const QImage now = screenShot();
+            int changedPixels = 0;
+            for (int y = viewMenu.y() + 12; y < viewMenu.y() + 200; y += 2)
+                for (int x = viewMenu.x(); x < viewMenu.x() + 150; x += 2)
+                    changedPixels += now.pixel(x, y) != start.pixel(x, y);
+            return changedPixels > 500;
+        },
+        5000))
+        << "no View menu";
+    shot(u"standard-details-view-menu"_qs);
+    m_hands.click(viewMenu + QPoint(43, 165));
+    const QSize screen = start.size();
+    ASSERT_TRUE(turnUntil(
+        [&] {
+            const std::optional<QRect> now = windowPlace(title);
+            return now && now->height() >= screen.height() - 1;
+        },
+        15000))
+        << "View > Full Screen did not fill the screen";
+    settled();
+    shot(u"standard-details-page-full-screen"_qs);
+    ASSERT_TRUE(m_screen.focus(title));
+    m_hands.key(XK_Escape);
+    ASSERT_TRUE(turnUntil([&] { return windowPlace(title) == frame; }, 15000)) << "Escape did not leave full screen";
+    const QImage back = settled();
+    shot(u"standard-details-page-after-full-screen"_qs);
+    const auto [topBefore, bottomBefore] = edges(start);
+    const auto [topAfter, bottomAfter] = edges(back);
+    EXPECT_TRUE(topBefore == topAfter) << "the rows along the page's top edge changed (page " << page.y() << ")";
+    EXPECT_TRUE(bottomBefore == bottomAfter)
+        << "the rows along the page's bottom edge changed (page " << page.bottom() << ")";
+    // No row beside the page is black (what the window held before it was painted).
+    for (const QImage& band : {topBefore, bottomBefore})
+        for (int y = 0; y < band.height(); ++y) {
+            int black = 0;
+            for (int x = 0; x < band.width(); ++x)
+                black += band.pixel(x, y) == qRgb(0, 0, 0);
+            EXPECT_LT(black, band.width() / 2) << "a black row beside the page";
+        }
+    ASSERT_NO_FATAL_FAILURE(closeProgram(run, title));
 }
