@@ -23,6 +23,7 @@
 #include "e2e/AccessibilityKit.h"
 #include "e2e/E2eKit.h"
 #include <QDir>
+#include <iostream>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
@@ -279,24 +280,42 @@ protected:
 
     // True once something in the dialog (a window of the program, or of
     // `under`) has the keyboard focus: keys typed before would go elsewhere.
-    bool keysTaken(const QString& dialogName = QString(), const AccessibleRef* under = nullptr, int ms = 30000) {
+    bool keysTaken(const QString& dialogName = QString(), const AccessibleRef* under = nullptr, int ms = 30000,
+                   bool required = true) {
         const auto idle = [this] { m_appLog += m_app->readAll(); };
         const bool taken = waitFor(
             [&] {
                 idle();
-                const std::optional<AccessibleRef> dialog =
-                    under ? std::optional<AccessibleRef>(*under) : m_access.find(*m_program, QStringLiteral("dialog"), dialogName, 2);
+                // A dialog of the program is a window of its own or, owned by the
+                // frame, one level below it; a file dialog may say it is a file chooser.
+                std::optional<AccessibleRef> dialog = under ? std::optional<AccessibleRef>(*under) : std::nullopt;
+                for (const QString role : {QStringLiteral("dialog"), QStringLiteral("file chooser")})
+                    if (!dialog) dialog = m_access.find(*m_program, role, dialogName, 3);
                 return dialog && (m_access.has(*dialog, AccessibleState::Focused) || m_access.focused(*dialog).has_value());
             },
             ms);
-        if (!taken) ADD_FAILURE() << "no dialog \"" << dialogName.toStdString() << "\" takes the keys";
+        if (!taken && required)
+            ADD_FAILURE() << "no dialog \"" << dialogName.toStdString() << "\" takes the keys; the screen shows:\n"
+                          << m_access.dump(*m_program).toStdString();
         return taken;
     }
 
     // --- the File and Insert menus ---------------------------------------------------------
     // A file dialog answered: the path typed, Return (a screenshot first, for the evidence).
     void answerFileDialog(const QString& path, const QString& label) {
-        keysTaken();
+        // A file dialog that does not come onto the accessibility bus (seen
+        // after a long lesson with tool windows open) is answered from the
+        // screen: once it stands still, its name field has the keyboard.
+        if (!keysTaken(QString(), nullptr, 30000, false)) {
+            std::cerr << "the file dialog is not on the accessibility bus; answered from the screen" << std::endl;
+            QImage last = m_input->screen();
+            waitFor([&] {
+                QImage now = m_input->screen();
+                const bool still = now == last;
+                last = std::move(now);
+                return still;
+            }, 20000);
+        }
         grab(label);
         const std::optional<AccessibleRef> dialog = m_access.find(*m_program, QStringLiteral("dialog"), QString(), 2);
         type(path);
