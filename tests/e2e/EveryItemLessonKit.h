@@ -308,13 +308,7 @@ protected:
         // screen: once it stands still, its name field has the keyboard.
         if (!keysTaken(QString(), nullptr, 30000, false)) {
             std::cerr << "the file dialog is not on the accessibility bus; answered from the screen" << std::endl;
-            QImage last = m_input->screen();
-            waitFor([&] {
-                QImage now = m_input->screen();
-                const bool still = now == last;
-                last = std::move(now);
-                return still;
-            }, 20000);
+            m_input->screenAtRest();
         }
         grab(label);
         const std::optional<AccessibleRef> dialog = m_access.find(*m_program, QStringLiteral("dialog"), QString(), 2);

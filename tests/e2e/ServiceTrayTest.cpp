@@ -128,13 +128,7 @@ TEST_F(ServiceTray, WithNoBoardTheTrayOffersTheDiagnosisAndTheSettingsAndOpensTh
         SCOPED_TRACE(entry.window);
         // The menu takes the keyboard once it is up: the screen changes beside
         // the icon, compared with the screen at rest before the click.
-        QImage before = m_input->screen();
-        kptest::waitFor([&] {
-            QImage now = m_input->screen();
-            const bool still = now == before;
-            before = std::move(now);
-            return still;
-        }, 30000);
+        const QImage before = m_input->screenAtRest();
         m_input->click(icon.center());
         const QRect beside(std::max(0, icon.x() - 400), std::max(0, icon.y() - 400), 400 + icon.width(), 400);
         const auto changedBeside = [&] {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QWidget>
@@ -204,6 +205,18 @@ public:
             for (int x = 0; x < attributes.width; ++x) shot.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
         XDestroyImage(image);
         return shot;
+    }
+    // The screen once two pictures in a row are the same (at most `ms`).
+    QImage screenAtRest(int ms = 20000) const {
+        QImage last = screen();
+        const QDeadlineTimer end(ms);
+        while (!end.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QImage now = screen();
+            if (now == last) return now;
+            last = std::move(now);
+        }
+        return last;
     }
 
 private:
