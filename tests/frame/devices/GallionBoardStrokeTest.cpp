@@ -15,6 +15,8 @@
 
 #include <QRegularExpression>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <thread>
 
@@ -109,15 +111,28 @@ protected:
     // Draws at mid height, one frame every 4 ms, handling the device list's
     // messages in between, until `done` holds or `frames` were sent; the pen
     // stays on the board (no pause long enough for the pen to leave).
+    // The board sends a frame every 4 ms on a thread of its own, as a board
+    // does whatever the PC is busy with (a late frame is sent at once, as a
+    // board's buffered frames come); this thread meanwhile takes the frame's
+    // messages, which on a loaded machine can hold it for longer than a
+    // pen's silence.
     template <typename Pred> bool draw(int frames, Pred done) {
-        for (int i = 0; i < frames; ++i) {
-            board.send(devtest::penFrame(0x11, boardX(i % 40), 32768, 21000));
-            QElapsedTimer t;
-            t.start();
-            while (t.elapsed() < 4) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
-            if (done()) return true;
-        }
-        return done();
+        std::atomic<bool> stop{false};
+        std::atomic<int> sent{0};
+        std::thread sender([&] {
+            auto next = std::chrono::steady_clock::now();
+            for (int i = 0; i < frames && !stop; ++i) {
+                board.send(devtest::penFrame(0x11, boardX(i % 40), 32768, 21000));
+                sent = i + 1;
+                next += std::chrono::milliseconds(4);
+                std::this_thread::sleep_until(next);
+            }
+        });
+        bool reached = false;
+        while (!(reached = done()) && sent < frames) QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+        stop = true;
+        sender.join();
+        return reached || done();
     }
     bool strokeUnderway() {
         const std::vector<PenText> v = penTexts(routing->routed);
