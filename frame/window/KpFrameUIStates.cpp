@@ -52,11 +52,28 @@ void coverScreen(QWidget* window) {
 namespace {
 
 // Full screen: the window covers its screen, bars and panes as they are.
+// A window manager still busy with the window's last change (just given
+// back from full screen, say) can drop the request: while the shown window
+// does not cover its screen the request is made again, every half second
+// for a few seconds.
 class FullScreenGuard : public FrameModeGuard {
 public:
     explicit FullScreenGuard(QMainWindow* window) : m_window(window) {
         m_placement.keep(window);
         coverScreen(window);
+        if (!kp::ui::windowManagerRunning()) return;
+        auto* again = new QTimer(this);
+        again->setInterval(500);
+        QObject::connect(again, &QTimer::timeout, this, [this, again, left = 10]() mutable {
+            QScreen* screen = m_window ? m_window->screen() : nullptr;
+            if (!screen || --left < 0) {
+                again->stop();
+                return;
+            }
+            if (!m_window->isVisible() || m_window->isMinimized() || m_window->geometry() == screen->geometry()) return;
+            m_window->showFullScreen();
+        });
+        again->start();
     }
     ~FullScreenGuard() override { m_placement.giveBack(m_window); }
 
