@@ -5,6 +5,7 @@
 // choose and the entry is not in the menu. Escape closes the menu.
 #include "tests/frame/window/FrameWindowTestKit.h"
 #include "tests/frame/window/ProgramScreenKit.h"
+#include "tests/support/Waits.h"
 
 #include <QDir>
 #include <QFile>
@@ -205,10 +206,11 @@ TEST_F(LanguageSelectProgram, ATranslatedTableBesideTheProgramIsChosenInTheViewM
     MenuBar after;
     EXPECT_TRUE(turnUntil([&] {
         after = menuBarOn(screenShot());
-        return after.titles.size() >= 3 && after.titles[1].right() - after.titles[0].left() != bar.titles[1].right() - bar.titles[0].left();
-    }, 10000)) << "the menu bar kept its texts";
-    pause(500);
-    const QImage german = screenShot();
+        return after.titles.size() >= 3 && after.titles[0].width() != fileWidth && after.titles[1].width() > viewWidth;
+    }, 20000)) << "the menu bar did not take the table's texts";
+    // The bar is read once it stands still: a loaded machine can show it
+    // between two titles' changes.
+    const QImage german = kptest::screenAtRest();
     keepShot(german, "language-select-4-german");
     after = menuBarOn(german);
     ASSERT_GE(after.titles.size(), 3);

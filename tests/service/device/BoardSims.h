@@ -31,6 +31,18 @@ public:
         m_pty.write(b);
     }
 
+    // Frames sent one every `periodMs` as a board draws; a frame due while
+    // the sending thread was held up goes at once, as a board's buffered
+    // frames come.
+    void sendPaced(const std::vector<Bytes>& frames, int periodMs) {
+        auto next = std::chrono::steady_clock::now();
+        for (const Bytes& frame : frames) {
+            send(frame);
+            next += std::chrono::milliseconds(periodMs);
+            std::this_thread::sleep_until(next);
+        }
+    }
+
     // Host messages received so far, with the clock reading at their arrival.
     struct Received {
         Bytes bytes;

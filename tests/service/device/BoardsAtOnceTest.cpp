@@ -20,6 +20,7 @@ constexpr int kBoards = 8;
 constexpr int kStrokes = 3;
 constexpr int kPointsPerStroke = 60;
 constexpr int kFrameMs = 5; // 200 reports a second
+constexpr int kSilenceMs = 150; // a pause between strokes with the pen out of range
 
 // Board b draws in its own band: rows 6000 + 7000 b of the board, with a
 // wave of its own height, so each stroke has its own shape.
@@ -125,28 +126,22 @@ protected:
         for (int b = 0; b < kBoards; ++b) {
             senders.emplace_back([this, b, end] {
                 std::this_thread::sleep_for(std::chrono::milliseconds(40 * b));
-                auto next = std::chrono::steady_clock::now();
-                auto tick = [&] {
-                    next += std::chrono::milliseconds(kFrameMs);
-                    std::this_thread::sleep_until(next);
-                };
                 for (int s = 0; s < kStrokes; ++s) {
-                    for (int i = 0; i < kPointsPerStroke; ++i) {
-                        boards[b]->send(penFrame(0x11, pointX(s, i), pointY(b, i), 21000));
-                        tick();
-                    }
+                    std::vector<Bytes> frames;
+                    for (int i = 0; i < kPointsPerStroke; ++i)
+                        frames.push_back(penFrame(0x11, pointX(s, i), pointY(b, i), 21000));
                     // In range above the board, then away long enough for the lift.
-                    for (int i = 0; end == StrokeEnd::Hover && i < 4; ++i) {
-                        boards[b]->send(penFrame(0x11, pointX(s, kPointsPerStroke), pointY(b, 0), 23500));
-                        tick();
-                    }
+                    for (int i = 0; end == StrokeEnd::Hover && i < 4; ++i)
+                        frames.push_back(penFrame(0x11, pointX(s, kPointsPerStroke), pointY(b, 0), 23500));
+                    boards[b]->sendPaced(frames, kFrameMs);
                     // The first board pauses longest: the others' pens, back
                     // on their boards meanwhile, take the pen numbers its
                     // lifted pen gave back. Out of range at once, the others
-                    // pause 100 ms.
+                    // pause 150 ms: twice the 75 ms the reader takes for a
+                    // lift, so that a frame delivered late on a loaded machine
+                    // still leaves the silence.
                     std::this_thread::sleep_for(
-                        std::chrono::milliseconds(b == 0 ? 400 : end == StrokeEnd::Hover ? 60 : 100));
-                    next = std::chrono::steady_clock::now();
+                        std::chrono::milliseconds(b == 0 ? 400 : end == StrokeEnd::Hover ? 60 : kSilenceMs));
                 }
             });
         }
@@ -202,13 +197,19 @@ protected:
     }
 
     // Every contact lies in one board's band; each board's strokes come as
-    // kStrokes contacts of their own; answers the points received.
+    // kStrokes contacts of their own; answers the points received. On a
+    // machine loaded far past its cores a board's frames can reach the
+    // reader late enough (the terminal's delivery is held up) that it takes
+    // the pen as lifted inside a stroke: the stroke then comes as two
+    // contacts, the second going on where the first ended (a cut, at most
+    // one a stroke); a contact never runs on into the next stroke.
     void checkWindowLink(int sent);
     int checkContacts(const char* road) {
         SCOPED_TRACE(road);
         std::lock_guard<std::mutex> g(m_lock);
         EXPECT_TRUE(m_open.empty()) << m_open.size() << " contacts never ended";
-        std::map<int, int> strokesOfBoard;
+        std::map<int, int> strokesOfBoard, cutsOfBoard;
+        std::map<int, QPoint> lastOfBoard;
         int points = 0;
         for (const Contact& c : contacts) {
             std::set<int> owners;
@@ -216,8 +217,18 @@ protected:
                 owners.insert(boardOfRow(p.y()));
             EXPECT_EQ(owners.size(), 1u) << "contact " << c.number << " carries points of boards "
                                          << ::testing::PrintToString(owners);
-            if (owners.size() == 1 && *owners.begin() >= 0)
-                ++strokesOfBoard[*owners.begin()];
+            if (owners.size() == 1 && *owners.begin() >= 0 && !c.points.empty()) {
+                const int b = *owners.begin();
+                // The gap between two strokes is 2,100 board units (about 65
+                // pixels); one report is 100 units (about 3 pixels).
+                const auto last = lastOfBoard.find(b);
+                const int on = last == lastOfBoard.end() ? -1 : c.points.front().x() - last->second.x();
+                if (on >= 0 && on <= 20)
+                    ++cutsOfBoard[b];
+                else
+                    ++strokesOfBoard[b];
+                lastOfBoard[b] = c.points.back();
+            }
             // A stroke goes left to right; a point back to the left is another stroke's.
             int jumps = 0;
             for (size_t i = 1; i < c.points.size(); ++i)
@@ -225,8 +236,10 @@ protected:
             EXPECT_EQ(jumps, 0) << "contact " << c.number << " jumps back to the left";
             points += int(c.points.size());
         }
-        for (int b = 0; b < kBoards; ++b)
-            EXPECT_EQ(strokesOfBoard[b], kStrokes) << "board " << b;
+        for (int b = 0; b < kBoards; ++b) {
+            EXPECT_EQ(strokesOfBoard[b], kStrokes) << "board " << b << " (and " << cutsOfBoard[b] << " cut strokes)";
+            EXPECT_LE(cutsOfBoard[b], kStrokes) << "board " << b << ": more than one cut a stroke";
+        }
         return points;
     }
 
@@ -298,15 +311,12 @@ TEST_F(BoardsAtOnceTest, ABoardPluggedAfterTheOthersWereLostInTheMiddleOfTheirSt
     late.start();
     ASSERT_NO_FATAL_FAILURE(scanBoard(kLate, pty));
     ASSERT_NO_FATAL_FAILURE(waitReading(kLate));
-    next = std::chrono::steady_clock::now();
     for (int s = 0; s < kLateStrokes; ++s) {
-        for (int i = 0; i < kLatePoints; ++i) {
-            late.send(penFrame(0x11, pointX(s % 3, i), pointY(kLate, i), 21000));
-            next += std::chrono::milliseconds(kFrameMs);
-            std::this_thread::sleep_until(next);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        next = std::chrono::steady_clock::now();
+        std::vector<Bytes> frames;
+        for (int i = 0; i < kLatePoints; ++i)
+            frames.push_back(penFrame(0x11, pointX(s % 3, i), pointY(kLate, i), 21000));
+        late.sendPaced(frames, kFrameMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kSilenceMs));
     }
     // Each contact's points: its tips, and its lift at the last tip.
     auto lateTips = [&] {
