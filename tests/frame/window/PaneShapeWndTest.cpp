@@ -53,6 +53,12 @@ public:
     void sendCommand(int32_t id) override { commands << QString::number(id); }
 };
 
+// Where the panel stands. The tests run on an X server without a window
+// manager, so a window has no frame and its place is its geometry; Qt's
+// frame geometry there is worked out from the server's replies and can for
+// a moment hold a frame made of the window's last two sizes.
+QRect placeOf(const QWidget* window) { return window->geometry(); }
+
 QImage handlePicture(QColor colour) {
     QImage picture(20, 80, QImage::Format_ARGB32);
     picture.fill(Qt::transparent);
@@ -130,7 +136,7 @@ TEST_F(PaneShape, TheSingleBoardStepHoldsOutOrTucksThePanel) {
             EXPECT_FALSE(m_panel->isVisible()) << c.what;
             EXPECT_EQ(m_panel->pos(), CPaneShapeWnd::kTucked) << c.what;
         } else {
-            EXPECT_EQ(m_panel->frameGeometry(), c.panelAfter) << c.what;
+            EXPECT_EQ(placeOf(m_panel.get()), c.panelAfter) << c.what;
             EXPECT_TRUE(m_panel->isVisible()) << c.what;
         }
         EXPECT_EQ(m_wnd->isVisible(), c.handleShown) << c.what;
@@ -222,8 +228,8 @@ TEST_F(PaneShape, TheDualBoardStepReportsThePanelsSide) {
     m_host.autoHide = false;
     m_wnd->tick();
     EXPECT_EQ(m_host.events, QStringList{QStringLiteral("-1,0")});
-    EXPECT_EQ(m_panel->frameGeometry().height(), 600);
-    EXPECT_TRUE(m_host.aid.intersects(m_panel->frameGeometry()));
+    EXPECT_EQ(placeOf(m_panel.get()).height(), 600);
+    EXPECT_TRUE(m_host.aid.intersects(placeOf(m_panel.get())));
     m_host.events.clear();
 
     // Pressed and the mouse away: tucked, the aid canvas repainted, the side reported.
@@ -274,7 +280,7 @@ TEST_F(PaneShape, AClickOnTheHandleBringsThePanelOutUntilThePointerLeavesIt) {
         const QPoint onHandle = m_wnd->geometry().center();
         QTest::mouseClick(m_wnd.get(), Qt::LeftButton, {}, m_wnd->rect().center());
         EXPECT_TRUE(m_panel->isVisible()) << "side " << c.side;
-        EXPECT_EQ(m_panel->frameGeometry(), c.panelOut) << "side " << c.side;
+        EXPECT_EQ(placeOf(m_panel.get()), c.panelOut) << "side " << c.side;
         EXPECT_FALSE(m_wnd->isVisible());
         m_host.mouse = onHandle;
         ASSERT_TRUE(c.panelOut.contains(onHandle)) << "the panel comes out under the pointer";
