@@ -56,6 +56,7 @@ void CommandNameTable::clear() {
     m_strings.clear();
     m_english.clear();
     m_icons.clear();
+    m_toolStrings.clear();
 }
 
 int CommandNameTable::applyLanguage(const QString& folder, uint16_t languageId) {
@@ -124,6 +125,20 @@ int CommandNameTable::load(const QString& path) {
         const QString icon = e.attributeOr(QStringLiteral("icon"), {});
         if (!icon.isEmpty()) m_icons.insert(id, icon);
         ++taken;
+    }
+    for (const kp::xml::Element& e : doc.documentElement().childElements(QStringLiteral("PluginTool"))) {
+        const QString command = e.attributeOr(QStringLiteral("command"), {});
+        const QString string = e.attributeOr(QStringLiteral("string"), {});
+        const qsizetype stop = command.indexOf(u'.');
+        if (stop <= 0 || !hasCommandPrefix(command.mid(stop + 1)) || string.isEmpty()) {
+            qCWarning(frameLog) << "plug-in tool string" << command << "refused: no plug-in command text or no string";
+            continue;
+        }
+        if (m_toolStrings.contains(command)) {
+            qCWarning(frameLog) << "plug-in tool string" << command << "refused: the tool has one already";
+            continue;
+        }
+        m_toolStrings.insert(command, string);
     }
     return taken;
 }

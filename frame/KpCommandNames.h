@@ -28,10 +28,19 @@ public:
     QString commandString(int32_t id) const { return m_strings.value(id); }
     // The theme icon name of an id (empty when none).
     QString iconName(int32_t id) const { return m_icons.value(id); }
+    // The frame's own string for a plug-in's tool, by its command text
+    // ("MathematicsPlugIn.ID_MATH_2D_RHOMBUS"): shown when the plug-in gives
+    // the tool's button no caption. Empty when the frame has none. These
+    // tools are no frame commands: the table neither names nor numbers them.
+    QString pluginToolString(const QString& command) const { return m_toolStrings.value(command); }
 
     // Reads a command file into the table; answers the number of commands
     // taken. Bad entries (no or duplicate name, id outside 0..2^31-1, names
-    // without the ID_/IDC_/IDR_ prefix) are refused with a log line.
+    // without the ID_/IDC_/IDR_ prefix) are refused with a log line. The
+    // file's plug-in tool strings ("PluginTool": a command text of a plug-in
+    // name, a full stop and a command name, and a string) are kept beside
+    // the commands; one without such a text or a string, or a second for the
+    // same text, is refused with a log line.
     int load(const QString& path);
     void clear();
 
@@ -48,6 +57,7 @@ private:
     QHash<int32_t, QString> m_strings;
     QHash<int32_t, QString> m_english;
     QHash<int32_t, QString> m_icons;
+    QHash<QString, QString> m_toolStrings;
 };
 
 // The process-wide table: on first use the built-in commands

@@ -239,10 +239,12 @@ CLanguageMangerEx& languageManager() {
     return m;
 }
 
-bool LoadCommandString(QString* text, QString* tooltip, int32_t id) {
+namespace {
+// A command string ("prompt\ntext\ntip") split into its button text and
+// tooltip; false with both empty for an empty string.
+bool splitCommandString(const QString& s, QString* text, QString* tooltip) {
     if (text) text->clear();
     if (tooltip) tooltip->clear();
-    const QString s = GetCommandNameTable().commandString(id);
     if (s.isEmpty()) return false;
     const QStringList parts = s.split(u'\n');
     if (parts.size() == 1) {
@@ -253,6 +255,20 @@ bool LoadCommandString(QString* text, QString* tooltip, int32_t id) {
     if (text) *text = parts.at(1);
     if (tooltip) *tooltip = parts.size() > 2 ? parts.at(2) : parts.at(1);
     return true;
+}
+} // namespace
+
+bool LoadCommandString(QString* text, QString* tooltip, int32_t id) {
+    return splitCommandString(GetCommandNameTable().commandString(id), text, tooltip);
+}
+
+bool LoadPluginToolString(QString* text, QString* tooltip, QString* description, const QString& command) {
+    const QString s = GetCommandNameTable().pluginToolString(command);
+    if (description) {
+        const QStringList parts = s.split(u'\n');
+        *description = parts.size() > 1 ? parts.first() : QString();
+    }
+    return splitCommandString(s, text, tooltip);
 }
 
 QString GetCommandIconPath(int32_t id, int width, int height, bool largeIconOption, int smallIconSize) {

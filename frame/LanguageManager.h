@@ -79,6 +79,10 @@ QLocale localeOfLanguage(uint16_t languageId);
 // The command string of an id split into the button text and the tooltip
 // ("prompt\ntext\ntip"): false with both empty for an id without a string.
 bool LoadCommandString(QString* text, QString* tooltip, int32_t id);
+// The frame's own string for a plug-in's tool by its command text, split the
+// same way, and its description (the prompt, empty when the string has
+// none): false with all empty when the frame has no string for the tool.
+bool LoadPluginToolString(QString* text, QString* tooltip, QString* description, const QString& command);
 // The icon file of a command in the icon set ("<program>/Image/Interface/
 // <set>/<w>_<h>[_L]/<name>.png"); empty when there is no such file.
 QString GetCommandIconPath(int32_t id, int width, int height, bool largeIconOption, int smallIconSize);

@@ -1450,9 +1450,17 @@ bool CKpMFCMainFrame::addSubjectTools(IKpUIElmentProxy* proxy, const QString& to
         QAction* action = id < 0 ? nullptr : commandAction(id);
         if (!action) continue;
         const QString caption = SubjectToolText(proxy, u"Caption", text);
+        QString ownText, ownTip, description;
         if (!caption.isEmpty()) {
             action->setText(caption);
             action->setToolTip(caption);
+        } else if (LoadPluginToolString(&ownText, &ownTip, &description, text)) {
+            // A tool the plug-in leaves without a caption: the frame's own
+            // string for it names the button, for its tooltip and for
+            // assistive technology; the command stays the plug-in's.
+            action->setText(ownText);
+            action->setToolTip(ownTip);
+            action->setStatusTip(description.isEmpty() ? ownTip : description);
         }
         QIcon icon;
         for (const char16_t* size : {u"Image_Small", u"Image_Large"}) {

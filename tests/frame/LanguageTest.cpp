@@ -142,16 +142,21 @@ TEST(LanguageManagerTest, TheChoiceIsWrittenBackKeepingTheRest) {
     EXPECT_EQ(again.GetLangID(), 1031);
 }
 
-TEST(CommandStringTest, PartsOfACommandString) {
-    kptest::TempRoot root;
+// A command file of the given text in the temporary root.
+QString commandFile(const kptest::TempRoot& root, const char* text) {
     const QString path = root.file(QStringLiteral("Commands.xml"));
     QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<Commands><Command id=\"1\" name=\"ID_ONE\" string=\"Whole\"/>"
-            "<Command id=\"2\" name=\"ID_TWO\" string=\"Prompt&#10;Text\"/>"
-            "<Command id=\"3\" name=\"ID_THREE\" string=\"Prompt&#10;Text&#10;Tip\"/>"
-            "<Command id=\"4\" name=\"ID_NONE\"/></Commands>");
-    f.close();
+    if (f.open(QIODevice::WriteOnly)) f.write(text);
+    return path;
+}
+
+TEST(CommandStringTest, PartsOfACommandString) {
+    kptest::TempRoot root;
+    const QString path = commandFile(root,
+                                     "<Commands><Command id=\"1\" name=\"ID_ONE\" string=\"Whole\"/>"
+                                     "<Command id=\"2\" name=\"ID_TWO\" string=\"Prompt&#10;Text\"/>"
+                                     "<Command id=\"3\" name=\"ID_THREE\" string=\"Prompt&#10;Text&#10;Tip\"/>"
+                                     "<Command id=\"4\" name=\"ID_NONE\"/></Commands>");
     kp::frame::CommandNameTable& table = kp::frame::GetCommandNameTable();
     table.clear();
     kptest::ShippedCommandsBack restore;
@@ -169,6 +174,62 @@ TEST(CommandStringTest, PartsOfACommandString) {
         EXPECT_EQ(text, QString::fromUtf16(c.text)) << c.id;
         EXPECT_EQ(tip, QString::fromUtf16(c.tip)) << c.id;
     }
+}
+
+// The frame's own strings for plug-in tools the plug-ins leave without a
+// caption: found by the exact command text, split like a command string,
+// and never a frame command (no id, no name in the table).
+TEST(CommandStringTest, PluginToolStringsAreFoundByTheirCommandTextOnly) {
+    kptest::TempRoot root;
+    const QString path = commandFile(
+        root,
+        "<Commands><Command id=\"1\" name=\"ID_ONE\" string=\"Whole\"/>"
+        "<PluginTool command=\"MathsPlugIn.ID_RHOMBUS\" string=\"Draws a rhombus&#10;Rhombus&#10;Rhombus tool\"/>"
+        "<PluginTool command=\"MathsPlugIn.ID_PLANE\" string=\"Plane\"/>"
+        "<PluginTool command=\"MathsPlugIn.ID_RHOMBUS\" string=\"Second&#10;Second\"/>"
+        "<PluginTool command=\"ID_NO_PLUGIN\" string=\"x&#10;x\"/>"
+        "<PluginTool command=\".ID_NO_NAME\" string=\"x&#10;x\"/>"
+        "<PluginTool command=\"MathsPlugIn.Rhombus\" string=\"x&#10;x\"/>"
+        "<PluginTool command=\"MathsPlugIn.ID_EMPTY\" string=\"\"/>"
+        "<PluginTool string=\"x&#10;x\"/></Commands>");
+    kp::frame::CommandNameTable& table = kp::frame::GetCommandNameTable();
+    table.clear();
+    kptest::ShippedCommandsBack restore;
+    ASSERT_EQ(table.load(path), 1) << "tool strings are no commands";
+    EXPECT_EQ(table.count(), 1);
+    const struct {
+        const char16_t* command;
+        bool found;
+        const char16_t* text;
+        const char16_t* tip;
+        const char16_t* description;
+    } cases[] = {
+        {u"MathsPlugIn.ID_RHOMBUS", true, u"Rhombus", u"Rhombus tool", u"Draws a rhombus"}, // the first one kept
+        {u"MathsPlugIn.ID_PLANE", true, u"Plane", u"Plane", u""},
+        {u"mathsplugin.ID_RHOMBUS", false, u"", u"", u""},
+        {u"ID_RHOMBUS", false, u"", u"", u""},
+        {u"OtherPlugIn.ID_RHOMBUS", false, u"", u"", u""},
+        {u"ID_NO_PLUGIN", false, u"", u"", u""},
+        {u".ID_NO_NAME", false, u"", u"", u""},
+        {u"MathsPlugIn.Rhombus", false, u"", u"", u""},
+        {u"MathsPlugIn.ID_EMPTY", false, u"", u"", u""},
+        {u"ID_ONE", false, u"", u"", u""},
+        {u"", false, u"", u"", u""},
+    };
+    for (const auto& c : cases) {
+        const QString command = QString::fromUtf16(c.command);
+        QString text = u"stale"_qs, tip = u"stale"_qs, description = u"stale"_qs;
+        EXPECT_EQ(kp::frame::LoadPluginToolString(&text, &tip, &description, command), c.found)
+            << command.toStdString();
+        EXPECT_EQ(text, QString::fromUtf16(c.text)) << command.toStdString();
+        EXPECT_EQ(tip, QString::fromUtf16(c.tip)) << command.toStdString();
+        EXPECT_EQ(description, QString::fromUtf16(c.description)) << command.toStdString();
+        EXPECT_EQ(kp::frame::GetCommandIdByName(command), command == u"ID_ONE" ? 1 : -1) << command.toStdString();
+    }
+    EXPECT_TRUE(kp::frame::LoadPluginToolString(nullptr, nullptr, nullptr, u"MathsPlugIn.ID_RHOMBUS"_qs));
+    table.clear();
+    EXPECT_FALSE(kp::frame::LoadPluginToolString(nullptr, nullptr, nullptr, u"MathsPlugIn.ID_RHOMBUS"_qs))
+        << "an emptied table keeps none";
 }
 
 TEST(CommandIconTest, IconFilesAreLookedUpInTheSizeFolderOfTheIconSet) {

@@ -27,14 +27,14 @@ struct CaptionRow {
     int32_t id;
     const char* text;
 };
-// The English texts, one for every command of the tool bar: the frame shows
-// each as its button's tooltip and name for assistive technology.
+// The module's string table in English: the captions of the tool bar's
+// commands. The arrow segments, rhombus, trapezoid, regular polygons, plane,
+// tetrahedron and many-sided solids have no text here; their captions are
+// empty, and the frame names their buttons from its own texts.
 constexpr CaptionRow kEnglish[] = {
     {13052, "Math"},
     {39721, "Dot"},
     {39722, "Segment"},
-    {33911, "Segment with one arrow"},
-    {33912, "Segment with two arrows"},
     {39723, "Geometric line segments"},
     {39724, "Angle"},
     {39727, "Arc, fan"},
@@ -45,16 +45,7 @@ constexpr CaptionRow kEnglish[] = {
     {39732, "Square, rectangle"},
     {39733, "Arbitrary quadrilateral"},
     {39734, "Parallelogram, rhombus"},
-    {33909, "Rhombus"},
-    {33910, "Trapezoid"},
     {39735, "Arbitrary pentagon"},
-    {33913, "Equilateral triangle"},
-    {33914, "Square"},
-    {33915, "Regular pentagon"},
-    {33916, "Regular hexagon"},
-    {33917, "Regular heptagon"},
-    {33918, "Regular octagon"},
-    {33920, "Plane"},
     {39921, "Sphere"},
     {39922, "Spherical crown"},
     {39923, "Cone"},
@@ -65,10 +56,6 @@ constexpr CaptionRow kEnglish[] = {
     {39928, "Frustum pyramid"},
     {39929, "Dihedral angle"},
     {39930, "Cube"},
-    {33921, "Tetrahedron"},
-    {33922, "Many-sided frustum"},
-    {33923, "Many-sided prism"},
-    {33924, "Many-sided pyramid"},
     {40121, "Mathematical formula"},
     {40122, "Hand-drawing mathematical formula"},
     {40123, "Coordinates: explicit function"},
@@ -80,7 +67,7 @@ constexpr CaptionRow kEnglish[] = {
     {37941, "30-60 set square"},
     {37942, "45-45 set square"},
 };
-static_assert(std::size(kEnglish) == 49);
+static_assert(std::size(kEnglish) == 34);
 
 std::atomic<uint16_t>& captionLanguage() {
     static std::atomic<uint16_t> language{0x0409};

@@ -201,16 +201,10 @@ TEST(BuiltinCommandsTest, EveryShippedCommandHasAReadableTextTooltipAndDescripti
     kp::xml::Result result;
     const kp::xml::Document doc = kp::xml::Document::fromFile(kp::frame::commandDataFile(), &result);
     ASSERT_TRUE(result.ok()) << result.message.toStdString();
-    int checked = 0;
-    for (const kp::xml::Element& e : doc.documentElement().childElements(u"Command"_qs)) {
-        const QString name = e.attributeOr(u"name"_qs, {});
+    auto expectReadable = [](const QString& name, const QString& string, const QString& text, const QString& tip) {
         const std::string what = name.toStdString();
-        int32_t id = -1;
-        ASSERT_TRUE(kp::frame::parseCommandId(e.attributeOr(u"id"_qs, {}), &id)) << what;
-        const QStringList parts = kp::frame::GetCommandNameTable().commandString(id).split(u'\n');
+        const QStringList parts = string.split(u'\n');
         ASSERT_EQ(parts.size(), 3) << what << ": description, menu text and tooltip";
-        QString text, tip;
-        ASSERT_TRUE(kp::frame::LoadCommandString(&text, &tip, id)) << what;
         EXPECT_EQ(text, parts.at(1)) << what;
         EXPECT_EQ(tip, parts.at(2)) << what;
         for (const QString& part : parts) {
@@ -222,9 +216,33 @@ TEST(BuiltinCommandsTest, EveryShippedCommandHasAReadableTextTooltipAndDescripti
         EXPECT_FALSE(tip.endsWith(u"...")) << what << ": the dots belong to the menu only";
         EXPECT_NE(parts.at(0), text) << what << ": the description says more than the menu text";
         EXPECT_FALSE(parts.at(0).endsWith(u'.')) << what;
+    };
+    int checked = 0;
+    for (const kp::xml::Element& e : doc.documentElement().childElements(u"Command"_qs)) {
+        const QString name = e.attributeOr(u"name"_qs, {});
+        int32_t id = -1;
+        ASSERT_TRUE(kp::frame::parseCommandId(e.attributeOr(u"id"_qs, {}), &id)) << name.toStdString();
+        QString text, tip;
+        ASSERT_TRUE(kp::frame::LoadCommandString(&text, &tip, id)) << name.toStdString();
+        expectReadable(name, kp::frame::GetCommandNameTable().commandString(id), text, tip);
         ++checked;
     }
     EXPECT_EQ(checked, 416);
+    // The frame's strings for plug-in tools: as readable, each for a tool
+    // that stays the plug-in's (its name is no frame command).
+    int tools = 0;
+    for (const kp::xml::Element& e : doc.documentElement().childElements(u"PluginTool"_qs)) {
+        const QString command = e.attributeOr(u"command"_qs, {});
+        const QString name = command.mid(command.indexOf(u'.') + 1);
+        QString text, tip, description;
+        ASSERT_TRUE(kp::frame::LoadPluginToolString(&text, &tip, &description, command)) << command.toStdString();
+        expectReadable(name, kp::frame::GetCommandNameTable().pluginToolString(command), text, tip);
+        EXPECT_EQ(description, e.attributeOr(u"string"_qs, {}).section(u'\n', 0, 0)) << command.toStdString();
+        EXPECT_EQ(GetCommandIdByName(name), -1) << command.toStdString() << " is a frame command";
+        EXPECT_EQ(GetCommandIdByName(command), -1) << command.toStdString() << " is a frame command";
+        ++tools;
+    }
+    EXPECT_EQ(tools, 11);
 
     struct Case {
         const char16_t* name;

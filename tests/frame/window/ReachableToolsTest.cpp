@@ -2,15 +2,17 @@
 // recognition (the pen that turns drawn shapes into neat ones) stands on the
 // Insert menu, enabled, and its entry gives every pen that tool; Help > User
 // Guide without a guide says so in the status bar.
+#include "frame/KpCommandNames.h"
+#include "frame/commands/SubjectTools.h"
 #include "interfaces/IKpDocumentServices.h"
 #include "interfaces/IKpModules.h"
+#include "interfaces/IKpPluginMgr.h"
 #include "interfaces/IKpPresentation.h"
 #include "interfaces/IKpPrimitiveItems.h"
 #include "interfaces/IKpSelection.h"
 #include "interfaces/IKpSlide.h"
 #include "interfaces/IKpSlides.h"
 #include "interfaces/IKpTemplatesOperation.h"
-#include "interfaces/IKpPluginMgr.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 
@@ -138,6 +140,21 @@ TEST_F(ReachableTools, EveryToolOfTheMathBarHasATooltipAndAName) {
         EXPECT_FALSE(accessible->text(QAccessible::Description).isEmpty()) << "tool " << id << " has no accessible description";
     }
     EXPECT_EQ(tools, 48) << "the Math bar's tools";
+    // Tools the plug-in gives no caption are named by the frame's own
+    // strings, and stay the plug-in's buttons.
+    for (const auto& [name, text] : {std::pair{"ID_MATH_2D_RHOMBUS", "Rhombus"}, {"ID_MATH_2D_PLANE", "Plane"}}) {
+        const QString command = QStringLiteral("MathematicsPlugIn.") + QLatin1StringView(name);
+        IKpUIElmentProxy* proxy = m_object->pluginElementProxy(command);
+        ASSERT_TRUE(proxy) << name << " is not the plug-in's button";
+        EXPECT_TRUE(kp::frame::SubjectToolText(proxy, u"Caption", command).isEmpty()) << name;
+        const int32_t id = kp::frame::GetCommandIdByName(command);
+        QAction* action = nullptr;
+        for (QAction* a : bar->actions())
+            if (a->data().toInt() == id) action = a;
+        ASSERT_TRUE(action) << name << " is not on the bar";
+        EXPECT_EQ(action->toolTip(), QString::fromLatin1(text));
+        EXPECT_EQ(kp::frame::GetCommandIdByName(QString::fromLatin1(name)), -1) << name << " became a frame command";
+    }
     // The bar is wider than most screens: the button that opens the tools it
     // has no room for is named as well.
     bar->resize(400, bar->height());

@@ -20,6 +20,7 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QDir>
 #include <QDockWidget>
@@ -27,8 +28,8 @@
 #include <QImage>
 #include <QMap>
 #include <QMouseEvent>
-#include <QTreeWidget>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -125,6 +126,65 @@ TEST_F(SubjectTools, TheBarTakesThePluginsToolsWithCaptionsAndPictures) {
     QAction* ruler = toolAction(QStringLiteral("MathematicsPlugIn.ID_TOOL_RULER"));
     ASSERT_TRUE(ruler);
     EXPECT_FALSE(ruler->isEnabled());
+}
+
+// A tool the plug-in gives no caption is named by the frame's own string
+// for its command text (a caption the plug-in gives wins); the button keeps
+// the plug-in's command: a plug-in button id, pressed it goes to the
+// plug-in, and its name never becomes a frame command.
+TEST_F(SubjectTools, AToolWithoutACaptionIsNamedByTheFramesOwnStringAndStaysThePlugins) {
+    makeFrame();
+    ASSERT_TRUE(mathBar());
+    for (const char* name : {"ID_MATH_2D_RHOMBUS", "ID_MATH_2D_PLANE", "ID_MATH_2D_UNNAMED"})
+        proxy->texts[QString::fromLatin1(name)] = QStringLiteral("MathematicsPlugIn.") + QLatin1StringView(name);
+    proxy->captions[QStringLiteral("MathematicsPlugIn.ID_MATH_2D_PLANE")] = QStringLiteral("Plane figure");
+    ASSERT_EQ(m_object->AddSubjectTools(static_cast<IKpUIElmentProxy*>(proxy.get()),
+                                        QStringLiteral("IDR_SUBJECT_MATH_TOOLBAR\\ID_MATH_2D_DOT;ID_MATH_2D_RHOMBUS;"
+                                                       "ID_MATH_2D_PLANE;ID_MATH_2D_UNNAMED;")),
+              S_OK);
+    mathBar()->show();
+    settle();
+    const struct {
+        const char* command;
+        const char* text; // and tooltip
+        bool described;   // a status line description of its own
+    } cases[] = {
+        {"MathematicsPlugIn.ID_MATH_2D_DOT", "Dot", true},             // a frame command, the plug-in's caption
+        {"MathematicsPlugIn.ID_MATH_2D_RHOMBUS", "Rhombus", true},     // no caption: the frame's own string
+        {"MathematicsPlugIn.ID_MATH_2D_PLANE", "Plane figure", false}, // the plug-in's caption wins
+        {"MathematicsPlugIn.ID_MATH_2D_UNNAMED", "", false},           // neither has a text
+    };
+    for (const auto& c : cases) {
+        const QString command = QString::fromLatin1(c.command);
+        QAction* a = toolAction(command);
+        ASSERT_TRUE(a) << c.command;
+        EXPECT_EQ(a->text(), QString::fromLatin1(c.text)) << c.command;
+        EXPECT_EQ(a->toolTip(), QString::fromLatin1(c.text)) << c.command;
+        if (c.described) {
+            EXPECT_FALSE(a->statusTip().isEmpty()) << c.command;
+            EXPECT_NE(a->statusTip(), a->text()) << c.command;
+        }
+        QWidget* button = mathBar()->widgetForAction(a);
+        ASSERT_TRUE(button) << c.command;
+        if (*c.text) {
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
+            ASSERT_TRUE(accessible) << c.command;
+            EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromLatin1(c.text)) << c.command;
+            EXPECT_EQ(accessible->text(QAccessible::Description), QString::fromLatin1(c.text)) << c.command;
+        }
+    }
+    // The rhombus is the plug-in's: a plug-in button id, no frame name, and
+    // pressed through the bar it reaches the plug-in as its command text.
+    QAction* rhombus = toolAction(QStringLiteral("MathematicsPlugIn.ID_MATH_2D_RHOMBUS"));
+    ASSERT_TRUE(rhombus);
+    EXPECT_GE(rhombus->data().toInt(), 43802);
+    EXPECT_EQ(kp::frame::GetCommandIdByName(QStringLiteral("ID_MATH_2D_RHOMBUS")), -1);
+    m_frame->idleUpdate();
+    ASSERT_TRUE(rhombus->isEnabled());
+    m_events->plugin.clear();
+    rhombus->trigger();
+    settle();
+    EXPECT_EQ(m_events->plugin, QStringList{QStringLiteral("plugin:1:MathematicsPlugIn.ID_MATH_2D_RHOMBUS")});
 }
 
 TEST_F(SubjectTools, ALayoutLoadOffersThePluginsTheirTools) {

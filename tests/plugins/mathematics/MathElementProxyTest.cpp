@@ -94,14 +94,23 @@ TEST_F(ElementProxy, AnswersEachKeyAsTheFrameAsksIt) {
         {"ID", QStringLiteral("ID_MATH_2D_CIRCLE"), circle},
         {"ID", circle, QString()}, // "ID" takes the bare name
         {"ID", QStringLiteral("id_math_2d_circle"), QString()},
+        {"ID", QString(), QString()},
         {"Caption", circle, QStringLiteral("Circle")},
         {"Caption", QStringLiteral("MathematicsPlugIn.ID_TOOL_3060TRIANGLE"), QStringLiteral("30-60 set square")},
-        {"Caption", QStringLiteral("MathematicsPlugIn.ID_MATH_2D_RHOMBUS"), QStringLiteral("Rhombus")},
-        {"Caption", QStringLiteral("MathematicsPlugIn.ID_MATH_3D_TETRAHEDRAL"), QStringLiteral("Tetrahedron")},
+        // Commands without a text in the string table.
+        {"Caption", QStringLiteral("MathematicsPlugIn.ID_MATH_2D_RHOMBUS"), QString()},
+        {"Caption", QStringLiteral("MathematicsPlugIn.ID_MATH_3D_TETRAHEDRAL"), QString()},
+        // "Caption" takes the command text, prefix and name exact.
         {"Caption", QStringLiteral("ID_MATH_2D_CIRCLE"), QString()},
+        {"Caption", QStringLiteral("mathematicsplugin.ID_MATH_2D_CIRCLE"), QString()},
+        {"Caption", QStringLiteral("MathematicsPlugIn.ID_MATH_2D_CIRCLE "), QString()},
+        {"Caption", QStringLiteral("PhysicsPlugIn.ID_MATH_2D_CIRCLE"), QString()},
         {"Caption", QStringLiteral("MathematicsPlugIn.IDR_SUBJECT_MATH_TOOLBAR"), QStringLiteral("Math")},
+        // Keys the proxy does not answer leave the value as it was.
         {"UIEState", circle, QStringLiteral("<none>")},
+        {"UIEState", QString(), QStringLiteral("<none>")},
         {"id", QStringLiteral("ID_MATH_2D_CIRCLE"), QStringLiteral("<none>")},
+        {"caption", circle, QStringLiteral("<none>")},
         {"Tooltip", circle, QStringLiteral("<none>")},
     };
     for (const auto& c : cases) EXPECT_EQ(text(c.index, c.subindex), c.answer) << c.index << " " << c.subindex.toStdString();
@@ -112,22 +121,83 @@ TEST_F(ElementProxy, AnswersEachKeyAsTheFrameAsksIt) {
     EXPECT_EQ(small->size(), QSize(24, 24));
     EXPECT_EQ(large->size(), QSize(32, 32));
     EXPECT_EQ(picture("Image_Small", QStringLiteral("MathematicsPlugIn.ID_UNKNOWN")), nullptr);
-    EXPECT_EQ(manager->proxy()->GetParameter(QStringLiteral("ID"), QStringLiteral("ID_MATH_2D_DOT"), nullptr), S_OK);
+    EXPECT_EQ(picture("Image_Large", QStringLiteral("ID_MATH_2D_CIRCLE")), nullptr);
+    // Nothing is written without an out value.
+    for (const char* index : {"ID", "Caption", "Image_Small", "UIEState"})
+        EXPECT_EQ(manager->proxy()->GetParameter(QString::fromLatin1(index), circle, nullptr), S_OK) << index;
 }
 
-// The frame shows a tool's caption as its button's tooltip and accessible
-// name: every command of the bar has one, and no two tools share a caption
-// (a teacher hovering them could not tell them apart).
-TEST_F(ElementProxy, EveryToolOfTheBarHasACaptionOfItsOwn) {
+// Every command of the bar, in the table's order, with the caption of the
+// module's English string table; the arrow segments, rhombus, trapezoid,
+// regular polygons, plane, tetrahedron and many-sided solids have none.
+TEST_F(ElementProxy, EveryCommandAnswersTheCaptionOfTheStringTable) {
+    const struct {
+        const char* name;
+        const char* caption;
+    } rows[] = {
+        {"IDR_SUBJECT_MATH_TOOLBAR", "Math"},
+        {"ID_MATH_2D_DOT", "Dot"},
+        {"ID_MATH_2D_SEGMENT", "Segment"},
+        {"ID_MATH_2D_SEGMENT_WITH1ARROW", ""},
+        {"ID_MATH_2D_SEGMENT_WITH2ARROW", ""},
+        {"ID_MATH_2D_GEO_SEGMENT", "Geometric line segments"},
+        {"ID_MATH_2D_ANGLE", "Angle"},
+        {"ID_MATH_2D_ARC_SECTOR", "Arc, fan"},
+        {"ID_MATH_2D_CIRCLE", "Circle"},
+        {"ID_MATH_2D_ELLIPSE", "Ellipse"},
+        {"ID_MATH_2D_TRIANGLE", "Arbitrary triangle"},
+        {"ID_MATH_2D_GEO_TRIANGLE", "Geometric triangle"},
+        {"ID_MATH_2D_RECTANGLE", "Square, rectangle"},
+        {"ID_MATH_2D_QUADRANGLE", "Arbitrary quadrilateral"},
+        {"ID_MATH_2D_PARALLELOGRAM", "Parallelogram, rhombus"},
+        {"ID_MATH_2D_RHOMBUS", ""},
+        {"ID_MATH_2D_TRAPEZOID", ""},
+        {"ID_MATH_2D_PENTAGON", "Arbitrary pentagon"},
+        {"ID_MATH_2D_NormalTrilateral", ""},
+        {"ID_MATH_2D_NormalQuadrilateral", ""},
+        {"ID_MATH_2D_NormalPentagon", ""},
+        {"ID_MATH_2D_NormalHexagon", ""},
+        {"ID_MATH_2D_NormalHeptagon", ""},
+        {"ID_MATH_2D_NormalOctagon", ""},
+        {"ID_MATH_3D_SPHERE", "Sphere"},
+        {"ID_MATH_3D_HALF_SPHERE", "Spherical crown"},
+        {"ID_MATH_3D_CONE", "Cone"},
+        {"ID_MATH_3D_PYRAMID", "Pyramid"},
+        {"ID_MATH_3D_COLUMN", "Cylinder"},
+        {"ID_MATH_3D_FRUSTUMOFCONE", "Rotary-table"},
+        {"ID_MATH_3D_PRISM", "Cuboid"},
+        {"ID_MATH_3D_FRUSTUMOFPRISM", "Frustum pyramid"},
+        {"ID_MATH_3D_INTERSECTANTPLANE", "Dihedral angle"},
+        {"ID_MATH_3D_MultiSurface_PYRAMID", ""},
+        {"ID_MATH_3D_MultiSurface_FrustumofPrism", ""},
+        {"ID_MATH_3D_MultiSurface_Prism", ""},
+        {"ID_MATH_3D_CUBE", "Cube"},
+        {"ID_MATH_2D_PLANE", ""},
+        {"ID_MATH_3D_TETRAHEDRAL", ""},
+        {"ID_MATH_TOOL_EXPRESSIONS", "Mathematical formula"},
+        {"ID_MATH_TOOL_COORDINATE_FUNCT", "Coordinates: explicit function"},
+        {"ID_MATH_TOOL_COORDINATE_POLAR", "Coordinates: polar coordinate equation"},
+        {"ID_MATH_TOOL_COORDINATE_PARAM", "Coordinates: parametric equation"},
+        {"ID_MATH_TOOL_EXPRESSIONS_FREEHAND", "Hand-drawing mathematical formula"},
+        {"ID_TOOL_PROTRACTOR", "Protractor"},
+        {"ID_TOOL_COMPASS", "Compass"},
+        {"ID_TOOL_RULER", "Ruler"},
+        {"ID_TOOL_3060TRIANGLE", "30-60 set square"},
+        {"ID_TOOL_4545TRIANGLE", "45-45 set square"},
+    };
     connect();
-    QStringList seen;
-    for (const kp::numerion::MathCommand& command : kp::numerion::mathCommands()) {
-        const QString caption = text("Caption", kp::numerion::commandText(command));
-        EXPECT_FALSE(caption.isEmpty()) << command.name << " has no caption";
-        EXPECT_FALSE(seen.contains(caption)) << command.name << " repeats the caption " << caption.toStdString();
-        seen << caption;
+    const QList<kp::numerion::MathCommandEntry>& entries = manager->proxy()->commands();
+    ASSERT_EQ(entries.size(), qsizetype(std::size(rows)));
+    int empty = 0;
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString name = QString::fromLatin1(rows[i].name);
+        EXPECT_EQ(entries[i].name, name) << "row " << i;
+        const QString command = text("ID", name);
+        EXPECT_EQ(command, QStringLiteral("MathematicsPlugIn.") + name);
+        EXPECT_EQ(text("Caption", command), QString::fromLatin1(rows[i].caption)) << rows[i].name;
+        if (!*rows[i].caption) ++empty;
     }
-    EXPECT_EQ(seen.size(), 49);
+    EXPECT_EQ(empty, 15);
 }
 
 TEST_F(ElementProxy, AMaskedFormulaIsAnUnknownCommandButStaysInTheToolList) {

@@ -233,13 +233,11 @@ TEST(solids_later, PropertiesAndBrowsing) {
     EXPECT_EQ(p->GetPropertyRange(5205, nullptr, nullptr, nullptr), E_POINTER);
     EXPECT_EQ(p->CreatePropertyValue(5202, nullptr), E_POINTER);
     EXPECT_EQ(p->GetPredefinedStringsWithIcons(5201, nullptr, nullptr, nullptr), E_POINTER);
-    // Names: their tools' captions.
-    const std::pair<IKpPrimitiveItem*, QString> toolNames[] = {{tetra.get(), QStringLiteral("Tetrahedron")},
-                                                           {prism.get(), QStringLiteral("Many-sided prism")}};
-    for (const auto& [i, name] : toolNames) {
+    // Names: the module's string table has no text for these tools.
+    for (IKpPrimitiveItem* i : {tetra.get(), prism.get()}) {
         QString n = QStringLiteral("x");
         EXPECT_EQ(i->get_Name(&n), S_OK);
-        EXPECT_EQ(n, name);
+        EXPECT_TRUE(n.isEmpty()) << n.toStdString();
     }
 }
 
