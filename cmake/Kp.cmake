@@ -65,9 +65,10 @@ function(kp_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    # One thread for each text recognition: the engine's OpenMP workers spin
-    # while they wait, and dozens of tests side by side then starve each other.
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;OMP_THREAD_LIMIT=1"
+    # One value a property: the properties are a list of names and values,
+    # so a value holding a list (";") would run into the names after it.
+    # Board searches on the network are sent to this machine only.
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                ENVIRONMENT_MODIFICATION "KP_LAN_BROADCAST=set:127.0.0.1" TIMEOUT ${A_TIMEOUT})
 endfunction()
 

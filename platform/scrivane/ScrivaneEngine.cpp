@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <omp.h>
 #include <tesseract/baseapi.h>
 #include <tesseract/resultiterator.h>
 #include <zinnia.h>
@@ -247,6 +248,12 @@ public:
         if (!ready()) return false;
         const InkPicture picture = DrawInk(strokes);
         if (picture.image.isNull()) return true;
+        // The line recogniser opens a team of OpenMP threads for every step
+        // of a line and each step waits for the whole team: on a machine busy
+        // with other work a word that takes a second then takes minutes. One
+        // thread (no parallel region active on this thread) reads the writing
+        // at the same pace whatever the machine does.
+        omp_set_max_active_levels(0);
         m_api->SetPageSegMode(tesseract::PSM_SINGLE_LINE);
         m_api->SetImage(picture.image.constBits(), picture.image.width(), picture.image.height(), 1,
                         int(picture.image.bytesPerLine()));

@@ -9,6 +9,7 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 #include <QTest>
 #include <QWidget>
@@ -53,11 +54,13 @@ public:
     void sendCommand(int32_t id) override { commands << QString::number(id); }
 };
 
-// Where the panel stands. The tests run on an X server without a window
-// manager, so a window has no frame and its place is its geometry; Qt's
-// frame geometry there is worked out from the server's replies and can for
-// a moment hold a frame made of the window's last two sizes.
-QRect placeOf(const QWidget* window) { return window->geometry(); }
+// Where the panel stands, its frame included. On X the tests run without a
+// window manager, so a window has no frame and its place is its geometry:
+// Qt's frame geometry there is worked out from the server's replies and can
+// for a moment hold a frame made of the window's last two sizes.
+QRect placeOf(const QWidget* window) {
+    return QGuiApplication::platformName() == QLatin1String("xcb") ? window->geometry() : window->frameGeometry();
+}
 
 QImage handlePicture(QColor colour) {
     QImage picture(20, 80, QImage::Format_ARGB32);

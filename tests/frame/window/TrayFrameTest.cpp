@@ -94,7 +94,12 @@ protected:
 } // namespace
 
 TEST_F(TrayFrame, WithoutItsMovieTheTrayStateIsRefusedAndItsCommandGreyedWithItsReason) {
+    shipMovie();
     CKpMFCMainFrame* frame = makeFrame();
+    // The entry's own texts, read while the movie is installed (the frame's
+    // idle pass can run at any moment).
+    ASSERT_TRUE(frame->commandAction(35338));
+    const QString ownTip = frame->commandAction(35338)->statusTip();
     QFile::remove(movie());
     EXPECT_EQ(frame->SetUIState(35338, false), 0);
     EXPECT_NE(frame->GetUIStateId(), 35338);
@@ -104,7 +109,6 @@ TEST_F(TrayFrame, WithoutItsMovieTheTrayStateIsRefusedAndItsCommandGreyedWithIts
     // the movie installed it is offered again with its own texts.
     QAction* entry = frame->commandAction(35338);
     ASSERT_TRUE(entry);
-    const QString ownTip = entry->statusTip();
     frame->idleUpdate();
     EXPECT_FALSE(entry->isEnabled());
     EXPECT_TRUE(entry->statusTip().contains(QStringLiteral("Tray.swf"))) << entry->statusTip().toStdString();

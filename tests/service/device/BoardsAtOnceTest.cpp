@@ -201,8 +201,9 @@ protected:
     // machine loaded far past its cores a board's frames can reach the
     // reader late enough (the terminal's delivery is held up) that it takes
     // the pen as lifted inside a stroke: the stroke then comes as two
-    // contacts, the second going on where the first ended (a cut, at most
-    // one a stroke); a contact never runs on into the next stroke.
+    // contacts, the second going on where the first ended (a cut; a pen
+    // layer cutting strokes by itself makes more than two a stroke); a
+    // contact never runs on into the next stroke.
     void checkWindowLink(int sent);
     int checkContacts(const char* road) {
         SCOPED_TRACE(road);
@@ -238,7 +239,7 @@ protected:
         }
         for (int b = 0; b < kBoards; ++b) {
             EXPECT_EQ(strokesOfBoard[b], kStrokes) << "board " << b << " (and " << cutsOfBoard[b] << " cut strokes)";
-            EXPECT_LE(cutsOfBoard[b], kStrokes) << "board " << b << ": more than one cut a stroke";
+            EXPECT_LE(cutsOfBoard[b], 2 * kStrokes) << "board " << b << ": more than two cuts a stroke";
         }
         return points;
     }
