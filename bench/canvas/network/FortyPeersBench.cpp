@@ -9,7 +9,9 @@
 // published on the publisher's first instant, so every fourth one waits
 // nearly a whole tick: the p95 is the tick, less how far the publishing
 // thread's sleeps drift, plus the delivery; `delivery_p95_ms` is the
-// delivery alone, from the tick that sent a stroke to its arrival.
+// delivery alone, from the tick that sent a stroke to its arrival, and
+// `publish_lag_ms` how late, on the mean, the strokes that fall on a tick
+// (every fourth) were published against their 100 ms steps.
 // The reference: a stroke reaches the readers within the 100 ms tick it
 // waits for (p95 under 100 ms), the stalled peer holding up nobody else
 // (the same figures with and without it).
@@ -53,6 +55,8 @@ void BM_FortyPeers(benchmark::State& state) {
     const bool stalled = state.range(0) != 0;
     std::vector<double> latencies, deliveries;
     int64_t cpu = 0, writersCpu = 0, tickCpu = 0, wall = 0;
+    double lag = 0;
+    int lagged = 0;
     int dropped = 0;
     for (auto _ : state) {
         std::vector<kp::ComPtr<kptest::SocketPeerSink>> peers;
@@ -80,6 +84,8 @@ void BM_FortyPeers(benchmark::State& state) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(25));
             }
             if (!publisher.WaitIdle(10000)) state.SkipWithError("the strokes were not all sent");
+            for (int s = 4; s < kStrokes; s += 4, ++lagged)
+                lag += std::chrono::duration<double, std::milli>(published[size_t(s)] - published[0]).count() - 25.0 * s;
             cpu += processCpuNs() - cpuStart;
             // The tick thread and the writers start with the first entry: all
             // they used is this run's.
@@ -110,6 +116,7 @@ void BM_FortyPeers(benchmark::State& state) {
     state.counters["latency_p50_ms"] = at(latencies, 0.50);
     state.counters["latency_p95_ms"] = at(latencies, 0.95);
     state.counters["delivery_p95_ms"] = at(deliveries, 0.95);
+    state.counters["publish_lag_ms"] = lagged ? lag / lagged : 0.0;
     state.counters["cpu_percent_of_a_core"] = 100.0 * double(cpu) / double(std::max<int64_t>(wall, 1));
     state.counters["writers_cpu_percent_of_a_core"] = 100.0 * double(writersCpu) / double(std::max<int64_t>(wall, 1));
     state.counters["tick_cpu_percent_of_a_core"] = 100.0 * double(tickCpu) / double(std::max<int64_t>(wall, 1));
