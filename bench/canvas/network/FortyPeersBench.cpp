@@ -97,9 +97,7 @@ void BM_FortyPeers(benchmark::State& state) {
             peers[0]->hangUp();
         }
         for (int i = stalled ? 1 : 0; i < kPeers; ++i) {
-            const auto end = kptest::PeerClock::now() + std::chrono::seconds(3);
-            while (peers[size_t(i)]->arrivals().size() < size_t(kStrokes) && kptest::PeerClock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            peers[size_t(i)]->waitForArrivals(kStrokes, std::chrono::seconds(3));
             for (const auto& [number, at] : peers[size_t(i)]->arrivals())
                 if (number >= 0 && number < kStrokes) {
                     latencies.push_back(

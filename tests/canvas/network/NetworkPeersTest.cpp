@@ -110,11 +110,7 @@ TEST(NetworkPeers, FortyPeersKeepTheirTickWhileOneStopsReadingAndThatOneIsDroppe
     EXPECT_LT(peers[0]->calls.load(), kStrokes) << "the stalled peer was served on";
 
     // Let the readers take the last bytes, then check every other peer.
-    for (int i = 1; i < kPeers; ++i) {
-        const auto end = Clock::now() + std::chrono::seconds(5);
-        while (peers[size_t(i)]->arrivals().size() < size_t(kStrokes) && Clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    for (int i = 1; i < kPeers; ++i) peers[size_t(i)]->waitForArrivals(kStrokes, std::chrono::seconds(5));
     std::vector<int64_t> latencies;
     for (int i = 1; i < kPeers; ++i) {
         SCOPED_TRACE(i);
@@ -291,9 +287,7 @@ TEST(NetworkPeers, RecordsDueTogetherLeaveInOneWriteInTheirOrderUpToTheNextAnnou
         publisher.StartTimer();
         ASSERT_TRUE(publisher.WaitIdle(10000)) << publisher.Pending() << " entries still pending";
     }
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (peer->arrivals().size() < size_t(kRecords) && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    peer->waitForArrivals(kRecords, std::chrono::seconds(10));
     const auto got = peer->arrivals();
     ASSERT_EQ(got.size(), size_t(kRecords));
     for (int s = 0; s < kRecords; ++s) EXPECT_EQ(got[size_t(s)].first, s) << "records out of order";
@@ -337,11 +331,7 @@ TEST(NetworkPeers, APeerWhoseSocketFillsCatchesUpInOrderWhileTheOthersKeepTheirT
             if (s >= kQueued) std::this_thread::sleep_for(std::chrono::milliseconds(25));
         }
         // The others take everything while the held peer still does not read.
-        for (int i = 1; i < kPeers; ++i) {
-            const auto end = Clock::now() + std::chrono::seconds(20);
-            while (peers[size_t(i)]->arrivals().size() < size_t(kStrokes) && Clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        for (int i = 1; i < kPeers; ++i) peers[size_t(i)]->waitForArrivals(kStrokes, std::chrono::seconds(20));
         EXPECT_GT(held.wouldWait.load(), 0) << "the held peer's socket never filled";
         EXPECT_LT(held.arrivals().size(), size_t(kStrokes));
         held.holdReading(false);
@@ -351,9 +341,7 @@ TEST(NetworkPeers, APeerWhoseSocketFillsCatchesUpInOrderWhileTheOthersKeepTheirT
     }
     EXPECT_EQ(warnings.count("network peer dropped"), 0);
     EXPECT_EQ(warnings.count("network sink refused event"), 0);
-    const auto end = Clock::now() + std::chrono::seconds(20);
-    while (held.arrivals().size() < size_t(kStrokes) && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    held.waitForArrivals(kStrokes, std::chrono::seconds(20));
     for (int i = 0; i < kPeers; ++i) {
         SCOPED_TRACE(i);
         const auto got = peers[size_t(i)]->arrivals();

@@ -172,6 +172,11 @@ public:
         return m_announcements;
     }
 
+    // Waits until `count` records arrived or the time is up; true when they did.
+    bool waitForArrivals(size_t count, std::chrono::milliseconds limit) {
+        std::unique_lock lock(m_mutex);
+        return m_arrived.wait_for(lock, limit, [&] { return m_arrivals.size() >= count; });
+    }
     // Arrival times of the records by their number (the record's attached bytes begin with it).
     std::vector<std::pair<int, PeerClock::time_point>> arrivals() {
         std::lock_guard lock(m_mutex);
@@ -259,6 +264,7 @@ private:
             }
             std::lock_guard lock(m_mutex);
             m_arrivals.emplace_back(number, PeerClock::now());
+            m_arrived.notify_all();
         }
     }
 
@@ -266,6 +272,7 @@ private:
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_held{false};
     std::condition_variable m_heldChanged;
+    std::condition_variable m_arrived;
     // The sending side's (one caller at a time).
     std::vector<uint32_t> m_sizes;
     std::vector<iovec> m_parts;
