@@ -105,14 +105,27 @@ QString kp::network::PublishedFileName(const QString& commandName, const QString
 
 // --- publisher -----------------------------------------------------------------------------------
 //
+// Who sends for a peer: a peer whose transport takes records without waiting
+// is served by the publisher's one tick thread (`onTick`), which at each tick
+// hands every such peer its records due, one peer after the other, and never
+// waits on one. A peer whose transport would have to wait, or whose next
+// entry announces files, is handed to a writer thread of its own (started
+// the first time it is needed), which sends what waits then, as slowly as
+// the transport takes it, and hands the peer back to the tick. A transport
+// that cannot take records without waiting keeps its writer for good, which
+// sends on the tick itself. One thread at a time sends for a peer.
+//
 // Locks: the state's mutex guards the list of peers, the lesson kept for
-// joining peers, the counts and the dropped sinks; each peer's own mutex
-// guards its queue and its flags, and its own condition variable is all its
-// writer ever waits on. A writer is woken only by its tick, or when its empty
-// queue gains work while it waits for some (or the publisher stops, the timer
-// starts, the peer is dropped), never by another peer's traffic. The state's mutex is taken before a peer's, never
-// the other way round; a writer takes the state's mutex only when the last
-// peer is done with an entry.
+// joining peers, the counts, the dropped sinks and the tick thread's flags;
+// each peer's own mutex guards its queue and its flags. The tick thread waits
+// on the state's condition variable `tickWake`, a writer on its peer's
+// `wake`; either goes from tick to tick while each finds work, and after one
+// that found none waits for work, woken only by the entry that brings some
+// (or the publisher stops, the timer starts, the peer is dropped or handed
+// over), never by another peer's traffic. The state's mutex is taken before a
+// peer's, never the other way round; a sending thread takes the state's mutex
+// only when the last peer is done with an entry, when a sink refused, and a
+// writer when it hands its peer back to the tick with work waiting.
 
 namespace {
 
@@ -136,6 +149,8 @@ qsizetype payloadBytes(const KpPublishEntry& e) {
 
 struct CKpNetworkPublisher::Peer {
     kp::ComPtr<IDispatch> sink;
+    kp::ComPtr<IKpGatheredRecords> gathered; // the sink's own, when it takes records due together at once
+    kp::ComPtr<IKpGatheredRecordsNow> now;   // the same, when it takes them without waiting too
     std::mutex mutex;            // guards what follows, up to the writer
     std::condition_variable wake; // the writer's only wait
     std::deque<std::shared_ptr<Payload>> queue;
@@ -145,16 +160,17 @@ struct CKpNetworkPublisher::Peer {
     // the peer's bound.
     size_t catchUpLeft = 0;
     qsizetype catchUpBytes = 0;
-    kp::ComPtr<IKpGatheredRecords> gathered; // the sink's own, when it takes records due together at once
     // The entries being sent (they still count as waiting for the peer, the
     // first inFlightCatchUp of them as its catching up).
     std::vector<std::shared_ptr<Payload>> inFlight;
     size_t inFlightCatchUp = 0;
+    bool onTick = false;         // served by the tick thread, not by its writer
+    bool handedOver = false;     // the tick thread gave it to its writer, which sends at once
     bool waitingForWork = false; // the writer waits for an entry (not for a tick)
     bool dropped = false;              // no longer served; its writer ends (set with both mutexes held)
-    std::atomic<bool> exited{false};   // its writer has ended
+    std::atomic<bool> exited{true};    // no writer runs for it (none was started, or it has ended)
     bool handedBack = false;           // dropped, and handed to the owner (state's mutex)
-    std::thread writer;
+    std::thread writer;                // started with the peer, or the first time the tick hands it over
 };
 
 struct CKpNetworkPublisher::State {
@@ -165,6 +181,10 @@ struct CKpNetworkPublisher::State {
     QList<kp::ComPtr<IDispatch>> dropped;        // dropped sinks for the owner to unsubscribe
     std::atomic<bool> timerRunning{false};
     std::atomic<bool> stopping{false};
+    std::thread tick;                       // the tick thread, started with the first peer it serves
+    std::condition_variable tickWake;       // the tick thread's only wait
+    bool tickWork = false;                  // an entry was queued for a peer on the tick since the last tick began
+    bool tickWaitingForWork = false;        // the tick thread waits for work (not for a tick)
     qsizetype pending = 0;                        // entries some live peer has yet to send
     qsizetype sent = 0;
     qsizetype queuedBytes = 0;                    // distinct payloads waiting
@@ -253,8 +273,9 @@ struct CKpNetworkPublisher::State {
         dropped.append(peer.sink);
         peer.wake.notify_one();
     }
-    // Wakes every writer (the publisher stops or its timer starts).
+    // Wakes the tick thread and every writer (the publisher stops or its timer starts).
     void wakeAll() {
+        tickWake.notify_all();
         for (const std::shared_ptr<Peer>& peer : peers) {
             std::lock_guard peerLock(peer->mutex);
             peer->wake.notify_one();
@@ -308,64 +329,192 @@ Refusal sendPayloads(IDispatch* sink, IKpGatheredRecords* gathered, const std::v
     return flush();
 }
 
+using PublisherState = CKpNetworkPublisher::State;
+using PublisherPeer = CKpNetworkPublisher::Peer;
+
+// Called with the peer's mutex held: its first `count` entries go in flight
+// (they still count against the peer's bound, the first ones as its catching
+// up, until they are settled).
+void takeInFlight(PublisherPeer& peer, size_t count) {
+    peer.inFlight.assign(peer.queue.begin(), peer.queue.begin() + std::ptrdiff_t(count));
+    peer.inFlightCatchUp = std::min(peer.catchUpLeft, count);
+    peer.queue.erase(peer.queue.begin(), peer.queue.begin() + std::ptrdiff_t(count));
+}
+
+// Called with the peer's mutex held, after a send: the first `sent` entries
+// in flight are done and go to `done`, to be released without the lock; the
+// others go back to the front of the queue, in their order. Nothing is in
+// flight for a peer dropped meanwhile.
+void settleInFlight(PublisherPeer& peer, size_t sent, std::vector<std::shared_ptr<Payload>>& done) {
+    sent = std::min(sent, peer.inFlight.size());
+    for (size_t i = 0; i < sent; ++i) {
+        peer.queuedBytes -= peer.inFlight[i]->bytes;
+        if (i < peer.inFlightCatchUp) {
+            --peer.catchUpLeft;
+            peer.catchUpBytes -= peer.inFlight[i]->bytes;
+        }
+    }
+    const auto notSent = peer.inFlight.begin() + std::ptrdiff_t(sent);
+    peer.queue.insert(peer.queue.begin(), std::make_move_iterator(notSent), std::make_move_iterator(peer.inFlight.end()));
+    done.assign(std::make_move_iterator(peer.inFlight.begin()), std::make_move_iterator(notSent));
+    peer.inFlight.clear();
+    peer.inFlightCatchUp = 0;
+}
+
+void releaseDone(PublisherState& state, std::vector<std::shared_ptr<Payload>>& done) {
+    for (const std::shared_ptr<Payload>& p : done) state.release(p);
+    done.clear();
+}
+
+// Called without a mutex held, after the sink refused an event: the first
+// refusal drops the peer, with one line (none when it was dropped for its
+// full queue while the write hung).
+void dropRefusing(PublisherState& state, PublisherPeer& peer, const Refusal& refused) {
+    std::lock_guard stateLock(state.mutex);
+    if (peer.dropped) return;
+    qCWarning(lcKpNetwork).noquote() << "network sink refused event" << refused.id
+                                     << QString::number(uint32_t(refused.hr), 16) + QStringLiteral(": it is unsubscribed");
+    state.drop(peer);
+}
+
+void writerLoop(std::shared_ptr<PublisherState> state, std::shared_ptr<PublisherPeer> peer);
+
+// Called with the peer's mutex held: the tick thread gives the peer to its
+// writer, which sends what waits at once.
+void handOver(const std::shared_ptr<PublisherState>& state, const std::shared_ptr<PublisherPeer>& peer) {
+    peer->onTick = false;
+    peer->handedOver = true;
+    if (peer->writer.joinable()) {
+        peer->wake.notify_one();
+        return;
+    }
+    peer->exited = false;
+    peer->writer = std::thread(writerLoop, state, peer);
+}
+
+// What the tick thread reuses from tick to tick.
+struct TickScratch {
+    std::vector<std::shared_ptr<PublisherPeer>> peers;
+    std::vector<std::shared_ptr<Payload>> due, done;
+    std::vector<KpRecordSpan> records;
+};
+
+// The tick thread's turn at one peer: the records due, up to the first entry
+// that announces files, handed to the transport at once to take without
+// waiting; what it would have to wait for, and the entries with files, go to
+// the peer's writer. True when the peer had work.
+bool serveOnTick(const std::shared_ptr<PublisherState>& state, const std::shared_ptr<PublisherPeer>& peer, TickScratch& s) {
+    std::unique_lock lock(peer->mutex);
+    if (!peer->onTick || peer->dropped || peer->queue.empty() || state->stopping.load()) return false;
+    size_t run = 0;
+    while (run < peer->queue.size() && peer->queue[run]->files.isEmpty()) ++run;
+    bool toWriter = run < peer->queue.size();
+    if (run > 0) {
+        takeInFlight(*peer, run);
+        s.due.assign(peer->inFlight.begin(), peer->inFlight.end());
+        IKpGatheredRecordsNow* now = peer->now.get();
+        lock.unlock();
+        s.records.clear();
+        for (const std::shared_ptr<Payload>& p : s.due) s.records.push_back(KpRecordSpan{p->record.constData(), uint32_t(p->record.size())});
+        int32_t taken = 0;
+        const HRESULT hr = now->SendRecordsNow(s.records.data(), int32_t(s.records.size()), &taken);
+        s.due.clear();
+        if (FAILED(hr)) dropRefusing(*state, *peer, Refusal{kp::presentation_network_events::SendCMDData, hr});
+        lock.lock();
+        settleInFlight(*peer, hr == S_OK ? run : size_t(std::max(taken, 0)), s.done);
+        toWriter = toWriter || hr != S_OK;
+    }
+    if (toWriter && !peer->dropped && !state->stopping.load()) handOver(state, peer);
+    lock.unlock();
+    releaseDone(*state, s.done);
+    return true;
+}
+
+// The tick thread: waits for work, then for the next tick, and serves every
+// peer on the tick in turn; goes on from tick to tick while each finds work
+// and waits for work again after one that found none. Ends when the
+// publisher stops.
+void tickLoop(std::shared_ptr<PublisherState> state) {
+    pthread_setname_np(pthread_self(), "kp-net-tick");
+    TickScratch scratch;
+    std::unique_lock lock(state->mutex);
+    const auto over = [&] { return state->stopping.load(); };
+    while (!over()) {
+        state->tickWaitingForWork = true;
+        state->tickWake.wait(lock, [&] { return over() || (state->timerRunning.load() && state->tickWork); });
+        state->tickWaitingForWork = false;
+        for (;;) {
+            state->tickWake.wait_until(lock, state->nextTick(), over);
+            if (over() || !state->timerRunning.load()) break;
+            // Entries queued from now on set it again.
+            state->tickWork = false;
+            scratch.peers.assign(state->peers.begin(), state->peers.end());
+            lock.unlock();
+            bool found = false;
+            for (const std::shared_ptr<PublisherPeer>& peer : scratch.peers) found = serveOnTick(state, peer, scratch) || found;
+            scratch.peers.clear();
+            lock.lock();
+            if (!found) break;
+        }
+    }
+}
+
 // A peer's writer: waits on its own queue for something queued, then for the
 // next tick, and sends everything that waits then, in order (records due
 // together leave together); it goes on from tick to tick while each finds
-// work, and waits for work again after one that found none. Ends when the
-// peer is dropped or the publisher stops.
-void writerLoop(std::shared_ptr<CKpNetworkPublisher::State> state, std::shared_ptr<CKpNetworkPublisher::Peer> peer) {
+// work, and waits for work again after one that found none. A peer the tick
+// handed over is sent what waits at once (first the rest of a record its
+// transport began), waiting as long as its transport takes, and goes back to
+// the tick. Ends when the peer is dropped or the publisher stops.
+void writerLoop(std::shared_ptr<PublisherState> state, std::shared_ptr<PublisherPeer> peer) {
     pthread_setname_np(pthread_self(), "kp-net-writer");
+    std::vector<std::shared_ptr<Payload>> due, done;
     std::unique_lock lock(peer->mutex);
     const auto over = [&] { return state->stopping.load() || peer->dropped; };
     while (!over()) {
         peer->waitingForWork = true;
-        peer->wake.wait(lock, [&] { return over() || (state->timerRunning.load() && !peer->queue.empty()); });
+        peer->wake.wait(lock, [&] {
+            return over() || (!peer->onTick && state->timerRunning.load() && (peer->handedOver || !peer->queue.empty()));
+        });
         peer->waitingForWork = false;
         // From tick to tick while every tick finds work: the entries queued
         // meanwhile do not wake the writer, the tick does.
         for (;;) {
-            peer->wake.wait_until(lock, state->nextTick(), over);
-            if (over() || !state->timerRunning.load() || peer->queue.empty()) break;
+            const bool handed = std::exchange(peer->handedOver, false);
+            if (!handed) peer->wake.wait_until(lock, state->nextTick(), over);
+            if (over()) break;
+            if (!state->timerRunning.load() || (!handed && peer->queue.empty())) {
+                peer->handedOver = handed; // sent once the timer runs again
+                break;
+            }
             // Everything queued goes now; it counts against the peer's bound
             // until it is sent.
-            peer->inFlight.assign(peer->queue.begin(), peer->queue.end());
-            peer->inFlightCatchUp = std::min(peer->catchUpLeft, peer->inFlight.size());
-            peer->queue.clear();
+            takeInFlight(*peer, peer->queue.size());
+            due.assign(peer->inFlight.begin(), peer->inFlight.end());
             IDispatch* sink = peer->sink.get();
             IKpGatheredRecords* gathered = peer->gathered.get();
-            const std::vector<std::shared_ptr<Payload>> due = peer->inFlight;
+            IKpGatheredRecordsNow* now = peer->now.get();
             lock.unlock();
-            const Refusal refused = sendPayloads(sink, gathered, due);
-            if (FAILED(refused.hr)) {
-                // The first refusal drops the peer, with one line (none when
-                // it was dropped for its full queue while this write hung).
+            Refusal refused;
+            if (now)
+                if (const HRESULT hr = now->FinishRecords(); FAILED(hr)) refused = {kp::presentation_network_events::SendCMDData, hr};
+            if (SUCCEEDED(refused.hr) && !due.empty()) refused = sendPayloads(sink, gathered, due);
+            due.clear();
+            if (FAILED(refused.hr)) dropRefusing(*state, *peer, refused);
+            lock.lock();
+            settleInFlight(*peer, peer->inFlight.size(), done);
+            const bool backToTick = now && !over();
+            if (backToTick) peer->onTick = true;
+            const bool more = backToTick && !peer->queue.empty();
+            lock.unlock();
+            releaseDone(*state, done);
+            if (more) {
                 std::lock_guard stateLock(state->mutex);
-                bool already = false;
-                {
-                    std::lock_guard peerLock(peer->mutex);
-                    already = peer->dropped;
-                }
-                if (!already) {
-                    qCWarning(lcKpNetwork).noquote()
-                        << "network sink refused event" << refused.id
-                        << QString::number(uint32_t(refused.hr), 16) + QStringLiteral(": it is unsubscribed");
-                    state->drop(*peer);
-                }
+                state->tickWork = true;
+                if (state->tickWaitingForWork) state->tickWake.notify_one();
             }
             lock.lock();
-            if (std::vector<std::shared_ptr<Payload>> done = std::exchange(peer->inFlight, {}); !done.empty()) {
-                for (size_t i = 0; i < done.size(); ++i) {
-                    peer->queuedBytes -= done[i]->bytes;
-                    if (i < peer->inFlightCatchUp) {
-                        --peer->catchUpLeft;
-                        peer->catchUpBytes -= done[i]->bytes;
-                    }
-                }
-                peer->inFlightCatchUp = 0;
-                lock.unlock();
-                for (const std::shared_ptr<Payload>& p : done) state->release(p);
-                lock.lock();
-            }
+            if (backToTick) break;
         }
     }
     lock.unlock();
@@ -384,6 +533,17 @@ CKpNetworkPublisher::CKpNetworkPublisher(int periodMs, qsizetype peerLimitBytes,
 }
 
 CKpNetworkPublisher::~CKpNetworkPublisher() {
+    std::thread tick;
+    {
+        std::lock_guard lock(m_state->mutex);
+        m_state->stopping = true;
+        m_state->timerRunning = false;
+        m_state->tickWake.notify_all();
+        tick = std::move(m_state->tick);
+    }
+    // The tick thread waits on no sink: it ends at once, and hands no peer
+    // to a writer from now on.
+    if (tick.joinable()) tick.join();
     std::vector<std::shared_ptr<Peer>> peers;
     {
         std::unique_lock lock(m_state->mutex);
@@ -444,12 +604,19 @@ bool CKpNetworkPublisher::Append(KpPublishEntry&& entry) {
                     peer = std::make_shared<Peer>();
                     peer->sink = sink;
                     peer->gathered = kp::query<IKpGatheredRecords>(sink.get());
+                    peer->now = kp::query<IKpGatheredRecordsNow>(sink.get());
+                    peer->onTick = bool(peer->now);
                     {
                         std::lock_guard peerLock(peer->mutex);
                         m_state->queueLesson(*peer);
                     }
                     m_state->peers.push_back(peer);
-                    peer->writer = std::thread(writerLoop, m_state, peer);
+                    if (!peer->onTick) {
+                        peer->exited = false;
+                        peer->writer = std::thread(writerLoop, m_state, peer);
+                    } else if (!m_state->tick.joinable()) {
+                        m_state->tick = std::thread(tickLoop, m_state);
+                    }
                 } else {
                     peer = *it;
                 }
@@ -468,11 +635,16 @@ bool CKpNetworkPublisher::Append(KpPublishEntry&& entry) {
                 const bool hadWork = !peer->queue.empty();
                 peer->queue.push_back(payload);
                 peer->queuedBytes += payload->bytes;
-                // Only a writer that waits for work is woken, by the entry
-                // that ends its empty queue; one waiting for its tick sends
-                // this entry then (with the timer stopped, its start wakes it).
-                if (peer->waitingForWork && !hadWork) peer->wake.notify_one();
+                // Only a thread that waits for work is woken, by the entry
+                // that brings it some; one waiting for its tick sends this
+                // entry then (with the timer stopped, its start wakes it).
+                if (peer->onTick)
+                    m_state->tickWork = true;
+                else if (peer->waitingForWork && !hadWork)
+                    peer->wake.notify_one();
             }
+            if (m_state->tickWork && m_state->tickWaitingForWork && m_state->timerRunning.load())
+                m_state->tickWake.notify_one();
             if (payload->waitingPeers.load() == 0) { // no peer to send to
                 ++m_state->sent;
                 payload->counted = true;

@@ -68,6 +68,25 @@ struct IKpGatheredRecords : IUnknown {
 };
 KP_DECLARE_IID(IKpGatheredRecords, "5C0E7A34-2B19-4D8F-9E61-7A3F2C8D4B90")
 
+// A transport that also takes records without waiting. The publisher's tick
+// thread hands every such peer the records due at a tick in one pass; a peer
+// whose transport would have to wait (or whose next entry announces files)
+// is handed to a writer thread of its own until it has taken what waited,
+// then comes back to the tick. The calls of one peer never overlap.
+struct IKpGatheredRecordsNow : IKpGatheredRecords {
+    // Writes the records, in order, as far as the transport takes them now
+    // without waiting; *taken is how many it took. One it began to write
+    // counts as taken: it keeps the rest of it and writes that before
+    // anything else. S_OK when it took them all and keeps nothing; S_FALSE
+    // when it would have to wait (what it keeps leaves with FinishRecords,
+    // the records not taken are handed again); a failure refuses them all.
+    virtual HRESULT SendRecordsNow(const KpRecordSpan* records, int32_t count, int32_t* taken) = 0;
+    // Writes what the transport kept of a record it began, waiting as long
+    // as that takes; S_OK at once when it keeps nothing.
+    virtual HRESULT FinishRecords() = 0;
+};
+KP_DECLARE_IID(IKpGatheredRecordsNow, "9B3D61F2-7C48-4E05-A1D7-3E6B5F28C0A4")
+
 // One command ready to be sent: its files' announcements and its record,
 // made on the user-interface thread, so that the sending thread touches no
 // command and nothing of the presentation.
@@ -85,8 +104,9 @@ struct KpPublishEntry {
 KpPublishEntry MakePublishEntry(IKpCommand* copy, const QString& dataFolder, QList<kp::ComPtr<IDispatch>> sinks);
 
 // The publisher: every connected sink (a peer) has a queue of its own,
-// bounded in bytes, and a writer thread of its own that sends what waits on
-// the 100 ms tick, strictly in order. A peer that stops taking its records
+// bounded in bytes, sent on the 100 ms tick, strictly in order: by the
+// publisher's one tick thread for every transport that takes records without
+// waiting while it does, and otherwise by a writer thread of the peer's own. A peer that stops taking its records
 // holds up nobody else: once its queue would pass the bound it is dropped
 // with one log line, and a sink that refuses a write is dropped after that
 // first failure with one log line. Dropped sinks are handed back to the owner

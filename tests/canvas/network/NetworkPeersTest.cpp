@@ -110,11 +110,7 @@ TEST(NetworkPeers, FortyPeersKeepTheirTickWhileOneStopsReadingAndThatOneIsDroppe
     EXPECT_LT(peers[0]->calls.load(), kStrokes) << "the stalled peer was served on";
 
     // Let the readers take the last bytes, then check every other peer.
-    for (int i = 1; i < kPeers; ++i) {
-        const auto end = Clock::now() + std::chrono::seconds(5);
-        while (peers[size_t(i)]->arrivals().size() < size_t(kStrokes) && Clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    for (int i = 1; i < kPeers; ++i) peers[size_t(i)]->waitForArrivals(kStrokes, std::chrono::seconds(5));
     std::vector<int64_t> latencies;
     for (int i = 1; i < kPeers; ++i) {
         SCOPED_TRACE(i);
@@ -291,12 +287,77 @@ TEST(NetworkPeers, RecordsDueTogetherLeaveInOneWriteInTheirOrderUpToTheNextAnnou
         publisher.StartTimer();
         ASSERT_TRUE(publisher.WaitIdle(10000)) << publisher.Pending() << " entries still pending";
     }
-    const auto end = Clock::now() + std::chrono::seconds(10);
-    while (peer->arrivals().size() < size_t(kRecords) && Clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    peer->waitForArrivals(kRecords, std::chrono::seconds(10));
     const auto got = peer->arrivals();
     ASSERT_EQ(got.size(), size_t(kRecords));
     for (int s = 0; s < kRecords; ++s) EXPECT_EQ(got[size_t(s)].first, s) << "records out of order";
     EXPECT_EQ(peer->calls.load(), 2) << "records due together were not written together";
+    // The file was announced after the records before its own, none half written.
+    EXPECT_EQ(peer->announcements(), std::vector<int>{kWithFile});
     peer->close();
+}
+
+// A pupil's machine that stops reading for a while: its socket fills, its
+// writer takes over from the tick and waits on it while the others keep
+// their tick; once it reads again it gets everything, in order, the file
+// announced before its record, and nothing is dropped. The first strokes
+// are queued before the timer starts, so the first tick hands every peer
+// more than its sockets take: the records not taken go first after it, ahead
+// of the entry that announces a file and what follows.
+TEST(NetworkPeers, APeerWhoseSocketFillsCatchesUpInOrderWhileTheOthersKeepTheirTick) {
+    constexpr int kPeers = 3;
+    constexpr int kQueued = 24;  // before the timer starts: about 400 kB
+    constexpr int kStrokes = 44; // the rest every 25 ms on the running timer
+    constexpr int kWithFile = 10;
+    WarningCounter warnings;
+    std::vector<kp::ComPtr<kptest::SocketPeerSink>> peers;
+    QList<kp::ComPtr<IDispatch>> sinks;
+    for (int i = 0; i < kPeers; ++i) {
+        peers.push_back(kptest::SocketPeerSink::create());
+        ASSERT_TRUE(peers.back()->open(true)) << "peer " << i;
+        sinks << kp::ComPtr<IDispatch>(static_cast<IDispatch*>(peers.back().get()));
+    }
+    kptest::SocketPeerSink& held = *peers[0];
+    held.holdReading(true);
+    std::vector<Clock::time_point> published(kStrokes);
+    {
+        CKpNetworkPublisher publisher(100);
+        for (int s = 0; s < kStrokes; ++s) {
+            if (s == kQueued) publisher.StartTimer();
+            QList<QPair<QString, QString>> files;
+            if (s == kWithFile) files.append({QStringLiteral("/nowhere/picture.png"), QStringLiteral("Temp/NET_1.png")});
+            published[size_t(s)] = Clock::now();
+            ASSERT_TRUE(publisher.Append(KpPublishEntry{QStringLiteral("Item_Create"), sinks, files, kptest::strokeRecord(s)}));
+            if (s >= kQueued) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+        }
+        // The others take everything while the held peer still does not read.
+        for (int i = 1; i < kPeers; ++i) peers[size_t(i)]->waitForArrivals(kStrokes, std::chrono::seconds(20));
+        EXPECT_GT(held.wouldWait.load(), 0) << "the held peer's socket never filled";
+        EXPECT_LT(held.arrivals().size(), size_t(kStrokes));
+        held.holdReading(false);
+        ASSERT_TRUE(publisher.WaitIdle(20000)) << publisher.Pending() << " entries still pending";
+        EXPECT_EQ(publisher.PeerCount(), kPeers);
+        EXPECT_TRUE(publisher.TakeDroppedSinks().isEmpty());
+    }
+    EXPECT_EQ(warnings.count("network peer dropped"), 0);
+    EXPECT_EQ(warnings.count("network sink refused event"), 0);
+    held.waitForArrivals(kStrokes, std::chrono::seconds(20));
+    for (int i = 0; i < kPeers; ++i) {
+        SCOPED_TRACE(i);
+        const auto got = peers[size_t(i)]->arrivals();
+        ASSERT_EQ(got.size(), size_t(kStrokes));
+        for (int s = 0; s < kStrokes; ++s) {
+            // A record written in pieces around a full socket arrives whole
+            // (-2 is one whose lengths do not add up).
+            EXPECT_EQ(got[size_t(s)].first, s) << "strokes out of order or broken";
+            if (i == 0 || s < kQueued) continue;
+            // As in the class of forty: ten ticks tell a stall from a loaded
+            // machine's late wake-up.
+            EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(got[size_t(s)].second - published[size_t(s)]).count(), 1000)
+                << "stroke " << s << " waited for the held peer";
+        }
+        EXPECT_EQ(peers[size_t(i)]->announcements(), std::vector<int>{kWithFile});
+    }
+    RecordProperty("held_peer_would_wait", held.wouldWait.load());
+    for (auto& p : peers) p->close();
 }
