@@ -57,6 +57,14 @@ constexpr int kRecorderDowns = 2; // past the greyed screen keyboard and the scr
 
 QString shippedFile(const QString& relative) { return QCoreApplication::applicationDirPath() + u'/' + relative; }
 
+// The page dialog's outside with the shipped backgrounds and animations.
+kp::young::PageBackgroundEnv shippedPageBackgrounds() {
+    kp::young::PageBackgroundEnv env;
+    env.backgroundFolder = shippedFile(u"Image/Background/"_qs);
+    env.backgroundFlashFolder = env.backgroundFolder + u"Backgroundflash/"_qs;
+    return env;
+}
+
 // The bounding box of the pixels of the area that differ between two shots.
 QRect changedBox(const QImage& before, const QImage& now, const QRect& area) {
     QRect box;
@@ -429,9 +437,7 @@ TEST_F(YoungFrameAsFound, TheLibrariesShowTheirResourcesAboveTheBottomBarAndGoWi
 // the page and is kept in Default.Config.xml.
 TEST_F(YoungFrameAsFound, ThePageDialogsBackgroundsLoadAtOnceAndMoreColoursKeepsTheColour) {
     // The same dialog made here: where its cells lie, and what the presets show.
-    kp::young::PageBackgroundEnv env;
-    env.backgroundFolder = shippedFile(u"Image/Background/"_qs);
-    env.backgroundFlashFolder = env.backgroundFolder + u"Backgroundflash/"_qs;
+    const kp::young::PageBackgroundEnv env = shippedPageBackgrounds();
     kp::young::CPagePropertyDlgNew local(env);
     const auto place = [&](QWidget* w) { return QRect(w->mapTo(&local, QPoint(0, 0)), w->size()); };
     const QStringList presets = kp::young::BackgroundPresets(env.backgroundFolder);
@@ -524,9 +530,7 @@ TEST_F(YoungFrameAsFound, ThePageDialogsBackgroundsLoadAtOnceAndMoreColoursKeeps
 // page, and the ink's pixels stay as drawn); "Set page background animation"
 // cleared, the page stands still again.
 TEST_F(YoungFrameAsFound, TheFishChosenInThePageDialogSwimBehindTheInk) {
-    kp::young::PageBackgroundEnv env;
-    env.backgroundFolder = shippedFile(u"Image/Background/"_qs);
-    env.backgroundFlashFolder = env.backgroundFolder + u"Backgroundflash/"_qs;
+    const kp::young::PageBackgroundEnv env = shippedPageBackgrounds();
     kp::young::CPagePropertyDlgNew local(env);
     const auto place = [&](QWidget* w) { return QRect(w->mapTo(&local, QPoint(0, 0)), w->size()); };
     const int animals = int(local.folders().indexOf(u"Animals"_qs));
