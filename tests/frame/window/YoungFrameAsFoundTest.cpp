@@ -548,7 +548,8 @@ TEST_F(YoungFrameAsFound, TheFishChosenInThePageDialogSwimBehindTheInk) {
     const QImage blank = screenShot();
     const QRect band(m_size.width() / 3, m_size.height() / 2 - 40, m_size.width() / 3, 80);
     stroke(band.topLeft() + QPoint(0, 40), band.topRight() + QPoint(0, 40));
-    ASSERT_TRUE(turnUntil([&] { return changed(blank, screenShot(), band) > band.width(); }, 5000)) << "the pen did not draw";
+    ASSERT_TRUE(turnUntil([&] { return changed(blank, screenShot(), band) > band.width(); }, 5000))
+        << "the pen did not draw";
     const QImage inked = screenShot();
     // The ink: the colour most of the band's changed pixels have, where it lies.
     std::map<QRgb, int> colours;
@@ -571,7 +572,8 @@ TEST_F(YoungFrameAsFound, TheFishChosenInThePageDialogSwimBehindTheInk) {
     // Page, the Animals tab, the fish, Exit.
     m_hands.click(m_panels->button(u"IDR_SLIDES_PROPERTY"_qs).center());
     std::optional<QRect> dialog;
-    ASSERT_TRUE(turnUntil([&] { return (dialog = windowPlace(u"Page Properties"_qs)).has_value(); }, 8000)) << "no page dialog";
+    ASSERT_TRUE(turnUntil([&] { return (dialog = windowPlace(u"Page Properties"_qs)).has_value(); }, 8000))
+        << "no page dialog";
     QTabBar* tabs = local.flashTab()->tabBar();
     m_hands.click(dialog->topLeft() + tabs->mapTo(&local, tabs->tabRect(animals).center()));
     const QRect cell = place(page->cell(fish)).translated(dialog->topLeft());
@@ -581,7 +583,8 @@ TEST_F(YoungFrameAsFound, TheFishChosenInThePageDialogSwimBehindTheInk) {
     shot(u"young-found-fish-chosen"_qs);
     m_hands.click(cell.center());
     const QRect exit = place(local.exitButton()).translated(dialog->topLeft());
-    turnUntil([&] { return pixelsNear(screenShot(), cell, qRgb(0x33, 0x33, 0xFF), 12) > 20; }, 3000); // the cell marked as chosen
+    // The cell shows itself chosen.
+    turnUntil([&] { return pixelsNear(screenShot(), cell, qRgb(0x33, 0x33, 0xFF), 12) > 20; }, 3000);
     m_hands.click(exit.center());
     ASSERT_TRUE(turnUntil([] { return !windowTitled(u"Page Properties"_qs).has_value(); }, 5000));
 
