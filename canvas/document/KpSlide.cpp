@@ -380,7 +380,10 @@ void CKpSlide::SetSlideColor(uint32_t argb) {
 }
 
 void CKpSlide::SetFlashFile(const QString& path) {
-    if (path != m_flashFile) m_flashFile = path;
+    if (path == m_flashFile) return;
+    m_flashFile = path;
+    // The page shows its background animation (a still frame in its pictures).
+    m_needUpdate = VARIANT_TRUE;
 }
 
 void CKpSlide::SetBackgroundFile(const QString& path) {

@@ -80,16 +80,31 @@ void KpSlideCache::markModified() {
 
 // --- Draw and the cache -----------------------------------------------------------
 
-void KpSlideCache::Draw(QPainter* device, const QRectF& area) {
+void KpSlideCache::Draw(QPainter* device, const QRectF& area) { drawLayers(device, area, nullptr); }
+
+void KpSlideCache::DrawLive(QPainter* device, const QRectF& area, double seconds) {
+    drawLayers(device, area, &seconds);
+}
+
+void KpSlideCache::drawLayers(QPainter* device, const QRectF& area, const double* seconds) {
     if (!finiteRect(area)) {
         qCWarning(lcSlidePaint) << "paint area refused:" << area;
         return;
+    }
+    const kp::paint::KpBackgroundAnimation* animation = seconds ? Animation() : nullptr;
+    const bool apart = animation && animation->moving();
+    if (apart != m_apart) {
+        // The layers go apart (or together again) with a render of the whole page.
+        m_apart = apart;
+        m_cache = QImage();
+        m_back = QImage();
+        m_composed = QImage();
     }
     if (m_cache.isNull()) {
         const QSize screen = CKpSlide::ScreenSize();
         UpdateCache(QRectF(0, 0, screen.width(), screen.height()));
         if (device && device->isActive() && !m_cache.isNull())
-            device->drawImage(QPointF(0, 0), m_cache, QRectF(0, 0, screen.width(), screen.height()));
+            copyOut(device, QRect(0, 0, screen.width(), screen.height()), seconds);
         m_cacheW = float(area.width());
         m_cacheH = float(area.height());
         if (CKpPresentation* p = m_slide.presentation())
@@ -108,8 +123,83 @@ void KpSlideCache::Draw(QPainter* device, const QRectF& area) {
     m_slide.get_NeedUpdateRect(&need);
     if (need) UpdateCache(area);
     if (!device || !device->isActive() || m_cache.isNull()) return;
-    const QRect r = integerRect(area);
+    copyOut(device, integerRect(area), seconds);
+}
+
+void KpSlideCache::copyOut(QPainter* device, const QRect& r, const double* seconds) {
+    if (m_apart) {
+        if (!m_back.isNull()) device->drawImage(r.topLeft(), m_back, r);
+        paintAnimation(device, QRectF(r), seconds ? *seconds : 0);
+    }
     device->drawImage(r.topLeft(), m_cache, r);
+}
+
+const kp::paint::KpBackgroundAnimation* KpSlideCache::Animation() {
+    if (transparent()) return nullptr;
+    const QString& file = m_slide.flashFile();
+    if (file != m_animationFile) {
+        m_animationFile = file;
+        m_animation = kp::paint::KpBackgroundAnimation::ForMovie(file);
+    }
+    return m_animation.get();
+}
+
+QRectF KpSlideCache::AnimationRect() const {
+    if (rangeBuild() && !emptyArea(m_slide.slideRect())) return m_slide.slideRect();
+    const QSize c = clientSize();
+    return m_slide.slideMatrix().mapRect(QRectF(0, 0, c.width(), c.height()));
+}
+
+void KpSlideCache::paintAnimation(QPainter* g, const QRectF& clip, double seconds) {
+    const kp::paint::KpBackgroundAnimation* animation = Animation();
+    if (!animation || !g || !g->isActive()) return;
+    g->save();
+    g->setClipRect(clip, Qt::IntersectClip);
+    animation->Paint(g, AnimationRect(), seconds);
+    g->restore();
+}
+
+void KpSlideCache::renderBackground(QPainter* g, const QRectF& area) {
+    if (!m_apart) {
+        DrawBackground(g, Normal, area);
+        return;
+    }
+    // The items' layer keeps only what lies over the background.
+    renderBackLayer(area);
+    g->save();
+    g->setCompositionMode(QPainter::CompositionMode_Source);
+    g->fillRect(area.adjusted(-1, -1, 1, 1), Qt::transparent);
+    g->restore();
+}
+
+void KpSlideCache::renderBackLayer(const QRectF& area) {
+    QRectF A = area;
+    if (m_back.size() != m_cache.size()) {
+        m_back = newImage(m_cache.width(), m_cache.height());
+        A = QRectF(0, 0, m_back.width(), m_back.height());
+    }
+    if (m_back.isNull()) return;
+    QPainter b(&m_back);
+    b.setClipRect(A);
+    b.setRenderHint(QPainter::Antialiasing, antiAliased());
+    drawPicture(&b, Normal, A);
+}
+
+QImage KpSlideCache::composed() {
+    QImage out = newImage(m_cache.width(), m_cache.height());
+    if (out.isNull()) return out;
+    QPainter g(&out);
+    if (!m_back.isNull()) g.drawImage(0, 0, m_back);
+    paintAnimation(&g, QRectF(out.rect()), 0);
+    g.drawImage(0, 0, m_cache);
+    return out;
+}
+
+const QImage* KpSlideCache::contentImage() {
+    if (m_cache.isNull()) return nullptr;
+    if (!m_apart) return &m_cache;
+    m_composed = composed();
+    return m_composed.isNull() ? nullptr : &m_composed;
 }
 
 void KpSlideCache::UpdateCache(const QRectF& area) {
@@ -159,6 +249,7 @@ void KpSlideCache::UpdateCache(const QRectF& area) {
         }
         m_dx = m_dy = 0;
         m_cache = std::move(copy);
+        if (m_apart) renderBackLayer(QRectF(0, 0, m_cache.width(), m_cache.height()));
         return;
     }
     QPainter g(&m_cache);
@@ -178,10 +269,10 @@ void KpSlideCache::RenderArea(QPainter* g, int mode, const QRectF& area) {
         // A lecture page: kept in step with the page size, then framed
         // while it is being prepared.
         if (!transparent()) m_slide.AdaptToSlideSize();
-        DrawBackground(g, Normal, area);
+        renderBackground(g, area);
         if (!transparent() && !presentation->isProjecting()) paintRangeFrame(g);
     } else {
-        DrawBackground(g, Normal, area);
+        renderBackground(g, area);
     }
     drawLines(g, area);
     if (mode == Panned && m_snapshotMode) {
@@ -241,6 +332,13 @@ void KpSlideCache::drawLines(QPainter* g, const QRectF& area) {
 }
 
 void KpSlideCache::DrawBackground(QPainter* g, int mode, const QRectF& area) {
+    drawPicture(g, mode, area);
+    // Over the colour and the picture, where the page is not played live:
+    // the background animation as one still frame (its first).
+    if (g && g->isActive()) paintAnimation(g, area.adjusted(-1, -1, 1, 1), 0);
+}
+
+void KpSlideCache::drawPicture(QPainter* g, int mode, const QRectF& area) {
     if (!g || !g->isActive()) return;
     const QRectF A = area.adjusted(-1, -1, 1, 1);
     g->fillRect(A, QColor::fromRgba(0xFFFFFFFFu));
@@ -306,6 +404,9 @@ void KpSlideCache::DrawItemAndNotifyItem(IKpPrimitiveItem* item, bool inv) { dra
 void KpSlideCache::FreeCacheBitmaps() {
     DropBackgroundPicture();
     m_cache = QImage();
+    m_back = QImage();
+    m_composed = QImage();
+    m_apart = false;
     m_snapshot = QImage();
     m_cacheW = m_cacheH = 0;
     m_index.MarkStale();
@@ -397,8 +498,10 @@ void KpSlideCache::PaintSlideTo(QPainter* g, const QRectF& rect, bool stretch) {
     }
     if (m_cache.isNull()) return;
     if (!transparent()) {
-        if (stretch) g->drawImage(rect, m_cache);
-        else g->drawImage(QPointF(0, 0), m_cache);
+        const QImage* content = contentImage();
+        if (!content) return;
+        if (stretch) g->drawImage(rect, *content);
+        else g->drawImage(QPointF(0, 0), *content);
         return;
     }
     // The see-through page shows the background picture (a screen capture)

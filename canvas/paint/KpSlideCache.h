@@ -5,14 +5,22 @@
 //                                rendering it first when it is marked dirty;
 //   InvalidateSlideRect(r, true) marks a rectangle dirty and asks the window
 //                                (the invalidate handler) to repaint it;
+//   DrawLive(painter, area, t)   the same for a page whose background animation
+//                                plays: the background, the animation's frame
+//                                at t seconds and the lines and items, each from
+//                                its own layer (the cache then holds lines and
+//                                items apart from the background), so a new frame
+//                                renders nothing of the items;
 //   DrawItemAndNotifySlide/Item  paints one changed item straight into the cache;
 //   SetPanMode/AddPanOffset      move the cached picture while the page is panned;
 //                                the next full-window Draw renders only the two
 //                                strips the move uncovered.
 // Printing, thumbnails and exports paint the finished slide with PaintSlideTo
-// and the image functions. All of it runs on the GUI thread.
+// and the image functions; a background animation shows there as one still
+// frame. All of it runs on the GUI thread.
 #pragma once
 
+#include "canvas/paint/KpBackgroundAnimation.h"
 #include "canvas/paint/KpItemIndex.h"
 #include "platform/com/KpUnknown.h"
 
@@ -55,6 +63,14 @@ public:
     }
 
     void Draw(QPainter* device, const QRectF& area);
+    void DrawLive(QPainter* device, const QRectF& area, double seconds);
+    // The slide's background animation (from its flash file), null when it
+    // has none or the page is see-through.
+    const kp::paint::KpBackgroundAnimation* Animation();
+    // Where the background animation plays: the page under the slide's matrix.
+    QRectF AnimationRect() const;
+    // Whether the cache holds lines and items apart from the background.
+    bool layersApart() const { return m_apart; }
     void UpdateCache(const QRectF& area);
     void RenderArea(QPainter* painter, int mode, const QRectF& area);
     void DrawBackground(QPainter* painter, int mode, const QRectF& area);
@@ -110,6 +126,10 @@ public:
     IKpPrimitiveItem* RangeFrame();
 
     const QImage* cacheImage() const { return m_cache.isNull() ? nullptr : &m_cache; }
+    // The finished picture of the cache: the cache itself, or, while it holds
+    // the items apart, the background, the animation's still and the items
+    // put together. Null before the first paint.
+    const QImage* contentImage();
     QSizeF cachedArea() const { return {m_cacheW, m_cacheH}; }
 
     // The text handed to the presentation's string channel on every render:
@@ -122,6 +142,16 @@ private:
     bool hasEffects() const;
     bool antiAliased() const { return !transparent(); }
     void paintItems(QPainter* painter, const QRectF& area);
+    void drawLayers(QPainter* device, const QRectF& area, const double* seconds);
+    void copyOut(QPainter* device, const QRect& r, const double* seconds);
+    // The page's colour and picture.
+    void drawPicture(QPainter* painter, int mode, const QRectF& area);
+    void paintAnimation(QPainter* painter, const QRectF& clip, double seconds);
+    // Renders the page's background for the area (into the background layer
+    // while the layers are apart, else into the painter).
+    void renderBackground(QPainter* painter, const QRectF& area);
+    void renderBackLayer(const QRectF& area);
+    QImage composed();
     void paintRangeFrame(QPainter* painter);
     void drawLines(QPainter* painter, const QRectF& area);
     void drawItemInto(IKpPrimitiveItem* item, bool invalidate, bool itemNotice);
@@ -132,6 +162,13 @@ private:
 
     CKpSlide& m_slide;
     QImage m_cache;
+    // While the background animation plays: the background layer (the page's
+    // colour and picture) under the cache of lines and items.
+    QImage m_back;
+    bool m_apart = false;
+    QImage m_composed;
+    std::shared_ptr<const kp::paint::KpBackgroundAnimation> m_animation;
+    QString m_animationFile;
     float m_cacheW = 0, m_cacheH = 0;
     bool m_repaintAll = false;
     bool m_panMode = false;

@@ -11,8 +11,8 @@
 
 HRESULT CKpSlide::get_ContentImage(QImage** image) {
     if (!image) return E_POINTER;
-    // The cache picture itself (owned by the slide); null before the first paint.
-    *image = const_cast<QImage*>(cache().cacheImage());
+    // The cache picture (owned by the slide); null before the first paint.
+    *image = const_cast<QImage*>(cache().contentImage());
     return S_OK;
 }
 

@@ -177,6 +177,31 @@ void CKpCanvasWidget::showEvent(QShowEvent* event) {
     layoutView();
 }
 
+void CKpCanvasWidget::hideEvent(QHideEvent* event) {
+    // Nothing is advanced that nobody sees; the next paint starts it again.
+    stopAnimation();
+    QWidget::hideEvent(event);
+}
+
+std::optional<double> CKpCanvasWidget::followAnimation(CKpSlide* slide) {
+    KpSlideCache& cache = slide->cache();
+    const kp::paint::KpBackgroundAnimation* animation = cache.Animation();
+    if (!animation || !animation->moving() || !isVisible()) {
+        stopAnimation();
+        return std::nullopt;
+    }
+    const uint64_t now = kp::win::currentClock().nanoseconds();
+    if (!m_animationTimer.isActive()) {
+        m_animationTimer.start(animation->frameInterval(), Qt::PreciseTimer, this);
+        m_animationStartNs = now;
+        ++m_animationStarts;
+    }
+    m_animationRect = cache.AnimationRect();
+    return now > m_animationStartNs ? double(now - m_animationStartNs) / 1e9 : 0.0;
+}
+
+void CKpCanvasWidget::stopAnimation() { m_animationTimer.stop(); }
+
 void CKpCanvasWidget::wheelEvent(QWheelEvent* event) {
     // The wheel scrolls a zoomed page (with Shift across).
     QScrollBar* bar = (event->modifiers() & Qt::ShiftModifier) || !m_vBar->isVisible() ? m_hBar : m_vBar;
@@ -317,6 +342,7 @@ void CKpCanvasWidget::paintEvent(QPaintEvent* event) {
     const QRegion outside = QRegion(event->rect()) - QRegion(inside);
     for (const QRect& r : outside) painter.fillRect(r, palette().color(QPalette::Mid));
     if (!slide) {
+        stopAnimation();
         painter.fillRect(event->rect(), palette().color(QPalette::Mid));
         return;
     }
@@ -331,7 +357,11 @@ void CKpCanvasWidget::paintEvent(QPaintEvent* event) {
     if (area.isEmpty()) return;
     // The slide's picture is copied from its cache; only what was marked
     // dirty is rendered again, so the cost follows the area, not the items.
-    slide->cache().Draw(&painter, area);
+    // A page whose background animation plays shows its frame of now under
+    // the lines and items, which the cache keeps apart for it.
+    const std::optional<double> seconds = followAnimation(slide);
+    if (seconds) slide->cache().DrawLive(&painter, area, *seconds);
+    else slide->cache().Draw(&painter, area);
     if (m_livePainter) m_livePainter->PaintLive(&painter, area);
     if (auto* modules = dynamic_cast<CKpModules*>(m_presentation->modules())) modules->PaintPenState(&painter, area);
     if (m_overlays) m_overlays->PaintOverlay(&painter, area);
@@ -851,6 +881,13 @@ void CKpCanvasWidget::stopCanvasTimer(int id) {
 }
 
 void CKpCanvasWidget::timerEvent(QTimerEvent* event) {
+    if (event->timerId() == m_animationTimer.timerId()) {
+        // The next frame: the animation's area is painted again (the paint
+        // stops the timer when the page no longer has a moving animation).
+        ++m_animationFrames;
+        update(toWindow(m_animationRect).adjusted(-1, -1, 1, 1) & rect());
+        return;
+    }
     for (auto& [id, timer] : m_timers) {
         if (timer.timerId() != event->timerId()) continue;
         if (id == 1 && m_presentation) m_presentation->ProcessNetCommands();

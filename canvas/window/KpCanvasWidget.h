@@ -106,10 +106,20 @@ public:
     QPointF toPage(QPointF window) const { return m_inverse.map(window); }
     QRect toWindow(const QRectF& page) const;
 
+    // The background animation of the page on show: its frames are advanced
+    // by a timer that runs only while a page with a moving animation is shown
+    // (started by the paint that first shows it, stopped by the first paint
+    // of a page without one or when the canvas is hidden). How many times the
+    // timer was started and how many frames it advanced, for a log or a test.
+    bool backgroundAnimationRunning() const { return m_animationTimer.isActive(); }
+    int backgroundAnimationStarts() const { return m_animationStarts; }
+    int backgroundAnimationFrames() const { return m_animationFrames; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -140,6 +150,15 @@ private:
     void showPenCursor();
     // Gives the slide's cache the window's size and its repaint requests.
     void attachCache(CKpSlide* slide);
+    // Starts or stops the background animation's timer for the slide on show;
+    // the animation's time in seconds while it plays, nothing otherwise.
+    std::optional<double> followAnimation(CKpSlide* slide);
+    void stopAnimation();
+    QBasicTimer m_animationTimer;
+    uint64_t m_animationStartNs = 0;
+    QRectF m_animationRect; // where the animation plays, on the page
+    int m_animationStarts = 0;
+    int m_animationFrames = 0;
 
     // The view: the page's scale and place in the window, the scroll bars.
     void layoutView(std::optional<QPointF> keepCentre = std::nullopt);

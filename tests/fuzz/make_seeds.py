@@ -371,3 +371,44 @@ ANSWERS = ('<VotingAnswerInfo><Question ID="2000" Type="%s" ResponseNum="4" Righ
 put("fuzz_voting_files", "four-options", voting(SETTINGS, question_file(4), ANSWERS,
                                                b"HELLO sim\nLAYOUT 1\nKEY 16\nANSWER 1,B\nANSWER 2,D\nANSWER 3,AB\n"))
 put("fuzz_voting_files", "cut-lines", voting(SETTINGS, question_file(6), "", b"ANSWER 1,A\r\nANS" + b"Z" * 300 + b"\nANSWER 4,F"))
+
+
+# Page background movies: a header, a frame rate of 12, the background colour,
+# then the first picture (DefineBitsJPEG2, or DefineBitsJPEG3 with its alpha
+# offset), a frame and the end; plain and zlib-compressed.
+import base64
+import zlib
+
+TINY_JPEG = base64.b64decode(
+    "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDABALDA4MChAODQ4SERATGCgaGBYWGDEjJR0oOjM9PDkzODdASFxOQERXRTc4UG1RV19iZ2hnPk1xeXBkeFxlZ2P/"
+    "2wBDARESEhgVGC8aGi9jQjhCY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2NjY2P/wAARCAAIAAgDASIAAhEBAxEB/8QA"
+    "FQABAQAAAAAAAAAAAAAAAAAAAAT/xAAUEAEAAAAAAAAAAAAAAAAAAAAA/8QAFAEBAAAAAAAAAAAAAAAAAAAABf/EABQRAQAAAAAAAAAAAAAAAAAAAAD/2gAM"
+    "AwEAAhEDEQA/AIgDQd//2Q==")
+TINY_PNG = base64.b64decode("iVBORw0KGgoAAAANSUhEUgAAAAQAAAAEAQMAAACTPww9AAAAA1BMVEX/AAAZ4gk3AAAAC0lEQVQI12NggAAAAAgAAS8g3TEAAAAASUVORK5CYII=")
+
+
+def swf_tag(code, body):
+    if len(body) < 63:
+        return u16(code << 6 | len(body)) + body
+    return u16(code << 6 | 0x3F) + struct.pack("<I", len(body)) + body
+
+
+def movie(picture_tag, compressed=False):
+    bits = "{:05b}".format(15) + "".join("{:015b}".format(v) for v in (0, 400 * 20, 0, 300 * 20))
+    bits += "0" * (-len(bits) % 8)
+    rect = bytes(int(bits[i:i + 8], 2) for i in range(0, len(bits), 8))  # 400 x 300 pixels
+    body = rect + u16(12 << 8) + u16(1) + swf_tag(9, b"\xff\xff\xff") + picture_tag + swf_tag(1, b"") + swf_tag(0, b"")
+    if compressed:
+        return b"CWS\x08" + struct.pack("<I", 8 + len(body)) + zlib.compress(body)
+    return b"FWS\x08" + struct.pack("<I", 8 + len(body)) + body
+
+
+jpeg2 = swf_tag(21, u16(1) + TINY_JPEG)
+put("fuzz_movie_picture", "jpeg2.swf", movie(jpeg2))
+put("fuzz_movie_picture", "jpeg2-compressed.swf", movie(jpeg2, compressed=True))
+put("fuzz_movie_picture", "jpeg2-old-markers.swf", movie(swf_tag(21, u16(1) + b"\xff\xd9\xff\xd8" + TINY_JPEG)))
+put("fuzz_movie_picture", "png2.swf", movie(swf_tag(21, u16(1) + TINY_PNG)))
+put("fuzz_movie_picture", "jpeg3.swf", movie(swf_tag(35, u16(1) + struct.pack("<I", len(TINY_JPEG)) + TINY_JPEG + zlib.compress(b"\xff" * 64))))
+put("fuzz_movie_picture", "alpha-offset-beyond.swf", movie(swf_tag(35, u16(1) + struct.pack("<I", 0x7FFFFFFF) + TINY_JPEG)))
+put("fuzz_movie_picture", "stated-32m-compressed.swf", b"CWS\x08" + struct.pack("<I", 32 * 1024 * 1024) + zlib.compress(b"\x00" * 4096))
+put("fuzz_movie_picture", "cut.swf", movie(jpeg2)[:60])

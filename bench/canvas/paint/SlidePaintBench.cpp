@@ -1,6 +1,8 @@
 // Slide painting: a full-screen repaint of 500 strokes through the cache and
 // without it, one pan frame (two strips), a mi-grid over a 3840 x 2160 area,
-// and a 16 x 16 repaint among 10 and among 10,000 items.
+// a 16 x 16 repaint among 10 and among 10,000 items, and one full-screen
+// frame of each background animation over 500 strokes (what its timer costs
+// at every frame).
 #include "tests/canvas/document/DocumentTestKit.h"
 #include "canvas/paint/KpSlideCache.h"
 
@@ -100,5 +102,21 @@ void BM_SmallRepaint(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SmallRepaint)->Arg(10)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+void BM_AnimatedFrame(benchmark::State& state) {
+    static const char* const kinds[] = {"Fish", "Butterflies", "Bubbles", "Snow", "Rain", "Stars"};
+    const QString movie = QString::fromLatin1(kinds[state.range(0)]) + QStringLiteral(".swf");
+    state.SetLabel(movie.toStdString());
+    Scene s(500);
+    s.slide->SetFlashFile(movie);
+    QPainter g(&s.window);
+    double seconds = 0;
+    s.slide->cache().DrawLive(&g, QRectF(0, 0, 1024, 768), seconds); // the layers go apart once
+    for (auto _ : state) {
+        seconds += 1.0 / 12;
+        s.slide->cache().DrawLive(&g, QRectF(0, 0, 1024, 768), seconds);
+    }
+}
+BENCHMARK(BM_AnimatedFrame)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond);
 
 } // namespace

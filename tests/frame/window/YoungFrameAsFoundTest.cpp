@@ -4,7 +4,8 @@
 // list dialog's Restore brings them back; the resource and puzzle libraries
 // show their pictures above the Window panel's bottom bar, go with Escape and
 // stay away after Exit; the page dialog's backgrounds and animations load at
-// once, "More colours" opens the colour dialog and the colour is kept; a
+// once, "More colours" opens the colour dialog and the colour is kept, the
+// fish chosen there swim behind the ink until the animation is switched off; a
 // lesson's page colour reads back when the lesson opens again; the File
 // popup reaches the print preview; the panel's buttons are pictures, the
 // page is framed and numbered, the palette's cells are a finger wide, and a
@@ -38,6 +39,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <map>
 #include <memory>
 
 #undef None
@@ -54,6 +56,14 @@ const QRgb kWhite = qRgb(255, 255, 255);
 constexpr int kRecorderDowns = 2; // past the greyed screen keyboard and the screen capture
 
 QString shippedFile(const QString& relative) { return QCoreApplication::applicationDirPath() + u'/' + relative; }
+
+// The page dialog's outside with the shipped backgrounds and animations.
+kp::young::PageBackgroundEnv shippedPageBackgrounds() {
+    kp::young::PageBackgroundEnv env;
+    env.backgroundFolder = shippedFile(u"Image/Background/"_qs);
+    env.backgroundFlashFolder = env.backgroundFolder + u"Backgroundflash/"_qs;
+    return env;
+}
 
 // The bounding box of the pixels of the area that differ between two shots.
 QRect changedBox(const QImage& before, const QImage& now, const QRect& area) {
@@ -427,9 +437,7 @@ TEST_F(YoungFrameAsFound, TheLibrariesShowTheirResourcesAboveTheBottomBarAndGoWi
 // the page and is kept in Default.Config.xml.
 TEST_F(YoungFrameAsFound, ThePageDialogsBackgroundsLoadAtOnceAndMoreColoursKeepsTheColour) {
     // The same dialog made here: where its cells lie, and what the presets show.
-    kp::young::PageBackgroundEnv env;
-    env.backgroundFolder = shippedFile(u"Image/Background/"_qs);
-    env.backgroundFlashFolder = env.backgroundFolder + u"Backgroundflash/"_qs;
+    const kp::young::PageBackgroundEnv env = shippedPageBackgrounds();
     kp::young::CPagePropertyDlgNew local(env);
     const auto place = [&](QWidget* w) { return QRect(w->mapTo(&local, QPoint(0, 0)), w->size()); };
     const QStringList presets = kp::young::BackgroundPresets(env.backgroundFolder);
@@ -514,6 +522,111 @@ TEST_F(YoungFrameAsFound, ThePageDialogsBackgroundsLoadAtOnceAndMoreColoursKeeps
     if (kept) EXPECT_EQ(*kept, 0x0050A000u) << "the custom colour kept";
     m_hands.click(place(local.exitButton()).translated(dialog->topLeft()).center());
     ASSERT_TRUE(turnUntil([] { return !windowTitled(u"Page Properties"_qs).has_value(); }, 5000));
+    exitProgram(run);
+}
+
+// Page, "Animals", Fish: the fish swim across the page behind the child's
+// ink (two looks at the screen some hundred milliseconds apart differ on the
+// page, and the ink's pixels stay as drawn); "Set page background animation"
+// cleared, the page stands still again.
+TEST_F(YoungFrameAsFound, TheFishChosenInThePageDialogSwimBehindTheInk) {
+    const kp::young::PageBackgroundEnv env = shippedPageBackgrounds();
+    kp::young::CPagePropertyDlgNew local(env);
+    const auto place = [&](QWidget* w) { return QRect(w->mapTo(&local, QPoint(0, 0)), w->size()); };
+    const int animals = int(local.folders().indexOf(u"Animals"_qs));
+    ASSERT_GE(animals, 0) << "the shipped Animals folder";
+    kp::young::CPageBGFlashDlg* page = local.flashTab()->page(animals);
+    int fish = 0;
+    for (int k = 1; k <= kp::young::CPageBGFlashDlg::kCells; ++k)
+        if (page->path(k).endsWith(u"/Fish.swf"_qs)) fish = k;
+    ASSERT_GT(fish, 0) << "the shipped fish";
+    RunningProgram run;
+    ASSERT_NO_FATAL_FAILURE(start(run));
+
+    // The child's ink across the page, with Pen.
+    m_hands.click(m_panels->button(u"ID_ITEM_STROKE_SMOOTH"_qs).center());
+    const QImage blank = screenShot();
+    const QRect band(m_size.width() / 3, m_size.height() / 2 - 40, m_size.width() / 3, 80);
+    stroke(band.topLeft() + QPoint(0, 40), band.topRight() + QPoint(0, 40));
+    ASSERT_TRUE(turnUntil([&] { return changed(blank, screenShot(), band) > band.width(); }, 5000))
+        << "the pen did not draw";
+    const QImage inked = screenShot();
+    // The ink: the colour most of the band's changed pixels have, where it lies.
+    std::map<QRgb, int> colours;
+    for (int y = band.top(); y <= band.bottom(); ++y)
+        for (int x = band.left(); x <= band.right(); ++x)
+            if (inked.pixel(x, y) != blank.pixel(x, y)) ++colours[inked.pixel(x, y)];
+    QRgb ink = 0;
+    for (const auto& [c, n] : colours)
+        if (n > colours[ink]) ink = c;
+    const auto inkIn = [&](const QImage& shot) {
+        std::vector<QPoint> at;
+        for (int y = band.top(); y <= band.bottom(); ++y)
+            for (int x = band.left(); x <= band.right(); ++x)
+                if (shot.pixel(x, y) == ink) at.emplace_back(x, y);
+        return at;
+    };
+    const std::vector<QPoint> drawn = inkIn(inked);
+    ASSERT_GT(drawn.size(), size_t(band.width())) << "no ink of one colour";
+
+    // Page, the Animals tab, the fish, Exit.
+    m_hands.click(m_panels->button(u"IDR_SLIDES_PROPERTY"_qs).center());
+    std::optional<QRect> dialog;
+    ASSERT_TRUE(turnUntil([&] { return (dialog = windowPlace(u"Page Properties"_qs)).has_value(); }, 8000))
+        << "no page dialog";
+    QTabBar* tabs = local.flashTab()->tabBar();
+    m_hands.click(dialog->topLeft() + tabs->mapTo(&local, tabs->tabRect(animals).center()));
+    const QRect cell = place(page->cell(fish)).translated(dialog->topLeft());
+    // The fish movie's cell shows its still (the sea) once the tab is on show.
+    ASSERT_TRUE(turnUntil([&] { return pixelsNear(screenShot(), cell, qRgb(30, 120, 200), 12) > 200; }, 30000))
+        << "the Animals tab does not show the fish";
+    shot(u"young-found-fish-chosen"_qs);
+    m_hands.click(cell.center());
+    const QRect exit = place(local.exitButton()).translated(dialog->topLeft());
+    // The cell shows itself chosen.
+    turnUntil([&] { return pixelsNear(screenShot(), cell, qRgb(0x33, 0x33, 0xFF), 12) > 20; }, 3000);
+    m_hands.click(exit.center());
+    ASSERT_TRUE(turnUntil([] { return !windowTitled(u"Page Properties"_qs).has_value(); }, 5000));
+
+    // Two looks some hundred milliseconds apart: the page moved outside the
+    // ink, and the ink is as drawn in both.
+    const QRect screen(QPoint(), m_size);
+    QImage first, second;
+    ASSERT_TRUE(turnUntil([&] {
+        first = screenShot();
+        return changed(inked, first, screen) > 2000;
+    }, 10000)) << "the page shows no animation";
+    QElapsedTimer apart;
+    apart.start();
+    const bool moved = turnUntil([&] {
+        second = screenShot();
+        return apart.elapsed() >= 300 && changed(first, second, screen) - changed(first, second, band) > 300;
+    }, 10000);
+    keepShot(first, u"young-found-fish-1"_qs);
+    keepShot(second, u"young-found-fish-2"_qs);
+    EXPECT_TRUE(moved) << "the fish did not move";
+    EXPECT_GE(apart.elapsed(), 300);
+    EXPECT_EQ(inkIn(first), drawn) << "the ink changed under the animation";
+    EXPECT_EQ(inkIn(second), drawn) << "the ink changed with the frame";
+
+    // The box cleared: the page is the page it was before the fish again,
+    // and stays so.
+    m_hands.click(m_panels->button(u"IDR_SLIDES_PROPERTY"_qs).center());
+    ASSERT_TRUE(turnUntil([&] { return (dialog = windowPlace(u"Page Properties"_qs)).has_value(); }, 8000));
+    const QRect box = place(local.animationBox()).translated(dialog->topLeft());
+    const QImage beforeBox = screenShot();
+    m_hands.click(box.topLeft() + QPoint(8, box.height() / 2));
+    turnUntil([&] { return changed(beforeBox, screenShot(), box) > 10; }, 3000); // the box shows cleared
+    shot(u"young-found-fish-box-cleared"_qs);
+    m_hands.click(place(local.exitButton()).translated(dialog->topLeft()).center());
+    ASSERT_TRUE(turnUntil([] { return !windowTitled(u"Page Properties"_qs).has_value(); }, 5000));
+    const auto plainPage = [&] { return changed(inked, screenShot(), screen) < 50; };
+    EXPECT_TRUE(turnUntil(plainPage, 10000)) << "the animation did not go";
+    pause(400); // frames of a timer still running have their chance to show
+    const QImage still = screenShot();
+    keepShot(still, u"young-found-fish-off"_qs);
+    EXPECT_LT(changed(inked, still, screen), 50) << "the page moves again without an animation";
+    EXPECT_EQ(inkIn(still), drawn);
     exitProgram(run);
 }
 
