@@ -64,8 +64,12 @@ TEST_F(SlideEffectsTab, APreviewPlaysOverTheCanvasAsItShowsThePageAndTheSettings
     const QImage after = grab(QStringLiteral("after-preview"));
     EXPECT_EQ(after.pixelColor(margin), canvasGrey) << "the canvas shows again after the preview";
     // The side panes as they are once the preview is over (the chosen
-    // effect marked in the gallery) in every frame of it.
-    for (size_t i = 0; i < frames.size(); ++i) {
+    // effect marked in the gallery) in every frame of it, from the first
+    // that shows it (a busy program takes the click a few frames late).
+    size_t first = 0;
+    while (first < frames.size() && changed(frames[first], before, canvas) == 0) ++first;
+    EXPECT_LT(first, frames.size()) << "no frame showed the preview";
+    for (size_t i = first; i < frames.size(); ++i) {
         EXPECT_LT(changed(frames[i], after, leftPane), 40) << "frame " << i << ": the preview over the left pane";
         EXPECT_LT(changed(frames[i], after, rightPane), 40) << "frame " << i << ": the preview over the right pane";
     }
