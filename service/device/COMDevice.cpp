@@ -581,18 +581,22 @@ void COMDevice::hlReaderLoop() {
         if (n > 0) {
             KP_DEVLOG_AS("COMDevice::ReadHLThread", 7, "get[%d], (%02x %02x %02x %02x %02x %02x)", n, scratch[0],
                          scratch[1], scratch[2], scratch[3], scratch[4], scratch[5]);
-            std::lock_guard<std::mutex> lock(m_ringMutex);
-            m_ringData.notify_all();
-            for (int i = 0; i < n; ++i) {
-                m_buffer[m_nEndPos] = scratch[i];
-                m_nEndPos = (m_nEndPos + 1) % kBufferSize;
-                // A burst longer than the ring overwrites the oldest bytes;
-                // the read position moves with it so the count stays true.
-                if (m_hlUnread == kBufferSize)
-                    m_nStartPos = (m_nStartPos + 1) % kBufferSize;
-                else
-                    ++m_hlUnread;
+            {
+                std::lock_guard<std::mutex> lock(m_ringMutex);
+                for (int i = 0; i < n; ++i) {
+                    m_buffer[m_nEndPos] = scratch[i];
+                    m_nEndPos = (m_nEndPos + 1) % kBufferSize;
+                    // A burst longer than the ring overwrites the oldest bytes;
+                    // the read position moves with it so the count stays true.
+                    if (m_hlUnread == kBufferSize)
+                        m_nStartPos = (m_nStartPos + 1) % kBufferSize;
+                    else
+                        ++m_hlUnread;
+                }
             }
+            // Told once the bytes are in and the lock is let go: the woken
+            // reader finds them at once instead of waiting for the lock.
+            m_ringData.notify_all();
         }
     }
 }
