@@ -120,6 +120,7 @@ int COMDevice::OpenCom(const char* name, int baudRate, int, char, char) {
     m_arrivalCount = 0;
     m_lookedAt = deviceClock().nowMs();
     m_lookKnown = false;
+    m_drained = false;
     return 1;
 }
 
@@ -418,6 +419,8 @@ int COMDevice::WaitReadable(int timeoutMs) {
         // read later must have come after.
         m_lookedAt = start + timeoutMs;
         m_lookKnown = true;
+    } else {
+        m_drained = false;
     }
     return r;
 }
@@ -450,6 +453,7 @@ int COMDevice::takeWaiting() {
         return 0;
     const int32_t now = deviceClock().nowMs();
     const int n = readWaiting(m_buffer + m_nEndPos, room);
+    m_drained = n >= 0 && n < room;
     if (n > 0) {
         if (deviceLogEnabled(6))
             KP_DEVLOG_AS("COMDevice::GetOnePack1", 6, "In ReadCom, bytes from COM(%d)(%s)", n,
@@ -496,6 +500,14 @@ int COMDevice::GetOnePack1(uint8_t* buffer, int* remaining) {
             *remaining = m_nEndPos - m_nStartPos;
     }
     return len;
+}
+
+bool COMDevice::MayHavePack() const {
+    if (!m_drained)
+        return true;
+    int start = m_nStartPos;
+    uint8_t frame[kMaxFrame + 1];
+    return CutFrame(m_buffer, &start, m_nEndPos, frame) > 0;
 }
 
 int COMDevice::CutFrame(const uint8_t* data, int* start, int end, uint8_t* out) {
@@ -569,18 +581,22 @@ void COMDevice::hlReaderLoop() {
         if (n > 0) {
             KP_DEVLOG_AS("COMDevice::ReadHLThread", 7, "get[%d], (%02x %02x %02x %02x %02x %02x)", n, scratch[0],
                          scratch[1], scratch[2], scratch[3], scratch[4], scratch[5]);
-            std::lock_guard<std::mutex> lock(m_ringMutex);
-            m_ringData.notify_all();
-            for (int i = 0; i < n; ++i) {
-                m_buffer[m_nEndPos] = scratch[i];
-                m_nEndPos = (m_nEndPos + 1) % kBufferSize;
-                // A burst longer than the ring overwrites the oldest bytes;
-                // the read position moves with it so the count stays true.
-                if (m_hlUnread == kBufferSize)
-                    m_nStartPos = (m_nStartPos + 1) % kBufferSize;
-                else
-                    ++m_hlUnread;
+            {
+                std::lock_guard<std::mutex> lock(m_ringMutex);
+                for (int i = 0; i < n; ++i) {
+                    m_buffer[m_nEndPos] = scratch[i];
+                    m_nEndPos = (m_nEndPos + 1) % kBufferSize;
+                    // A burst longer than the ring overwrites the oldest bytes;
+                    // the read position moves with it so the count stays true.
+                    if (m_hlUnread == kBufferSize)
+                        m_nStartPos = (m_nStartPos + 1) % kBufferSize;
+                    else
+                        ++m_hlUnread;
+                }
             }
+            // Told once the bytes are in and the lock is let go: the woken
+            // reader finds them at once instead of waiting for the lock.
+            m_ringData.notify_all();
         }
     }
 }

@@ -79,6 +79,13 @@ public:
     // that came meanwhile arrived. The number of unread bytes.
     int BufferFor(int ms, int lookEveryMs);
 
+    // False when GetOnePack would find nothing: no whole packet is buffered,
+    // the last read took everything the port had and no wait on the port
+    // (WaitReadable) has found more since. A reader then waits on the port
+    // at once, without another read that would find it empty (that read is
+    // a look at the port no later than the one the read before made).
+    bool MayHavePack() const;
+
     // Sleeps until the port has bytes to read, hangs up, or timeoutMs pass:
     // above 0 when readable, 0 on time-out, -1 for a closed or lost port.
     // Readers wait here between packets instead of polling; a wait that
@@ -163,6 +170,8 @@ private:
     int64_t m_baseOffset = 0; // stream offset of m_buffer[0]
     int32_t m_lookedAt = 0;
     bool m_lookKnown = false;
+    // The last read of the port took all it had, and no wait found more since.
+    bool m_drained = false;
     int32_t m_frameEarliest = kUnknownTime;
     int32_t m_frameLatest = 0;
 };

@@ -101,12 +101,16 @@ int EMCOM_ThreadFn(CONNECTINFO* record) {
     int32_t lastData = deviceClock().nowMs();
     int32_t lastArrival = lastData; // when the last frame came (see below)
     bool penDown = false;
+    // The board's silence before a frame that ends the stroke, and the waits
+    // on the port since the last frame.
+    const int silentMs = std::min(penLeftDelay, kSilentPeriods * kReportPeriodMs);
+    int looks = 0;
     const char* leaving = nullptr;
     uint8_t frame[COMDevice::kMaxFrame + 1];
 
     while (started && readerMayRun(record)) {
         int speed = 0;
-        const int len = dev.GetOnePack(frame, &speed);
+        const int len = dev.MayHavePack() ? dev.GetOnePack(frame, &speed) : -1;
         if (len < 0) {
             if (penDown && GetElapsedTime(lastData) >= penLeftDelay) {
                 KP_DEVLOG(6, "Pub_PenLeftBoard, preTime:%d", lastData);
@@ -127,14 +131,25 @@ int EMCOM_ThreadFn(CONNECTINFO* record) {
             // Sleep on the port until the board sends, at most until the
             // pen-left delay or the silence limit falls due, and never
             // longer than the port's total read time-out.
-            // While the pen is down it waits a report period at a time, so
-            // that the port's looks tell when the next frame came.
             int wait = std::min(COMDevice::kReadTotalMs, kSilenceLimitMs - GetElapsedTime(lastData));
-            if (penDown)
-                wait = std::min({wait, penLeftDelay - GetElapsedTime(lastData), kReportPeriodMs});
+            if (penDown) {
+                wait = std::min(wait, penLeftDelay - GetElapsedTime(lastData));
+                // While the pen is down the port's looks tell when the next
+                // frame came (see below): a look every report period until
+                // the board has been silent long enough for its next frame
+                // to end the stroke. The first look of a pause comes two
+                // periods after the last frame: a frame found within two
+                // periods of the look before it counts as read live anyway,
+                // so a board that sends every period wakes its reader once
+                // a frame, never for a look.
+                if (GetElapsedTime(lastArrival) < silentMs)
+                    wait = std::min(wait, looks == 0 ? 2 * kReportPeriodMs : kReportPeriodMs);
+                ++looks;
+            }
             if (dev.WaitReadable(std::max(wait, 1)) < 0)
                 deviceClock().sleepMs(1);
         } else {
+            looks = 0;
             // The board's own silence before this frame ends the stroke as
             // the reader's idle wait would have, had it woken in time: on a
             // busy machine (or while other boards' reports held the pen
@@ -148,7 +163,7 @@ int EMCOM_ThreadFn(CONNECTINFO* record) {
             const int32_t earliest = dev.FrameEarliest();
             if (penDown && earliest != COMDevice::kUnknownTime && frame[4] != 0x52) {
                 const int32_t silence = earliest - lastArrival;
-                if (silence >= std::min(penLeftDelay, kSilentPeriods * kReportPeriodMs)) {
+                if (silence >= silentMs) {
                     KP_DEVLOG(6, "Pub_PenLeftBoard, preTime:%d, silent %d ms before the frame", lastData, silence);
                     host.PenLeftBoard(comNo, 0, 0, 0);
                     penDown = false;

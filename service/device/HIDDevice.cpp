@@ -218,6 +218,7 @@ void Cordax::ReadThread(Cordax* device) {
                 device->m_writePos = (slot + 1) % kSlots;
                 ++device->m_unread;
             }
+            device->m_ringData.notify_one();
             if (deviceLogEnabled(7))
                 KP_DEVLOG_AS("Cordax::ReadThread", 7, "[%d]len[%d] read[%d] slot[%d](%02x %02x %02x %02x %02x %02x %02x)",
                              device->m_readHandle, device->m_reportLength, n, slot, report[0], report[1], report[2],
@@ -253,9 +254,12 @@ int Cordax::Read(uint8_t* buffer, int length) {
     }
     kp::device::IDeviceClock& clock = deviceClock();
     const int32_t start = clock.nowMs();
-    while (kp::device::elapsedBetween(start, clock.nowMs()) < budget) {
+    std::unique_lock<std::mutex> lock(m_ringLock);
+    for (;;) {
+        const int left = budget - kp::device::elapsedBetween(start, clock.nowMs());
+        if (left <= 0)
+            return -1;
         {
-            std::lock_guard<std::mutex> lock(m_ringLock);
             if (m_unread > 0) {
                 if (m_readPos < m_writePos) {
                     // The writer has not wrapped past the reader: the count
@@ -272,9 +276,15 @@ int Cordax::Read(uint8_t* buffer, int length) {
             }
             m_readPos = m_writePos;
         }
-        clock.sleepMs(1);
+        // Until the reader thread stores a report, or the budget is spent.
+        clock.waitOn(m_ringData, lock, left);
+        if (m_unread == 0) {
+            // Nothing came: a clock that counts only the time slept moves on.
+            lock.unlock();
+            clock.sleepMs(1);
+            lock.lock();
+        }
     }
-    return -1;
 }
 
 int Cordax::Write(const uint8_t* data, int length) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -94,6 +95,10 @@ private:
     // Guards the ring, its positions and the unread count: a report is
     // stored and handed out whole.
     mutable std::mutex m_ringLock;
+    // Told by the reader thread of every report it stores: Read sleeps on it
+    // until a report comes or its budget is spent, so a board reader wakes
+    // once a report instead of looking at the ring every millisecond.
+    std::condition_variable m_ringData;
 };
 
 class HIDDevice {

@@ -11,6 +11,8 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <ctime>
+#include <sys/resource.h>
 
 namespace {
 
@@ -87,7 +89,8 @@ void BM_RingSlowConsumer(benchmark::State& state) {
 BENCHMARK(BM_RingSlowConsumer)->Arg(750)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 // One report at a time through the ring: the time from the board's report to
-// the consumer's copy (the consumer's 1 ms poll of an empty ring bounds it).
+// the consumer's copy (the consumer sleeps on the ring until the transport's
+// thread has stored the report).
 void BM_RingThroughput(benchmark::State& state) {
     kp::hid::FakeHidBackend backend;
     kp::hid::setHidBackend(&backend);
@@ -108,5 +111,63 @@ void BM_RingThroughput(benchmark::State& state) {
     state.SetItemsProcessed(handed);
 }
 BENCHMARK(BM_RingThroughput)->UseRealTime();
+
+// A board sending 200 reports a second, taken by a board reader as the HID
+// readers take them (a report at a time, a millisecond's pause when none
+// came within the read budget): the reader thread's wake-ups (context
+// switches) and processor time per report. A reader that sleeps until its
+// report comes wakes about once a report; one that looked at the ring
+// every millisecond woke five times.
+void BM_BoardReaderAt200Hz(benchmark::State& state) {
+    kp::hid::FakeHidBackend backend;
+    kp::hid::setHidBackend(&backend);
+    backend.addDevice(kPath);
+    HID_FindAllDevice();
+    constexpr int kReports = 400;
+    int64_t switches = 0, cpuNs = 0, handed = 0;
+    for (auto _ : state) {
+        HIDDevice device;
+        if (device.OpenHID(kPath.c_str()) != 64) {
+            state.SkipWithError("open failed");
+            break;
+        }
+        std::atomic<bool> done{false};
+        std::thread reader([&] {
+            rusage r0{};
+            ::getrusage(RUSAGE_THREAD, &r0);
+            timespec c0{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+            uint8_t buf[64];
+            int64_t got = 0;
+            while (got < kReports && !(done.load() && device.transport().unreadCount() == 0)) {
+                if (device.ReadHID(buf, 64) == 64)
+                    ++got;
+                else
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            rusage r1{};
+            ::getrusage(RUSAGE_THREAD, &r1);
+            timespec c1{};
+            ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+            switches += (r1.ru_nvcsw - r0.ru_nvcsw) + (r1.ru_nivcsw - r0.ru_nivcsw);
+            cpuNs += (int64_t(c1.tv_sec) - c0.tv_sec) * 1000000000 + (c1.tv_nsec - c0.tv_nsec);
+            handed += got;
+        });
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < kReports; ++i) {
+            std::this_thread::sleep_until(start + std::chrono::microseconds(5000 * i));
+            backend.push(kPath, numbered(i));
+        }
+        done = true;
+        reader.join();
+        device.CloseHID();
+    }
+    kp::hid::setHidBackend(nullptr);
+    const double n = handed > 0 ? double(handed) : 1.0;
+    state.counters["reports"] = double(handed);
+    state.counters["wakes_per_report"] = double(switches) / n;
+    state.counters["cpu_us_per_report"] = double(cpuNs) / 1000.0 / n;
+}
+BENCHMARK(BM_BoardReaderAt200Hz)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,15 @@
 // Mapping throughput and the dispatcher's cost per report, with a count of
-// heap allocations made while reports are processed (it must stay 0).
+// heap allocations made while reports are processed (it must stay 0), and
+// eight boards on pseudo-terminals read by their real reader threads into
+// the dispatcher (the terminals and frames of the device tests).
 #include "bench/support/Reference.h"
+#include "service/device/DeviceHost.h"
+#include "service/device/DeviceThreads.h"
+#include "service/device/EMCOM.h"
+#include "service/device/DeviceTestSupport.h"
 #include "service/pen/Pub.h"
+#include "service/pen/ServiceLog.h"
+#include "service/pen/VOS.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +20,15 @@
 #include <time.h>
 #include <cmath>
 #include <cstdlib>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <memory>
+#include <poll.h>
 #include <new>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 std::atomic<uint64_t> g_allocs{0};
@@ -62,6 +78,12 @@ public:
     void ProcessKeyPress(int, int, int, int, int, int, int, int, int) override { ++calls; }
     void DoKeyPress(int, int) override {}
 };
+
+int64_t processCpuNs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 void tiltedPoints(POINT* p) {
     const int lo = 2048, mid = 32768, hi = 63488;
@@ -179,63 +201,268 @@ void BM_DispatchReport(benchmark::State& state) {
 }
 BENCHMARK(BM_DispatchReport)->ArgsProduct({{0, 1}, {3, 9}})->ArgNames({"family", "pens"});
 
-// 8 boards at 200 reports a second each, every board on a reader thread of
-// its own as in the service, all drawing at once for one second through the
-// dispatcher: the CPU the process spends per report and the reports lost
-// (that never passed the dispatcher). The reference: no report lost, and the
-// 1,600 reports a second within 2 % of one core (12.5 us a report), the share
-// the frame's own road for a class's pens is held to. Beside it, measured in
-// the same run: the same eight threads with the same sleeps and no report
-// (what a thread's wake-up per report costs this machine), and the
-// dispatcher's own share, the difference.
+// The pen layer as the board readers' host in the service, that can also
+// take the reports without handing them on (the same readers' cost without
+// the dispatcher), and that knows each reader's thread by its first report.
+class ReaderHost final : public kp::device::IBoardHost {
+public:
+    explicit ReaderHost(Pub& pub) : m_pub(pub) {
+        for (auto& t : tid)
+            t.store(0);
+    }
+    std::atomic<bool> dispatch{true};
+    std::atomic<uint64_t> reports{0};
+    std::atomic<pid_t> tid[8];
+
+    int BoardConnected(const CONNECTINFO& c, const HOTKEYINFO& h, const FREQINFO& f) override {
+        return m_pub.BoardConnected(c, h, f);
+    }
+    void BoardDisconnected(int comNo) override { m_pub.BoardDisconnected(comNo); }
+    void ProcessCursorData(int comNo, int penId, int penType, int x, int y, int p1, int p2, int p3,
+                           int p4) override {
+        const int b = comNo - 10;
+        if (b >= 0 && b < 8 && tid[b].load(std::memory_order_relaxed) == 0)
+            tid[b].store(pid_t(::syscall(SYS_gettid)));
+        reports.fetch_add(1, std::memory_order_relaxed);
+        if (dispatch.load(std::memory_order_relaxed))
+            m_pub.ProcessCursorData(comNo, penId, penType, x, y, p1, p2, p3, p4);
+    }
+    void ProcessPentrayData(int comNo, int pen, int code) override { m_pub.ProcessPentrayData(comNo, pen, code); }
+    void ProcessButtonData(int comNo, int key) override { m_pub.ProcessButtonData(comNo, key); }
+    void PenLeftBoard(int comNo, int penId, int leftType, int position) override {
+        if (dispatch.load(std::memory_order_relaxed))
+            m_pub.PenLeftBoard(comNo, penId, leftType, position);
+    }
+    void SetMouseRate(int rate) override { m_pub.SetMouseRate(rate); }
+    int ConnectedCount() override { return m_pub.ConnectedCount(); }
+    int GetSeq(int comNo) override { return m_pub.GetSeq(comNo); }
+    CONNECTINFO* SlotConnectInfo(int seq) override { return m_pub.SlotConnectInfo(seq); }
+    FREQINFO* SlotFreqInfo(int seq) override { return m_pub.SlotFreqInfo(seq); }
+
+private:
+    Pub& m_pub;
+};
+
+// Processor time (ns) and context switches (voluntary and forced) of one
+// thread of this process.
+struct ThreadUse {
+    int64_t cpuNs = 0;
+    int64_t switches = 0;
+};
+ThreadUse threadUse(pid_t tid) {
+    ThreadUse u;
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/schedstat", int(tid));
+    if (FILE* f = std::fopen(path, "r")) {
+        long long ns = 0;
+        if (std::fscanf(f, "%lld", &ns) == 1)
+            u.cpuNs = ns;
+        std::fclose(f);
+    }
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/status", int(tid));
+    if (FILE* f = std::fopen(path, "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            long long n = 0;
+            if (std::sscanf(line, "voluntary_ctxt_switches: %lld", &n) == 1 ||
+                std::sscanf(line, "nonvoluntary_ctxt_switches: %lld", &n) == 1)
+                u.switches += n;
+        }
+        std::fclose(f);
+    }
+    return u;
+}
+
+// Eight boards on their terminals draw for one second at 200 reports a
+// second each: strokes of 46 reports down and 4 in range above the board, one
+// after the other, each board on a thread of its own (its cost is the
+// board's, not the service's), their report times spread over the period as
+// independent boards' are; then 200 ms for the readers' stroke ends.
+void drawOnEightBoards(std::vector<std::unique_ptr<devtest::Pty>>& ptys) {
+    std::vector<std::thread> boards;
+    const auto start = std::chrono::steady_clock::now() + std::chrono::milliseconds(2);
+    for (int b = 0; b < 8; ++b) {
+        boards.emplace_back([&ptys, b, start] {
+            auto next = start + std::chrono::microseconds(625 * b);
+            for (int i = 0; i < 200; ++i) {
+                std::this_thread::sleep_until(next);
+                const int stroke = i / 50, k = i % 50;
+                ptys[size_t(b)]->write(devtest::penFrame(0x11, 8000 + 10000 * stroke + 150 * k, 8000 + 7000 * b,
+                                                          k < 46 ? 21000 : 23500));
+                next += std::chrono::milliseconds(5);
+            }
+        });
+    }
+    for (auto& t : boards)
+        t.join();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+}
+
+// The least a reader woken by its port once a report costs this machine:
+// eight threads that sleep on their terminals until bytes come and read
+// them, nothing else, under the same drawing. Their processor time and
+// context switches.
+ThreadUse portWakesAlone() {
+    std::vector<std::unique_ptr<devtest::Pty>> ptys;
+    std::vector<int> fds;
+    for (int b = 0; b < 8; ++b) {
+        ptys.push_back(std::make_unique<devtest::Pty>());
+        fds.push_back(::open(ptys.back()->path(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
+    }
+    std::atomic<int64_t> cpu{0}, switches{0};
+    std::atomic<bool> run{true};
+    std::vector<std::thread> readers;
+    for (int b = 0; b < 8; ++b) {
+        readers.emplace_back([&, fd = fds[size_t(b)]] {
+            timespec c0{}, c1{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+            rusage r0{}, r1{};
+            getrusage(RUSAGE_THREAD, &r0);
+            uint8_t buf[1500];
+            while (run.load() && fd >= 0) {
+                pollfd p{fd, POLLIN, 0};
+                if (::poll(&p, 1, 50) > 0 && ::read(fd, buf, sizeof buf) < 0 && errno != EAGAIN)
+                    break;
+            }
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+            getrusage(RUSAGE_THREAD, &r1);
+            cpu += (int64_t(c1.tv_sec) - c0.tv_sec) * 1000000000 + (c1.tv_nsec - c0.tv_nsec);
+            switches += (r1.ru_nvcsw - r0.ru_nvcsw) + (r1.ru_nivcsw - r0.ru_nivcsw);
+        });
+    }
+    drawOnEightBoards(ptys);
+    run = false;
+    for (auto& t : readers)
+        t.join();
+    for (int fd : fds)
+        if (fd >= 0)
+            ::close(fd);
+    return ThreadUse{cpu.load(), switches.load()};
+}
+
+// 8 EM boards at 200 reports a second each on pseudo-terminals, every board
+// read by its own real reader thread as in the service (EMCOM_ThreadFn: its
+// waits on the port, frame cutting, decoding), all drawing at once for one
+// second through the dispatcher: the readers' processor time per report and
+// the reports lost (that never passed the dispatcher). The reference: no
+// report lost, and the 1,600 reports a second within 2 % of one core
+// (12.5 us a report), the share the frame's own road for a class's pens is
+// held to. Beside it, measured in the same run: the same readers woken by
+// the same frames whose reports are not handed to the dispatcher (bare), the
+// dispatcher's share (the difference), the readers' wake-ups (context
+// switches) per report, and what one wake-up a report costs this machine at
+// the least: eight threads that only sleep on their terminals and read
+// (port_wake), and eight that only sleep until each report's time
+// (sleep_wake).
 void BM_EightBoardsAt200HzAtOnce(benchmark::State& state) {
+    g_nDebugLevel = 0;
     EightBoardRig rig(1, nullptr);
     Pub& pub = rig.pub;
-    auto cpuNs = [] {
-        timespec t{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-        return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
-    };
-    // Eight reader threads at 200 reports a second for one second; the
-    // process's CPU time they took.
-    auto readAtOnce = [&](bool dispatch) {
-        const int64_t cpuStart = cpuNs();
-        std::vector<std::thread> readers;
+    ReaderHost host(pub);
+    kp::device::setBoardHost(&host);
+    std::vector<std::unique_ptr<devtest::Pty>> ptys;
+    std::vector<CONNECTINFO*> records;
+    for (int b = 0; b < 8; ++b) {
+        ptys.push_back(std::make_unique<devtest::Pty>());
+        const int seq = pub.GetSeq(10 + b);
+        CONNECTINFO* slot = seq >= 0 ? pub.SlotConnectInfo(seq) : nullptr;
+        if (!ptys.back()->ok() || !slot) {
+            state.SkipWithError("no terminal or slot for a board");
+            kp::device::setBoardHost(nullptr);
+            return;
+        }
+        // What the scan fills in for a board of this family.
+        kp::device::setDeviceName(slot, ptys.back()->path());
+        slot->connectType = CONNECT_SERIAL;
+        slot->firmwareType[1] = 37;
+        EMCOM_SetFREQInfo(slot, pub.SlotFreqInfo(seq));
+        slot->nStatus = 0;
+        if (kp::device::startReaderThread(slot, EMCOM_ThreadFn) != 0) {
+            state.SkipWithError("reader thread did not start");
+            kp::device::setBoardHost(nullptr);
+            return;
+        }
+        records.push_back(slot);
+    }
+    for (CONNECTINFO* slot : records)
+        for (int i = 0; i < 5000 && kp::device::runState(slot) != 2; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // The readers' processor time and context switches over one drawing.
+    auto measured = [&](bool dispatch) {
+        host.dispatch = dispatch;
+        ThreadUse before[8], total;
+        for (int b = 0; b < 8; ++b)
+            before[b] = threadUse(host.tid[b].load());
+        drawOnEightBoards(ptys);
         for (int b = 0; b < 8; ++b) {
-            readers.emplace_back([&pub, b, dispatch] {
+            const ThreadUse after = threadUse(host.tid[b].load());
+            total.cpuNs += after.cpuNs - before[b].cpuNs;
+            total.switches += after.switches - before[b].switches;
+        }
+        return total;
+    };
+    // Eight threads that only sleep until each report's time.
+    auto sleepers = [] {
+        const int64_t cpuStart = processCpuNs();
+        std::vector<std::thread> threads;
+        for (int b = 0; b < 8; ++b) {
+            threads.emplace_back([] {
                 auto next = std::chrono::steady_clock::now();
                 for (int i = 0; i < 200; ++i) {
-                    const int stroke = i / 50, k = i % 50;
-                    if (dispatch) {
-                        pub.ProcessCursorData(10 + b, 1, k < 46 ? 1 : 3, 8000 + 10000 * stroke + 150 * k,
-                                              8000 + 7000 * b, 300, 1, 0, 0);
-                        if (k == 49)
-                            pub.PenLeftBoard(10 + b, 0, 0, 0);
-                    }
                     next += std::chrono::milliseconds(5);
                     std::this_thread::sleep_until(next);
                 }
             });
         }
-        for (auto& t : readers)
+        for (auto& t : threads)
             t.join();
-        return cpuNs() - cpuStart;
+        return processCpuNs() - cpuStart;
     };
-    int64_t sent = 0, cpu = 0, bare = 0;
+    // One drawing first, so that every reader's thread is known.
+    drawOnEightBoards(ptys);
+    bool known = true;
+    for (auto& t : host.tid)
+        known = known && t.load() != 0;
+    if (!known)
+        state.SkipWithError("a reader took no report");
+
+    int64_t sent = 0, cpu = 0, bare = 0, sleep = 0, switches = 0;
+    ThreadUse port;
     const uint64_t handledBefore = pub.handledReports();
     for (auto _ : state) {
-        cpu += readAtOnce(true);
+        if (!known)
+            break;
+        const ThreadUse used = measured(true);
+        cpu += used.cpuNs;
+        switches += used.switches;
         sent += 8 * 200;
         state.PauseTiming();
-        bare += readAtOnce(false);
+        bare += measured(false).cpuNs;
+        const ThreadUse alone = portWakesAlone();
+        port.cpuNs += alone.cpuNs;
+        port.switches += alone.switches;
+        sleep += sleepers();
         state.ResumeTiming();
     }
     const double handled = double(pub.handledReports() - handledBefore);
-    state.counters["reports"] = benchmark::Counter(double(sent));
-    state.counters["lost_percent"] = benchmark::Counter(100.0 * (double(sent) - handled) / double(sent));
-    state.counters["cpu_us_per_report"] = benchmark::Counter(double(cpu) / 1000.0 / double(sent));
-    state.counters["bare_wake_us_per_report"] = benchmark::Counter(double(bare) / 1000.0 / double(sent));
-    state.counters["dispatch_us_per_report"] = benchmark::Counter(double(cpu - bare) / 1000.0 / double(sent));
+    for (CONNECTINFO* slot : records)
+        kp::device::setRunState(slot, 1);
+    for (CONNECTINFO* slot : records)
+        VOS_JoinThread(VOS_THREADID(slot->hThread), 5000);
+    kp::device::setBoardHost(nullptr);
+    if (sent == 0)
+        return;
+    const double n = double(sent);
+    state.counters["reports"] = benchmark::Counter(n);
+    state.counters["lost_percent"] = benchmark::Counter(100.0 * (n - handled) / n);
+    state.counters["cpu_us_per_report"] = benchmark::Counter(double(cpu) / 1000.0 / n);
+    state.counters["bare_wake_us_per_report"] = benchmark::Counter(double(bare) / 1000.0 / n);
+    state.counters["dispatch_us_per_report"] = benchmark::Counter(double(cpu - bare) / 1000.0 / n);
+    state.counters["wakes_per_report"] = benchmark::Counter(double(switches) / n);
+    state.counters["port_wake_us_per_report"] = benchmark::Counter(double(port.cpuNs) / 1000.0 / n);
+    state.counters["port_wakes_per_report"] = benchmark::Counter(double(port.switches) / n);
+    state.counters["sleep_wake_us_per_report"] = benchmark::Counter(double(sleep) / 1000.0 / n);
     kpbench::reference(state, "lost_percent 0, cpu_us_per_report under 12.5");
 }
 BENCHMARK(BM_EightBoardsAt200HzAtOnce)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);

@@ -152,6 +152,62 @@ TEST_F(COMDeviceTest, APacketCameAfterTheLastLookThatMissedItAndBeforeTheReadTha
     EXPECT_LE(dev.FrameEarliest() - cLatest, 0);
 }
 
+TEST_F(COMDeviceTest, AReaderThatWaitsWhenNoPackMayBeThereNeverWaitsPastAFrame) {
+    uint8_t out[COMDevice::kMaxFrame + 1];
+    int speed = 0;
+    // Takes every frame that MayHavePack promises, without waiting.
+    auto takeAll = [&] {
+        std::vector<Bytes> got;
+        while (dev.MayHavePack()) {
+            const int r = dev.GetOnePack(out, &speed);
+            if (r < 0)
+                break;
+            got.emplace_back(out, out + r);
+        }
+        return got;
+    };
+    EXPECT_TRUE(dev.MayHavePack()); // nothing read yet
+
+    // More frames wait at the port than the buffer holds: all of them come
+    // before the reader would wait.
+    std::vector<Bytes> frames;
+    Bytes all;
+    for (int i = 0; i < 260; ++i) {
+        frames.push_back(penFrame(0x11, 1000 + i, 2000, 21000));
+        all = concat({all, frames.back()});
+    }
+    ASSERT_GT(all.size(), size_t(COMDevice::kBufferSize));
+    pty.write(all);
+    ASSERT_TRUE(queued(int(all.size())));
+    EXPECT_EQ(takeAll(), frames);
+    EXPECT_FALSE(dev.MayHavePack());
+
+    // A frame that comes later is found by the wait, not missed.
+    const Bytes c = penFrame(0x11, 5, 6, 21000);
+    pty.write(c);
+    ASSERT_GT(dev.WaitReadable(10000), 0);
+    EXPECT_EQ(takeAll(), std::vector<Bytes>{c});
+    // A wait that runs out leaves nothing to read.
+    EXPECT_EQ(dev.WaitReadable(20), 0);
+    EXPECT_FALSE(dev.MayHavePack());
+
+    // A frame in two parts: the first part is kept, the rest completes it.
+    const Bytes d = penFrame(0x11, 7, 8, 21000);
+    pty.write(Bytes(d.begin(), d.begin() + 5));
+    ASSERT_GT(dev.WaitReadable(10000), 0);
+    EXPECT_TRUE(takeAll().empty());
+    EXPECT_FALSE(dev.MayHavePack());
+    pty.write(Bytes(d.begin() + 5, d.end()));
+    ASSERT_GT(dev.WaitReadable(10000), 0);
+    EXPECT_EQ(takeAll(), std::vector<Bytes>{d});
+
+    // The board hangs up: the wait ends and the next read finds the port lost.
+    pty.hangUp();
+    EXPECT_NE(dev.WaitReadable(10000), 0);
+    EXPECT_TRUE(takeAll().empty());
+    EXPECT_TRUE(dev.PortLost());
+}
+
 TEST_F(COMDeviceTest, GetDataSkipsNoiseAndHeartbeatsBeforeTheAnswer) {
     const Bytes answer{0x7E, 0x09, 0x00, 0xFA, 0xFF, 0x03, 0x03, 0x01, 0x25, 0x0C, 0xCE};
     pty.write(concat({{0x33, 0x44}, {0x7E, 0x04, 0x00, 0x01, 0x52, 0xCE}, answer}));
