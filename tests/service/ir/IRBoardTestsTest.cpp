@@ -147,6 +147,19 @@ public:
         const int real = ms <= 0 ? 0 : ms == 1 ? 3 : std::min(ms, 10);
         std::this_thread::sleep_for(real ? std::chrono::microseconds(real * 1000) : std::chrono::microseconds(50));
     }
+    // A wait for the transport's reader thread passes like a one-millisecond
+    // sleep, ended early when the thread stores a report; fast, the whole
+    // wait passes at once (nothing more comes).
+    void waitOn(std::condition_variable& cv, std::unique_lock<std::mutex>& lock, int ms) override {
+        if (ms <= 0)
+            return;
+        if (fast.load()) {
+            m_now.fetch_add(ms);
+            return;
+        }
+        m_now.fetch_add(1);
+        cv.wait_for(lock, std::chrono::milliseconds(3));
+    }
     std::atomic<bool> fast{false};
 
 private:
