@@ -250,10 +250,17 @@ private:
         free(at);
         // The native window's place (what mapping to the screen uses) and
         // the widget's may each be the one left behind.
-        const QRect held = m_native->geometry();
-        if (held.topLeft() == onServer && m_widget->geometry().topLeft() == onServer) return;
+        const QRect held = m_native->geometry(), widget = m_widget->geometry();
+        if (held.topLeft() == onServer && widget.topLeft() == onServer) return;
         qCInfo(uiPlaceLog).noquote() << "window" << m_widget->objectName() << "stands at" << onServer.x() << onServer.y()
-                                     << "while Qt holds" << held.x() << held.y() << ": its geometry is confirmed";
+                                     << "while Qt holds" << held.x() << held.y() << "and the widget" << widget.x()
+                                     << widget.y() << ": its geometry is confirmed";
+        if (held.topLeft() == onServer) {
+            // Nothing asked of the server is on its way (the native window
+            // would hold it): the widget alone missed the place.
+            m_widget->setGeometry(QRect(onServer, widget.size()));
+            return;
+        }
         // The size Qt holds (one it asked for last included), no place: the
         // manager answers with a configure event that names the true place.
         const uint32_t size[] = {uint32_t(std::max(1, held.width())), uint32_t(std::max(1, held.height()))};
