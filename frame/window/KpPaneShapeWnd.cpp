@@ -2,6 +2,7 @@
 
 #include "frame/commands/BuiltinCommands.h"
 #include "frame/window/KpDualBoard.h"
+#include "platform/ui/KpUiWidgets.h"
 
 #include <QBitmap>
 #include <QCloseEvent>
@@ -22,6 +23,8 @@ CPaneShapeWnd::CPaneShapeWnd(PaneShapeHost& host, QImage left, QImage right, int
     setAttribute(Qt::WA_TranslucentBackground);
     setWindowOpacity(m_alpha / 255.0);
     hide();
+    // Its place decides the panel's side: Qt must know where it stands.
+    kp::ui::keepPlaceKnownOnEveryMap(this);
     m_timer.setInterval(kPeriodMs);
     QObject::connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
     m_timer.start();

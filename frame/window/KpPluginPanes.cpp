@@ -106,6 +106,7 @@ bool CKpMFCMainFrame::addPanel(const QString& name, int32_t id, const QString& c
     auto* pane = new QDockWidget(caption, m_window);
     pane->setObjectName(name);
     pane->resize(200, 600);
+    kp::ui::keepPlaceKnownOnEveryMap(pane);
     m_window->addDockWidget(Qt::LeftDockWidgetArea, pane);
     m_panes.insert(name, pane);
     adoptAsChild(content);

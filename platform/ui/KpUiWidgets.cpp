@@ -10,11 +10,17 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+
+Q_LOGGING_CATEGORY(uiPlaceLog, "kp.ui.place")
 
 namespace kp::ui {
 
@@ -56,6 +62,8 @@ QDockWidget* addPane(QMainWindow* window, const QString& objectName, const QStri
     pane->setWidget(content);
     window->addDockWidget(area, pane);
     if (tabWith) window->tabifyDockWidget(tabWith, pane);
+    // Floated, the pane is a window of its own where it stood.
+    keepPlaceKnownOnEveryMap(pane);
     return pane;
 }
 
@@ -183,6 +191,93 @@ bool writeScreenshot(QWidget* window, const QString& path) {
         return false;
     }
     return file.commit();
+}
+
+namespace {
+
+xcb_connection_t* xConnection() {
+    if (QGuiApplication::platformName() != u"xcb") return nullptr;
+    auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Watches one top-level widget: each show arms it, and the first exposure of
+// its native window after that compares the place Qt holds with the server's.
+class PlaceKeeper final : public QObject {
+public:
+    explicit PlaceKeeper(QWidget* widget) : QObject(widget), m_widget(widget) {
+        setObjectName(QStringLiteral("kpPlaceKeeper"));
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_widget) {
+            if (event->type() == QEvent::Show && m_widget->isWindow()) {
+                // The native window is made by the show; a widget made a window
+                // again (a pane floated once more) has a new one.
+                if (QWindow* native = m_widget->windowHandle(); native && native != m_native) {
+                    if (m_native) m_native->removeEventFilter(this);
+                    m_native = native;
+                    native->installEventFilter(this);
+                }
+                m_armed = true;
+            }
+            return false;
+        }
+        if (event->type() == QEvent::Expose && m_armed && watched == m_native && m_native->isExposed()) {
+            m_armed = false;
+            confirmPlace();
+        }
+        return false;
+    }
+
+private:
+    void confirmPlace() {
+        xcb_connection_t* connection = xConnection();
+        // At a scale other than 1 Qt's places are not the server's pixels.
+        if (!connection || !m_widget->isWindow() || m_native->devicePixelRatio() != 1.0) return;
+        const xcb_window_t window = xcb_window_t(m_native->winId());
+        xcb_get_geometry_reply_t* geometry =
+            xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+        if (!geometry) return;
+        const xcb_window_t root = geometry->root;
+        free(geometry);
+        xcb_translate_coordinates_reply_t* at = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+        if (!at) return;
+        const QPoint onServer(at->dst_x, at->dst_y);
+        free(at);
+        // The native window's place (what mapping to the screen uses) and
+        // the widget's may each be the one left behind.
+        const QRect held = m_native->geometry(), widget = m_widget->geometry();
+        if (held.topLeft() == onServer && widget.topLeft() == onServer) return;
+        qCInfo(uiPlaceLog).noquote() << "window" << m_widget->objectName() << "stands at" << onServer.x() << onServer.y()
+                                     << "while Qt holds" << held.x() << held.y() << "and the widget" << widget.x()
+                                     << widget.y() << ": its geometry is confirmed";
+        if (held.topLeft() == onServer) {
+            // Nothing asked of the server is on its way (the native window
+            // would hold it): the widget alone missed the place.
+            m_widget->setGeometry(QRect(onServer, widget.size()));
+            return;
+        }
+        // The size Qt holds (one it asked for last included), no place: the
+        // manager answers with a configure event that names the true place.
+        const uint32_t size[] = {uint32_t(std::max(1, held.width())), uint32_t(std::max(1, held.height()))};
+        xcb_configure_window(connection, window, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, size);
+        xcb_flush(connection);
+    }
+
+    QWidget* m_widget;
+    QPointer<QWindow> m_native;
+    bool m_armed = false;
+};
+
+} // namespace
+
+void keepPlaceKnownOnEveryMap(QWidget* window) {
+    if (!window || window->findChild<PlaceKeeper*>(QStringLiteral("kpPlaceKeeper"), Qt::FindDirectChildrenOnly)) return;
+    new PlaceKeeper(window);
 }
 
 void takeKeyboardOnceShown(QWidget* window) {

@@ -35,7 +35,8 @@ private:
 // A toolbar kept by object name (the name the layout file stores).
 QToolBar* addToolBar(QMainWindow* window, const QString& objectName, const QString& title, Qt::ToolBarArea area,
                      QSize iconSize, bool movable = true);
-// A docking pane holding `content`; tabbed with `tabWith` when given.
+// A docking pane holding `content`; tabbed with `tabWith` when given. Its
+// place as a floating window is kept known (keepPlaceKnownOnEveryMap).
 QDockWidget* addPane(QMainWindow* window, const QString& objectName, const QString& title, QWidget* content,
                      Qt::DockWidgetArea area, QDockWidget* tabWith = nullptr);
 // Without a desktop session Qt knows no icon theme: the frame then uses the
@@ -62,6 +63,20 @@ bool compositorRunning();
 // raised, activated and focused once the window system has it (asked from
 // inside its showing, the activation is not taken). Call from showEvent.
 void takeKeyboardOnceShown(QWidget* window);
+
+// A window the frame places itself (a floating pane, the side panel's
+// handle) keeps the place it stands at on the screen in what Qt knows of it.
+// Qt reads a newly mapped window's place from the server when the window
+// manager configures it inside the manager's new frame; a manager that moves
+// that frame to the asked place only afterwards (a busy one takes its time in
+// between) and sends no word of it, because the window stands where it asked
+// to, leaves Qt with the frame's first place: menus, the pointer tests and
+// the accessibility tools then take the window for another place. So, each
+// time the window is mapped, once it is on the screen, its place is read from
+// the server again; where Qt holds another, the manager is asked to confirm
+// the window's geometry (a request that changes nothing, answered with the
+// window's true place). Only on an X display; elsewhere nothing is done.
+void keepPlaceKnownOnEveryMap(QWidget* window);
 
 // Puts a main window and the windows it owns (floating bars, tool windows)
 // out of the way of a screen capture (`aside`), or brings back exactly those

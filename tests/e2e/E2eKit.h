@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -64,6 +65,28 @@ template <typename Pred> bool waitFor(Pred done, int ms) {
         QThread::msleep(10);
     }
     return done();
+}
+
+// xdotool's `action` ("windowfocus", "windowactivate") on the visible
+// window of that title of the process's display, waited for; asked again
+// while the window is still coming (or a closing dialog still holds the
+// focus) on a loaded machine, for `ms` at most.
+inline bool onWindowTitled(const QString& title, const QString& action, int ms = 30000) {
+    const QDeadlineTimer end(ms);
+    do {
+        QProcess xdotool;
+        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                  QStringLiteral("--name"), QStringLiteral("^%1$").arg(title), action,
+                                                  QStringLiteral("--sync")});
+        if (!xdotool.waitForFinished(10000)) {
+            xdotool.kill();
+            xdotool.waitForFinished(2000);
+        } else if (xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0) {
+            return true;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    } while (!end.hasExpired());
+    return false;
 }
 
 } // namespace e2e

@@ -64,6 +64,8 @@ protected:
         wm.insert(QStringLiteral("HOME"), m_root.file(QStringLiteral("wm")));
         QDir().mkpath(m_root.file(QStringLiteral("wm")));
         m_windowManager.setProcessEnvironment(wm);
+        // Its output goes into the evidence of a failed run.
+        m_windowManager.setProcessChannelMode(QProcess::MergedChannels);
         m_windowManager.start(QStringLiteral("openbox"), {});
         ASSERT_TRUE(m_windowManager.waitForStarted(5000)) << "openbox is needed (package openbox)";
         ASSERT_TRUE(waitFor([this] { return workAreaAnnounced(); }, 60000)) << "openbox did not come up";
@@ -278,40 +280,79 @@ protected:
         return true;
     }
 
+    // The dialog of the program (of that name, when one is given) in which
+    // something has the keyboard focus. Other dialogs may stand open beside
+    // it (a tool's window left open): the one that takes the keys is meant.
+    std::optional<AccessibleRef> dialogTakingKeys(const QString& dialogName = QString()) {
+        // A dialog of the program is a window of its own or, owned by the
+        // frame, one level below it; a file dialog may say it is a file chooser.
+        return m_access.findWhere(
+            *m_program,
+            [&](const AccessibleRef& r) {
+                const QString role = m_access.role(r);
+                if (role != u"dialog" && role != u"file chooser") return false;
+                if (!dialogName.isEmpty() && m_access.name(r) != dialogName) return false;
+                return m_access.has(r, AccessibleState::Focused) || m_access.focused(r).has_value();
+            },
+            3);
+    }
     // True once something in the dialog (a window of the program, or of
     // `under`) has the keyboard focus: keys typed before would go elsewhere.
+    // `taking` receives that dialog.
     bool keysTaken(const QString& dialogName = QString(), const AccessibleRef* under = nullptr, int ms = 30000,
-                   bool required = true) {
+                   bool required = true, std::optional<AccessibleRef>* taking = nullptr) {
         const auto idle = [this] { m_appLog += m_app->readAll(); };
+        std::optional<AccessibleRef> dialog;
         const bool taken = waitFor(
             [&] {
                 idle();
-                // A dialog of the program is a window of its own or, owned by the
-                // frame, one level below it; a file dialog may say it is a file chooser.
-                std::optional<AccessibleRef> dialog = under ? std::optional<AccessibleRef>(*under) : std::nullopt;
-                for (const QString role : {QStringLiteral("dialog"), QStringLiteral("file chooser")})
-                    if (!dialog) dialog = m_access.find(*m_program, role, dialogName, 3);
-                return dialog && (m_access.has(*dialog, AccessibleState::Focused) || m_access.focused(*dialog).has_value());
+                if (!under) return (dialog = dialogTakingKeys(dialogName)).has_value();
+                dialog = *under;
+                return m_access.has(*under, AccessibleState::Focused) || m_access.focused(*under).has_value();
             },
             ms);
+        if (taken && taking) *taking = dialog;
         if (!taken && required)
             ADD_FAILURE() << "no dialog \"" << dialogName.toStdString() << "\" takes the keys; the screen shows:\n"
                           << m_access.dump(*m_program).toStdString();
         return taken;
     }
+    // The shown window of that title brought to the front with the keyboard
+    // through the window manager, as a task list does (a window another one
+    // that stays on top covers takes no click), for 30 seconds at most.
+    bool bringToFront(const QString& title) { return onWindowTitled(title, QStringLiteral("windowactivate")); }
+    // The program's windows with their roles, names, places and whether they
+    // show and hold the keyboard focus (for the evidence).
+    QString windowsOfProgram() {
+        QString out;
+        for (const AccessibleRef& w : m_access.children(*m_program)) {
+            const QRect r = m_access.extents(w);
+            out += QStringLiteral("%1 \"%2\" at %3,%4 %5x%6%7%8\n")
+                       .arg(m_access.role(w), m_access.name(w))
+                       .arg(r.x())
+                       .arg(r.y())
+                       .arg(r.width())
+                       .arg(r.height())
+                       .arg(m_access.has(w, AccessibleState::Showing) ? QStringLiteral(", showing") : QString())
+                       .arg(m_access.has(w, AccessibleState::Focused) || m_access.focused(w) ? QStringLiteral(", with the keys")
+                                                                                              : QString());
+        }
+        return out;
+    }
 
     // --- the File and Insert menus ---------------------------------------------------------
     // A file dialog answered: the path typed, Return (a screenshot first, for the evidence).
     void answerFileDialog(const QString& path, const QString& label) {
-        // A file dialog that does not come onto the accessibility bus (seen
-        // after a long lesson with tool windows open) is answered from the
-        // screen: once it stands still, its name field has the keyboard.
-        if (!keysTaken(QString(), nullptr, 30000, false)) {
-            std::cerr << "the file dialog is not on the accessibility bus; answered from the screen" << std::endl;
+        // A file dialog that does not come onto the accessibility bus is
+        // answered from the screen: once it stands still, its name field has
+        // the keyboard.
+        std::optional<AccessibleRef> dialog;
+        if (!keysTaken(QString(), nullptr, 30000, false, &dialog)) {
+            std::cerr << "no dialog on the accessibility bus takes the keys; answered from the screen. The program's windows:\n"
+                      << windowsOfProgram().toStdString() << std::flush;
             m_input->screenAtRest();
         }
         grab(label);
-        const std::optional<AccessibleRef> dialog = m_access.find(*m_program, QStringLiteral("dialog"), QString(), 2);
         type(path);
         if (!dialog) {
             key(XK_Return);
@@ -616,6 +657,8 @@ protected:
         if (m_app) m_appLog += m_app->readAll();
         QFile app(QDir(folder).filePath(QStringLiteral("Marmalo.log")));
         if (app.open(QIODevice::WriteOnly)) app.write(m_appLog);
+        QFile windowManager(QDir(folder).filePath(QStringLiteral("openbox.log")));
+        if (windowManager.open(QIODevice::WriteOnly)) windowManager.write(m_windowManager.readAll());
         QFile service(QDir(folder).filePath(QStringLiteral("Gallion.log")));
         if (service.open(QIODevice::WriteOnly)) service.write(m_gallion.log());
     }

@@ -334,10 +334,15 @@ TEST_F(TeacherWork, AScreenAnnotationPageComesBackAsItWasMadeAfterALongLesson) {
         },
         15000))
         << "the captured picture is not on the page";
-    click(m_access.extents(captureTool).topLeft() + QPoint(60, 10));
+    // The capture tool put away with Escape once it has the keyboard; the
+    // clocks, kept on top, may stand over it, so it is brought to the front
+    // as from the task list.
+    ASSERT_TRUE(bringToFront(QStringLiteral("Image capture"))) << "the capture tool could not be brought to the front";
+    ASSERT_TRUE(keysTaken(QString(), &captureTool));
     key(XK_Escape);
-    waitFor([&] { return !m_access.find(*m_program, QStringLiteral("dialog"), QStringLiteral("Image capture"), 2); },
-            5000);
+    EXPECT_TRUE(waitFor(
+        [&] { return !m_access.find(*m_program, QStringLiteral("dialog"), QStringLiteral("Image capture"), 2); }, 15000))
+        << "Escape left the capture tool open";
     const QImage beforeLeaving = grab(QStringLiteral("an-07-before-leaving"));
     const QRect inkBefore = redBox(beforeLeaving, area);
 

@@ -248,27 +248,9 @@ public:
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
         pause(200);
     }
-    // Gives the keyboard to the window with this title.
-    // Gives the keyboard to the visible window of that title; asked again
-    // while the window is still coming (or a closing dialog still holds the
-    // focus) on a loaded machine, for 30 seconds at most.
-    bool focus(const QString& title) {
-        const QDeadlineTimer end(30000);
-        do {
-            QProcess search;
-            search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                     QStringLiteral("--name"), QStringLiteral("^%1$").arg(title),
-                                                     QStringLiteral("windowfocus"), QStringLiteral("--sync")});
-            if (!search.waitForFinished(10000)) {
-                search.kill();
-                search.waitForFinished(2000);
-            } else if (search.exitCode() == 0) {
-                return true;
-            }
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        } while (!end.hasExpired());
-        return false;
-    }
+    // Gives the keyboard to the visible window of that title (asked again
+    // while it is still coming, for 30 seconds at most).
+    bool focus(const QString& title) { return e2e::onWindowTitled(title, QStringLiteral("windowfocus")); }
     QString log() { return m_run ? QString::fromLocal8Bit(m_run->process.readAll()) : QString(); }
 
 private:
