@@ -2,6 +2,11 @@
 
 #include "support/KpTestMain.h"
 
+#include <QWindow>
+#include <gtest/gtest.h>
+
+#include "support/XInputTaken.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -17,10 +22,19 @@ Display* display(void* d) {
     return static_cast<Display*>(d);
 }
 
-// Let the application take the events before the next one.
+// The application has taken the events the X server made of the input so
+// far before the next one: a window of its own (made once, never shown)
+// answers a ping sent after them once its event loop got there, and the
+// events reach the widgets in that same turn (XInputTaken.h).
 void settle(void* d) {
-    XSync(display(d), False);
-    QTest::qWait(60);
+    static QWindow* const own = [] {
+        auto* w = new QWindow;
+        w->create();
+        return w;
+    }();
+    if (!pingAnswered(display(d), Window(own->winId()), 30000))
+        ADD_FAILURE() << "the application did not take the X input within 30 s";
+    QCoreApplication::processEvents();
 }
 
 } // namespace
