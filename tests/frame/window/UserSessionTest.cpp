@@ -8,6 +8,7 @@
 #include "platform/ui/KpUiWidgets.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "tests/support/Waits.h"
 #include "support/TestOutput.h"
 
 #include <QDir>
@@ -41,9 +42,8 @@ protected:
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
         settle();
     }
-    void settle() {
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    }
+    // The events posted so far handled, and those they post in turn.
+    void settle() { kptest::eventsDrained(); }
     ULONG strokes() const {
         kp::ComPtr<IKpSlides> slides;
         kp::ComPtr<IKpSlide> slide;
