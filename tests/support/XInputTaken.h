@@ -145,4 +145,25 @@ inline bool inputTaken(Display* display, qint64 pid, int ms) {
     return false;
 }
 
+// True once the X server shows the pointer at `at` with exactly the
+// buttons of `buttons` (Button1Mask and the like) held, at most `ms`: input
+// sent on another connection (the program's own XTest backend) has been
+// processed by then, so what it made is on its way to the windows before
+// anything sent after.
+inline bool pointerThere(Display* display, int x, int y, unsigned buttons, int ms) {
+    const unsigned all = Button1Mask | Button2Mask | Button3Mask | Button4Mask | Button5Mask;
+    const QDeadlineTimer end(ms);
+    for (;;) {
+        Window root = 0, child = 0;
+        int rootX = 0, rootY = 0, winX = 0, winY = 0;
+        unsigned mask = 0;
+        if (XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &winX, &winY, &mask) &&
+            rootX == x && rootY == y && (mask & all) == buttons)
+            return true;
+        if (end.hasExpired()) return false;
+        if (QCoreApplication::instance()) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        ::poll(nullptr, 0, 2);
+    }
+}
+
 } // namespace kptest

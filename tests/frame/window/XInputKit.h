@@ -167,6 +167,12 @@ public:
         if (!code) return;
         key(sym, XkbKeycodeToKeysym(m_display, code, 0, 0) == sym ? 0 : XK_Shift_L);
     }
+    // Input sent by another connection (the program's XTest backend): true
+    // once the server shows the pointer there with those buttons held and
+    // this process's windows have taken what it made, at most `ms`.
+    bool pointerTaken(QPoint at, unsigned buttons, int ms = 30000) const {
+        return pointerThere(m_display, at.x(), at.y(), buttons, ms) && taken(ms);
+    }
     void moveTo(QPoint at) {
         XTestFakeMotionEvent(m_display, 0, at.x(), at.y(), 0);
         XFlush(m_display);
