@@ -120,12 +120,8 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     if (!pointer) GTEST_SKIP() << why.toStdString();
     using kp::input::Button;
     using kp::input::Source;
-    // What the backend sent, processed by the X server and taken by the windows.
-    kptest::XInput xInput;
-    ASSERT_TRUE(xInput.ok());
-    const auto taken = [&](QPoint at, unsigned buttons) {
-        EXPECT_TRUE(xInput.pointerTaken(at, buttons)) << "the pointer's input was not taken";
-        settle();
+    const auto taken = [](QPoint at, unsigned buttons) {
+        EXPECT_TRUE(kptest::backendInputTaken(at, buttons)) << "the pointer's input was not taken";
     };
     auto click = [&](QPoint at) {
         pointer->moveTo(Source::System, at.x(), at.y());

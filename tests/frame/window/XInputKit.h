@@ -20,6 +20,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "support/Waits.h"
 #include "support/XInputTaken.h"
 
 #include <cstdio>
@@ -247,6 +248,14 @@ private:
     Display* m_display;
     qint64 m_program = 0;
 };
+
+// What the program's own XTest backend (a connection of its own) sent:
+// processed by the X server (the pointer at `at` with `buttons` held),
+// taken by this process's windows, and what that posted handled; at most `ms`.
+inline bool backendInputTaken(QPoint at, unsigned buttons, int ms = 30000) {
+    static XInput observer;
+    return observer.pointerTaken(at, buttons, ms) && eventsDrained(ms);
+}
 
 } // namespace kptest
 

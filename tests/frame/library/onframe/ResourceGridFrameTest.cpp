@@ -54,9 +54,7 @@ void settle() { kptest::eventsDrained(); }
 // What the program's XTest backend sent, processed by the X server (the
 // pointer at `at` with `buttons` held) and taken by the windows.
 void taken(const QPoint& at, unsigned buttons) {
-    static kptest::XInput x;
-    EXPECT_TRUE(x.pointerTaken(at, buttons)) << "the pointer's input was not taken";
-    settle();
+    EXPECT_TRUE(kptest::backendInputTaken(at, buttons)) << "the pointer's input was not taken";
 }
 
 template <class F>
