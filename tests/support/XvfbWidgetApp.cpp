@@ -2,7 +2,6 @@
 
 #include "support/KpTestMain.h"
 
-#include <QWindow>
 #include <gtest/gtest.h>
 
 #include "support/XInputTaken.h"
@@ -23,23 +22,19 @@ Display* display(void* d) {
 }
 
 // The application has taken the events the X server made of the input so
-// far before the next one: a window of its own (made once, never shown)
-// answers a ping sent after them once its event loop got there, and the
-// events reach the widgets in that same turn (XInputTaken.h).
+// far before the next one: its windows answer a ping sent after them once
+// its event loop got there (XInputTaken.h).
 void settle(void* d) {
-    static QWindow* const own = [] {
-        auto* w = new QWindow;
-        w->create();
-        return w;
-    }();
-    if (!pingAnswered(display(d), Window(own->winId()), 30000))
+    if (!inputTaken(display(d), QCoreApplication::applicationPid(), 30000))
         ADD_FAILURE() << "the application did not take the X input within 30 s";
     QCoreApplication::processEvents();
 }
 
 } // namespace
 
-XTestPointer::XTestPointer() : m_display(XOpenDisplay(nullptr)) {}
+XTestPointer::XTestPointer() : m_display(XOpenDisplay(nullptr)) {
+    XSetErrorHandler(tolerateGoneWindows); // a window can go while it is asked about
+}
 
 XTestPointer::~XTestPointer() {
     if (m_display) XCloseDisplay(display(m_display));
