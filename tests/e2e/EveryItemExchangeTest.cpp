@@ -157,7 +157,7 @@ TEST_F(EveryItemExchange, TheFileMenuExportsTheLessonToOfficePackagesAndPagePict
         answerFileDialog(path, QStringLiteral("export-dialog-") + QString::fromLatin1(kind.file));
         EXPECT_TRUE(waitFor([&] { return QFileInfo(path).size() > 0; }, 30000))
             << "nothing written; the folder holds " << QDir(folder).entryList(QDir::Files).join(u' ').toStdString();
-        waitFor([] { return false; }, 500);
+        atRest();
     }
     grab(QStringLiteral("export-2-office-done"));
 
@@ -212,7 +212,7 @@ TEST_F(EveryItemExchange, TheFileMenuExportsTheLessonToOfficePackagesAndPagePict
     const QString first = QDir(folder).filePath(QStringLiteral("pages.png")), second = QDir(folder).filePath(QStringLiteral("pages(1).png"));
     ASSERT_TRUE(waitFor([&] { return QFileInfo(first).size() > 0 && QFileInfo(second).size() > 0; }, 30000))
         << QDir(folder).entryList(QDir::Files).join(u' ').toStdString();
-    waitFor([] { return false; }, 500);
+    atRest();
     const QImage one(first), two(second);
     ASSERT_FALSE(one.isNull());
     ASSERT_FALSE(two.isNull());
@@ -349,7 +349,7 @@ TEST_F(EveryItemExchange, AWhiteboardPackageADeckAndAPdfImportAsPagesWithItemsTh
         if (!choose(QStringLiteral("File"), QStringLiteral("Import external file..."))) return false;
         answerFileDialog(path, QStringLiteral("import-dialog-") + label);
         const bool done = waitFor([&] { return pagesShown() == before + pages; }, 60000);
-        waitFor([] { return false; }, 1000);
+        atRest();
         return done;
     };
     ASSERT_TRUE(import(package, QStringLiteral("iwb"), 1)) << "the package's page did not come";
@@ -365,7 +365,7 @@ TEST_F(EveryItemExchange, AWhiteboardPackageADeckAndAPdfImportAsPagesWithItemsTh
     click(box.center());
     drag(box.center(), box.center() + QPoint(150, 90), 30);
     click(QPoint(area.right() - 20, area.bottom() - 20)); // nothing selected
-    waitFor([] { return false; }, 500);
+    atRest();
     const QImage moved = grab(QStringLiteral("import-2-moved"));
     const QRect movedBox = blueIn(moved, area);
     EXPECT_NEAR(movedBox.center().x() - box.center().x(), 150, 12) << "the rectangle did not move with the drag";
@@ -380,7 +380,7 @@ TEST_F(EveryItemExchange, AWhiteboardPackageADeckAndAPdfImportAsPagesWithItemsTh
     click(circle.center());
     drag(circle.center(), circle.center() - QPoint(120, 60), 30);
     click(QPoint(area.right() - 20, area.bottom() - 20));
-    waitFor([] { return false; }, 500);
+    atRest();
     const QRect movedCircle = blueIn(grab(QStringLiteral("import-5-pdf-moved")), area);
     EXPECT_NEAR(movedCircle.center().x() - circle.center().x(), -120, 12) << "the PDF's page did not move with the drag";
     EXPECT_NEAR(movedCircle.center().y() - circle.center().y(), -60, 12) << "the PDF's page did not move with the drag";

@@ -34,7 +34,7 @@
 #include <gtest/gtest.h>
 #include "tests/frame/window/XInputKit.h"
 #include "support/TestOutput.h"
-#include <functional>
+#include "support/Waits.h"
 
 #include <functional>
 #include <memory>
@@ -128,18 +128,51 @@ protected:
         m_app->start(m_marmalo, QStringList{QStringLiteral("--mode"), QString::number(mode)} + extra);
         if (!m_app->waitForStarted(10000)) return false;
         m_program.reset();
-        const auto idle = [this] { m_appLog += m_app->readAll(); };
-        for (int i = 0; i < 300 && !m_program && m_app->state() == QProcess::Running; ++i) {
-            // A program's accessible root names it once its first window exists.
-            for (const AccessibleRef& app : m_access.applications())
-                if (m_access.name(app) == u"Marmalo" && m_access.find(app, readyRole, readyName, 3))
-                    m_program = app;
-            idle();
-            if (!m_program) waitFor([] { return false; }, 100);
-        }
+        m_input->inputFor(m_app->processId());
+        waitFor(
+            [&] {
+                // A program's accessible root names it once its first window exists.
+                for (const AccessibleRef& app : m_access.applications())
+                    if (m_access.name(app) == u"Marmalo" && m_access.find(app, readyRole, readyName, 3)) m_program = app;
+                m_appLog += m_app->readAll();
+                return m_program || m_app->state() != QProcess::Running;
+            },
+            60000);
         if (!m_program) return false;
-        waitFor([] { return false; }, 1500); // mapped and painted
-        return true;
+        // Its window mapped by the window manager and painted.
+        const bool mapped = waitFor(
+            [&] {
+                for (Window w : kptest::windowsOfProcess(m_input->display(), m_app->processId())) {
+                    XWindowAttributes a{};
+                    if (XGetWindowAttributes(m_input->display(), w, &a) && a.map_state == IsViewable) return true;
+                }
+                return false;
+            },
+            30000);
+        if (!mapped) ADD_FAILURE() << "the program's window is not mapped";
+        atRest();
+        return mapped;
+    }
+    // The program has taken all input sent to it (bounded; a failure names
+    // it) and the screen stands still: what the program did in answer is on
+    // the screen. Still means unchanged for longer than the frame's idle
+    // update (every 250 ms: the bars' and buttons' states follow it).
+    void atRest() {
+        m_appLog += m_app ? m_app->readAll() : QByteArray();
+        // Twice: the second answer comes after what the input made the
+        // program post for itself (its repaints).
+        taken();
+        taken();
+        m_input->screenAtRest(20000, kIdleUpdateMs + 150);
+    }
+    static constexpr int kIdleUpdateMs = 250;
+    // Two clicks at one place are two clicks, not a double click, once more
+    // than the double-click time (400 ms unless set) lies between them.
+    void pastDoubleClickTime() { kptest::letTimePass(600); }
+    // The program has taken the input sent to it (its windows answer).
+    void taken() {
+        if (m_app && m_app->state() == QProcess::Running && !m_input->taken(60000))
+            ADD_FAILURE() << "the program did not take its input for 60 s";
     }
     void stopApplication() {
         if (!m_app || m_app->state() == QProcess::NotRunning) return;
@@ -152,24 +185,40 @@ protected:
     }
 
     // --- what a teacher does ---------------------------------------------------------------
-    // As a teacher's pointer: over the place a moment before the click.
+    // As a teacher's pointer: over the place (the program has taken the
+    // move, and what opened before is mapped) before the click, and the
+    // click taken.
     void click(QPoint at) {
         m_input->moveTo(at);
-        waitFor([] { return false; }, 60);
+        taken();
         m_input->click(at);
-        waitFor([] { return false; }, 250);
+        atRest();
     }
+    // A click whose answer is watched as it happens (a preview, a fade):
+    // back once the program has taken it and the repaints it posted (a
+    // second answer), before anything the click started has run its course.
+    void clickAndLook(QPoint at) {
+        m_input->moveTo(at);
+        taken();
+        m_input->click(at);
+        taken();
+        taken();
+    }
+    // Each step of the drag taken before the next (XInput::drag).
     void drag(QPoint from, QPoint to, int steps = 24) {
         m_input->drag(from, to, steps);
-        waitFor([] { return false; }, 250);
+        atRest();
     }
+    // Keys taken, and what they made the program post for itself (twice).
     void key(KeySym sym, KeySym modifier = 0) {
         m_input->key(sym, modifier);
-        waitFor([] { return false; }, 20);
+        taken();
+        taken();
     }
     void type(const QString& text) {
         m_input->type(text);
-        waitFor([] { return false; }, 100);
+        taken();
+        taken();
     }
 
     // The object of that role and name on the screen, within a few seconds;
@@ -386,7 +435,7 @@ protected:
         answerFileDialog(path, QStringLiteral("save-as-") + QFileInfo(path).completeBaseName());
         const bool saved = waitFor([&] { return QFileInfo(path).size() > 0; }, 30000);
         if (!saved) grab(QStringLiteral("not-saved"));
-        waitFor([] { return false; }, 500);
+        atRest(); // the save's handler has returned
         return saved;
     }
     // File > Exit; true once the program ended by itself (its threads' stacks
@@ -415,10 +464,10 @@ protected:
             key(XK_Escape);
             return false;
         }
-        waitFor([] { return false; }, 500);
+        atRest();
         if (to) drag(at, *to);
         else click(at);
-        waitFor([] { return false; }, 500);
+        atRest();
         return true;
     }
 
@@ -433,7 +482,7 @@ protected:
     int pressUntilGreyed(const QString& name, int most) {
         int pressed = 0;
         while (pressed < most && enabledOnMainToolbar(name) && press(name)) ++pressed;
-        waitFor([] { return false; }, 500);
+        atRest();
         return pressed;
     }
 
@@ -596,9 +645,73 @@ protected:
         }
         const QRect r = m_access.extents(tab);
         click(QPoint(r.left() + std::min(r.width() / 2, 24), r.center().y()));
-        waitFor([] { return false; }, 400);
+        atRest();
         grab(QStringLiteral("tab-") + name);
         return true;
+    }
+    // True once a window of the program whose title starts so is mapped by
+    // the window manager (which lists it), at most `ms`.
+    bool windowMapped(const QString& titleStart, int ms = 30000) {
+        Display* display = m_input->display();
+        const Atom nameAtom = XInternAtom(display, "_NET_WM_NAME", False);
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        return waitFor(
+            [&] {
+                for (Window w : kptest::windowsOfProcess(display, m_app->processId())) {
+                    XWindowAttributes a{};
+                    if (!XGetWindowAttributes(display, w, &a) || a.map_state != IsViewable) continue;
+                    Atom type = 0;
+                    int format = 0;
+                    unsigned long count = 0, after = 0;
+                    unsigned char* data = nullptr;
+                    QString title;
+                    if (XGetWindowProperty(display, w, nameAtom, 0, 1024, False, utf8, &type, &format, &count, &after, &data) ==
+                            Success &&
+                        data)
+                        title = QString::fromUtf8(reinterpret_cast<const char*>(data), int(count));
+                    if (data) XFree(data);
+                    if (title.startsWith(titleStart)) return true;
+                }
+                return false;
+            },
+            ms);
+    }
+    // The mapped windows of the program that cover all of `area` (an overlay
+    // over the screen, a show, a frame in full screen).
+    std::vector<Window> windowsCovering(const QRect& area) {
+        std::vector<Window> out;
+        Display* display = m_input->display();
+        for (Window w : kptest::windowsOfProcess(display, m_app->processId())) {
+            XWindowAttributes a{};
+            int x = 0, y = 0;
+            Window child = 0;
+            if (XGetWindowAttributes(display, w, &a) && a.map_state == IsViewable &&
+                XTranslateCoordinates(display, w, DefaultRootWindow(display), 0, 0, &x, &y, &child) &&
+                QRect(x, y, a.width, a.height).contains(area))
+                out.push_back(w);
+        }
+        return out;
+    }
+    // A window of the program over the whole screen that is not among
+    // `before` (windowsCovering before what brings it: a show, an overlay),
+    // once it is mapped and the screen at rest; 0 when none comes in 30 s.
+    Window newWindowOverScreen(const std::vector<Window>& before) {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        Window found = 0;
+        waitFor(
+            [&] {
+                for (Window w : windowsCovering(screen))
+                    if (std::find(before.begin(), before.end(), w) == before.end()) found = w;
+                return found != 0;
+            },
+            30000);
+        if (found) atRest();
+        return found;
+    }
+    // Whether the window is still mapped over the whole screen.
+    bool overScreen(Window w) {
+        const std::vector<Window> now = windowsCovering(QGuiApplication::primaryScreen()->geometry());
+        return std::find(now.begin(), now.end(), w) != now.end();
     }
     // The shown dialog whose title starts so (a hidden one stays in the tree).
     std::optional<AccessibleRef> dialogTitled(const QString& start) {
@@ -618,7 +731,8 @@ protected:
         std::optional<AccessibleRef> wizard;
         ASSERT_TRUE(waitFor([&] { return (wizard = dialogTitled(QStringLiteral("Question wizard"))).has_value(); }, 8000))
             << "the question wizard did not open";
-        waitFor([] { return false; }, 1000); // placed by the window manager
+        if (!windowMapped(QStringLiteral("Question wizard"))) ADD_FAILURE() << "the question wizard is not mapped";
+        atRest();
         grab(label + QStringLiteral("-wizard"));
         const auto at = [&](const QString& role, const QString& name) {
             const AccessibleRef found = shown(role, name, &*wizard);
@@ -644,7 +758,7 @@ protected:
                                                               : QStringLiteral("Replace the question on the current page"))));
         click(at(QStringLiteral("push button"), QStringLiteral("Complete")).center());
         ASSERT_TRUE(waitFor([&] { return !dialogTitled(QStringLiteral("Question wizard")); }, 8000)) << "Complete left the wizard open";
-        waitFor([] { return false; }, 800);
+        atRest();
     }
 
     // Where a program that does not end waits: every thread's stack (when gdb is installed).

@@ -75,7 +75,7 @@ TEST_F(EveryItemLesson, InkTextAndMathsMadeThroughTheFramesOwnInterfaceAreSavedA
 
     // Page 2: maths figures from the Math bar (Insert > Math shows it).
     ASSERT_TRUE(press(QStringLiteral("New white slide")));
-    waitFor([] { return false; }, 500);
+    atRest();
     const QImage empty2 = grab(QStringLiteral("08-page-2-empty"));
     ASSERT_TRUE(choose(QStringLiteral("Insert"), QStringLiteral("Math")));
     shown(QStringLiteral("tool bar"), QStringLiteral("Math"));
@@ -126,13 +126,13 @@ TEST_F(EveryItemLesson, InkTextAndMathsMadeThroughTheFramesOwnInterfaceAreSavedA
     // A second start with the file shows both pages as they were (the frame
     // may come back at another place: the pages are compared, not the screens).
     ASSERT_TRUE(startApplication({lesson})) << m_appLog.toStdString();
-    waitFor([] { return false; }, 1000);
+    atRest();
     // It opens on one of the two pages; the other is a page button away.
     const QImage first = pageOf(grab(QStringLiteral("11-reopened")));
     const bool onFirst = difference(page1, first) < difference(page2Alone, first);
     EXPECT_LT(difference(onFirst ? page1 : page2Alone, first), 0.01) << "the page shown does not look as it was saved";
     ASSERT_TRUE(press(onFirst ? QStringLiteral("Next slide") : QStringLiteral("Previous slide")));
-    waitFor([] { return false; }, 800);
+    atRest();
     const QImage second = pageOf(grab(QStringLiteral("12-reopened-other-page")));
     EXPECT_LT(difference(onFirst ? page2Alone : page1, second), 0.01) << "the other page does not look as it was saved";
 }
@@ -147,7 +147,7 @@ TEST_F(EveryItemLesson, TheDesktopToolsOpenFromTheToolsMenuAndGoWithEscape) {
         const AccessibleRef window = shown(QString(), tool);
         ASSERT_FALSE(window.service.isEmpty());
         const QRect place = m_access.extents(window);
-        waitFor([] { return false; }, 500);
+        atRest();
         EXPECT_GT(changed(before, grab(QStringLiteral("tools-") + tool), place), place.width() * place.height() / 50)
             << "its window shows nothing";
         key(XK_Escape);
@@ -197,16 +197,17 @@ TEST_F(EveryItemLesson, TheYoungPupilFrameDrawsBinsAndBringsBackAndSavesForTheSt
     const QString lesson = m_root.file(QStringLiteral("lessons/young.tev"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(lesson).path()));
     ASSERT_TRUE(press(QStringLiteral("File"), QString()));
-    waitFor([] { return false; }, 500);
+    atRest();
     grab(QStringLiteral("young-5-file-menu"));
     for (int i = 0; i < 3; ++i) key(XK_Down);
     key(XK_Return);
-    waitFor([] { return false; }, 1000);
+    keysTaken(QString(), nullptr, 30000, false);
+    atRest();
     grab(QStringLiteral("young-6-save-dialog"));
     type(lesson);
     key(XK_Return);
     ASSERT_TRUE(waitFor([&] { return QFile::exists(lesson); }, 15000)) << "the lesson was not saved";
-    waitFor([] { return false; }, 500);
+    atRest();
     ASSERT_TRUE(press(QStringLiteral("Exit"), QString()));
     const bool ended = m_app->state() == QProcess::NotRunning || m_app->waitForFinished(20000);
     if (!ended) grab(QStringLiteral("young-7-not-ended"));
@@ -217,7 +218,7 @@ TEST_F(EveryItemLesson, TheYoungPupilFrameDrawsBinsAndBringsBackAndSavesForTheSt
 
     // The standard frame opens the file and shows the stroke.
     ASSERT_TRUE(startApplication({lesson})) << m_appLog.toStdString();
-    waitFor([] { return false; }, 1000);
+    atRest();
     const QImage page = pageOf(grab(QStringLiteral("young-8-standard-frame")));
     int ink = 0;
     for (int py = 0; py < page.height(); ++py)
@@ -245,7 +246,7 @@ TEST_F(EveryItemLesson, APictureAndAStrokeExportToAPdfWithThePictureAsItsOnlyIma
     drag(QPoint(page.left() + page.width() / 5, y), QPoint(page.right() - page.width() / 5, y));
     // The chosen picture goes where the teacher clicks.
     ASSERT_TRUE(placeFromFile(picture, QPoint(page.center().x(), page.top() + page.height() / 3)));
-    waitFor([] { return false; }, 500);
+    atRest();
     const QImage placed = grab(QStringLiteral("pdf-3-placed"));
     ASSERT_GT(changed(empty, placed, page.adjusted(0, 0, 0, -page.height() / 3)), 5000) << "no picture on the page";
 
@@ -253,12 +254,13 @@ TEST_F(EveryItemLesson, APictureAndAStrokeExportToAPdfWithThePictureAsItsOnlyIma
     const QString pdf = m_root.file(QStringLiteral("exports/lesson.pdf"));
     ASSERT_TRUE(QDir().mkpath(QFileInfo(pdf).path()));
     ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("Export PDF file")));
-    waitFor([] { return false; }, 1000);
+    keysTaken(QString(), nullptr, 30000, false);
+    atRest();
     grab(QStringLiteral("pdf-4-export-dialog"));
     type(pdf);
     key(XK_Return);
     ASSERT_TRUE(waitFor([&] { return QFileInfo(pdf).size() > 0; }, 20000)) << "no PDF was written";
-    waitFor([] { return false; }, 1000);
+    atRest();
     grab(QStringLiteral("pdf-5-exported"));
 
     // Read back with poppler: one page, one image, and that image lossless;
@@ -288,7 +290,7 @@ TEST_F(EveryItemLesson, TheLessonIsPresentedFromTheFirstPageAndPagedThroughWithT
     drag(QPoint(page.left() + page.width() / 4, page.top() + page.height() / 4),
          QPoint(page.right() - page.width() / 4, page.top() + page.height() / 4));
     ASSERT_TRUE(press(QStringLiteral("New white slide")));
-    waitFor([] { return false; }, 500);
+    atRest();
     ASSERT_TRUE(press(QStringLiteral("Smooth pen")));
     drag(QPoint(page.left() + page.width() / 4, page.bottom() - page.height() / 4),
          QPoint(page.right() - page.width() / 4, page.bottom() - page.height() / 4));
@@ -297,7 +299,7 @@ TEST_F(EveryItemLesson, TheLessonIsPresentedFromTheFirstPageAndPagedThroughWithT
     const AccessibleRef play = shown(QStringLiteral("push button"), QStringLiteral("Play from the first slide"));
     ASSERT_FALSE(play.service.isEmpty());
     click(m_access.extents(play).center());
-    waitFor([] { return false; }, 1500);
+    atRest();
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QImage first = grab(QStringLiteral("show-2-first-page"));
     // Ink in the upper half, none in the lower half.
@@ -318,7 +320,7 @@ TEST_F(EveryItemLesson, TheLessonIsPresentedFromTheFirstPageAndPagedThroughWithT
     EXPECT_FALSE(m_access.find(*m_program, QStringLiteral("tool bar"), QStringLiteral("Main toolbar"))) << "the main toolbar stays over the show";
     // Page Down goes to page 2, Escape ends the show.
     key(XK_Next);
-    waitFor([] { return false; }, 1200);
+    atRest();
     const QImage second = grab(QStringLiteral("show-3-second-page"));
     EXPECT_GT(redIn(second, lower), 100) << "Page Down did not show page 2";
     EXPECT_LT(redIn(second, upper), 20) << "Page Down did not show page 2";

@@ -48,7 +48,7 @@ protected:
         }
         if (!choose(QStringLiteral("Insert"), QStringLiteral("Math"))) return false;
         if (shown(QStringLiteral("tool bar"), QStringLiteral("Math")).service.isEmpty()) return false;
-        waitFor([] { return false; }, 500);
+        atRest();
         // The bar may have moved the page down: the empty page again.
         m_empty = grab(QStringLiteral("01-math-bar"));
         m_page = pageIn(m_empty, slideArea());
@@ -215,7 +215,7 @@ TEST_F(EveryItemMaths, ThePlaneFiguresAreDrawnShownAndSaved) {
     std::sort(arc.begin(), arc.end(), [](QPoint a, QPoint b) { return a.x() < b.x(); });
     ASSERT_TRUE(press(QStringLiteral("Select")));
     click(arc[arc.size() / 2]);
-    waitFor([] { return false; }, 500);
+    atRest();
     grab(QStringLiteral("02c-arc-chosen"));
     const AccessibleRef grid = shown(QStringLiteral("frame"), QStringLiteral("Property browser"));
     ASSERT_FALSE(grid.service.isEmpty());
@@ -229,19 +229,20 @@ TEST_F(EveryItemMaths, ThePlaneFiguresAreDrawnShownAndSaved) {
     // same place opens it.)
     const QPoint value((row.right() + pane.right()) / 2, row.center().y());
     click(value);
-    waitFor([] { return false; }, 500);
+    atRest();
+    pastDoubleClickTime();
     click(value);
-    waitFor([] { return false; }, 500);
+    atRest();
     grab(QStringLiteral("02d-arc-types"));
     key(XK_Down);
     key(XK_Down);
     key(XK_Return);
-    waitFor([] { return false; }, 500);
+    atRest();
     cells << last;
 
     ASSERT_TRUE(press(QStringLiteral("Select")));
     click(m_page.bottomRight() - QPoint(4, 4));
-    waitFor([] { return false; }, 500);
+    atRest();
     std::vector<Figure> all = figures;
     all.push_back({"Arc, fan (a sector)", "KpMath2DNewArc"});
     const QImage shown = grab(QStringLiteral("02-plane-figures"));
@@ -275,7 +276,7 @@ TEST_F(EveryItemMaths, TheSolidsAreDrawnShownAndSaved) {
     const QList<QRect> cells = drawEach(figures, 4, 3);
     ASSERT_TRUE(press(QStringLiteral("Select")));
     click(m_page.bottomRight() - QPoint(8, 8));
-    waitFor([] { return false; }, 500);
+    atRest();
     const QImage drawn = grab(QStringLiteral("03-solids"));
     expectEachShown(figures, cells, drawn, 40);
     // Every step undone leaves the empty page, every step redone the solids as drawn.
@@ -317,7 +318,7 @@ TEST_F(EveryItemMaths, ThePlotsAndTheFormulasAreMadeShownAndSaved) {
     ASSERT_FALSE(editor.service.isEmpty()) << "the formula editor did not open";
     ASSERT_TRUE(keysTaken(QString(), &editor));
     type(QStringLiteral("x+1"));
-    waitFor([] { return false; }, 300);
+    atRest();
     grab(QStringLiteral("04-formula-typed"));
     const QRect dialog = m_access.extents(editor);
     const std::optional<AccessibleRef> ok = m_access.find(editor, QStringLiteral("push button"), QStringLiteral("Ok"));
@@ -341,7 +342,7 @@ TEST_F(EveryItemMaths, ThePlotsAndTheFormulasAreMadeShownAndSaved) {
 
     ASSERT_TRUE(press(QStringLiteral("Select")));
     click(m_page.bottomRight() - QPoint(8, 8));
-    waitFor([] { return false; }, 800);
+    atRest();
     std::vector<Figure> all = plots;
     all.push_back({"Mathematical formula", "KpMathToolExpressions"});
     all.push_back({"Hand-drawing mathematical formula", "KpFormulaMath"});
@@ -401,16 +402,17 @@ protected:
     void stroke(const QList<QPoint>& path) {
         Display* display = m_input->display();
         m_input->moveTo(path.first());
-        waitFor([] { return false; }, 60);
+        taken();
         XTestFakeButtonEvent(display, 1, True, 0);
         XFlush(display);
+        // Each step taken before the next, as a hand moves.
         for (const QPoint& p : path.mid(1)) {
             m_input->moveTo(p);
-            waitFor([] { return false; }, 25);
+            taken();
         }
         XTestFakeButtonEvent(display, 1, False, 0);
         XFlush(display);
-        waitFor([] { return false; }, 400);
+        atRest();
     }
     // Escape puts the instrument away.
     void putAway(const QString& name) {
@@ -436,7 +438,7 @@ TEST_F(EveryItemMathsInstruments, TheInstrumentsAndTheShapePenDrawOnThePage) {
     ASSERT_TRUE(pressTool(QStringLiteral("Ruler")));
     std::optional<AccessibleRef> ruler = instrument(QStringLiteral("Ruler"));
     ASSERT_TRUE(ruler);
-    waitFor([] { return false; }, 500);
+    atRest();
     QRect skin = instrumentBox(before, grab(QStringLiteral("10-ruler")), m_access.extents(*ruler), 300);
     ASSERT_GT(skin.width(), 300) << "no ruler on the screen";
     stroke({skin.topLeft() + QPoint(40, 6), skin.topLeft() + QPoint(170, 8), skin.topLeft() + QPoint(300, 8)});
@@ -448,7 +450,7 @@ TEST_F(EveryItemMathsInstruments, TheInstrumentsAndTheShapePenDrawOnThePage) {
     ASSERT_TRUE(pressTool(QStringLiteral("30-60 set square")));
     std::optional<AccessibleRef> square = instrument(QStringLiteral("30-60 set square"));
     ASSERT_TRUE(square);
-    waitFor([] { return false; }, 500);
+    atRest();
     skin = instrumentBox(before, grab(QStringLiteral("11-set-square")), m_access.extents(*square), 250);
     ASSERT_GT(skin.width(), 250) << "no set square on the screen";
     stroke({skin.bottomLeft() + QPoint(50, -5), skin.bottomLeft() + QPoint(150, -8), skin.bottomLeft() + QPoint(250, -8)});
@@ -460,7 +462,7 @@ TEST_F(EveryItemMathsInstruments, TheInstrumentsAndTheShapePenDrawOnThePage) {
     ASSERT_TRUE(pressTool(QStringLiteral("Compass")));
     std::optional<AccessibleRef> compasses = instrument(QStringLiteral("Compasses"));
     ASSERT_TRUE(compasses);
-    waitFor([] { return false; }, 500);
+    atRest();
     grab(QStringLiteral("12-compasses"));
     const QRect range = m_access.extents(*compasses);
     const QPointF hinge(range.center().x(), range.center().y() - 256);
@@ -473,12 +475,12 @@ TEST_F(EveryItemMathsInstruments, TheInstrumentsAndTheShapePenDrawOnThePage) {
     // "Sector" from the compasses' menu (a click on the head, which went
     // round with the pencil; the menu's second entry), then a swing on.
     click(turnedAbout(needle, QPointF(range.center().x(), hinge.y() - 79 + 30), 90));
-    waitFor([] { return false; }, 400);
+    atRest();
     grab(QStringLiteral("12a-compasses-menu"));
     key(XK_Down);
     key(XK_Down);
     key(XK_Return);
-    waitFor([] { return false; }, 300);
+    atRest();
     const QList<QPoint> sector = around(needle, swing.last(), 60);
     stroke(sector);
     grab(QStringLiteral("12b-compasses-sector"));
@@ -493,14 +495,14 @@ TEST_F(EveryItemMathsInstruments, TheInstrumentsAndTheShapePenDrawOnThePage) {
     ASSERT_TRUE(pressTool(QStringLiteral("Protractor")));
     std::optional<AccessibleRef> protractor = instrument(QStringLiteral("Protractor"));
     ASSERT_TRUE(protractor);
-    waitFor([] { return false; }, 500);
+    atRest();
     const QPoint centre = m_access.extents(*protractor).topLeft() + QPoint(214, 218);
     click(centre + QPoint(-60, -20));
-    waitFor([] { return false; }, 400);
+    atRest();
     grab(QStringLiteral("13-protractor-menu"));
     key(XK_Down);
     key(XK_Return);
-    waitFor([] { return false; }, 300);
+    atRest();
     stroke(around(QPointF(centre), centre + QPoint(0, -200), 60));
     grab(QStringLiteral("14-protractor-angle"));
     putAway(QStringLiteral("Protractor"));
@@ -520,7 +522,7 @@ TEST_F(EveryItemMathsInstruments, TheInstrumentsAndTheShapePenDrawOnThePage) {
 
     ASSERT_TRUE(press(QStringLiteral("Select")));
     click(m_page.bottomRight() - QPoint(8, 8));
-    waitFor([] { return false; }, 1500);
+    atRest();
     const QImage drawn = grab(QStringLiteral("15-instruments"));
     const char* what[] = {"the ruler's segment", "the set square's segment", "the compasses' arc", "the compasses' sector",
                           "the protractor's angle",

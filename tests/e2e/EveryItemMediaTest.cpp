@@ -89,11 +89,11 @@ protected:
     // The right button pressed and let go at the place (the item menu).
     void rightClick(QPoint at) {
         m_input->moveTo(at);
-        waitFor([] { return false; }, 80);
+        taken();
         XTestFakeButtonEvent(m_input->display(), 3, True, 0);
         XTestFakeButtonEvent(m_input->display(), 3, False, 0);
         XFlush(m_input->display());
-        waitFor([] { return false; }, 400);
+        atRest();
     }
 
 
@@ -129,21 +129,21 @@ protected:
             return false;
         }
         click(*handle);
-        waitFor([] { return false; }, 600);
+        atRest();
         key(XK_Up);
         key(XK_Right);
-        waitFor([] { return false; }, 300);
+        atRest();
         for (int i = 0; i < down; ++i) key(XK_Down);
         grab(QStringLiteral("menu-") + label);
         key(XK_Return);
-        waitFor([] { return false; }, 800);
+        atRest();
         return true;
     }
     // A dialog of the program by its title, answered through its OK button.
     bool answerDialog(const QString& title, const std::function<void(const AccessibleRef&)>& fill) {
         const AccessibleRef dialog = shown(QStringLiteral("dialog"), title);
         if (dialog.service.isEmpty()) return false;
-        waitFor([] { return false; }, 300);
+        atRest();
         fill(dialog);
         std::optional<AccessibleRef> ok = m_access.find(dialog, QStringLiteral("push button"), QStringLiteral("OK"));
         if (!ok) ok = m_access.find(dialog, QStringLiteral("push button"), QStringLiteral("Ok"));
@@ -346,7 +346,7 @@ TEST_F(EveryItemMedia, TextInTwoFontsAGroupAndAHyperlinkAreMadeFromTheMenusAndSa
     key(XK_Return);
     EXPECT_TRUE(waitFor([&] { return m_access.name(*font) == QStringLiteral("DejaVu Serif"); }, 20000))
         << "the font box shows " << m_access.name(*font).toStdString();
-    waitFor([] { return false; }, 500);
+    atRest();
     key(XK_Left);
     key(XK_Left);
     for (int i = 0; i < 4; ++i) key(XK_Left, XK_Shift_L);
@@ -370,7 +370,7 @@ TEST_F(EveryItemMedia, TextInTwoFontsAGroupAndAHyperlinkAreMadeFromTheMenusAndSa
     key(XK_Right);
     grab(QStringLiteral("text-03-group-menu"));
     key(XK_Return);
-    waitFor([] { return false; }, 500);
+    atRest();
 
     // "Hyperlink..." on the third stroke from its right-click menu's
     // "Actions and effects" (the same entries as its menu handle's): its
@@ -437,7 +437,7 @@ TEST_F(EveryItemMedia, AFadeInAJumpAndAnInteractionAreSavedAndPlayInTheShow) {
     drag(QPoint(page.left() + 80, page.bottom() - 80), QPoint(page.right() - 80, page.bottom() - 80));
     ASSERT_TRUE(press(QStringLiteral("Previous slide")));
     ASSERT_TRUE(press(QStringLiteral("Previous slide")));
-    waitFor([] { return false; }, 500);
+    atRest();
 
     // The picture top left, a text box under it, two strokes right.
     ASSERT_TRUE(placeFromFile(png, page.topLeft() + QPoint(30, 30)));
@@ -453,21 +453,21 @@ TEST_F(EveryItemMedia, AFadeInAJumpAndAnInteractionAreSavedAndPlayInTheShow) {
 
     // "Fade in" on the text, "Rotate" on the stroke: each puts its button beside its items.
     click(nowhere);
-    waitFor([] { return false; }, 300);
+    atRest();
     const QImage beforeEffects = m_input->screen();
-    waitFor([] { return false; }, 600); // apart from the next click: no double click
+    pastDoubleClickTime(); // apart from the next click: no double click
     click(textAt + QPoint(10, 5));
     ASSERT_TRUE(chooseActionOrEffect(QRect(textAt.x() - 50, textAt.y() - 10, 100, 80), 8, QStringLiteral("fade-in")));
     click(nowhere);
-    waitFor([] { return false; }, 300);
+    atRest();
     const QImage faded = m_input->screen();
     const std::optional<QPoint> fadeButton = changeIn(beforeEffects, faded, page);
     ASSERT_TRUE(fadeButton) << "no button came with the fade-in";
-    waitFor([] { return false; }, 600);
+    pastDoubleClickTime();
     click(QPoint(gx + 60, gy + 5));
     ASSERT_TRUE(chooseActionOrEffect(QRect(gx - 40, gy - 30, 80, 80), 7, QStringLiteral("rotate")));
     click(nowhere);
-    waitFor([] { return false; }, 300);
+    atRest();
     const QImage rotated = grab(QStringLiteral("show-02-effects"));
     const std::optional<QPoint> jumpButton = changeIn(faded, rotated, page);
     ASSERT_TRUE(jumpButton) << "no button came with the rotation";
@@ -521,18 +521,20 @@ TEST_F(EveryItemMedia, AFadeInAJumpAndAnInteractionAreSavedAndPlayInTheShow) {
     };
     const QRect panelArea = m_access.extents(panel);
     ASSERT_GE(cells().size(), 4) << m_access.dump(panel).toStdString();
-    waitFor([] { return false; }, 600);
+    atRest();
     click(picture);
-    waitFor([] { return false; }, 600);
+    atRest();
+    pastDoubleClickTime(); // the drag's press is no second click
     drag(picture, cells()[0].center(), 40);
     // The result cell lies right of the panel's edge: the list is scrolled to
     // it with the arrow key.
     click(cells()[0].center());
     for (int i = 0; i < 40 && !panelArea.contains(cells().value(1).center()); ++i) key(XK_Right);
     ASSERT_TRUE(panelArea.contains(cells().value(1).center())) << "the result cell never came into sight";
-    waitFor([] { return false; }, 600);
+    atRest();
     click(textAt + QPoint(10, 5));
-    waitFor([] { return false; }, 600);
+    atRest();
+    pastDoubleClickTime(); // the drag's press is no second click
     drag(textAt + QPoint(10, 5), cells()[1].center(), 40);
     click(cells()[1].center());
     for (int i = 0; i < 60 && !panelArea.contains(cells().value(3).center()); ++i) key(XK_Right);
@@ -540,10 +542,10 @@ TEST_F(EveryItemMedia, AFadeInAJumpAndAnInteractionAreSavedAndPlayInTheShow) {
     const QRect actionCell = cells()[3];
     click(actionCell.center());
     click(actionCell.center());
-    waitFor([] { return false; }, 500);
+    atRest();
     type(QStringLiteral("Show"));
     key(XK_Return);
-    waitFor([] { return false; }, 500);
+    atRest();
     grab(QStringLiteral("show-04-interaction"));
 
     // Saved: both buttons, the jump, the effect and the interaction.
@@ -597,7 +599,7 @@ TEST_F(EveryItemMedia, AFadeInAJumpAndAnInteractionAreSavedAndPlayInTheShow) {
         shownPicture = boxOf(m_input->screen(), screen, qRgb(250, 210, 30));
         return !m_access.find(*m_program, QStringLiteral("tool bar"), QStringLiteral("Main toolbar")) && shownPicture.width() > 20;
     }, 10000)) << "the show did not start with page 1";
-    waitFor([] { return false; }, 800);
+    atRest();
     // The page on the show's screen: the edited page's points scaled about the picture.
     const double scale = double(shownPicture.width()) / double(editedPicture.width());
     const auto onShow = [&](QPoint edited) {
@@ -622,15 +624,18 @@ TEST_F(EveryItemMedia, AFadeInAJumpAndAnInteractionAreSavedAndPlayInTheShow) {
     click(shownPicture.center());
     EXPECT_TRUE(waitFor([&] { return darkIn(m_input->screen(), textShown) > 100; }, 8000)) << "a click on the picture did not show the text";
     grab(QStringLiteral("show-06-picture-clicked"));
-    // The fade-in's button fades the text in: it comes over several frames.
-    click(fadeShown);
+    // The fade-in's button fades the text in: it comes over several frames,
+    // looked at from the click on until the text stands at full strength
+    // (three looks alike).
+    clickAndLook(fadeShown);
     std::vector<int> frames;
     waitFor([&] {
         const QImage shot = m_input->screen();
         frames.push_back(darkIn(shot, textShown));
-        if (frames.size() % 8 == 1) m_shots.emplace_back(QStringLiteral("show-07-fading-%1").arg(frames.size()), shot);
-        return false;
-    }, 3000);
+        if (frames.size() % 8 == 1 && frames.size() < 200) m_shots.emplace_back(QStringLiteral("show-07-fading-%1").arg(frames.size()), shot);
+        const size_t n = frames.size();
+        return n >= 3 && frames[n - 1] > 100 && frames[n - 1] == frames[n - 2] && frames[n - 2] == frames[n - 3];
+    }, 30000);
     grab(QStringLiteral("show-07-faded-in"));
     ASSERT_FALSE(frames.empty());
     const int shownText = frames.back(), faintest = *std::min_element(frames.begin(), frames.end());

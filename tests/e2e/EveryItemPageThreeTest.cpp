@@ -38,27 +38,28 @@ protected:
 
     void rightClick(QPoint at) {
         m_input->moveTo(at);
-        waitFor([] { return false; }, 60);
+        taken();
         XTestFakeButtonEvent(m_input->display(), 3, True, 0);
         XTestFakeButtonEvent(m_input->display(), 3, False, 0);
         XFlush(m_input->display());
-        waitFor([] { return false; }, 400);
+        atRest();
     }
     // A pen line through the points, as a hand writes it.
     void stroke(const std::vector<QPoint>& points) {
         if (points.empty()) return;
         Display* d = m_input->display();
         m_input->moveTo(points.front());
-        waitFor([] { return false; }, 20);
+        taken();
         XTestFakeButtonEvent(d, 1, True, 0);
         XFlush(d);
+        // Each step taken before the next, as a hand moves.
         for (const QPoint& p : points) {
             m_input->moveTo(p);
-            waitFor([] { return false; }, 6);
+            taken();
         }
         XTestFakeButtonEvent(d, 1, False, 0);
         XFlush(d);
-        waitFor([] { return false; }, 60);
+        atRest();
     }
     // A part of the screen (not kept with the run's screenshots).
     static QImage screenPart(const QRect& part) {
@@ -115,7 +116,7 @@ protected:
                 return m_access.dump(*m_program, 4).contains(QStringLiteral("label \"") + name + u'"');
             },
             15000);
-        waitFor([] { return false; }, 1200);
+        atRest();
         if (!opened) ADD_FAILURE() << m_access.dump(*m_program, 3).toStdString();
         return opened;
     }
@@ -123,9 +124,9 @@ protected:
     void toPageThree() {
         for (int i = 0; i < 4 && !m_access.find(*m_program, QStringLiteral("label"), QStringLiteral("Page 3 / 3")); ++i) {
             press(QStringLiteral("Next slide"));
-            waitFor([] { return false; }, 600);
+            atRest();
         }
-        waitFor([] { return false; }, 800);
+        atRest();
     }
 };
 
@@ -164,13 +165,13 @@ TEST_F(EveryItemPageThree, AQuestionTemplatesFromBothPanesAndATransitionAreSaved
 
     // Page 2: blue, kept as a slide template from the Page menu.
     ASSERT_TRUE(choose(QStringLiteral("Page"), QStringLiteral("New blue slide")));
-    waitFor([] { return false; }, 500);
+    atRest();
     ASSERT_TRUE(choose(QStringLiteral("Page"), QStringLiteral("Add to slide templates")));
-    waitFor([] { return false; }, 500);
+    atRest();
 
     // Page 3: the slide template dragged from the slide pane's "Slide template" tab.
     ASSERT_TRUE(press(QStringLiteral("New white slide")));
-    waitFor([] { return false; }, 500);
+    atRest();
     ASSERT_TRUE(openTab(QStringLiteral("Slide template")));
     const AccessibleRef userSlides = shown(QStringLiteral("tree item"), QStringLiteral("User slide template"));
     ASSERT_FALSE(userSlides.service.isEmpty());
@@ -181,7 +182,7 @@ TEST_F(EveryItemPageThree, AQuestionTemplatesFromBothPanesAndATransitionAreSaved
     ASSERT_TRUE(waitFor([&] { return (slideTemplate = colourIn(grab(QStringLiteral("p3a-04-slide-templates")), m_access.extents(slidePane), qRgb(0, 0, 255))).width() > 20; }, 8000))
         << "the kept blue page is not among the slide pane's templates";
     drag(slideTemplate.center(), page.center(), 30);
-    waitFor([] { return false; }, 800);
+    atRest();
     const QImage templated = grab(QStringLiteral("p3a-05-slide-template-applied"));
     EXPECT_GT(colourIn(templated, page, qRgb(0, 0, 255)).width(), page.width() * 9 / 10) << "the page did not take the template's background";
 
@@ -189,7 +190,7 @@ TEST_F(EveryItemPageThree, AQuestionTemplatesFromBothPanesAndATransitionAreSaved
     const QPoint dropAt(page.left() + page.width() / 3, page.bottom() - page.height() / 4);
     // The stroke runs along the foot of its square picture: the cell's middle is half a width above.
     drag(QPoint(itemTemplate.center().x(), itemTemplate.bottom() - itemTemplate.width() / 2), dropAt, 30);
-    waitFor([] { return false; }, 800);
+    atRest();
     const QRect lower(page.left(), page.center().y(), page.width(), page.height() / 2);
     EXPECT_GT(inkIn(grab(QStringLiteral("p3a-06-item-template-dropped")), lower).width(), 50)
         << "the dropped template put no stroke on the page";
@@ -205,10 +206,10 @@ TEST_F(EveryItemPageThree, AQuestionTemplatesFromBothPanesAndATransitionAreSaved
     const AccessibleRef fade = shown(QStringLiteral("list item"), QStringLiteral("Fade out 2"));
     ASSERT_FALSE(fade.service.isEmpty()) << "the effects of the gallery have no names";
     click(m_access.extents(fade).center());
-    waitFor([] { return false; }, 2500); // the preview plays
+    atRest(); // the preview played out
     ASSERT_TRUE(press(QStringLiteral("Select")));
     click(QPoint(page.right() - 20, page.top() + 20)); // nothing selected
-    waitFor([] { return false; }, 500);
+    atRest();
     const QImage made = grab(QStringLiteral("p3a-09-page-3"));
     const QRect madePage = colourIn(made, slideArea(), qRgb(0, 0, 255));
     const QImage page3 = made.copy(madePage);
@@ -311,9 +312,9 @@ TEST_F(EveryItemPageThree, HandwritingTheCameraANoteAndAScreenCaptureAreSavedAnd
     ASSERT_FALSE(stop.service.isEmpty());
     ASSERT_TRUE(m_access.has(stop, AccessibleState::Enabled));
     click(m_access.extents(stop).center()); // the picture stands still from here on
-    waitFor([] { return false; }, 500);
+    atRest();
     const QImage stopped = grab(QStringLiteral("p3b-06-stopped"));
-    waitFor([] { return false; }, 600);
+    kptest::letTimePass(600); // a stopped camera has this long to move on
     EXPECT_LT(changed(stopped, grab(QStringLiteral("p3b-07-still")), inside), 30) << "a stopped camera goes on moving";
     click(QPoint(page.right() - 20, page.bottom() - 20));
 
@@ -323,7 +324,7 @@ TEST_F(EveryItemPageThree, HandwritingTheCameraANoteAndAScreenCaptureAreSavedAnd
     ASSERT_TRUE(choose(QStringLiteral("Tools"), QStringLiteral("Writing Panel")));
     const AccessibleRef note = shown(QString(), QStringLiteral("Writing Panel"));
     ASSERT_FALSE(note.service.isEmpty()) << "no note on the screen";
-    waitFor([] { return false; }, 800);
+    atRest();
     const QRect noteArea = m_access.extents(note);
     ASSERT_TRUE(press(QStringLiteral("Smooth pen")));
     const QImage noteEmpty = grab(QStringLiteral("p3b-09-note"));
@@ -349,7 +350,7 @@ TEST_F(EveryItemPageThree, HandwritingTheCameraANoteAndAScreenCaptureAreSavedAnd
     ASSERT_TRUE(choose(QStringLiteral("Tools"), QStringLiteral("Screen Capture")));
     const AccessibleRef region = shown(QStringLiteral("push button"), QStringLiteral("Region"));
     ASSERT_FALSE(region.service.isEmpty()) << "the capture tool did not open";
-    waitFor([] { return false; }, 500);
+    atRest();
     const AccessibleRef import = shown(QStringLiteral("radio button"), QStringLiteral("Import"));
     EXPECT_TRUE(m_access.has(import, AccessibleState::Checked)) << "the capture does not go onto the page";
     const AccessibleRef content = shown(QStringLiteral("check box"), QStringLiteral("Capture writing content "));
@@ -357,18 +358,23 @@ TEST_F(EveryItemPageThree, HandwritingTheCameraANoteAndAScreenCaptureAreSavedAnd
     const QRect contentBox = m_access.extents(content);
     click(QPoint(contentBox.left() + 8, contentBox.center().y()));
     EXPECT_TRUE(waitFor([&] { return m_access.has(content, AccessibleState::Checked); }, 3000));
+    const std::vector<Window> coveringBefore = windowsCovering(QGuiApplication::primaryScreen()->geometry());
     click(m_access.extents(region).center());
-    waitFor([] { return false; }, 2000); // the screen is frozen under the overlay
+    // The screen frozen under the overlay (it comes after the tool's window has gone).
+    const Window overlay = newWindowOverScreen(coveringBefore);
+    EXPECT_NE(overlay, Window(0)) << "no overlay over the screen";
     grab(QStringLiteral("p3b-12-frozen"));
     drag(writing.topLeft(), writing.bottomRight(), 12);
-    waitFor([] { return false; }, 1500);
+    EXPECT_TRUE(waitFor([&] { return !overScreen(overlay); }, 30000))
+        << "the overlay stayed after the region was drawn";
+    atRest();
     // Below the capture tool's window, which comes back where it stood.
     const QRect tool = m_access.extents(shown(QStringLiteral("dialog"), QStringLiteral("Image capture")));
     const QPoint clickAt(std::max(page.center().x() + 40, tool.left()), std::max(page.center().y(), tool.bottom() + 30));
     const QRect placeAt(clickAt - QPoint(5, 5), QPoint(page.right(), page.bottom()));
     grab(QStringLiteral("p3b-13-captured"));
     click(clickAt);
-    waitFor([] { return false; }, 1500);
+    atRest();
     const QImage placed = grab(QStringLiteral("p3b-14-placed"));
     EXPECT_GT(inkIn(placed, placeAt).width(), 120) << "the captured word is not on the page";
     // The capture tool's window goes with Escape.
@@ -381,7 +387,7 @@ TEST_F(EveryItemPageThree, HandwritingTheCameraANoteAndAScreenCaptureAreSavedAnd
     }
     ASSERT_TRUE(press(QStringLiteral("Select")));
     click(QPoint(page.right() - 20, page.top() + 20)); // nothing selected
-    waitFor([] { return false; }, 800);
+    atRest();
     const QImage made = pageOf(grab(QStringLiteral("p3b-15-page")));
 
     const QString lesson = m_root.file(QStringLiteral("lessons/page-three-b.tev"));
@@ -416,12 +422,12 @@ TEST_F(EveryItemPageThree, ALessonNamedAtTheStartShowsItsTextBoxesWhereTheyWereS
     type(QStringLiteral("Where am I"));
     ASSERT_TRUE(press(QStringLiteral("Select")));
     click(QPoint(page.right() - 20, page.bottom() - 20));
-    waitFor([] { return false; }, 800);
+    atRest();
     const QImage made = pageOf(grab(QStringLiteral("p3c-02-typed")));
     const QString lesson = m_root.file(QStringLiteral("lessons/named.tev"));
     saveAndExit(lesson);
     if (HasFatalFailure()) return;
     ASSERT_TRUE(startApplication({lesson})) << m_appLog.toStdString();
-    waitFor([] { return false; }, 1500);
+    atRest();
     EXPECT_LT(difference(made, pageOf(grab(QStringLiteral("p3c-03-named")))), 0.0005) << "the text box stands elsewhere";
 }

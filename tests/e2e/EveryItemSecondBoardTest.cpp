@@ -81,7 +81,7 @@ TEST_F(EveryItemSecondBoard, AStrokeOverEachBoardLandsInItsOwnLessonAndThePenSta
         20000))
         << "the plug-in put no second board beside the frame's canvas\n"
         << m_appLog.toStdString();
-    waitFor([] { return false; }, 800); // the second board painted
+    atRest(); // the second board painted
     const QRect own = seen.first.place, aid = seen.second.place;
     EXPECT_EQ(seen.first.items, 0);
     EXPECT_EQ(seen.second.items, 0);
@@ -197,7 +197,7 @@ TEST_F(EveryItemSecondBoard, TheFloatingSidePanelTucksAwayBehindItsHandleAndCome
     // A click on the handle: the panel comes out under the pointer and stays.
     click(place.center());
     ASSERT_TRUE(waitFor([&] { return m_access.onScreen(pane) && !handleShown(); }, 30000)) << "the handle did not bring the panel out";
-    waitFor([] { return false; }, 1200); // two ticks of the handle
+    kptest::letTimePass(1200); // two ticks of the handle, which would take the panel in
     EXPECT_TRUE(m_access.onScreen(pane)) << "the panel went while the pointer was over it";
     grab(QStringLiteral("side-panel-3-out-again"));
 

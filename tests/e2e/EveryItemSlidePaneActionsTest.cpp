@@ -21,11 +21,11 @@ class EveryItemSlidePaneActions : public LessonRun {
 protected:
     void rightClick(QPoint at) {
         m_input->moveTo(at);
-        waitFor([] { return false; }, 60);
+        taken();
         XTestFakeButtonEvent(m_input->display(), 3, True, 0);
         XTestFakeButtonEvent(m_input->display(), 3, False, 0);
         XFlush(m_input->display());
-        waitFor([] { return false; }, 400);
+        atRest();
     }
     static bool blueish(QRgb p) { return qBlue(p) > 180 && qRed(p) < 80 && qGreen(p) < 80; }
     // The blue runs at least `least` pixels tall down the area's middle column.
@@ -63,13 +63,13 @@ TEST_F(EveryItemSlidePaneActions, ASlideTemplateAppliedToAllPagesFromTheSlidePan
 
     // A blue page kept as a slide template, then two white pages after it.
     ASSERT_TRUE(choose(QStringLiteral("Page"), QStringLiteral("New blue slide")));
-    waitFor([] { return false; }, 500);
+    atRest();
     ASSERT_TRUE(choose(QStringLiteral("Page"), QStringLiteral("Add to slide templates")));
-    waitFor([] { return false; }, 500);
+    atRest();
     ASSERT_TRUE(press(QStringLiteral("New white slide")));
-    waitFor([] { return false; }, 400);
+    atRest();
     ASSERT_TRUE(press(QStringLiteral("New white slide")));
-    waitFor([] { return false; }, 400);
+    atRest();
 
     // The library: the user's root clicked, "Apply to all pages" from the range popup.
     ASSERT_TRUE(openTab(QStringLiteral("Slide template")));
@@ -82,13 +82,13 @@ TEST_F(EveryItemSlidePaneActions, ASlideTemplateAppliedToAllPagesFromTheSlidePan
     const AccessibleRef range = shown(QStringLiteral("push button"), QStringLiteral("Apply template range"));
     ASSERT_FALSE(range.service.isEmpty());
     click(m_access.extents(range).center());
-    waitFor([] { return false; }, 500);
+    atRest();
     // Its pop-up: "Apply to the current page", "Apply to all pages".
     key(XK_Down);
     key(XK_Down);
     grab(QStringLiteral("slides-2-range-popup"));
     key(XK_Return);
-    waitFor([] { return false; }, 400);
+    atRest();
 
     // The blue template dragged onto the (white) last page.
     QRect kept;
@@ -143,7 +143,7 @@ TEST_F(EveryItemSlidePaneActions, AnActionAddedToAStrokeFromTheActionPanelIsOneU
             return false;
         }
         click(m_access.extents(add).center());
-        waitFor([] { return false; }, 500);
+        atRest();
         // The pool's actions without the effect action: "Open file ...", "Turn
         // to Slide", "Hyper link ..." (a pop-up is no child of the program's
         // windows on the accessibility bus: chosen with the keyboard, as a teacher may).
@@ -171,7 +171,7 @@ TEST_F(EveryItemSlidePaneActions, AnActionAddedToAStrokeFromTheActionPanelIsOneU
 
     // One Ctrl+Z takes the action back (the stroke is chosen again: the undo ends the selection).
     key(XK_z, XK_Control_L);
-    waitFor([] { return false; }, 500);
+    atRest();
     click(onStroke);
     EXPECT_TRUE(waitFor([&] { return m_access.has(add, AccessibleState::Enabled); }, 5000));
     EXPECT_FALSE(row(QStringLiteral("1."))) << "one undo did not take the added action back";
@@ -179,7 +179,8 @@ TEST_F(EveryItemSlidePaneActions, AnActionAddedToAStrokeFromTheActionPanelIsOneU
 
     // Ctrl+Y gives it back (a pen-drawn stroke reads its redone actions too).
     key(XK_y, XK_Control_L);
-    waitFor([] { return false; }, 500);
+    atRest();
+    pastDoubleClickTime(); // the click on the stroke is no second click
     click(onStroke);
     EXPECT_TRUE(waitFor([&] { return row(QStringLiteral("1.")); }, 5000)) << "redo did not give the action back";
     EXPECT_FALSE(row(QStringLiteral("2.")));

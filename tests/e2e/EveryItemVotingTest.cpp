@@ -34,14 +34,8 @@ protected:
 
     // The page on the screen, once it has stopped changing.
     QImage settledPage(const QString& label) {
-        QImage last = pageOf(grab(label));
-        for (int i = 0; i < 10; ++i) {
-            waitFor([] { return false; }, 300);
-            const QImage now = pageOf(grab(label));
-            if (difference(now, last) < 0.001) return now;
-            last = now;
-        }
-        return last;
+        atRest();
+        return pageOf(grab(label));
     }
 
     kptest::VotingPty m_receiver;
@@ -99,7 +93,9 @@ TEST_F(EveryItemVoting, ThreeHandsetsAnswerAPreparedQuestionAndTheTeachersKeyMov
     std::optional<AccessibleRef> stats;
     ASSERT_TRUE(waitFor([&] { return (stats = dialogTitled(QStringLiteral("Statistics"))).has_value(); }, 8000))
         << "no statistics window";
-    waitFor([] { return false; }, 1000);
+    // The list filled in (what it must hold is checked below).
+    waitFor([&] { return m_access.dump(*stats, 8).contains(QStringLiteral("3 answers")); }, 30000);
+    atRest();
     const QString list = m_access.dump(*stats, 8);
     for (const char* handset : {"\"1\"", "\"2\"", "\"3\""})
         EXPECT_TRUE(list.contains(QLatin1String(handset))) << "handset " << handset << " is not listed:\n" << list.toStdString();

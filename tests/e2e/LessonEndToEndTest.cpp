@@ -46,6 +46,10 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+
+#include "support/Waits.h"
+#include "support/XInputTaken.h"
+
 #include <cstdlib>
 #include <atomic>
 #include <chrono>
@@ -93,7 +97,10 @@ protected:
         QFile::setPermissions(runtime(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         ::setenv("XDG_RUNTIME_DIR", runtime().toLocal8Bit().constData(), 1);
         kp::win::shutdownMessageBus(); // the window sockets below this test's data root
-        if (m_hasX) m_display = XOpenDisplay(xServer().name().toLocal8Bit().constData());
+        if (m_hasX) {
+            m_display = XOpenDisplay(xServer().name().toLocal8Bit().constData());
+            XSetErrorHandler(kptest::tolerateGoneWindows); // a window can go while it is asked about
+        }
         // The service's data folder (and the screen both programs run on offscreen).
         m_gallion.setPlatform(m_hasX ? QStringLiteral("xcb") : QString(), xServer().name());
         ASSERT_EQ(m_gallion.prepare(), "");
@@ -143,9 +150,24 @@ protected:
             30000);
         m_appLog += m_app->readAll();
         if (!shown || !m_frame) return false;
-        // The window is mapped and painted a moment after the frame exists.
-        waitFor([] { return false; }, 1500);
+        // The window mapped and painted.
+        atRest();
         return true;
+    }
+    // The frame has handled what was posted to it (a message sent after it
+    // is answered once it has), on an X display the program has taken the
+    // input sent to it (its windows answer a ping, twice: the second after
+    // the repaints the first made it post), and the screen stands still.
+    void atRest() {
+        if (!m_app || m_app->state() != QProcess::Running) return;
+        DWORD_PTR answer = 0;
+        if (m_frame && !kp::win::SendMessageTimeout(m_frame, 0x0000 /* WM_NULL */, 0, 0, 0, 60000, &answer))
+            ADD_FAILURE() << "the frame answered no message for 60 s";
+        if (!m_display) return;
+        taken();
+        taken();
+        kptest::screenAtRest(20000, 400); // longer than the frame's idle update (every 250 ms)
+        m_appLog += m_app->readAll();
     }
     void stopApplication() {
         if (!m_app || m_app->state() == QProcess::NotRunning) return;
@@ -175,7 +197,8 @@ protected:
         std::vector<devtest::Bytes> frames;
         for (int i = 0; i <= 20; ++i) frames.push_back(devtest::penFrame(0x11, 16384 + 1000 * i, boardY, 21000));
         sendOnItsOwnThread(board, frames);
-        waitFor([] { return false; }, 600);
+        kptest::letTimePass(600); // the pen off the board: the service ends a stroke after a quiet
+        atRest();
     }
     void sendOnItsOwnThread(devtest::SimulatedBoard& board, const std::vector<devtest::Bytes>& frames) {
         std::atomic<bool> sent{false};
@@ -220,22 +243,28 @@ protected:
         XTestFakeMotionEvent(m_display, 0, from.x(), from.y(), 0);
         XTestFakeButtonEvent(m_display, 1, True, 0);
         XFlush(m_display);
+        // Each step taken by the program before the next, as a hand moves.
         for (int i = 1; i <= 30; ++i) {
             const QPoint p = from + (to - from) * i / 30;
             XTestFakeMotionEvent(m_display, 0, p.x(), p.y(), 0);
-            XFlush(m_display);
-            waitFor([] { return false; }, 10);
+            taken();
         }
         XTestFakeButtonEvent(m_display, 1, False, 0);
         XFlush(m_display);
-        waitFor([] { return false; }, 500);
+        atRest();
+    }
+    // The program has taken the X input sent to it so far.
+    void taken() {
+        if (!kptest::inputTaken(m_display, m_app->processId(), 60000)) ADD_FAILURE() << "the program did not take its input for 60 s";
     }
 
-    // A menu or toolbar command of the frame, as a click on it sends it.
-    void command(int id, int settleMs = 700) {
-        kp::win::PostMessage(m_frame, 0x0111 /* WM_COMMAND */, WPARAM(id), 0);
-        waitFor([] { return false; }, settleMs);
+    // A menu or toolbar command of the frame, as a click on it sends it; the
+    // frame has handled it (or is in the dialog it opened) on return.
+    void command(int id) {
+        post(id);
+        atRest();
     }
+    void post(int id) { kp::win::PostMessage(m_frame, 0x0111 /* WM_COMMAND */, WPARAM(id), 0); }
 
     // Types text on the X server's keyboard (letters, digits and / . - _).
     void type(const QString& text) {
@@ -259,14 +288,13 @@ protected:
         XTestFakeKeyEvent(m_display, code, False, 0);
         if (shift) XTestFakeKeyEvent(m_display, shiftCode, False, 0);
         XFlush(m_display);
-        waitFor([] { return false; }, 15);
+        taken();
     }
 
     // "Save as" through the frame's command and its file dialog: the name
     // typed into the dialog's name field, then Return.
     bool saveAs(const QString& path) {
-        command(35355);
-        waitFor([] { return false; }, 800);
+        command(35355); // its file dialog open on return
         grab("save-dialog");
         type(path);
         key(XK_Return);
@@ -401,7 +429,7 @@ TEST_F(LessonEndToEnd, ALessonDrawnWithBoardAndMouseIsSavedAndOpenedAgain) {
 
     // A second start opens the file and shows both strokes.
     ASSERT_TRUE(startApplication({lesson})) << m_appLog.toStdString();
-    waitFor([] { return false; }, 1000);
+    atRest();
     // The lesson opens on the slide that was shown last (the second); the
     // strokes are on the first.
     grab("5-reopened");
@@ -445,7 +473,7 @@ TEST_F(LessonEndToEnd, ATextBoxTypedInTheFrameIsSavedAndOpenedAgain) {
         key(sym);
         XTestFakeKeyEvent(m_display, control, False, 0);
         XFlush(m_display);
-        waitFor([] { return false; }, 700);
+        atRest();
     };
     withControl(XK_z);
     EXPECT_LT(changed(before, grab("text-4-undone"), band), 20) << "Ctrl+Z left the box";
@@ -473,7 +501,7 @@ TEST_F(LessonEndToEnd, ATextBoxTypedInTheFrameIsSavedAndOpenedAgain) {
         p->finalRelease();
     }
     ASSERT_TRUE(startApplication({lesson})) << m_appLog.toStdString();
-    waitFor([] { return false; }, 1000);
+    atRest();
     EXPECT_GT(changed(before, grab("text-6-reopened"), band.adjusted(0, -30, 0, 30)), 50)
         << "the reopened lesson does not show the box";
 }
@@ -509,7 +537,7 @@ TEST_F(LessonEndToEnd, AnUnpluggedBoardAKilledServiceAndAKilledSaveLoseNothing) 
     // stroke is ended, and the mouse draws on.
     for (int i = 0; i <= 10; ++i) {
         m_board.send(devtest::penFrame(0x11, 16384 + 1000 * i, 26214, 21000));
-        waitFor([] { return false; }, 4);
+        kptest::letTimePass(4); // the board's pace
     }
     // Unplugged once the service has passed those points on (the pen still
     // down): a hang-up drops what the service has not read yet.
@@ -522,7 +550,7 @@ TEST_F(LessonEndToEnd, AnUnpluggedBoardAKilledServiceAndAKilledSaveLoseNothing) 
     m_board.stop();
     m_pty.hangUp();
     EXPECT_TRUE(m_gallion.waitForLog("board lost", 8000)) << m_gallion.log().toStdString();
-    waitFor([] { return false; }, 500);
+    atRest();
     drawWithMouse(QPoint(400, 450), QPoint(700, 450));
     const QImage afterUnplug = grab("1-unplugged");
     EXPECT_GT(inked(afterUnplug, QRect(330, 310, 150, 20)), 60) << "the part drawn before the unplug is gone";
@@ -540,7 +568,8 @@ TEST_F(LessonEndToEnd, AnUnpluggedBoardAKilledServiceAndAKilledSaveLoseNothing) 
     const std::vector<int> saved = itemsPerSlide(lesson);
     ASSERT_EQ(saved, (std::vector<int>{3}));
     drawWithMouse(QPoint(400, 650), QPoint(700, 650));
-    command(35354 /* save */, 5);
+    post(35354 /* save */);
+    kptest::letTimePass(5); // killed while it saves
     m_app->kill();
     m_app->waitForFinished(5000);
     const std::vector<int> after = itemsPerSlide(lesson);
@@ -631,7 +660,7 @@ TEST_F(BoardAfterApplication, ABoardPluggedInLaterAndPluggedInAgainDrawsInTheOpe
     ASSERT_TRUE(waitForApplicationLog("the board service refused the frame window", 10000)) << m_appLog.toStdString();
 
     // A few seconds later the board is plugged in.
-    waitFor([] { return false; }, 3000);
+    kptest::letTimePass(3000); // the service without its board meanwhile
     plug();
     ASSERT_TRUE(m_gallion.waitForLog(QByteArray("board connected on ") + QFile::encodeName(boardNode()), 25000))
         << m_gallion.log().toStdString();
@@ -644,7 +673,7 @@ TEST_F(BoardAfterApplication, ABoardPluggedInLaterAndPluggedInAgainDrawsInTheOpe
     plug();
     const QByteArray connected = QByteArray("board connected on ") + QFile::encodeName(boardNode());
     ASSERT_TRUE(waitFor([&] { return m_gallion.log().count(connected) >= 2; }, 25000)) << m_gallion.log().toStdString();
-    waitFor([] { return false; }, 500);
+    atRest();
     expectBoardStrokeDrawn(34406, "2-board-plugged-in-again");
 
     expectStrokesInLesson(2);
@@ -682,7 +711,7 @@ TEST_F(BoardAfterApplication, AServiceStartedAfterTheApplicationAndStartedAgainS
         },
         10000))
         << m_appLog.toStdString();
-    waitFor([] { return false; }, 500);
+    atRest();
     expectBoardStrokeDrawn(45875, "2-service-started-again");
     if (m_hasX) expectStrokesInLesson(3);
     EXPECT_EQ(m_app->state(), QProcess::Running);
@@ -764,18 +793,19 @@ TEST_F(TwoBoardsEndToEnd, TwoBoardsDrawingAtOnceLeaveEachStrokeOnItsOwnOnThePage
     const int rows[2][2] = {{250, 450}, {350, 550}};
     std::thread first([&] {
         stroke(0, rows[0][0]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        kptest::holdStill(std::chrono::milliseconds(250));
         stroke(0, rows[0][1]);
     });
     std::thread second([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+        kptest::holdStill(std::chrono::milliseconds(40));
         stroke(1, rows[1][0]);
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        kptest::holdStill(std::chrono::milliseconds(120));
         stroke(1, rows[1][1]);
     });
     first.join();
     second.join();
-    waitFor([] { return false; }, 1500); // the lifts, then the canvas paints
+    kptest::letTimePass(600); // the pens off the boards: the service ends the strokes after a quiet
+    atRest();                 // the canvas painted
     const QImage drawn = grab("boards-2-strokes");
     for (int row : {250, 350, 450, 550}) {
         SCOPED_TRACE(row);
@@ -798,11 +828,12 @@ TEST_F(EightBoardsEndToEnd, EightBoardsDrawingAtOnceLeaveEightStrokesOnThePage) 
     std::vector<std::thread> drawing;
     for (int b = 0; b < boards(); ++b)
         drawing.emplace_back([&, b] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(7 * b));
+            kptest::holdStill(std::chrono::milliseconds(7 * b));
             stroke(b, row(b));
         });
     for (auto& t : drawing) t.join();
-    waitFor([] { return false; }, 1500); // the lifts, then the canvas paints
+    kptest::letTimePass(600); // the pens off the boards: the service ends the strokes after a quiet
+    atRest();                 // the canvas painted
     const QImage drawn = grab("eight-boards-2-strokes");
     // Every board stayed connected from its first connect on.
     EXPECT_FALSE(m_gallion.log().contains("board lost")) << m_gallion.log().toStdString();
@@ -905,12 +936,12 @@ protected:
     // no window manager to give it back when a dialog over it closes).
     void focus(const QString& window) {
         xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
-        waitFor([] { return false; }, 200);
+        atRest();
     }
     // Keys typed on the X keyboard into the window that has the focus.
     void keys(const QStringList& names) {
         xdotool(QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + names);
-        waitFor([] { return false; }, 300);
+        atRest();
     }
 };
 

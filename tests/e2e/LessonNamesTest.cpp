@@ -40,7 +40,7 @@ protected:
         answerFileDialog(lesson, QStringLiteral("open-") + QFileInfo(lesson).completeBaseName());
         const QString name = QFileInfo(lesson).fileName();
         const bool titled = waitFor([&] { return frameTitle().contains(name); }, 15000);
-        waitFor([] { return false; }, 800);
+        atRest();
         grab(QStringLiteral("opened-") + QFileInfo(lesson).completeBaseName());
         return titled;
     }
@@ -66,7 +66,7 @@ TEST_F(LessonNames, TheTitleFollowsEveryOpenedLessonAndNoLessonIsNamedWhenNoneIs
     // File > Close: no lesson is open, none is named.
     ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("Close the file")));
     waitFor([&] { return !frameTitle().contains(QStringLiteral("Water cycle")); }, 8000);
-    waitFor([] { return false; }, 800);
+    atRest();
     grab(QStringLiteral("closed"));
     EXPECT_EQ(frameTitle(), product);
     const QStringList status = statusTexts();

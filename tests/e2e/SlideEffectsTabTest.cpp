@@ -34,7 +34,7 @@ protected:
 TEST_F(SlideEffectsTab, APreviewPlaysOverTheCanvasAsItShowsThePageAndTheSettingsStayOnceAfterAShow) {
     ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
     ASSERT_TRUE(openTab(QStringLiteral("Slide effects")));
-    waitFor([] { return false; }, 500);
+    atRest();
     const QRect canvas = slideArea();
     const QImage before = grab(QStringLiteral("tab"));
     const QRect page = pageIn(before, canvas);
@@ -49,18 +49,27 @@ TEST_F(SlideEffectsTab, APreviewPlaysOverTheCanvasAsItShowsThePageAndTheSettings
     // The circle of the Erase group.
     const AccessibleRef circle = shown(QStringLiteral("list item"), QStringLiteral("Erase 15"));
     ASSERT_FALSE(circle.service.isEmpty());
-    click(m_access.extents(circle).center());
+    // Clicked, and looked at from the moment the click is taken (the preview
+    // plays at once).
+    clickAndLook(m_access.extents(circle).center());
+    // The screen looked at as fast as it can be until the preview has shown
+    // the circle and its last frame has gone (the canvas's corner is the
+    // canvas's again), at most 30 s.
     std::vector<QImage> frames;
     int circleSeen = 0;
-    for (int i = 0; i < 30; ++i) {
-        const QImage shot = grab(QStringLiteral("preview-%1").arg(i, 2, 10, QLatin1Char('0')));
-        frames.push_back(shot);
+    const QDeadlineTimer previewEnd(30000);
+    for (int i = 0; !previewEnd.hasExpired(); ++i) {
+        const QImage shot = i < 30 ? grab(QStringLiteral("preview-%1").arg(i, 2, 10, QLatin1Char('0'))) : m_input->screen();
+        if (frames.size() < 120) frames.push_back(shot);
         EXPECT_NE(shot.pixelColor(margin), QColor(Qt::white)) << "frame " << i << ": the page drawn over the canvas's margin";
         // The circle: the middle shows the page, the canvas's corner does not.
-        circleSeen += shot.pixelColor(canvas.center()) == QColor(Qt::white) && shot.pixelColor(canvas.topLeft() + QPoint(6, 6)) != canvasGrey;
-        waitFor([] { return false; }, 60);
+        const bool corner = shot.pixelColor(canvas.topLeft() + QPoint(6, 6)) != canvasGrey;
+        circleSeen += shot.pixelColor(canvas.center()) == QColor(Qt::white) && corner;
+        if (circleSeen > 0 && !corner) break;
+        QCoreApplication::processEvents();
     }
     EXPECT_GT(circleSeen, 0) << "no frame of the preview showed the circle";
+    atRest();
     const QImage after = grab(QStringLiteral("after-preview"));
     EXPECT_EQ(after.pixelColor(margin), canvasGrey) << "the canvas shows again after the preview";
     // The side panes as they are once the preview is over (the chosen
@@ -78,13 +87,19 @@ TEST_F(SlideEffectsTab, APreviewPlaysOverTheCanvasAsItShowsThePageAndTheSettings
     // A slide show from the first page, ended with Escape.
     const AccessibleRef play = shown(QStringLiteral("push button"), QStringLiteral("Play from the first slide"));
     ASSERT_FALSE(play.service.isEmpty());
+    const std::vector<Window> coveringBefore = windowsCovering(QGuiApplication::primaryScreen()->geometry());
     click(m_access.extents(play).center());
-    waitFor([] { return false; }, 2000);
+    const Window show = newWindowOverScreen(coveringBefore);
+    EXPECT_NE(show, Window(0)) << "the show did not cover the screen";
     grab(QStringLiteral("show"));
     key(XK_Escape);
-    waitFor([] { return false; }, 1500);
-    key(XK_Return); // nothing was written during the show: kept or not, the same
-    waitFor([] { return false; }, 2000);
+    // The show ends with a question whether to keep what was written during
+    // it: nothing was, kept or not is the same ("No").
+    const AccessibleRef no = shown(QStringLiteral("push button"), QStringLiteral("No"));
+    ASSERT_FALSE(no.service.isEmpty()) << "no question on ending the show";
+    click(m_access.extents(no).center());
+    EXPECT_TRUE(waitFor([&] { return !overScreen(show); }, 30000)) << "the show did not end";
+    atRest();
     grab(QStringLiteral("after-show"));
     EXPECT_EQ(labelsShowing(QStringLiteral("Speed Setting:")), 1);
     EXPECT_EQ(labelsShowing(QStringLiteral("Sound Setting:")), 1);
@@ -94,29 +109,31 @@ TEST_F(SlideEffectsTab, InAShowTheCheckerboardTurnsThePageInSquares) {
     ASSERT_TRUE(startApplication()) << m_appLog.toStdString();
     // Page 2 black, with the checkerboard across ("Stripe 3") as its transition.
     ASSERT_TRUE(choose(QStringLiteral("Page"), QStringLiteral("New black slide")));
-    waitFor([] { return false; }, 800);
+    atRest();
     ASSERT_TRUE(openTab(QStringLiteral("Slide effects")));
     // The Stripe group lies at the gallery's end: the wheel scrolls it into view.
     const AccessibleRef firstItem = shown(QStringLiteral("list item"), QStringLiteral("Erase 1"));
     ASSERT_FALSE(firstItem.service.isEmpty());
     m_input->moveTo(m_access.extents(firstItem).center());
-    waitFor([] { return false; }, 100);
+    taken();
     for (int i = 0; i < 30; ++i) {
         XTestFakeButtonEvent(m_input->display(), 5, True, 0);
         XTestFakeButtonEvent(m_input->display(), 5, False, 0);
         XFlush(m_input->display());
-        waitFor([] { return false; }, 30);
+        taken();
     }
-    waitFor([] { return false; }, 500);
+    atRest();
     const AccessibleRef checkerboard = shown(QStringLiteral("list item"), QStringLiteral("Stripe 3"));
     ASSERT_FALSE(checkerboard.service.isEmpty());
     click(m_access.extents(checkerboard).center());
-    waitFor([] { return false; }, 2500); // the preview plays
+    atRest(); // the preview played out
 
     const AccessibleRef play = shown(QStringLiteral("push button"), QStringLiteral("Play from the first slide"));
     ASSERT_FALSE(play.service.isEmpty());
+    const std::vector<Window> coveringBefore = windowsCovering(QGuiApplication::primaryScreen()->geometry());
     click(m_access.extents(play).center());
-    waitFor([] { return false; }, 2000);
+    const Window show = newWindowOverScreen(coveringBefore);
+    EXPECT_NE(show, Window(0)) << "the show did not cover the screen";
     const QImage first = grab(QStringLiteral("show-page-1"));
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     ASSERT_EQ(first.pixelColor(screen.center()), QColor(Qt::white)) << "the show does not start on the white page";
@@ -128,9 +145,12 @@ TEST_F(SlideEffectsTab, InAShowTheCheckerboardTurnsThePageInSquares) {
     const int cell = (std::max(screen.width(), screen.height()) + 7) / 8;
     const auto black = [](const QColor& c) { return c.red() < 40 && c.green() < 40 && c.blue() < 40; };
     const auto white = [](const QColor& c) { return c.red() > 215 && c.green() > 215 && c.blue() > 215; };
+    // The screen looked at as fast as it can be until the black page is
+    // shown whole (the middle black), at most 30 s.
     int squares = 0, frames = 0;
-    for (int i = 0; i < 40; ++i) {
-        const QImage shot = grab(QStringLiteral("show-turn-%1").arg(i, 2, 10, QLatin1Char('0')));
+    const QDeadlineTimer turned(30000);
+    for (int i = 0; !turned.hasExpired(); ++i) {
+        const QImage shot = i < 40 ? grab(QStringLiteral("show-turn-%1").arg(i, 2, 10, QLatin1Char('0'))) : m_input->screen();
         ++frames;
         bool all = true;
         for (int k = 0; k < 4 && all; ++k) {
@@ -139,13 +159,16 @@ TEST_F(SlideEffectsTab, InAShowTheCheckerboardTurnsThePageInSquares) {
                   black(shot.pixelColor(x0 + cell / 2 + 6, cell + cell / 2)) && white(shot.pixelColor(x0 + cell / 2 - 6, cell + cell / 2));
         }
         squares += all;
-        waitFor([] { return false; }, 40);
+        if (black(shot.pixelColor(screen.center())) && black(shot.pixelColor(cell - 6, cell / 2))) break;
+        QCoreApplication::processEvents();
     }
     EXPECT_GT(squares, 0) << "no frame of the " << frames << " grabbed showed the checkerboard";
-    waitFor([] { return false; }, 2500);
+    atRest();
     const QImage second = grab(QStringLiteral("show-page-2"));
     EXPECT_TRUE(black(second.pixelColor(screen.center()))) << "the black page is not shown after the transition";
     key(XK_Escape);
-    waitFor([] { return false; }, 1500);
-    key(XK_Return);
+    const AccessibleRef no = shown(QStringLiteral("push button"), QStringLiteral("No"));
+    ASSERT_FALSE(no.service.isEmpty()) << "no question on ending the show";
+    click(m_access.extents(no).center());
+    EXPECT_TRUE(waitFor([&] { return !overScreen(show); }, 30000)) << "the show did not end";
 }

@@ -146,8 +146,12 @@ protected:
         m_appLog += log;
         if (!ready || m_app->state() == QProcess::NotRunning) return QStringLiteral("no start: ") + QString::fromLocal8Bit(log.right(400));
         // The launcher's start state is applied before it says it is ready;
-        // the frame serves it while the loop turns.
-        waitFor([] { return false; }, 1500);
+        // the frame serves it while the loop turns: its window is there and
+        // the program has taken all it was sent.
+        m_input->inputFor(m_app->processId());
+        if (!waitFor([&] { return !kptest::windowsOfProcess(m_input->display(), m_app->processId()).empty(); }, 30000))
+            return QStringLiteral("no window");
+        atRest();
         m_app->terminate();
         if (!m_app->waitForFinished(20000)) return QStringLiteral("did not end");
         m_appLog += m_app->readAll();
@@ -262,7 +266,14 @@ TEST_F(SecondPass, AScreenAnnotationPicturesTheWindowUnderTheFrameAndExportsAsIt
     ASSERT_TRUE(choose(QStringLiteral("File"), QStringLiteral("Export PDF file")));
     answerFileDialog(pdf, QStringLiteral("sa-04-export"));
     ASSERT_TRUE(waitFor([&] { return QFileInfo(pdf).size() > 0; }, 30000)) << "no PDF written";
-    waitFor([] { return false; }, 1000); // written to its end
+    // Written to its end.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            QFile written(pdf);
+            return written.open(QIODevice::ReadOnly) && written.readAll().trimmed().endsWith("%%EOF");
+        },
+        30000))
+        << "the PDF has no end";
     QProcess render;
     const QString prefix = m_root.file(QStringLiteral("out/page"));
     render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"), QStringLiteral("-f"),
@@ -415,7 +426,7 @@ TEST_F(SecondPass, APictureWaitingToBePlacedSaysSoUntilTheClickAndEscapeDropsIt)
                                                   QStringLiteral("windowmove"), QStringLiteral("0"), QStringLiteral("0")});
     QRect area;
     ASSERT_TRUE(waitFor([&] { area = slideArea(); return area.bottom() < 740 && area.width() > 300; }, 20000)) << "the window kept its size";
-    waitFor([] { return false; }, 800);
+    atRest();
     const QRect page = pageIn(grab(QStringLiteral("pic-01-started")), area);
     ASSERT_GT(page.width(), 300);
     const AccessibleRef status = shown(QStringLiteral("status bar"), QString());
@@ -426,15 +437,15 @@ TEST_F(SecondPass, APictureWaitingToBePlacedSaysSoUntilTheClickAndEscapeDropsIt)
     Display* d = m_input->display();
     const QPoint over = page.center() + QPoint(0, page.height() / 4);
     m_input->moveTo(over);
-    waitFor([] { return false; }, 300);
+    atRest();
     const QImage before = grab(QStringLiteral("pic-02-before"));
     EXPECT_FALSE(showsPictureSign(currentCursor(d)));
 
     // Insert > Insert Picture...: the picture waits for the click.
     const auto choosePicture = [&](const QString& label) {
         if (!choose(QStringLiteral("Insert"), QStringLiteral("Insert Picture..."))) return false;
-        if (shown(QStringLiteral("dialog"), QString()).service.isEmpty()) return false;
-        waitFor([] { return false; }, 400);
+        const AccessibleRef dialog = shown(QStringLiteral("dialog"), QString());
+        if (dialog.service.isEmpty() || !keysTaken(QString(), &dialog)) return false;
         type(picture);
         key(XK_Return);
         const bool closed = waitFor([&] { return !m_access.find(*m_program, QStringLiteral("dialog"), QString(), 2); }, 10000);
@@ -468,6 +479,7 @@ TEST_F(SecondPass, APictureWaitingToBePlacedSaysSoUntilTheClickAndEscapeDropsIt)
     m_input->moveTo(elsewhere + QPoint(4, 4));
     EXPECT_TRUE(waitFor([&] { return !showsPictureSign(currentCursor(d)); }, 10000)) << "the cursor still shows a picture";
     click(elsewhere);
-    waitFor([] { return false; }, 1500);
+    atRest();
+    kptest::letTimePass(1000); // a picture that would land there has had its chance
     EXPECT_FALSE(placedAt(elsewhere + QPoint(10, 10))) << "a dropped picture was placed";
 }

@@ -8,6 +8,7 @@
 #include "e2e/E2eKit.h"
 #include "service/device/BoardSims.h"
 #include "support/GallionProcess.h"
+#include "support/Waits.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -53,7 +54,7 @@ inline void pressKey(devtest::SimulatedBoard& board, int index) {
     const int y = kFirstKeyY + kKeyStep * index;
     for (int i = 0; i < 10; ++i) {
         board.send(devtest::penFrame(0x11, kX, y, 21000));
-        waitFor([] { return false; }, 5);
+        kptest::letTimePass(5); // the board's pace: a frame every 5 ms
     }
 }
 

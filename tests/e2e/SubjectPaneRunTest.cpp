@@ -125,7 +125,7 @@ TEST_F(EveryItemSubjectPane, ThreeTabsTheMathsToolsAndAKeptStrokeDraggedBackOnto
     ASSERT_TRUE(press(QStringLiteral("Select")));
     click((from + to) / 2);
     m_input->click((from + to) / 2, 3);
-    waitFor([] { return false; }, 600);
+    atRest();
     grab(QStringLiteral("sp-06-item-menu"));
     // The menu is a popup, which the accessibility bus does not list: its
     // last entry but one ("Add to Templates") is chosen from the keyboard.

@@ -2,6 +2,10 @@
 
 #include "support/KpTestMain.h"
 
+#include <gtest/gtest.h>
+
+#include "support/XInputTaken.h"
+
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
@@ -17,15 +21,20 @@ Display* display(void* d) {
     return static_cast<Display*>(d);
 }
 
-// Let the application take the events before the next one.
+// The application has taken the events the X server made of the input so
+// far before the next one: its windows answer a ping sent after them once
+// its event loop got there (XInputTaken.h).
 void settle(void* d) {
-    XSync(display(d), False);
-    QTest::qWait(60);
+    if (!inputTaken(display(d), QCoreApplication::applicationPid(), 30000))
+        ADD_FAILURE() << "the application did not take the X input within 30 s";
+    QCoreApplication::processEvents();
 }
 
 } // namespace
 
-XTestPointer::XTestPointer() : m_display(XOpenDisplay(nullptr)) {}
+XTestPointer::XTestPointer() : m_display(XOpenDisplay(nullptr)) {
+    XSetErrorHandler(tolerateGoneWindows); // a window can go while it is asked about
+}
 
 XTestPointer::~XTestPointer() {
     if (m_display) XCloseDisplay(display(m_display));

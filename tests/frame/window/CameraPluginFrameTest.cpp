@@ -14,6 +14,7 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 #include "support/TestOutput.h"
+#include "support/Waits.h"
 
 #include <QDir>
 #include <QApplication>
@@ -24,15 +25,14 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "tests/frame/window/XInputKit.h"
+
 using namespace kp::frame;
 
 namespace {
 
-void settle(int ms = 150) {
-    QTest::qWait(ms);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 kp::ComPtr<IKpPrimitiveItem> cameraItemOf(IKpPresentation* p) {
     kp::ComPtr<IKpSlides> slides;
@@ -108,6 +108,7 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     frame->window()->move(0, 0);
     frame->window()->resize(1280, 860);
     frame->window()->activateWindow();
+    ASSERT_TRUE(kptest::waitUntilPlaced(frame->window())) << "the window is not where it was put";
     settle();
     IKpPresentation* lesson = frame->currentPresentation();
     ASSERT_TRUE(lesson);
@@ -119,12 +120,15 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     if (!pointer) GTEST_SKIP() << why.toStdString();
     using kp::input::Button;
     using kp::input::Source;
+    const auto taken = [](QPoint at, unsigned buttons) {
+        EXPECT_TRUE(kptest::backendInputTaken(at, buttons)) << "the pointer's input was not taken";
+    };
     auto click = [&](QPoint at) {
         pointer->moveTo(Source::System, at.x(), at.y());
-        settle(80);
+        taken(at, 0);
         pointer->button(Source::System, Button::Left, true);
         pointer->button(Source::System, Button::Left, false);
-        settle(300);
+        taken(at, 0);
     };
 
     // Insert > document camera through the menu bar, as the teacher clicks it.
@@ -149,16 +153,19 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     ASSERT_TRUE(canvas);
     const QPoint origin = canvas->mapToGlobal(QPoint(canvas->width() / 2 - 200, canvas->height() / 2 - 170)); // on the page
     pointer->moveTo(Source::System, origin.x(), origin.y());
-    settle();
+    taken(origin, 0);
     pointer->button(Source::System, Button::Left, true);
-    settle();
+    taken(origin, Button1Mask);
+    QPoint at = origin;
     for (int step = 1; step <= 5; ++step) {
-        pointer->moveTo(Source::System, origin.x() + step * 80, origin.y() + step * 50);
-        settle(50);
+        at = QPoint(origin.x() + step * 80, origin.y() + step * 50);
+        pointer->moveTo(Source::System, at.x(), at.y());
+        taken(at, Button1Mask);
     }
     pointer->button(Source::System, Button::Left, false);
-    settle(600);
-    kp::ComPtr<IKpPrimitiveItem> item = cameraItemOf(lesson);
+    taken(at, 0);
+    kp::ComPtr<IKpPrimitiveItem> item;
+    kptest::waitFor([&] { return bool(item = cameraItemOf(lesson)); });
     ASSERT_TRUE(item) << "a camera item of the plug-in on the slide";
     float x = 0, y = 0, w = 0, h = 0;
     item->GetBoundingBox(&x, &y, &w, &h);
@@ -172,12 +179,10 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     // The live picture: its words and a bar that moves from frame to frame.
     const QImage first = screen();
     QImage later;
-    bool moved = false;
-    for (int attempt = 0; attempt < 40 && !moved; ++attempt) { // at most some 6 s
-        settle(120);
+    const bool moved = kptest::waitFor([&] {
         later = screen();
-        moved = differing(first, later, onScreen) > 200;
-    }
+        return differing(first, later, onScreen) > 200;
+    });
     later.save(kptest::testOutputFile(QStringLiteral("camera-plugin-live.png")));
     EXPECT_TRUE(moved) << "the live picture moves in the item";
     EXPECT_GT(dark(later, onScreen), 300) << "the camera's words and bar show";
@@ -199,28 +204,25 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     EXPECT_FALSE(play->isEnabled());
     // Stop with the pointer: the picture stands still.
     click(stop->mapToGlobal(stop->rect().center()));
-    EXPECT_TRUE(play->isEnabled());
-    EXPECT_FALSE(stop->isEnabled());
-    settle(300);
-    const QImage stopped = screen();
-    settle(500);
+    // (The buttons follow the frame's idle update.)
+    EXPECT_TRUE(kptest::waitFor([&] { return play->isEnabled() && !stop->isEnabled(); })) << "Stop left the buttons as they were";
+    // A frame still on its way when Stop was taken comes in, then none.
+    const QImage stopped = kptest::screenAtRest(30000, 300).convertToFormat(QImage::Format_RGB32);
+    kptest::letTimePass(500); // a stopped camera has this long to show a new frame
     EXPECT_LT(differing(stopped, screen(), onScreen), 20) << "stopped: no new frames";
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         kptest::testOutputFile(QStringLiteral("camera-plugin-stopped.png")));
     // Play again: it moves again.
     click(play->mapToGlobal(play->rect().center()));
-    EXPECT_TRUE(stop->isEnabled());
-    bool movesAgain = false;
-    for (int attempt = 0; attempt < 40 && !movesAgain; ++attempt) {
-        settle(120);
-        movesAgain = differing(stopped, screen(), onScreen) > 200;
-    }
+    EXPECT_TRUE(kptest::waitFor([&] { return stop->isEnabled(); })) << "Play left Stop greyed";
+    const bool movesAgain = kptest::waitFor([&] { return differing(stopped, screen(), onScreen) > 200; });
     EXPECT_TRUE(movesAgain) << "playing again";
     // Photograph: a still copy of the picture beside the camera.
     QToolButton* photo = toolbar->findChild<QToolButton*>(QStringLiteral("ID_VISUALIZER_TAKEPHOTO"));
     ASSERT_TRUE(photo && photo->isEnabled());
     const int picturesBefore = countOf(lesson, QStringLiteral("KpImagePic"));
     click(photo->mapToGlobal(photo->rect().center()));
+    kptest::waitFor([&] { return countOf(lesson, QStringLiteral("KpImagePic")) > picturesBefore; });
     EXPECT_EQ(countOf(lesson, QStringLiteral("KpImagePic")), picturesBefore + 1);
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         kptest::testOutputFile(QStringLiteral("camera-plugin-photo.png")));
@@ -229,16 +231,16 @@ TEST_F(CameraPluginFrame, InsertCameraDragsALivePictureThatStaysStillInTheReopen
     const QString path = file(QStringLiteral("Camera.tev"));
     ASSERT_EQ(lesson->FileSaveAs(path), S_OK);
     ASSERT_EQ(m_object->FileNew(KpVariant()), S_OK);
-    settle(300);
+    settle();
     EXPECT_FALSE(cameraItemOf(frame->currentPresentation())) << "a new lesson has no camera";
     ASSERT_EQ(m_object->FileOpen(path), S_OK);
-    settle(600);
+    kptest::waitFor([&] { return frame->currentPresentation() && bool(cameraItemOf(frame->currentPresentation())); });
     IKpPresentation* reopened = frame->currentPresentation();
     ASSERT_TRUE(cameraItemOf(reopened)) << "the camera item is read back as the plug-in's";
-    const QImage still = screen();
+    const QImage still = kptest::screenAtRest(30000, 300).convertToFormat(QImage::Format_RGB32);
     still.save(kptest::testOutputFile(QStringLiteral("camera-plugin-reopened.png")));
     EXPECT_GT(dark(still, onScreen), 300) << "the stored picture shows";
-    settle(500);
+    kptest::letTimePass(500); // a read camera has this long to show a frame of its own
     EXPECT_LT(differing(still, screen(), onScreen), 20) << "a read camera does not capture";
     manager->Uninit(KpVariant(int32_t(0)));
 }

@@ -81,7 +81,7 @@ TEST_F(ErasersFrame, BothErasersAndTheBambooPenLookEnabledAndEraseFromEveryBar) 
         QWidget* pen = button(frame, 13002, 37028);
         if (!pen) return false;
         x.click(onScreen(pen).center());
-        QTest::qWait(150);
+        if (!x.taken()) return false; // the click on the pen taken before the stroke's press
         const ULONG before = kptest::activeSlideItemCount(lesson);
         x.drag(middle - QPoint(140, 0), middle + QPoint(140, 0));
         return waitFor([&] { return kptest::activeSlideItemCount(lesson) == before + 1 && redIn(x.screen(), band) > 100; });
@@ -118,7 +118,7 @@ TEST_F(ErasersFrame, BothErasersAndTheBambooPenLookEnabledAndEraseFromEveryBar) 
         SCOPED_TRACE(c.name);
         if (kptest::activeSlideItemCount(lesson) == 0) ASSERT_TRUE(drawStroke());
         x.click(onScreen(button(frame, c.bar, c.id)).center());
-        QTest::qWait(150);
+        ASSERT_TRUE(x.taken()) << "the click on the eraser was not taken"; // before the drag's press
         // Across the stroke's middle, from above it to below it, and along it.
         x.drag(middle - QPoint(0, 25), middle + QPoint(0, 25));
         if (c.id == 36929) x.drag(middle - QPoint(150, 0), middle + QPoint(150, 0));

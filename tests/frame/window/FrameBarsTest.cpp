@@ -7,6 +7,7 @@
 #include "frame/window/KpPenStateStrip.h"
 #include "frame/window/KpToggleToolBar.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/Waits.h"
 #include "support/TestOutput.h"
 
 #include <QDir>
@@ -23,9 +24,8 @@ using namespace kp::frame;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 int buttonsOf(QToolBar* bar) {
     int n = 0;

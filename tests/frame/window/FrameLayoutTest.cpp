@@ -19,6 +19,7 @@
 #include "tests/frame/window/FrameTestItem.h"
 #include "tests/frame/window/ScriptedFrameDialogs.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "tests/support/Waits.h"
 #include "support/TestOutput.h"
 
 #include <QDir>
@@ -36,9 +37,8 @@ namespace {
 
 using kp::frame::CKpMFCMainFrame;
 
-void settle(int rounds = 5) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 class FrameLayout : public kptest::FrameFixture {
 protected:
@@ -372,7 +372,7 @@ TEST_F(FrameLayout, ASideSwapMovesTheBarsAndTheTabs) {
     // Two hundred swaps end where they started.
     for (int i = 0; i < 200; ++i) {
         m_frame->OnToggleBarCommand(35525 + i % 4);
-        if (i % 20 == 0) settle(1); // the replaced panes go
+        if (i % 20 == 0) settle(); // the replaced panes go
     }
     settle();
     EXPECT_EQ(m_frame->frameSidesNormal(), normal);

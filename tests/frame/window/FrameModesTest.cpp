@@ -365,9 +365,9 @@ TEST_F(FrameModes, AThousandUIStateCallsInARowEndInTheLastStateWithNothingLeftBe
     for (int round = 0; round < 20; ++round) {
         ASSERT_EQ(m_object->put_UIState(0), S_OK);
         QCoreApplication::processEvents();
-        QThread::msleep(120); // the window manager minimises meanwhile
+        kptest::holdStill(std::chrono::milliseconds(120)); // the window manager minimises meanwhile
         ASSERT_EQ(m_object->put_UIState(1), S_OK);
-        waitFor([&] { return false; }, 150);
+        kptest::letTimePass(150); // its late answer has had its chance
         ASSERT_EQ(index(), 1) << "round " << round << ": the late minimise was taken for the teacher's";
     }
     quint32 seed = 20261229;

@@ -50,13 +50,14 @@ TEST_F(FrameMoveOnScreen, ADragOfTheTitleBarIsAMoveThatEndsWithTheRelease) {
     kptest::XInput input;
     ASSERT_TRUE(input.ok());
     input.moveTo(title);
-    kptest::waitFor([] { return false; }, 100);
+    input.taken(); // the pointer over the title bar before the press
     XTestFakeButtonEvent(input.display(), 1, True, 0);
     XFlush(input.display());
+    // Each step taken before the next, as a hand moves.
     const QPoint by(160, 90);
     for (int i = 1; i <= 20; ++i) {
         input.moveTo(title + by * i / 20);
-        kptest::waitFor([] { return false; }, 15);
+        input.taken();
     }
     EXPECT_TRUE(kptest::waitFor([&] { return frame->nonClientPressSeen(); }, 20000))
         << "the move by the title bar is seen while the button is held";
@@ -105,11 +106,11 @@ TEST_F(FrameMoveOnScreen, TheDesktopToggleGivesTheOfficeDocumentTheMouseAndItsMo
     ASSERT_TRUE(kptest::waitFor([&] { return (back = shownButton(bar, toggle)) && !w->isVisible(); }, 30000))
         << "the desktop mode bar with its toggle over the desktop";
     ASSERT_TRUE(QTest::qWaitForWindowExposed(back->window(), 30000));
-    kptest::waitFor([] { return false; }, 300); // its buttons painted for the picture
-    EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_DESKTOP);
-    EXPECT_EQ(mode(), 1) << "the document has the mouse over the desktop";
     kptest::XInput input;
     ASSERT_TRUE(input.ok());
+    input.screenAtRest(); // its buttons painted for the picture
+    EXPECT_EQ(frame->GetUIStateId(), ID_UISTATE_DESKTOP);
+    EXPECT_EQ(mode(), 1) << "the document has the mouse over the desktop";
     if (const QByteArray shot = qgetenv("KP_DESKTOP_SHOT"); !shot.isEmpty()) input.screen().save(QString::fromLocal8Bit(shot));
     input.click(back->mapToGlobal(back->rect().center()));
     ASSERT_TRUE(kptest::waitFor([&] { return frame->GetUIStateId() == ID_UISTATE_WINDOW && w->isVisible(); }, 30000))

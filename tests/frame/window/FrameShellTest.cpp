@@ -18,6 +18,7 @@
 #include "interfaces/IKpPresentation.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "tests/support/Waits.h"
 #include "support/TestOutput.h"
 
 #include <QAction>
@@ -43,9 +44,8 @@ using namespace kp::frame;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 QAction* commandAction(QObject* parent, int32_t id) {
     auto* a = new QAction(QStringLiteral("Command %1").arg(id), parent);

@@ -15,6 +15,7 @@
 #include "interfaces/IKpOfficeDocOperating.h"
 #include "tests/frame/window/FakeBoardService.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/Waits.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -28,9 +29,8 @@ using namespace kp::frame;
 
 namespace {
 
-void settle(int rounds = 5) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 const QList<kp::win::ScreenGeometry> kOneScreen = {{QRect(0, 0, 1920, 1080), true, {}}};
 const QList<kp::win::ScreenGeometry> kTwoScreens = {{QRect(-1280, 0, 1280, 1024), false, {}}, {QRect(0, 0, 1920, 1080), true, {}}};

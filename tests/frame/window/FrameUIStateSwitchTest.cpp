@@ -5,6 +5,7 @@
 #include "frame/window/KpFrameBars.h"
 #include "frame/window/KpMFCMainFrame.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/Waits.h"
 
 #include <QCoreApplication>
 #include <QDockWidget>
@@ -17,9 +18,8 @@
 
 namespace {
 
-void settle(int rounds = 5) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 class FrameUIStateSwitch : public kptest::FrameFixture {
 protected:

@@ -11,6 +11,7 @@
 #include "frame/KpCommandNames.h"
 #include "platform/win/KpWindowMessages.h"
 #include "tests/frame/window/FrameTestFixture.h"
+#include "tests/support/Waits.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -34,11 +35,8 @@ using namespace kp::frame;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 QString shippedSelectPicture() {
     return QCoreApplication::applicationDirPath() + QStringLiteral("/Image/Interface/Neutrality/ID_ITEM_SELECT.svg");

@@ -9,6 +9,7 @@
 #include "tests/support/TempRoot.h"
 
 #include "tests/frame/window/FrameWindowTestKit.h"
+#include "tests/support/Waits.h"
 #include "support/TestOutput.h"
 
 #include <QApplication>
@@ -30,9 +31,8 @@ namespace {
 
 QApplication* app() { return kptest::frameWindowApp(); }
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 std::unique_ptr<CKpMFCMainFrame> makeFrame(bool multiFile = false) {
     app();

@@ -28,15 +28,22 @@
 #include <QScreen>
 #include <QTest>
 
+#include "support/Waits.h"
+#include "tests/frame/window/XInputKit.h"
+
 using namespace kp::frame;
 
 namespace {
 
-void settle(int ms = 150) {
-    QTest::qWait(ms);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
+
+// What the program's XTest backend sent, processed and taken.
+void taken(const QPoint& at, unsigned buttons) {
+    EXPECT_TRUE(kptest::backendInputTaken(at, buttons)) << "the pointer's input was not taken";
 }
+
+QImage screenAtRest() { return kptest::screenAtRest(30000, 300); }
 
 kp::ComPtr<IKpSlide> activeSlide(IKpPresentation* p) {
     kp::ComPtr<IKpSlides> slides;
@@ -98,6 +105,7 @@ protected:
         frame->window()->move(0, 0);
         frame->window()->resize(1280, 860);
         frame->window()->activateWindow();
+        EXPECT_TRUE(kptest::waitUntilPlaced(frame->window())) << "the window is not where it was put";
         settle();
         return frame;
     }
@@ -169,11 +177,11 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     // action took it away. The teacher takes the
     // selection arrow to click the trigger (a pen would write on it).
     frame->OnFrameCommand(36624);
-    settle(600);
+    settle();
     frame->OnFrameCommand(37371);
-    settle(200);
+    kptest::waitFor([&] { return shownIds(lesson) == QList<uint64_t>({triggerId, linkId}); });
     EXPECT_EQ(shownIds(lesson), QList<uint64_t>({triggerId, linkId}));
-    const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage before = screenAtRest();
     before.save(kptest::testOutputFile(QStringLiteral("interactions-show-before.png")));
 
     // Where the pictures stand on the screen, through the show's placement.
@@ -195,18 +203,19 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
     using kp::input::Button;
     using kp::input::Source;
     pointer->moveTo(Source::System, triggerOnScreen.center().x(), triggerOnScreen.center().y());
-    settle();
+    taken(triggerOnScreen.center(), 0);
     pointer->button(Source::System, Button::Left, true);
-    settle(80);
+    taken(triggerOnScreen.center(), Button1Mask);
     pointer->button(Source::System, Button::Left, false);
+    taken(triggerOnScreen.center(), 0);
     // The entrance plays in the workspace movie over the slide (a picture
     // half-way, to look at; how far it got depends on the machine) and ends
     // with the target on the slide.
-    settle(450);
+    kptest::letTimePass(450); // part-way through, for the picture
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         kptest::testOutputFile(QStringLiteral("interactions-show-fading.png")));
-    settle(2500);
-    const QImage after = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    kptest::waitFor([&] { return shownIds(lesson).contains(targetId); });
+    const QImage after = screenAtRest(); // the entrance played out
     after.save(kptest::testOutputFile(QStringLiteral("interactions-show-after.png")));
     EXPECT_TRUE(shownIds(lesson).contains(targetId));
     EXPECT_GT(pixelsOf(after, inner, red.rgb()), inner.width() * inner.height() / 2) << "the target is shown";
@@ -223,24 +232,25 @@ TEST_F(InteractionsFrame, ATriggerClickInTheSlideShowBringsTheTargetOn) {
         << "handles around the trigger";
     // The action ran once: a second click changes nothing.
     pointer->button(Source::System, Button::Left, true);
-    settle(80);
+    taken(triggerOnScreen.center(), Button1Mask);
     pointer->button(Source::System, Button::Left, false);
-    settle(400);
+    taken(triggerOnScreen.center(), 0);
+    kptest::letTimePass(400); // a second run of the action has had its chance
     EXPECT_TRUE(shownIds(lesson).contains(targetId));
 
     // The link's address is refused: nothing starts, a tip says why.
     const QRect linkOnScreen = view.mapRect(QRectF(100, 400, 160, 120)).translated(origin).toAlignedRect();
     pointer->moveTo(Source::System, linkOnScreen.center().x(), linkOnScreen.center().y());
-    settle();
+    taken(linkOnScreen.center(), 0);
     pointer->button(Source::System, Button::Left, true);
-    settle(80);
+    taken(linkOnScreen.center(), Button1Mask);
     pointer->button(Source::System, Button::Left, false);
     QWidget* tip = nullptr;
-    for (int i = 0; i < 20 && !tip; ++i) {
-        settle(100);
+    kptest::waitFor([&] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->inherits("QTipLabel") && w->isVisible()) tip = w;
-    }
+        return tip != nullptr;
+    });
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         kptest::testOutputFile(QStringLiteral("interactions-refused.png")));
     ASSERT_TRUE(tip) << "the refusal is shown";
@@ -286,11 +296,11 @@ TEST_F(InteractionsFrame, ATriggerClickLeavesTheSlideWhereItWas) {
     settle();
 
     frame->OnFrameCommand(36624);
-    settle(600);
+    settle();
     frame->OnFrameCommand(37371);
-    settle(200);
+    kptest::waitFor([&] { return shownIds(lesson) == QList<uint64_t>({triggerId}); });
     EXPECT_EQ(shownIds(lesson), QList<uint64_t>({triggerId}));
-    const QImage before = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage before = screenAtRest();
     before.save(kptest::testOutputFile(QStringLiteral("interactions-place-before.png")));
 
     QWidget* canvasWidget = frame->currentCanvasWidget();
@@ -311,14 +321,15 @@ TEST_F(InteractionsFrame, ATriggerClickLeavesTheSlideWhereItWas) {
     using kp::input::Button;
     using kp::input::Source;
     pointer->moveTo(Source::System, triggerOnScreen.center().x(), triggerOnScreen.center().y());
-    settle();
+    taken(triggerOnScreen.center(), 0);
     pointer->button(Source::System, Button::Left, true);
-    settle(80);
+    taken(triggerOnScreen.center(), Button1Mask);
     pointer->button(Source::System, Button::Left, false);
+    taken(triggerOnScreen.center(), 0);
     // Half-way through the fade the target's place shows the slide and the
     // target mixed, never a dark box (an X server without a compositor has
     // no translucent windows).
-    settle(400);
+    kptest::letTimePass(400); // part-way through the fade
     const QImage fading = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
     fading.save(kptest::testOutputFile(QStringLiteral("interactions-place-fading.png")));
     // A fade from the white slide to red keeps every pixel's red high.
@@ -328,13 +339,8 @@ TEST_F(InteractionsFrame, ATriggerClickLeavesTheSlideWhereItWas) {
         for (int x = place.left(); x <= place.right(); ++x) dark += qRed(fading.pixel(x, y)) < 170 ? 1 : 0;
     EXPECT_EQ(dark, 0) << "a dark box stands at the target's place during the fade";
     // Until the target is on the slide and the fade is over.
-    QImage after;
-    for (int i = 0; i < 40; ++i) {
-        settle(100);
-        if (i >= 20 && shownIds(lesson).contains(targetId)) break;
-    }
-    settle(300);
-    after = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    kptest::waitFor([&] { return shownIds(lesson).contains(targetId); });
+    const QImage after = screenAtRest();
     after.save(kptest::testOutputFile(QStringLiteral("interactions-place-after.png")));
     ASSERT_TRUE(shownIds(lesson).contains(targetId));
     EXPECT_EQ(canvasWidget->property("kpPageTransform").value<QTransform>(), view) << "the show's placement changed";

@@ -22,6 +22,7 @@
 #include "tests/frame/window/LoopRangeKit.h"
 #include "tests/frame/window/ScriptedFrameDialogs.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "tests/support/Waits.h"
 
 #include <QDockWidget>
 #include <QGuiApplication>
@@ -51,9 +52,8 @@ kp::ComPtr<IKpPrimitiveItems> itemsOf(IKpPresentation* p) {
     return items;
 }
 
-void settle() {
-    for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 void shot(const char* name) {
     const QString folder = qEnvironmentVariable("KP_ITEM_BAR_SHOTS");

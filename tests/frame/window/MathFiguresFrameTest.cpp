@@ -19,6 +19,7 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "tests/support/Waits.h"
 #include "support/TestOutput.h"
 
 #include <QAction>
@@ -43,12 +44,8 @@ using namespace kp::frame;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 void sendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);

@@ -109,6 +109,16 @@ TEST(PenStateStrip, TheMessagesFirstNumberIsTheValue) {
     EXPECT_EQ(penStateValueOf(QStringLiteral("000000000000000000000000000;")), 0);
 }
 
+// The paints of a widget, counted.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
 // The strip over a real canvas widget: shown only while the value is not 0,
 // repainted by a paint of the canvas's top only.
 TEST(PenStateStrip, OverTheCanvasItShowsWhileTheValueIsNotZero) {
@@ -142,13 +152,18 @@ TEST(PenStateStrip, OverTheCanvasItShowsWhileTheValueIsNotZero) {
     canvas.resize(640, 300);
     EXPECT_EQ(strip->geometry(), QRect(0, 0, 640, 32)) << "the strip follows the canvas's width";
 
-    auto settle = [] {
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
+    // A repaint asked of the canvas is done once its paints are one more
+    // (the strip, a child of it, is painted in that same turn when it is).
+    PaintCounter painted;
+    canvas.installEventFilter(&painted);
+    const auto repainted = [&](const QRect& area) {
+        const int n = painted.paints;
+        canvas.update(area);
+        return QTest::qWaitFor([&] { return painted.paints > n; }, 30000);
     };
-    settle();
+    ASSERT_TRUE(repainted(canvas.rect())) << "the canvas did not repaint"; // what the resize asked for, done
     const int before = strip->paints();
-    canvas.update(QRect(0, 100, 640, 100));
-    settle();
+    ASSERT_TRUE(repainted(QRect(0, 100, 640, 100))) << "the canvas did not repaint";
     EXPECT_EQ(strip->paints(), before) << "a paint below the strip leaves it alone";
     canvas.update(QRect(0, 10, 640, 100));
     const QDeadlineTimer deadline(5000);
@@ -263,7 +278,7 @@ TEST(PenStateStrip, ATeacherDragsAFloatingBarsCornerOnTheScreen) {
     ASSERT_TRUE(x.ok());
     const QPoint corner = bar.mapToGlobal(QPoint(bar.width() - 2, bar.height() - 2));
     x.moveTo(corner);
-    QTest::qWait(100);
+    ASSERT_TRUE(x.taken()) << "the pointer's arrival over the grip was not taken"; // before the press
     x.drag(corner, corner + QPoint(60, 50));
     ASSERT_TRUE(kptest::waitFor([&] { return bar.height() == height + 50; }, 3000)) << bar.height();
     EXPECT_EQ(bar.width(), width);

@@ -9,6 +9,7 @@
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/FrameTestItem.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "tests/support/Waits.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -18,9 +19,8 @@ using namespace kp::frame;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 class Requests : public kptest::FrameFixture {
 protected:

@@ -28,12 +28,8 @@ using namespace kp::frame;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 class SlideTemplateLibrary : public kptest::FrameFixture {
 protected:

@@ -19,6 +19,7 @@
 #include "interfaces/IKpUIElmentProxy.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/support/KpFakeApplication.h"
+#include "tests/support/Waits.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -61,9 +62,8 @@ public:
     }
 };
 
-void settle(int rounds = 5) {
-    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents();
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 class SubjectTools : public kptest::FrameFixture {
 protected:
@@ -337,12 +337,12 @@ TEST_F(SubjectPane, ADroppedFigureToolClicksWhereItLandsAndAnInstrumentOnlyStart
     const QPoint at = canvas->mapToGlobal(QPoint(200, 150));
     const int32_t compass = kp::frame::GetCommandIdByName(QStringLiteral("ID_TOOL_COMPASS"));
     tools->dropTool(QStringLiteral("MathematicsPlugIn.ID_TOOL_COMPASS"), compass, at);
-    settle(10);
+    settle();
     EXPECT_TRUE(recorder.presses.isEmpty()) << "an instrument is not clicked on the slide";
     const int32_t dot = kp::frame::GetCommandIdByName(QStringLiteral("ID_MATH_2D_DOT"));
     ASSERT_GT(dot, 0);
     tools->dropTool(QStringLiteral("MathematicsPlugIn.ID_MATH_2D_DOT"), dot, at);
-    settle(10);
+    settle();
     ASSERT_EQ(recorder.presses.size(), 1);
     EXPECT_EQ(recorder.presses.first(), QPoint(200, 150));
     EXPECT_EQ(recorder.releases, 1);

@@ -13,6 +13,7 @@
 #include "interfaces/IKpSlides.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "tests/support/Waits.h"
 #include "support/TestOutput.h"
 
 #include <QAbstractButton>
@@ -40,12 +41,8 @@ using namespace kp::frame;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 kp::ComPtr<IKpSlides> slidesOf(IKpPresentation* p) {
     kp::ComPtr<IKpSlides> slides;

@@ -30,6 +30,9 @@
 #include <QScreen>
 #include <QTest>
 
+#include "support/Waits.h"
+#include "tests/frame/window/XInputKit.h"
+
 using namespace kp::frame;
 
 namespace {
@@ -38,6 +41,11 @@ void settle(int ms = 150) {
     QTest::qWait(ms);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+// What the program's XTest backend sent, processed and taken.
+void taken(const QPoint& at, unsigned buttons) {
+    EXPECT_TRUE(kptest::backendInputTaken(at, buttons)) << "the pointer's input was not taken";
 }
 
 ULONG itemCount(IKpPresentation* p) {
@@ -75,7 +83,8 @@ TEST_F(ToolWindowsFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByIts
     frame->window()->move(0, 0);
     frame->window()->resize(1280, 860);
     frame->window()->activateWindow();
-    settle();
+    EXPECT_TRUE(kptest::waitUntilPlaced(frame->window())) << "the window is not where it was put";
+    kptest::eventsDrained();
     IKpPresentation* lesson = frame->currentPresentation();
     ASSERT_TRUE(lesson);
     IKpPluginMgr* manager = m_object->pluginManager();
@@ -92,11 +101,13 @@ TEST_F(ToolWindowsFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByIts
     EXPECT_TRUE(spotlight->isEnabled());
     const QList<QWidget*> before = QApplication::topLevelWidgets();
     spotlight->trigger();
-    settle(400);
     const QSize screen = QGuiApplication::primaryScreen()->size();
     QWidget* shade = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!before.contains(w) && w->isVisible() && w->size() == screen) shade = w;
+    kptest::waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible() && w->size() == screen) shade = w;
+        return shade != nullptr;
+    });
     ASSERT_TRUE(shade) << "the spotlight's shade over the screen";
     const QPoint centre(screen.width() / 2, screen.height() / 2);
     EXPECT_FALSE(shade->mask().contains(centre)) << "the light is a hole";
@@ -117,14 +128,15 @@ TEST_F(ToolWindowsFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByIts
     canvas->installEventFilter(&counter);
     const ULONG itemsBefore = itemCount(lesson);
     pointer->moveTo(Source::System, centre.x() - 60, centre.y());
-    settle();
+    taken(QPoint(centre.x() - 60, centre.y()), 0);
     pointer->button(Source::System, Button::Left, true);
     for (int x = -40; x <= 60; x += 20) {
         pointer->moveTo(Source::System, centre.x() + x, centre.y() + x / 3);
-        settle(60);
+        taken(QPoint(centre.x() + x, centre.y() + x / 3), Button1Mask);
     }
     pointer->button(Source::System, Button::Left, false);
-    settle(400);
+    taken(QPoint(centre.x() + 60, centre.y() + 20), 0);
+    kptest::waitFor([&] { return itemCount(lesson) > itemsBefore; });
     canvas->removeEventFilter(&counter);
     EXPECT_EQ(counter.presses, 1);
     EXPECT_EQ(itemCount(lesson), itemsBefore + 1) << "the pen wrote through the light";
@@ -134,25 +146,27 @@ TEST_F(ToolWindowsFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByIts
     // A drag on the shade moves the light with it.
     const QPoint grab(80, 80);
     pointer->moveTo(Source::System, grab.x(), grab.y());
-    settle();
+    taken(grab, 0);
     pointer->button(Source::System, Button::Left, true);
     for (int x = 40; x <= 200; x += 40) {
         pointer->moveTo(Source::System, grab.x() + x, grab.y());
-        settle(60);
+        taken(QPoint(grab.x() + x, grab.y()), Button1Mask);
     }
     pointer->button(Source::System, Button::Left, false);
-    settle(300);
+    taken(QPoint(grab.x() + 200, grab.y()), 0);
+    kptest::waitFor([&] { return shade->mask().contains(centre - QPoint(shade->width() / 6 - 20, 0)); });
     EXPECT_TRUE(shade->mask().contains(centre - QPoint(shade->width() / 6 - 20, 0))) << "the light's left part is shade now";
     EXPECT_FALSE(shade->mask().contains(centre + QPoint(200, 0)));
     EXPECT_EQ(itemCount(lesson), itemsBefore + 1) << "the shade's drag wrote nothing";
 
     // A click on the shade opens its menu; "50%" shows the board through the shade with a compositor.
     pointer->moveTo(Source::System, 60, 60);
-    settle();
+    taken(QPoint(60, 60), 0);
     pointer->button(Source::System, Button::Left, true);
     pointer->button(Source::System, Button::Left, false);
-    settle(400);
-    QMenu* menu = shade->findChild<QMenu*>(QStringLiteral("Menu208"));
+    taken(QPoint(60, 60), 0);
+    QMenu* menu = nullptr;
+    kptest::waitFor([&] { return (menu = shade->findChild<QMenu*>(QStringLiteral("Menu208"))) && menu->isVisible(); });
     ASSERT_TRUE(menu);
     EXPECT_TRUE(menu->isVisible());
     QGuiApplication::primaryScreen()->grabWindow(0).save(
@@ -163,7 +177,7 @@ TEST_F(ToolWindowsFrame, TheSpotlightLetsThePenWriteThroughItsLightAndMovesByIts
     ASSERT_TRUE(half);
     menu->hide();
     half->trigger();
-    settle(400);
+    kptest::waitFor([&] { return std::abs(shade->windowOpacity() - 127 / 255.0) < 0.01; });
     EXPECT_NEAR(shade->windowOpacity(), 127 / 255.0, 0.01);
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         kptest::testOutputFile(QStringLiteral("shades-spotlight-half.png")));

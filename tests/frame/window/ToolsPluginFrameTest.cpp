@@ -29,6 +29,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "support/Waits.h"
+#include "tests/frame/window/XInputKit.h"
+
 using namespace kp::frame;
 
 namespace {
@@ -37,6 +40,20 @@ void settle(int ms = 150) {
     QTest::qWait(ms);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
+}
+
+// The events posted so far handled, and those they post in turn.
+void drained() { kptest::eventsDrained(); }
+
+// What the program's XTest backend sent, processed and taken.
+void taken(const QPoint& at, unsigned buttons) {
+    EXPECT_TRUE(kptest::backendInputTaken(at, buttons)) << "the pointer's input was not taken";
+}
+
+// The frame where it was put, and what that posted handled.
+void placed(CKpMFCMainFrame* frame) {
+    EXPECT_TRUE(kptest::waitUntilPlaced(frame->window())) << "the window is not where it was put";
+    drained();
 }
 
 kp::ComPtr<IKpPrimitiveItems> itemsOf(IKpPresentation* p) {
@@ -113,10 +130,13 @@ protected:
         if (!action->isEnabled()) return nullptr;
         const QList<QWidget*> before = QApplication::topLevelWidgets();
         action->trigger();
-        settle(400);
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (!before.contains(w) && w->isVisible() && w->size() == size) return w;
-        return nullptr;
+        QWidget* opened = nullptr;
+        kptest::waitFor([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (!before.contains(w) && w->isVisible() && w->size() == size) opened = w;
+            return opened != nullptr;
+        });
+        return opened;
     }
 };
 
@@ -134,7 +154,7 @@ TEST_F(ToolsPluginFrame, TheRulerFromTheToolsMenuDrawsASegmentOnTheSlide) {
     frame->window()->move(0, 0);
     frame->window()->resize(1280, 860);
     frame->window()->activateWindow();
-    settle();
+    placed(frame);
     IKpPresentation* lesson = frame->currentPresentation();
     ASSERT_TRUE(lesson);
     auto app = connectTools(lesson);
@@ -154,11 +174,13 @@ TEST_F(ToolsPluginFrame, TheRulerFromTheToolsMenuDrawsASegmentOnTheSlide) {
     const QList<QWidget*> before = QApplication::topLevelWidgets();
     m_events->plugin.clear();
     ruler->trigger();
-    settle(400);
-    EXPECT_TRUE(m_events->plugin.contains(QStringLiteral("plugin:1:ID_TOOL_RULER")));
     QWidget* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (!before.contains(w) && w->isVisible() && w->size() == QSize(462, 462)) window = w;
+    kptest::waitFor([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (!before.contains(w) && w->isVisible() && w->size() == QSize(462, 462)) window = w;
+        return window != nullptr;
+    });
+    EXPECT_TRUE(m_events->plugin.contains(QStringLiteral("plugin:1:ID_TOOL_RULER")));
     ASSERT_TRUE(window) << "the ruler's window";
 
     QString why;
@@ -170,17 +192,18 @@ TEST_F(ToolsPluginFrame, TheRulerFromTheToolsMenuDrawsASegmentOnTheSlide) {
     const QPoint edge = window->mapToGlobal(QPoint(3, 199));
     const int itemsBefore = int(itemNames(lesson).size());
     pointer->moveTo(Source::System, edge.x() + 40, edge.y() + 6);
-    settle();
+    taken(QPoint(edge.x() + 40, edge.y() + 6), 0);
     pointer->button(Source::System, Button::Left, true);
-    settle();
+    taken(QPoint(edge.x() + 40, edge.y() + 6), Button1Mask);
     for (int x = 60; x <= 300; x += 40) {
         pointer->moveTo(Source::System, edge.x() + x, edge.y() + 8);
-        settle(60);
+        taken(QPoint(edge.x() + x, edge.y() + 8), Button1Mask);
     }
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         kptest::testOutputFile(QStringLiteral("tools-ruler-drawing.png")));
     pointer->button(Source::System, Button::Left, false);
-    settle(400);
+    taken(QPoint(edge.x() + 300, edge.y() + 8), 0);
+    kptest::waitFor([&] { return int(itemNames(lesson).size()) > itemsBefore; });
     const QStringList names = itemNames(lesson);
     ASSERT_EQ(names.size(), itemsBefore + 1);
     EXPECT_EQ(names.last(), QStringLiteral("KpMath2DGeoSegment"));
@@ -211,10 +234,10 @@ TEST_F(ToolsPluginFrame, TheRulerFromTheToolsMenuDrawsASegmentOnTheSlide) {
     PressCounter counter;
     canvas->installEventFilter(&counter);
     pointer->moveTo(Source::System, corner.x(), corner.y());
-    settle();
+    taken(corner, 0);
     pointer->button(Source::System, Button::Left, true);
     pointer->button(Source::System, Button::Left, false);
-    settle(300);
+    taken(corner, 0);
     canvas->removeEventFilter(&counter);
     EXPECT_EQ(counter.presses, 1);
     // The canvas's own tool took the click; the ruler drew nothing more.
@@ -231,7 +254,7 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
     frame->window()->move(0, 0);
     frame->window()->resize(1280, 860);
     frame->window()->activateWindow();
-    settle();
+    placed(frame);
     IKpPresentation* lesson = frame->currentPresentation();
     ASSERT_TRUE(lesson);
     auto app = connectTools(lesson);
@@ -245,26 +268,27 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
     // Drags along the path; the screen is saved before the release, with the preview.
     auto drag = [&](const QList<QPoint>& path, const QString& shot) {
         pointer->moveTo(Source::System, path.first().x(), path.first().y());
-        settle();
+        taken(path.first(), 0);
         pointer->button(Source::System, Button::Left, true);
-        settle();
+        taken(path.first(), Button1Mask);
         for (const QPoint& p : path.mid(1)) {
             pointer->moveTo(Source::System, p.x(), p.y());
-            settle(40);
+            taken(p, Button1Mask);
         }
         QGuiApplication::primaryScreen()->grabWindow(0).save(kptest::testOutputFile(shot + QStringLiteral(".png")));
         pointer->button(Source::System, Button::Left, false);
-        settle(300);
+        taken(path.last(), 0);
     };
     auto click = [&](QPoint at) {
         pointer->moveTo(Source::System, at.x(), at.y());
-        settle();
+        taken(at, 0);
         pointer->button(Source::System, Button::Left, true);
         pointer->button(Source::System, Button::Left, false);
-        settle(400);
+        taken(at, 0);
     };
-    // Clicks the item of the instrument's open menu.
+    // Clicks the item of the instrument's open menu (once it is open).
     auto choose = [&](const QString& text) {
+        kptest::waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; });
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QAction* chosen = nullptr;
         if (menu)
@@ -299,6 +323,7 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
     drag(around(needle, quarter.last(), 365), QStringLiteral("tools-compasses-whole-turn"));
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         kptest::testOutputFile(QStringLiteral("tools-compasses-circle.png")));
+    kptest::waitFor([&] { return int(itemNames(lesson).size()) >= before + 2; });
     QStringList names = itemNames(lesson);
     ASSERT_EQ(names.size(), before + 2) << names.join(u',').toStdString();
     EXPECT_EQ(names.at(before), QStringLiteral("KpMath2DNewArc"));
@@ -310,6 +335,7 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
     click(turnedAbout(needle, QPointF(screen.width() / 2, hinge.y() - 79 + 30), swung));
     ASSERT_TRUE(choose(QStringLiteral("Sector"))) << "the compasses' menu";
     drag(around(needle, turnedAbout(needle, QPointF(pencilGrip), swung), 60), QStringLiteral("tools-compasses-sector"));
+    kptest::waitFor([&] { return int(itemNames(lesson).size()) >= before + 3; });
     names = itemNames(lesson);
     ASSERT_EQ(names.size(), before + 3) << names.join(u',').toStdString();
     {
@@ -334,6 +360,7 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
     drag(around(QPointF(centre), centre + QPoint(0, -200), 60), QStringLiteral("tools-protractor-sweeping"));
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         kptest::testOutputFile(QStringLiteral("tools-protractor-angle.png")));
+    kptest::waitFor([&] { return int(itemNames(lesson).size()) >= before + 4; });
     names = itemNames(lesson);
     ASSERT_EQ(names.size(), before + 4) << names.join(u',').toStdString();
     EXPECT_EQ(names.last(), QStringLiteral("KpMath2DAngle"));
@@ -343,7 +370,7 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
     ASSERT_EQ(lesson->FileSaveAs(path), S_OK);
     ASSERT_EQ(m_object->FileNew(KpVariant()), S_OK);
     ASSERT_EQ(m_object->FileOpen(path), S_OK);
-    settle(300);
+    kptest::waitFor([&] { return frame->currentPresentation() && itemNames(frame->currentPresentation()).contains(QStringLiteral("KpMath2DAngle")); });
     IKpPresentation* reopened = frame->currentPresentation();
     ASSERT_TRUE(reopened);
     const QStringList read = itemNames(reopened);
@@ -351,7 +378,7 @@ TEST_F(ToolsPluginFrame, TheCompassesAndTheProtractorSwingArcsCirclesAndAnglesOn
         EXPECT_TRUE(read.contains(QString::fromLatin1(type))) << type << " in " << read.join(u',').toStdString();
     compasses->hide();
     protractor->hide();
-    settle(300);
+    kptest::screenAtRest(30000, 300); // for the picture
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         kptest::testOutputFile(QStringLiteral("tools-instruments-reopened.png")));
     manager->Uninit(KpVariant(int32_t(0)));
@@ -365,7 +392,7 @@ TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
     frame->window()->move(0, 0);
     frame->window()->resize(1280, 860);
     frame->window()->activateWindow();
-    settle();
+    placed(frame);
     IKpPresentation* lesson = frame->currentPresentation();
     ASSERT_TRUE(lesson);
     auto app = connectTools(lesson);
@@ -390,46 +417,42 @@ TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
     frame->idleUpdate();
     ASSERT_TRUE(capture->isEnabled());
     capture->trigger();
-    settle(400);
-    QWidget* dialog = topLevel("Dialog118");
+    QWidget* dialog = nullptr;
+    kptest::waitFor([&] { return (dialog = topLevel("Dialog118")) != nullptr; });
     ASSERT_TRUE(dialog) << "the capture dialog";
     auto* region = dialog->findChild<QAbstractButton*>(QStringLiteral("10302"));
     ASSERT_TRUE(region);
-    const QImage withFrame = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage withFrame = kptest::screenAtRest(30000, 300);
     withFrame.save(kptest::testOutputFile(QStringLiteral("tools-capture-dialog.png")));
     const QPoint button = region->mapToGlobal(region->rect().center());
     pointer->moveTo(Source::System, button.x(), button.y());
-    settle();
+    taken(button, 0);
     pointer->button(Source::System, Button::Left, true);
     pointer->button(Source::System, Button::Left, false);
     QWidget* overlay = nullptr;
-    for (int i = 0; i < 40 && !overlay; ++i) {
-        settle(100);
-        overlay = topLevel("Dialog119");
-    }
+    kptest::waitFor([&] { return (overlay = topLevel("Dialog119")) != nullptr; });
     ASSERT_TRUE(overlay) << "the frozen screen";
     EXPECT_FALSE(dialog->isVisible());
     // Writing content off: the frame left the screen before the shot, so the
     // frozen screen shows what lies beneath it, not the frame.
     EXPECT_FALSE(frame->window()->isVisible());
-    settle(200);
-    const QImage frozen = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage frozen = kptest::screenAtRest(30000, 300);
     frozen.save(kptest::testOutputFile(QStringLiteral("tools-capture-frozen.png")));
     int same = 0, looked = 0;
     for (int y = 0; y < 860; y += 7)
         for (int x = 0; x < 1280; x += 7, ++looked) same += frozen.pixel(x, y) == withFrame.pixel(x, y);
     EXPECT_LT(same, looked / 3) << "the frozen screen still shows the frame";
     pointer->moveTo(Source::System, 300, 250);
-    settle();
+    taken(QPoint(300, 250), 0);
     pointer->button(Source::System, Button::Left, true);
     for (int k = 1; k <= 5; ++k) {
         pointer->moveTo(Source::System, 300 + 40 * k, 250 + 30 * k);
-        settle(40);
+        taken(QPoint(300 + 40 * k, 250 + 30 * k), Button1Mask);
     }
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         kptest::testOutputFile(QStringLiteral("tools-capture-region.png")));
     pointer->button(Source::System, Button::Left, false);
-    settle(600);
+    kptest::waitFor([&] { return dialog->isVisible() && frame->window()->isVisible(); });
     EXPECT_TRUE(dialog->isVisible()) << "the dialog comes back";
     EXPECT_TRUE(frame->window()->isVisible());
     // The pen holds the picture now: a click on the canvas places it.
@@ -438,10 +461,11 @@ TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
     const int before = int(itemNames(lesson).size());
     const QPoint spot = canvas->mapToGlobal(QPoint(canvas->width() / 3, canvas->height() / 3));
     pointer->moveTo(Source::System, spot.x(), spot.y());
-    settle();
+    taken(spot, 0);
     pointer->button(Source::System, Button::Left, true);
     pointer->button(Source::System, Button::Left, false);
-    settle(500);
+    taken(spot, 0);
+    kptest::waitFor([&] { return int(itemNames(lesson).size()) > before; });
     const QStringList names = itemNames(lesson);
     ASSERT_EQ(names.size(), before + 1) << names.join(u',').toStdString();
     EXPECT_EQ(names.last(), QStringLiteral("KpImagePic"));
@@ -454,7 +478,7 @@ TEST_F(ToolsPluginFrame, TheScreenCaptureRegionPutsAPictureOnTheSlide) {
         EXPECT_NEAR(h, 150, 2);
     }
     dialog->hide();
-    settle(300);
+    kptest::screenAtRest(30000, 300); // for the picture
     QGuiApplication::primaryScreen()->grabWindow(0).save(
         kptest::testOutputFile(QStringLiteral("tools-capture-placed.png")));
     manager->Uninit(KpVariant(int32_t(0)));

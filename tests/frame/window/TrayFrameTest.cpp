@@ -46,12 +46,8 @@ using namespace kp::frame;
 
 namespace {
 
-void settle() {
-    for (int i = 0; i < 10; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
 
 ULONG penModule(IKpPresentation* lesson) {
     kp::ComPtr<IKpModules> modules;
@@ -96,10 +92,15 @@ protected:
 TEST_F(TrayFrame, WithoutItsMovieTheTrayStateIsRefusedAndItsCommandGreyedWithItsReason) {
     shipMovie();
     CKpMFCMainFrame* frame = makeFrame();
-    // The entry's own texts, read while the movie is installed (the frame's
-    // idle pass can run at any moment).
-    ASSERT_TRUE(frame->commandAction(35338));
-    const QString ownTip = frame->commandAction(35338)->statusTip();
+    // The entry's own texts, as the frame's idle update (every 250 ms, so
+    // perhaps already run) leaves them while the movie is installed.
+    QAction* entry = frame->commandAction(35338);
+    ASSERT_TRUE(entry);
+    frame->idleUpdate();
+    const QString ownTip = entry->statusTip();
+    EXPECT_TRUE(entry->isEnabled());
+    EXPECT_FALSE(ownTip.isEmpty());
+    EXPECT_FALSE(ownTip.contains(QStringLiteral("Tray.swf"))) << "the movie is there: " << ownTip.toStdString();
     QFile::remove(movie());
     EXPECT_EQ(frame->SetUIState(35338, false), 0);
     EXPECT_NE(frame->GetUIStateId(), 35338);
@@ -107,8 +108,6 @@ TEST_F(TrayFrame, WithoutItsMovieTheTrayStateIsRefusedAndItsCommandGreyedWithIts
     EXPECT_TRUE(frame->window()->isVisible() || !frame->window()->isHidden()) << "the refused state hid the frame";
     // View > Tool Tray stands greyed and says why on the status line; with
     // the movie installed it is offered again with its own texts.
-    QAction* entry = frame->commandAction(35338);
-    ASSERT_TRUE(entry);
     frame->idleUpdate();
     EXPECT_FALSE(entry->isEnabled());
     EXPECT_TRUE(entry->statusTip().contains(QStringLiteral("Tray.swf"))) << entry->statusTip().toStdString();

@@ -8,6 +8,7 @@
 #include "platform/ui/KpUiWidgets.h"
 #include "tests/frame/window/FrameTestFixture.h"
 #include "tests/frame/window/ScriptedStandardFrameQuestions.h"
+#include "tests/support/Waits.h"
 #include "support/TestOutput.h"
 
 #include <QDir>
@@ -41,9 +42,8 @@ protected:
         QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center());
         settle();
     }
-    void settle() {
-        for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-    }
+    // The events posted so far handled, and those they post in turn.
+    void settle() { kptest::eventsDrained(); }
     ULONG strokes() const {
         kp::ComPtr<IKpSlides> slides;
         kp::ComPtr<IKpSlide> slide;
@@ -164,11 +164,10 @@ TEST_F(UserSession, TheSlidePaneShowsThePagesWithTheirInk) {
     ASSERT_EQ(strokes(), 1u);
     // The thumbnail follows once the canvas has been still for a moment.
     QImage after;
-    for (int i = 0; i < 40; ++i) {
-        QTest::qWait(50);
+    QTest::qWaitFor([&] {
         after = board->grab().toImage();
-        if (inked(after) > inked(before)) break;
-    }
+        return inked(after) > inked(before);
+    }, 30000);
     EXPECT_GT(inked(after), inked(before)) << "the stroke never reached the page's thumbnail";
     after.save(
         kptest::testOutputFile(QStringLiteral("user-session-thumbnails-%1.png").arg(QGuiApplication::platformName())));
@@ -200,11 +199,10 @@ TEST_F(UserSession, TheSlidePaneShowsThePagesWithTheirInk) {
     slides->get_SlideCount(&count);
     ASSERT_EQ(count, 2);
     QImage two;
-    for (int i = 0; i < 40; ++i) {
-        QTest::qWait(50);
+    QTest::qWaitFor([&] {
         two = board->grab().toImage();
-        if (pages(two) == 2) break;
-    }
+        return pages(two) == 2;
+    }, 30000);
     EXPECT_EQ(pages(two), 2);
 }
 

@@ -20,6 +20,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include "support/Waits.h"
+#include "support/XInputTaken.h"
+
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -39,17 +42,6 @@ inline bool waitFor(const std::function<bool()>& done, int ms = 30000) {
     return done();
 }
 
-// Another program's window can go between listing it and asking for its
-// name or place (a floating bar closed as full screen ends): Xlib's own
-// handler would end the test for that. A gone window is no error here;
-// anything else is printed and the test's own checks decide.
-inline int tolerateGoneWindows(Display* display, XErrorEvent* error) {
-    if (error->error_code == BadWindow || error->error_code == BadDrawable) return 0;
-    char text[256] = {};
-    XGetErrorText(display, error->error_code, text, sizeof text);
-    fprintf(stderr, "X error: %s (request %d)\n", text, int(error->request_code));
-    return 0;
-}
 
 // Called right after a window was placed (its geometry is then the place
 // asked for): waits until the X server holds the window there and this
@@ -139,6 +131,13 @@ public:
     }
     bool ok() const { return m_display != nullptr; }
     Display* display() const { return m_display; }
+    // The program whose windows take the input (this process unless told).
+    void inputFor(qint64 pid) { m_program = pid; }
+    // True once the X server has processed the input sent so far and the
+    // program's event loop has taken it (XInputTaken.h), at most `ms`.
+    bool taken(int ms = 30000) const {
+        return inputTaken(m_display, m_program ? m_program : QCoreApplication::applicationPid(), ms);
+    }
     void key(KeySym sym, KeySym modifier = 0) {
         const KeyCode held = modifier ? XKeysymToKeycode(m_display, modifier) : 0;
         if (held) XTestFakeKeyEvent(m_display, held, True, 0);
@@ -169,6 +168,12 @@ public:
         if (!code) return;
         key(sym, XkbKeycodeToKeysym(m_display, code, 0, 0) == sym ? 0 : XK_Shift_L);
     }
+    // Input sent by another connection (the program's XTest backend): true
+    // once the server shows the pointer there with those buttons held and
+    // this process's windows have taken what it made, at most `ms`.
+    bool pointerTaken(QPoint at, unsigned buttons, int ms = 30000) const {
+        return pointerThere(m_display, at.x(), at.y(), buttons, ms) && taken(ms);
+    }
     void moveTo(QPoint at) {
         XTestFakeMotionEvent(m_display, 0, at.x(), at.y(), 0);
         XFlush(m_display);
@@ -185,13 +190,14 @@ public:
         moveTo(from);
         XTestFakeButtonEvent(m_display, 1, True, 0);
         XFlush(m_display);
+        // Each step taken by the program before the next, as a hand moves.
         for (int i = 1; i <= steps; ++i) {
             moveTo(from + (to - from) * i / steps);
-            waitFor([] { return false; }, 8);
+            taken();
         }
         XTestFakeButtonEvent(m_display, 1, False, 0);
         XFlush(m_display);
-        waitFor([] { return false; }, 150);
+        taken();
     }
     // The whole screen as the X server holds it.
     QImage screen() const {
@@ -201,27 +207,55 @@ public:
         XImage* image = XGetImage(m_display, root, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
         if (!image) return {};
         QImage shot(attributes.width, attributes.height, QImage::Format_RGB32);
-        for (int y = 0; y < attributes.height; ++y)
-            for (int x = 0; x < attributes.width; ++x) shot.setPixel(x, y, QRgb(XGetPixel(image, x, y)) | 0xff000000u);
+        const bool direct = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xff0000 &&
+                            image->green_mask == 0xff00 && image->blue_mask == 0xff;
+        for (int y = 0; y < attributes.height; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(shot.scanLine(y));
+            if (direct) {
+                const auto* from = reinterpret_cast<const quint32*>(image->data + std::ptrdiff_t(y) * image->bytes_per_line);
+                for (int x = 0; x < attributes.width; ++x) row[x] = from[x] | 0xff000000u;
+            } else {
+                for (int x = 0; x < attributes.width; ++x) row[x] = QRgb(XGetPixel(image, x, y)) | 0xff000000u;
+            }
+        }
         XDestroyImage(image);
         return shot;
     }
-    // The screen once two pictures in a row are the same (at most `ms`).
-    QImage screenAtRest(int ms = 20000) const {
+    // The screen once it has not changed for `quietMs` (at least two
+    // pictures a moment apart the same), at most `ms` (then the last picture).
+    QImage screenAtRest(int ms = 20000, int quietMs = 0) const {
         QImage last = screen();
+        QElapsedTimer still;
+        still.start();
         const QDeadlineTimer end(ms);
         while (!end.hasExpired()) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            for (const QDeadlineTimer look(50); !look.hasExpired();) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+                QThread::msleep(5);
+            }
             QImage now = screen();
-            if (now == last) return now;
-            last = std::move(now);
+            if (now != last) {
+                last = std::move(now);
+                still.restart();
+            } else if (still.elapsed() >= quietMs) {
+                return now;
+            }
         }
         return last;
     }
 
 private:
     Display* m_display;
+    qint64 m_program = 0;
 };
+
+// What the program's own XTest backend (a connection of its own) sent:
+// processed by the X server (the pointer at `at` with `buttons` held),
+// taken by this process's windows, and what that posted handled; at most `ms`.
+inline bool backendInputTaken(QPoint at, unsigned buttons, int ms = 30000) {
+    static XInput observer;
+    return observer.pointerTaken(at, buttons, ms) && eventsDrained(ms);
+}
 
 } // namespace kptest
 

@@ -41,17 +41,20 @@
 #include <QTest>
 #include <QtEndian>
 
+#include "support/Waits.h"
+#include "tests/frame/window/XInputKit.h"
+
 using namespace kp::frame;
 
 namespace {
 
-void settle(int ms = 0) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    } while (t.elapsed() < ms);
+// The events posted so far handled, and those they post in turn.
+void settle() { kptest::eventsDrained(); }
+
+// What the program's XTest backend sent, processed by the X server (the
+// pointer at `at` with `buttons` held) and taken by the windows.
+void taken(const QPoint& at, unsigned buttons) {
+    EXPECT_TRUE(kptest::backendInputTaken(at, buttons)) << "the pointer's input was not taken";
 }
 
 template <class F>
@@ -110,8 +113,7 @@ int colourIn(const QImage& image, const QRect& area, QColor colour) {
 }
 
 QImage screenShot(const QString& name) {
-    settle(100);
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+    const QImage shot = kptest::screenAtRest(30000, 300);
     shot.save(kptest::testOutputFile(QStringLiteral("resource-grid-%1.png").arg(name)));
     return shot;
 }
@@ -141,7 +143,8 @@ CKpMFCMainFrame* ResourceGridFrame::shownFrame() {
     frame->window()->resize(1200, 860);
     frame->window()->show();
     frame->window()->activateWindow();
-    settle(200);
+    EXPECT_TRUE(kptest::waitUntilPlaced(frame->window())) << "the window is not where it was put";
+    settle();
     return frame;
 }
 
@@ -150,19 +153,19 @@ void dragTo(kp::input::InputBackend& pointer, const QPoint& from, const QPoint& 
     using kp::input::Button;
     using kp::input::Source;
     pointer.moveTo(Source::System, from.x(), from.y());
-    settle(60);
+    taken(from, 0);
     pointer.button(Source::System, Button::Left, true);
-    settle(60);
+    taken(from, Button1Mask);
     // The drag starts at the first move: 3 pixels right and down of the centre.
     pointer.moveTo(Source::System, from.x() + 3, from.y() + 3);
-    settle(60);
+    taken(QPoint(from.x() + 3, from.y() + 3), Button1Mask);
     for (int step = 1; step <= 12; ++step) {
         const QPoint at = from + (to - from) * step / 12;
         pointer.moveTo(Source::System, at.x(), at.y());
-        settle(25);
+        taken(at, Button1Mask);
     }
     pointer.button(Source::System, Button::Left, false);
-    settle(100);
+    taken(to, 0);
 }
 
 } // namespace
@@ -193,7 +196,8 @@ TEST_F(ResourceGridFrame, APictureAndASoundDraggedOntoTheCanvasArePlacedSavedAnd
     view.SetInsertSize(240, 240);
     view.setGeometry(1260, 80, 300, 420);
     view.show();
-    settle(300);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 30000));
+    settle();
     ASSERT_TRUE(view.ShowFolder(folder));
     CThumbnailWnd* grid = view.grid();
     ASSERT_TRUE(waitFor([&] { return !grid->busy(); }));
@@ -243,16 +247,16 @@ TEST_F(ResourceGridFrame, APictureAndASoundDraggedOntoTheCanvasArePlacedSavedAnd
     screenShot(QStringLiteral("sound-dropped"));
     const QPoint press = button->mapToGlobal(button->rect().center());
     pointer->moveTo(kp::input::Source::System, press.x(), press.y());
-    settle(60);
+    taken(press, 0);
     pointer->button(kp::input::Source::System, kp::input::Button::Left, true);
-    settle(60);
+    taken(press, Button1Mask);
     pointer->button(kp::input::Source::System, kp::input::Button::Left, false);
     LONG state = 0;
     EXPECT_TRUE(waitFor([&] { return SUCCEEDED(player->GetState(&state)) && state == 3; }))
         << "the sound plays; its state is " << state;
     screenShot(QStringLiteral("sound-playing"));
     player->Stop();
-    settle(100);
+    settle();
 
     // Saved and opened again: the picture and the sound are in the lesson.
     const QString saved = file(QStringLiteral("grid.tev"));
@@ -263,7 +267,7 @@ TEST_F(ResourceGridFrame, APictureAndASoundDraggedOntoTheCanvasArePlacedSavedAnd
     again->window()->resize(1200, 860);
     kptest::scriptedQuestions(*again).file = [saved](bool save, const QString&) { return save ? QString() : saved; };
     again->OnFrameCommand(35356); // File > Open
-    settle(300);
+    waitFor([&] { return again->currentPresentation() && countOf(again->currentPresentation()) == 2; }, 30000);
     IKpPresentation* reopened = again->currentPresentation();
     ASSERT_TRUE(reopened);
     ASSERT_EQ(countOf(reopened), 2);
@@ -303,11 +307,11 @@ TEST_F(ResourceGridFrame, TheResourceStripFromTheInsertMenuPlacesADraggedPicture
     using kp::input::Source;
     auto click = [&](QPoint at) {
         pointer->moveTo(Source::System, at.x(), at.y());
-        settle(60);
+        taken(at, 0);
         pointer->button(Source::System, Button::Left, true);
-        settle(40);
+        taken(at, Button1Mask);
         pointer->button(Source::System, Button::Left, false);
-        settle(200);
+        taken(at, 0);
     };
     QMenuBar* bar = frame->window()->menuBar();
     QMenu* insert = frame->window()->findChild<QMenu*>(QStringLiteral("Menu12253"));
@@ -351,15 +355,15 @@ TEST_F(ResourceGridFrame, TheResourceStripFromTheInsertMenuPlacesADraggedPicture
     const int cellWidth = strip->view()->GetCellSize().width();
     const QPoint edge(before.right() - 1, before.top() + before.height() / 2);
     pointer->moveTo(Source::System, edge.x(), edge.y());
-    settle(60);
+    taken(edge, 0);
     pointer->button(Source::System, Button::Left, true);
-    settle(40);
+    taken(edge, Button1Mask);
     for (int step = 1; step <= 10; ++step) {
         pointer->moveTo(Source::System, edge.x() - 15 * step, edge.y());
-        settle(20);
+        taken(QPoint(edge.x() - 15 * step, edge.y()), Button1Mask);
     }
     pointer->button(Source::System, Button::Left, false);
-    settle(150);
+    taken(QPoint(edge.x() - 150, edge.y()), 0);
     const QRect after = strip->geometry();
     EXPECT_EQ(after.left(), before.left());
     EXPECT_EQ((after.width() - strip->frameExtra().width()) % cellWidth, 0);
@@ -386,13 +390,14 @@ TEST_F(ResourceGridFrame, TheMathsToolsOfTheSubjectPaneDraggedOntoTheSlideMakeAF
     auto app = connectBuiltPlugins(lesson);
     if (!app) GTEST_SKIP() << "the built plug-ins do not start";
     frame->loadUIState(file(QStringLiteral("missing.xml")), QString()); // the plug-ins offer their tools
-    settle(300);
+    waitFor([&] { return frame->subjectToolFrame() && frame->subjectToolFrame()->tree()->topLevelItemCount() >= 1; }, 30000);
     CSubjectToolFrame* tools = frame->subjectToolFrame();
     ASSERT_TRUE(tools);
     ASSERT_GE(tools->tree()->topLevelItemCount(), 1) << "the maths plug-in's category";
     frame->placeSidePanel(12044);
     frame->selectResourceTab(ID_PANE_SUBJECT_TOOLS);
-    settle(300);
+    waitFor([&] { return tools->isVisible(); }, 30000);
+    kptest::screenAtRest(30000, 300); // the pane laid out where its items are clicked
     ASSERT_TRUE(tools->isVisible());
 
     QString why;
@@ -403,9 +408,9 @@ TEST_F(ResourceGridFrame, TheMathsToolsOfTheSubjectPaneDraggedOntoTheSlideMakeAF
     QTreeWidgetItem* maths = tools->tree()->topLevelItem(0);
     const QPoint onItem = tools->tree()->viewport()->mapToGlobal(tools->tree()->visualItemRect(maths).center());
     pointer->moveTo(Source::System, onItem.x(), onItem.y());
-    settle(60);
+    taken(onItem, 0);
     pointer->button(Source::System, Button::Left, true);
-    settle(40);
+    taken(onItem, Button1Mask);
     pointer->button(Source::System, Button::Left, false);
     CThumbnailWnd* grid = tools->list()->grid();
     ASSERT_TRUE(waitFor([&] { return tools->list()->GetItemCount() > 0 && !grid->busy(); })) << "the category lists its tools";
@@ -451,7 +456,7 @@ TEST_F(ResourceGridFrame, ASelectionKeptAsATemplateIsListedAndDraggedBackOntoThe
     kp::ComPtr<IKpPrimitiveItem> item;
     ASSERT_EQ(itemsOfActive(lesson)->AddImageAccordName(picture, 100, 100, 160, 100, -1, item.put()), S_OK);
     SwitchPensToSelect(frame);
-    settle(100);
+    settle();
 
     QString why;
     std::unique_ptr<kp::input::InputBackend> pointer = createXTestBackend(&why);
@@ -460,9 +465,9 @@ TEST_F(ResourceGridFrame, ASelectionKeptAsATemplateIsListedAndDraggedBackOntoThe
     using kp::input::Source;
     const QPoint onItem = pageOnScreen(canvas, QPointF(180, 150));
     pointer->moveTo(Source::System, onItem.x(), onItem.y());
-    settle(60);
+    taken(onItem, 0);
     pointer->button(Source::System, Button::Left, true);
-    settle(40);
+    taken(onItem, Button1Mask);
     pointer->button(Source::System, Button::Left, false);
     ASSERT_TRUE(waitFor([&] { return selectedCount(lesson) == 1; })) << "the picture is selected";
     // The menu runs its own loop: the entry is found and clicked from inside it.
@@ -485,14 +490,14 @@ TEST_F(ResourceGridFrame, ASelectionKeptAsATemplateIsListedAndDraggedBackOntoThe
         screenShot(QStringLiteral("template-menu"));
         const QPoint entry = menu->mapToGlobal(menu->actionGeometry(keep).center());
         pointer->moveTo(Source::System, entry.x(), entry.y());
-        settle(80);
+        taken(entry, 0);
         pointer->button(Source::System, Button::Left, true);
-        settle(40);
+        taken(entry, Button1Mask);
         pointer->button(Source::System, Button::Left, false);
     });
     watch.start();
     pointer->button(Source::System, Button::Right, true);
-    settle(40);
+    taken(onItem, Button3Mask);
     pointer->button(Source::System, Button::Right, false);
     ASSERT_TRUE(waitFor([&] { return clicked; })) << "the selection's menu came up";
     watch.stop();
@@ -509,9 +514,9 @@ TEST_F(ResourceGridFrame, ASelectionKeptAsATemplateIsListedAndDraggedBackOntoThe
     // property browser, opens the template tab and drags the thumbnail onto the slide.
     const auto clickAt = [&](const QPoint& at) {
         pointer->moveTo(Source::System, at.x(), at.y());
-        settle(60);
+        taken(at, 0);
         pointer->button(Source::System, Button::Left, true);
-        settle(40);
+        taken(at, Button1Mask);
         pointer->button(Source::System, Button::Left, false);
     };
     const QString subjectTitle = frame->pane(QStringLiteral("IDR_MENU_SUBJECT_SWITCH"))->windowTitle();
