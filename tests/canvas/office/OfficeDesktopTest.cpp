@@ -14,6 +14,7 @@
 #include "canvas/window/KpCanvasWidget.h"
 #include "support/TempRoot.h"
 #include "support/TestOutput.h"
+#include "support/Waits.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -182,8 +183,7 @@ TEST(OfficeDesktop, TheShowWindowOfAnotherProgramIsFoundFollowedAndLeftWhenItGoe
     x.doc.slides()->ShowSlideByIndex(0);  // the slide with the ink, the show turned back to it
     EXPECT_EQ(deck->position, 1);
     canvas.repaint();
-    turnUntil([] { return false; }, 300);
-    const QImage withCanvas = shot();
+    const QImage withCanvas = kptest::screenAtRest().convertToFormat(QImage::Format_RGB32);
     keep(withCanvas, "office-1-canvas-over-show");
     // The canvas stays over the show after the steps: it shows the bound
     // slide's picture of show slide 1 with its ink, not the show window.
@@ -364,8 +364,7 @@ TEST(OfficeDesktop, InkOverARealImpressShowGoesIntoTheSlideWhereItWasWritten) {
 
         // The teacher writes over the mark where the canvas shows it.
         canvas.repaint();
-        turnUntil([] { return false; }, 300);
-        const QImage seen = shot();
+        const QImage seen = kptest::screenAtRest().convertToFormat(QImage::Format_RGB32);
         const QRect canvasOnScreen(canvas.mapToGlobal(QPoint(0, 0)), canvas.size());
         const QRect markSeen = areaOf(seen.copy(canvasOnScreen), green).translated(canvasOnScreen.topLeft());
         ASSERT_FALSE(markSeen.isNull()) << "the mark is seen on the canvas";
@@ -376,8 +375,7 @@ TEST(OfficeDesktop, InkOverARealImpressShowGoesIntoTheSlideWhereItWasWritten) {
         ASSERT_TRUE(item);
         item->Initialization(float(ink.x()), float(ink.y()), float(ink.width()), float(ink.height()));
         canvas.repaint();
-        turnUntil([] { return false; }, 300);
-        keep(shot(), QStringLiteral("office-4-ink-over-show-%1").arg(QString::fromLatin1(c.name)));
+        keep(kptest::screenAtRest().convertToFormat(QImage::Format_RGB32), QStringLiteral("office-4-ink-over-show-%1").arg(QString::fromLatin1(c.name)));
 
         // End, embedding the handwriting: the ink goes into the slide over the mark.
         ASSERT_EQ(x.office->PptEnd(1), S_OK);
