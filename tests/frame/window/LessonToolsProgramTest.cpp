@@ -468,7 +468,7 @@ TEST_F(TeacherLessonProgram, DrawEraseFullScreenToolsSaveAndReopenLoseNothing) {
     }
 
     // Save, leave, start again on the lesson.
-    m_screen.command(kSave, 1500);
+    ASSERT_TRUE(m_screen.save(kSave, path)) << "the lesson was not saved" << m_screen.log().toStdString();
     m_screen.command(kExit);
     ASSERT_EQ(run.waitForExit(20000), 0) << "the program did not end after Save and Exit" << m_screen.log().toStdString();
     ASSERT_TRUE(m_screen.start(run, {path})) << m_screen.log().toStdString();

@@ -14,7 +14,9 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
@@ -31,6 +33,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+
+#include "tests/frame/window/XInputKit.h"
 
 namespace kptest {
 
@@ -194,7 +198,40 @@ public:
             return false;
         }
         m_input = kp::frame::createXTestBackend(why);
-        return m_input != nullptr;
+        if (!m_input) return false;
+        // A connection of its own to ask whether the program took the input.
+        m_display = XOpenDisplay(nullptr);
+        if (!m_display) {
+            *why = QStringLiteral("the X display does not take a client");
+            return false;
+        }
+        XSetErrorHandler(tolerateGoneWindows);
+        return true;
+    }
+    ~ProgramOnScreen() {
+        if (m_display) XCloseDisplay(m_display);
+    }
+    // Waits until the program has taken the input sent so far: its window
+    // answers a ping sent after it, and a second ping once that one came
+    // back, so that what the input posted (a repaint, a queued call) has had
+    // its turn of the program's event loop too.
+    bool taken(int ms = 30000) {
+        if (!m_display || !m_run || m_run->process.state() != QProcess::Running) return true;
+        const qint64 pid = m_run->process.processId();
+        return inputTaken(m_display, pid, ms) && inputTaken(m_display, pid, ms);
+    }
+    // The program's windows the window manager lists (or its mapped ones).
+    size_t windowCount() {
+        return m_display && m_run ? windowsOfProcess(m_display, m_run->process.processId()).size() : 0;
+    }
+    // File > Save into `path`: true once the file was written and the
+    // save's progress window has gone again (the lesson then counts as saved).
+    bool save(int saveCommand, const QString& path, int ms = 30000) {
+        const QDateTime before = QFileInfo(path).lastModified();
+        const size_t windows = windowCount();
+        command(saveCommand, 0);
+        return turnUntil([&] { return QFileInfo(path).lastModified() != before; }, ms) &&
+               turnUntil([&] { return windowCount() <= windows; }, ms) && taken(ms);
     }
     // Starts the program on the lesson (none: a new one) and waits until its page is painted.
     bool start(RunningProgram& run, const QStringList& arguments = {}) {
@@ -256,6 +293,7 @@ public:
 private:
     RunningProgram* m_run = nullptr;
     std::unique_ptr<kp::input::InputBackend> m_input;
+    Display* m_display = nullptr;
 };
 
 } // namespace kptest

@@ -51,7 +51,6 @@ TEST_F(QuestionProgram, AWizardsQuestionSurvivesSaveAndReopenWithEveryField) {
         kp::frame::state().frameWindow = nullptr;
         m_frame.reset();
     }
-    const QDateTime savedBefore = QFileInfo(path).lastModified();
     RunningProgram run;
     ASSERT_TRUE(m_screen.start(run, {path})) << m_screen.log().toStdString();
     pause(500);
@@ -104,8 +103,7 @@ TEST_F(QuestionProgram, AWizardsQuestionSurvivesSaveAndReopenWithEveryField) {
     pause(500);
     keepShot(screenShot(), "question-program-4-on-the-page");
 
-    m_screen.command(kSave, 1500);
-    ASSERT_TRUE(turnUntil([&] { return QFileInfo(path).lastModified() != savedBefore; }, 15000)) << "the lesson was not saved";
+    ASSERT_TRUE(m_screen.save(kSave, path)) << "the lesson was not saved";
     kp::win::PostMessage(run.frame, 0x0010 /* WM_CLOSE */, 0, 0);
     ASSERT_EQ(run.waitForExit(20000), 0) << m_screen.log().toStdString();
 

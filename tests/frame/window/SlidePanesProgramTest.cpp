@@ -146,11 +146,8 @@ TEST_F(SlidePanesProgram, ATemplateDraggedFromTheSlidePaneAndAnActionAddedToAStr
     pause(800);
     keepShot(screenShot(), "slide-panes-8-action-added");
 
-    const QDateTime before = QFileInfo(lessonPath).lastModified();
-    m_screen.command(kSave, 2000);
+    EXPECT_TRUE(m_screen.save(kSave, lessonPath)) << "the lesson was not saved" << m_screen.log().toStdString();
     keepShot(screenShot(), "slide-panes-9-saved");
-    EXPECT_TRUE(turnUntil([&] { return QFileInfo(lessonPath).lastModified() != before; }, 10000))
-        << "the lesson was not saved" << m_screen.log().toStdString();
     kp::win::PostMessage(run.frame, 0x0010 /* WM_CLOSE */, 0, 0);
     run.waitForExit(20000);
 

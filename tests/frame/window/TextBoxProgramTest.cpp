@@ -122,9 +122,7 @@ protected:
         return pageOnScreen(screenShot());
     }
     void saveAndLeave(RunningProgram& run, const QString& path) {
-        const QDateTime before = QFileInfo(path).lastModified();
-        m_screen.command(kSave, 1500);
-        ASSERT_TRUE(turnUntil([&] { return QFileInfo(path).lastModified() != before; }, 15000)) << "the lesson was not saved";
+        ASSERT_TRUE(m_screen.save(kSave, path)) << "the lesson was not saved";
         m_screen.command(kExit);
         ASSERT_EQ(run.waitForExit(20000), 0) << "the program did not end after Save and Exit" << m_screen.log().toStdString();
     }

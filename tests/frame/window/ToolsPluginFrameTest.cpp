@@ -23,6 +23,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <QPointer>
 #include <QRegion>
 
@@ -35,12 +36,6 @@
 using namespace kp::frame;
 
 namespace {
-
-void settle(int ms = 150) {
-    QTest::qWait(ms);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
 
 // The events posted so far handled, and those they post in turn.
 void drained() { kptest::eventsDrained(); }
@@ -493,7 +488,8 @@ TEST_F(ToolsPluginFrame, EveryInstrumentAndShadeClosesWithEscapeItsButtonAndHasI
     frame->window()->move(0, 0);
     frame->window()->resize(1280, 860);
     frame->window()->activateWindow();
-    settle();
+    kptest::waitFor([&] { return frame->window()->windowHandle() && frame->window()->windowHandle()->isExposed(); });
+    drained();
     IKpPresentation* lesson = frame->currentPresentation();
     ASSERT_TRUE(lesson);
     auto app = connectTools(lesson);
@@ -511,20 +507,26 @@ TEST_F(ToolsPluginFrame, EveryInstrumentAndShadeClosesWithEscapeItsButtonAndHasI
         return nullptr;
     };
     // The windows a tool opened: the new visible top-level windows but its close button.
-    const auto openTool = [&](QAction* action, QWidget** closeButton, int wait = 300) {
+    // Waits until the tool's window and its close button show.
+    const auto openTool = [&](QAction* action, QWidget** closeButton) {
         const QList<QWidget*> before = QApplication::topLevelWidgets();
         action->trigger();
-        settle(wait);
         QList<QWidget*> opened;
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (w->isVisible() && w->objectName() == u"ToolCloseButton") *closeButton = w;
-            else if (!before.contains(w) && w->isVisible() && !qobject_cast<QMenu*>(w)) opened << w;
-        // A tool may keep its window from an earlier opening: the window shown again.
-        if (opened.isEmpty())
+        kptest::waitFor([&] {
+            opened.clear();
+            *closeButton = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && w != frame->window() && w->objectName() != u"ToolCloseButton" && !qobject_cast<QMenu*>(w) &&
-                    w->parentWidget() == frame->window())
-                    opened << w;
+                if (w->isVisible() && w->objectName() == u"ToolCloseButton") *closeButton = w;
+                else if (!before.contains(w) && w->isVisible() && !qobject_cast<QMenu*>(w)) opened << w;
+            // A tool may keep its window from an earlier opening: the window shown again.
+            if (opened.isEmpty())
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (w->isVisible() && w != frame->window() && w->objectName() != u"ToolCloseButton" && !qobject_cast<QMenu*>(w) &&
+                        w->parentWidget() == frame->window())
+                        opened << w;
+            return !opened.isEmpty() && *closeButton;
+        });
+        drained();
         return opened;
     };
     const auto gone = [](const QList<QPointer<QWidget>>& windows) {
@@ -538,14 +540,14 @@ TEST_F(ToolsPluginFrame, EveryInstrumentAndShadeClosesWithEscapeItsButtonAndHasI
     const auto pressEscape = [&] {
         pointer->key(0x1B, true, false);
         pointer->key(0x1B, false, false);
-        settle(200);
+        drained();
     };
     const auto clickAt = [&](QPoint at, Button button) {
         pointer->moveTo(Source::System, at.x(), at.y());
-        settle();
+        taken(at, 0);
         pointer->button(Source::System, button, true);
         pointer->button(Source::System, button, false);
-        settle(300);
+        taken(at, 0);
     };
     struct Tool {
         const char* name;
@@ -567,14 +569,14 @@ TEST_F(ToolsPluginFrame, EveryInstrumentAndShadeClosesWithEscapeItsButtonAndHasI
         ASSERT_TRUE(button) << "no close button shows";
         EXPECT_TRUE(button->isVisible());
         pressEscape();
-        EXPECT_TRUE(gone(windows)) << "Escape left the tool open";
+        EXPECT_TRUE(kptest::waitFor([&] { return gone(windows); })) << "Escape left the tool open";
 
         // Its close button closes it.
         button = nullptr;
         windows = guarded(openTool(action, &button));
         ASSERT_TRUE(button);
         clickAt(button->mapToGlobal(button->rect().center()), Button::Left);
-        EXPECT_TRUE(gone(windows)) << "the close button left the tool open";
+        EXPECT_TRUE(kptest::waitFor([&] { return gone(windows); })) << "the close button left the tool open";
 
         // A right-click on it opens its menu (which Escape closes first, then the tool).
         button = nullptr;
@@ -589,26 +591,28 @@ TEST_F(ToolsPluginFrame, EveryInstrumentAndShadeClosesWithEscapeItsButtonAndHasI
                 break;
             }
         clickAt(main->mapToGlobal(inside), Button::Right);
-        EXPECT_TRUE(qobject_cast<QMenu*>(QApplication::activePopupWidget())) << "no menu on a right-click";
+        EXPECT_TRUE(kptest::waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }))
+            << "no menu on a right-click";
         pressEscape();
-        EXPECT_FALSE(QApplication::activePopupWidget());
+        EXPECT_TRUE(kptest::waitFor([] { return !QApplication::activePopupWidget(); }));
+        // The menu's Escape is handled once the menu is gone: the tool had its chance to close.
+        drained();
         EXPECT_FALSE(gone(windows)) << "the menu's Escape closed the tool too";
         pressEscape();
-        EXPECT_TRUE(gone(windows));
+        EXPECT_TRUE(kptest::waitFor([&] { return gone(windows); }));
 
         // Fifty more times: nothing stays behind.
-        settle(100);
+        drained();
         const qsizetype windowsBefore = QApplication::topLevelWidgets().size();
         const qsizetype timersBefore = qApp->findChildren<QTimer*>().size() + frame->window()->findChildren<QTimer*>().size();
         for (int round = 0; round < 50; ++round) {
             QWidget* ignored = nullptr;
-            const QList<QPointer<QWidget>> shown = guarded(openTool(action, &ignored, 5));
+            const QList<QPointer<QWidget>> shown = guarded(openTool(action, &ignored));
             ASSERT_FALSE(shown.isEmpty()) << "round " << round;
             QTest::keyClick(frame->window(), Qt::Key_Escape);
-            for (int i = 0; i < 100 && !gone(shown); ++i) settle(5);
-            ASSERT_TRUE(gone(shown)) << "round " << round;
+            ASSERT_TRUE(kptest::waitFor([&] { return gone(shown); })) << "round " << round;
         }
-        settle(100);
+        drained();
         EXPECT_LE(QApplication::topLevelWidgets().size(), windowsBefore) << "windows were left behind";
         EXPECT_LE(qApp->findChildren<QTimer*>().size() + frame->window()->findChildren<QTimer*>().size(), timersBefore)
             << "timers were left behind";
