@@ -57,7 +57,8 @@ TEST(LockScreenXvfbTest, CoversATopmostWindowUnlocksByTheDragAndCoversItAgain) {
     Topmost other;
     other.setGeometry(100, 100, 300, 200);
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 30000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 30000))
+        << "the topmost window was never shown; openbox said: " << openbox.readAll().toStdString();
     ASSERT_TRUE(waitFor([] { return isRed(screenPixel(QPoint(250, 200))); }));
 
     kp::ComPtr<kp::tramble::CKpToolsLockScreen> tool = kp::tramble::CKpToolsLockScreen::create();
