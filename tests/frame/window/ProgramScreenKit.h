@@ -74,7 +74,14 @@ public:
         if (!result.failed() || m_kept || RunningProgram::running().empty()) return;
         m_kept = true;
         const QString& name = m_name;
-        if (QGuiApplication::platformName() == QLatin1String("xcb")) keepShot(screenShot(), name + QStringLiteral("-failed"));
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            keepShot(screenShot(), name + QStringLiteral("-failed"));
+            // Every window of the display with its place and state: a window
+            // that is missing from the picture is either not there or elsewhere.
+            QProcess tree;
+            tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+            if (tree.waitForFinished(10000)) keepLog(tree.readAllStandardOutput(), name + QStringLiteral("-windows"));
+        }
         int n = 0;
         for (RunningProgram* program : RunningProgram::running()) {
             const QByteArray output = program->output();

@@ -590,6 +590,18 @@ TEST_F(ToolsPluginFrame, EveryInstrumentAndShadeClosesWithEscapeItsButtonAndHasI
                 inside = r.center();
                 break;
             }
+        // The X server's keyboard focus on a shown window of this program but a
+        // menu: a closed menu gives it back a moment after it goes.
+        const auto keysOnAWindow = [] {
+            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+            if (!x11 || !x11->display()) return true;
+            Window focus = 0;
+            int revert = 0;
+            XGetInputFocus(x11->display(), &focus, &revert);
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && !qobject_cast<QMenu*>(w) && w->internalWinId() == WId(focus)) return true;
+            return false;
+        };
         clickAt(main->mapToGlobal(inside), Button::Right);
         EXPECT_TRUE(kptest::waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }))
             << "no menu on a right-click";
@@ -598,6 +610,7 @@ TEST_F(ToolsPluginFrame, EveryInstrumentAndShadeClosesWithEscapeItsButtonAndHasI
         // The menu's Escape is handled once the menu is gone: the tool had its chance to close.
         drained();
         EXPECT_FALSE(gone(windows)) << "the menu's Escape closed the tool too";
+        EXPECT_TRUE(kptest::waitFor(keysOnAWindow)) << "the keyboard did not come back from the menu";
         pressEscape();
         EXPECT_TRUE(kptest::waitFor([&] { return gone(windows); }));
 
