@@ -8,6 +8,8 @@
 // through frames of black and white squares.
 #include "e2e/EveryItemLessonKit.h"
 
+#include <algorithm>
+
 namespace {
 
 using namespace e2e;
@@ -72,15 +74,19 @@ TEST_F(SlideEffectsTab, APreviewPlaysOverTheCanvasAsItShowsThePageAndTheSettings
     atRest();
     const QImage after = grab(QStringLiteral("after-preview"));
     EXPECT_EQ(after.pixelColor(margin), canvasGrey) << "the canvas shows again after the preview";
-    // The side panes as they are once the preview is over (the chosen
-    // effect marked in the gallery) in every frame of it, from the first
-    // that shows it (a busy program takes the click a few frames late).
+    // The side panes in every frame of the preview, from the first that
+    // shows it (a busy program takes the click a few frames late), as they
+    // were before the click or as they are once it is over (the chosen
+    // effect marked in the gallery, which a busy program paints a few
+    // frames into the preview): never with the preview over them.
     size_t first = 0;
     while (first < frames.size() && changed(frames[first], before, canvas) == 0) ++first;
     EXPECT_LT(first, frames.size()) << "no frame showed the preview";
     for (size_t i = first; i < frames.size(); ++i) {
-        EXPECT_LT(changed(frames[i], after, leftPane), 40) << "frame " << i << ": the preview over the left pane";
-        EXPECT_LT(changed(frames[i], after, rightPane), 40) << "frame " << i << ": the preview over the right pane";
+        EXPECT_LT(std::min(changed(frames[i], after, leftPane), changed(frames[i], before, leftPane)), 40)
+            << "frame " << i << ": the preview over the left pane";
+        EXPECT_LT(std::min(changed(frames[i], after, rightPane), changed(frames[i], before, rightPane)), 40)
+            << "frame " << i << ": the preview over the right pane";
     }
     EXPECT_EQ(labelsShowing(QStringLiteral("Speed Setting:")), 1);
 
