@@ -165,6 +165,26 @@ inline QRect pageOnScreen(const QImage& shot) {
     return white.isEmpty() ? QRect() : white.first();
 }
 
+// The place of a window as xdotool's `getwindowgeometry --shell` prints it
+// for these arguments; nothing when xdotool found no window.
+inline std::optional<QRect> xdotoolPlace(const QStringList& arguments) {
+    QProcess geometry;
+    geometry.start(QStringLiteral("xdotool"), arguments);
+    if (!geometry.waitForFinished(5000) || geometry.exitCode() != 0) return std::nullopt;
+    int x = 0, y = 0, w = 0, h = 0;
+    for (const QString& line : QString::fromLatin1(geometry.readAllStandardOutput()).split(u'\n')) {
+        const auto value = [&](const char* key, int& out) {
+            if (line.startsWith(QLatin1String(key))) out = line.mid(int(qstrlen(key))).toInt();
+        };
+        value("X=", x);
+        value("Y=", y);
+        value("WIDTH=", w);
+        value("HEIGHT=", h);
+    }
+    if (w < 2 || h < 2) return std::nullopt;
+    return QRect(x, y, w, h);
+}
+
 // A top-level window of the display with exactly this title, found by
 // xdotool; its place on the screen, or nothing.
 inline std::optional<QRect> windowTitled(const QString& title) {
@@ -174,23 +194,15 @@ inline std::optional<QRect> windowTitled(const QString& title) {
                   QStringLiteral("^%1$").arg(title)});
     if (!search.waitForFinished(5000)) return std::nullopt;
     const QStringList ids = QString::fromLatin1(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
-    for (const QString& id : ids) {
-        QProcess geometry;
-        geometry.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-        if (!geometry.waitForFinished(5000)) continue;
-        int x = 0, y = 0, w = 0, h = 0;
-        for (const QString& line : QString::fromLatin1(geometry.readAllStandardOutput()).split(u'\n')) {
-            const auto value = [&](const char* key, int& out) {
-                if (line.startsWith(QLatin1String(key))) out = line.mid(int(qstrlen(key))).toInt();
-            };
-            value("X=", x);
-            value("Y=", y);
-            value("WIDTH=", w);
-            value("HEIGHT=", h);
-        }
-        if (w > 1 && h > 1) return QRect(x, y, w, h);
-    }
+    for (const QString& id : ids)
+        if (const std::optional<QRect> place = xdotoolPlace({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id}))
+            return place;
     return std::nullopt;
+}
+
+// The window that has the keyboard (the window manager's active window): its place on the screen.
+inline std::optional<QRect> activeWindow() {
+    return xdotoolPlace({QStringLiteral("getactivewindow"), QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")});
 }
 
 inline bool hasXdotool() { return !QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(); }

@@ -209,6 +209,12 @@ protected:
             return run.process.state() == QProcess::NotRunning ||
                    changed(before, screenShot(), middle) > middle.width() * middle.height() / 2;
         }, 10000);
+        // "No" once the question has the keyboard (a window manager on a busy
+        // machine gives it a moment after the question shows).
+        turnUntil([&] {
+            const std::optional<QRect> active = activeWindow();
+            return run.process.state() == QProcess::NotRunning || (active && active->width() < m_size.width() / 2);
+        }, 10000);
         if (run.process.state() != QProcess::NotRunning) m_hands.key(XK_n);
         EXPECT_EQ(run.waitForExit(20000), 0);
     }

@@ -556,25 +556,6 @@ bool writeHeavyPicture(const QString& path, qsizetype extra) {
     return out.open(QIODevice::WriteOnly) && out.write(png) == png.size();
 }
 
-// The window that has the keyboard, by xdotool: its place on the screen.
-std::optional<QRect> activeWindow() {
-    QProcess look;
-    look.start(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow"), QStringLiteral("getwindowgeometry"), QStringLiteral("--shell")});
-    if (!look.waitForFinished(5000) || look.exitCode() != 0) return std::nullopt;
-    int x = 0, y = 0, w = 0, h = 0;
-    for (const QString& line : QString::fromLatin1(look.readAllStandardOutput()).split(u'\n')) {
-        const auto value = [&](const char* key, int& out) {
-            if (line.startsWith(QLatin1String(key))) out = line.mid(int(qstrlen(key))).toInt();
-        };
-        value("X=", x);
-        value("Y=", y);
-        value("WIDTH=", w);
-        value("HEIGHT=", h);
-    }
-    if (w < 2 || h < 2) return std::nullopt;
-    return QRect(x, y, w, h);
-}
-
 // Where a progress window of this size has its Cancel button, from the
 // window's top left: the same window laid out here, off the screen.
 QPoint cancelButtonIn(QSize window) {
