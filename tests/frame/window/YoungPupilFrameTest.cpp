@@ -2034,7 +2034,9 @@ TEST_F(YoungPupilFrame, TheToolsPopupsRecorderAndShortcutsRunAsInTheStandardFram
     EXPECT_EQ(started, QStringList{u"Capturel|0,0"_qs});
     kp::frame::setProgramFolder(QString());
 
-    // The frame's own recorder: a stand-in ffmpeg records until pressed again.
+    // The frame's own recorder: a stand-in ffmpeg records until pressed again
+    // (what it was given and answered is written aside and moved in whole, so
+    // that a file that is there is complete).
     const QByteArray display = qgetenv("DISPLAY");
     qputenv("DISPLAY", ":77");
     QTemporaryDir folderOfProgram;
@@ -2043,8 +2045,8 @@ TEST_F(YoungPupilFrame, TheToolsPopupsRecorderAndShortcutsRunAsInTheStandardFram
     {
         QFile script(ffmpeg);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nfor a in \"$@\"; do out=\"$a\"; done\nprintf '%s\\n' \"$@\" > \"$0.args\"\n"
-                     "printf 'video' > \"$out\"\nread answer\nprintf '%s\\n' \"$answer\" > \"$0.stdin\"\n");
+        script.write("#!/bin/sh\nfor a in \"$@\"; do out=\"$a\"; done\nprintf '%s\\n' \"$@\" > \"$0.args.part\"\nmv \"$0.args.part\" \"$0.args\"\n"
+                     "printf 'video' > \"$out\"\nread answer\nprintf '%s\\n' \"$answer\" > \"$0.stdin.part\"\nmv \"$0.stdin.part\" \"$0.stdin\"\n");
         script.close();
         script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     }

@@ -541,10 +541,12 @@ QString writeRecorderProgram(const QString& folder) {
     EXPECT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("#!/bin/sh\n"
                  "for a in \"$@\"; do out=\"$a\"; done\n"
-                 "printf '%s\\n' \"$@\" > \"$0.args\"\n"
+                 "printf '%s\\n' \"$@\" > \"$0.args.part\"\n"
+                 "mv \"$0.args.part\" \"$0.args\"\n"
                  "printf 'video' > \"$out\"\n"
                  "read answer\n"
-                 "printf '%s\\n' \"$answer\" > \"$0.stdin\"\n");
+                 "printf '%s\\n' \"$answer\" > \"$0.stdin.part\"\n"
+                 "mv \"$0.stdin.part\" \"$0.stdin\"\n");
     script.close();
     script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     return path;
@@ -565,7 +567,7 @@ TEST_F(UpdateAndDialogsTest, TheScreenRecorderRunsTheRecorderProgramAndKeepsTheR
     EXPECT_FALSE(m_builder->GetEnable(37740));
     EXPECT_TRUE(m_builder->GetEnable(37741));
     QFile args(program + QStringLiteral(".args"));
-    for (int i = 0; i < 100 && !args.exists(); ++i) QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return args.exists(); }, 10000)) << "the recorder did not start";
     ASSERT_TRUE(args.open(QIODevice::ReadOnly));
     const QStringList given = QString::fromUtf8(args.readAll()).split(u'\n', Qt::SkipEmptyParts);
     EXPECT_TRUE(given.contains(QStringLiteral("x11grab")));
@@ -607,7 +609,7 @@ TEST_F(UpdateAndDialogsTest, TheScreenRecorderRunsTheRecorderProgramAndKeepsTheR
     // the recording saved before is untouched.
     QFile::remove(program + QStringLiteral(".args"));
     EXPECT_TRUE(m_frame->OnFrameCommand(37740));
-    for (int i = 0; i < 100 && !QFileInfo::exists(program + QStringLiteral(".args")); ++i) QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(program + QStringLiteral(".args")); }, 10000)) << "the recorder did not start";
     answer.clear();
     messages.clear();
     EXPECT_TRUE(m_frame->OnFrameCommand(37741));
