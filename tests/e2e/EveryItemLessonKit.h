@@ -775,6 +775,12 @@ protected:
         if (windowManager.open(QIODevice::WriteOnly)) windowManager.write(m_windowManager.readAll());
         QFile service(QDir(folder).filePath(QStringLiteral("Gallion.log")));
         if (service.open(QIODevice::WriteOnly)) service.write(m_gallion.log());
+        // The crash reports a program wrote (its stack at the fault).
+        QDirIterator reports(m_root.path(), {QStringLiteral("*.rpt")}, QDir::Files, QDirIterator::Subdirectories);
+        while (reports.hasNext()) {
+            const QString report = reports.next();
+            QFile::copy(report, QDir(folder).filePath(QFileInfo(report).fileName()));
+        }
     }
 
     // A case's own board, service settings and data, before the board and
