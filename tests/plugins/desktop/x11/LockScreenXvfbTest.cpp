@@ -54,11 +54,27 @@ TEST(LockScreenXvfbTest, CoversATopmostWindowUnlocksByTheDragAndCoversItAgain) {
     QString why;
     ASSERT_TRUE(kptest::startWindowManager(openbox, qEnvironmentVariable("DISPLAY"), home.path(), &why)) << why.toStdString();
 
+    // What the window manager announced reaches this program before its
+    // window is shown (the window manager's supported states among it).
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     Topmost other;
     other.setGeometry(100, 100, 300, 200);
     other.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other, 30000))
-        << "the topmost window was never shown; openbox said: " << openbox.readAll().toStdString();
+    const bool exposed = QTest::qWaitForWindowExposed(&other, 30000);
+    QString windows;
+    if (!exposed) {
+        QProcess tree;
+        tree.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+        if (tree.waitForFinished(10000)) windows = QString::fromLocal8Bit(tree.readAllStandardOutput());
+        QProcess state;
+        state.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(other.winId()), QStringLiteral("WM_STATE"),
+                                             QStringLiteral("_NET_WM_STATE")});
+        if (state.waitForFinished(10000)) windows += QString::fromLocal8Bit(state.readAllStandardOutput());
+    }
+    ASSERT_TRUE(exposed) << "the topmost window was never shown; openbox said: " << openbox.readAll().toStdString()
+                         << "\nthe display's windows:\n" << windows.toStdString();
     ASSERT_TRUE(waitFor([] { return isRed(screenPixel(QPoint(250, 200))); }));
 
     kp::ComPtr<kp::tramble::CKpToolsLockScreen> tool = kp::tramble::CKpToolsLockScreen::create();
