@@ -133,7 +133,7 @@ TEST_F(SubjectTools, TheBarTakesThePluginsToolsWithCaptionsAndPictures) {
 // the plug-in's command: a plug-in button id, pressed it goes to the
 // plug-in, and its name never becomes a frame command.
 TEST_F(SubjectTools, AToolWithoutACaptionIsNamedByTheFramesOwnStringAndStaysThePlugins) {
-    makeFrame();
+    kp::frame::CKpMFCMainFrame* frame = makeFrame();
     ASSERT_TRUE(mathBar());
     for (const char* name : {"ID_MATH_2D_RHOMBUS", "ID_MATH_2D_PLANE", "ID_MATH_2D_UNNAMED"})
         proxy->texts[QString::fromLatin1(name)] = QStringLiteral("MathematicsPlugIn.") + QLatin1StringView(name);
@@ -144,6 +144,9 @@ TEST_F(SubjectTools, AToolWithoutACaptionIsNamedByTheFramesOwnStringAndStaysTheP
               S_OK);
     mathBar()->show();
     settle();
+    // The frame's idle pass (every 250 ms, so perhaps run already) run now:
+    // a tool it greys keeps its name, its tip then says why it is greyed.
+    frame->idleUpdate();
     const struct {
         const char* command;
         const char* text; // and tooltip
@@ -159,7 +162,9 @@ TEST_F(SubjectTools, AToolWithoutACaptionIsNamedByTheFramesOwnStringAndStaysTheP
         QAction* a = toolAction(command);
         ASSERT_TRUE(a) << c.command;
         EXPECT_EQ(a->text(), QString::fromLatin1(c.text)) << c.command;
-        EXPECT_EQ(a->toolTip(), QString::fromLatin1(c.text)) << c.command;
+        const QString tip = a->isEnabled() || !*c.text ? QString::fromLatin1(c.text)
+                                                      : QStringLiteral("%1 - %2").arg(QLatin1StringView(c.text), kp::frame::notAvailableTip());
+        EXPECT_EQ(a->toolTip(), tip) << c.command;
         if (c.described) {
             EXPECT_FALSE(a->statusTip().isEmpty()) << c.command;
             EXPECT_NE(a->statusTip(), a->text()) << c.command;
@@ -170,7 +175,7 @@ TEST_F(SubjectTools, AToolWithoutACaptionIsNamedByTheFramesOwnStringAndStaysTheP
             QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
             ASSERT_TRUE(accessible) << c.command;
             EXPECT_EQ(accessible->text(QAccessible::Name), QString::fromLatin1(c.text)) << c.command;
-            EXPECT_EQ(accessible->text(QAccessible::Description), QString::fromLatin1(c.text)) << c.command;
+            EXPECT_EQ(accessible->text(QAccessible::Description), tip) << c.command;
         }
     }
     // The rhombus is the plug-in's: a plug-in button id, no frame name, and
