@@ -555,6 +555,18 @@ TEST_F(ToolsPluginFrame, EveryInstrumentAndShadeClosesWithEscapeItsButtonAndHasI
     };
     const Tool tools[] = {{"ruler", 37939},     {"compasses", 37938},  {"protractor", 37937}, {"30-60 triangle", 37941},
                           {"45-45 triangle", 37942}, {"spotlight", 37932}, {"curtain", 37950}};
+    // The X server's keyboard focus on a shown window of this program but a
+    // menu: a closed menu gives it back a moment after it goes.
+    const auto keysOnAWindow = [] {
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        if (!x11 || !x11->display()) return true;
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(x11->display(), &focus, &revert);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !qobject_cast<QMenu*>(w) && w->internalWinId() == WId(focus)) return true;
+        return false;
+    };
     for (const Tool& tool : tools) {
         SCOPED_TRACE(tool.name);
         QAction* action = actionOf(tool.command);
@@ -590,18 +602,6 @@ TEST_F(ToolsPluginFrame, EveryInstrumentAndShadeClosesWithEscapeItsButtonAndHasI
                 inside = r.center();
                 break;
             }
-        // The X server's keyboard focus on a shown window of this program but a
-        // menu: a closed menu gives it back a moment after it goes.
-        const auto keysOnAWindow = [] {
-            auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-            if (!x11 || !x11->display()) return true;
-            Window focus = 0;
-            int revert = 0;
-            XGetInputFocus(x11->display(), &focus, &revert);
-            for (QWidget* w : QApplication::topLevelWidgets())
-                if (w->isVisible() && !qobject_cast<QMenu*>(w) && w->internalWinId() == WId(focus)) return true;
-            return false;
-        };
         clickAt(main->mapToGlobal(inside), Button::Right);
         EXPECT_TRUE(kptest::waitFor([] { return qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr; }))
             << "no menu on a right-click";

@@ -4,6 +4,7 @@
 #include "plugins/desktop/lock/KpToolsLockScreen.h"
 
 #include "platform/flash/panels/KpLockScreenPanel.h"
+#include "support/Waits.h"
 #include "support/XvfbWidgetApp.h"
 
 #include <gtest/gtest.h>
@@ -56,9 +57,7 @@ TEST(LockScreenXvfbTest, CoversATopmostWindowUnlocksByTheDragAndCoversItAgain) {
 
     // What the window manager announced reaches this program before its
     // window is shown (the window manager's supported states among it).
-    QTest::qWait(0);
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+    kptest::eventsDrained();
     Topmost other;
     other.setGeometry(100, 100, 300, 200);
     other.show();
